@@ -1,0 +1,102 @@
+// Text files that name themselves in errors.
+//
+// Every input or output failure is raised as an InputError whose message names
+// the file, the line and what was expected; the program's entry point reports
+// it once and ends with a non-zero status after flushing what was written.
+#pragma once
+
+#include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/layout.h"
+
+namespace tavo {
+
+class InputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Maps the folder separators of a composed path ("geophysical data\igrf") to
+// this platform's and removes trailing blanks.
+std::string native_path(std::string_view path);
+
+// A text file read line by line. The whole file is held in memory; a final
+// carriage return of each line (CRLF files) is removed.
+class TextInput {
+public:
+    // Opens the file or raises "cannot open".
+    static TextInput open(std::string_view path);
+    // A missing file reads as an empty one.
+    static TextInput open_or_empty(std::string_view path);
+    // Reads from text held in memory (tests, standard input).
+    static TextInput from_text(std::string name, std::string_view text);
+
+    const std::string& name() const { return name_; }
+    // Number of the line last read (1 for the first line, 0 before any).
+    int line_number() const { return static_cast<int>(next_); }
+    bool at_end() const { return next_ >= lines_.size(); }
+
+    // The next line, or nothing at the end of the file.
+    std::optional<std::string> next_line();
+    // The next line; at the end of the file raises "end of file, expected ...".
+    std::string read_line(std::string_view expected);
+    void rewind() { next_ = 0; }
+
+    // Raises an InputError naming this file and the current line.
+    [[noreturn]] void fail(std::string_view expected) const;
+
+private:
+    TextInput(std::string name, std::vector<std::string> lines)
+        : name_(std::move(name)), lines_(std::move(lines)) {}
+
+    std::string name_;
+    std::vector<std::string> lines_;
+    std::size_t next_ = 0;
+};
+
+// A text file written line by line (created or overwritten), or a stream such
+// as the console.
+class TextOutput {
+public:
+    // Creates or overwrites the file; raises "cannot create" on failure.
+    static TextOutput create(std::string_view path);
+    explicit TextOutput(std::ostream& stream, std::string name = "standard output")
+        : name_(std::move(name)), stream_(&stream) {}
+
+    TextOutput(TextOutput&&) = default;
+    TextOutput& operator=(TextOutput&&) = default;
+
+    const std::string& name() const { return name_; }
+
+    void write_line(std::string_view line);
+    // Text without ending the line (a prompt, a line kept open).
+    void write_text(std::string_view text);
+    void write_lines(std::span<const std::string> lines);
+    void write(const Layout& layout, std::initializer_list<FieldValue> values) {
+        write_lines(layout.format(values));
+    }
+    void write(const Layout& layout, std::span<const FieldValue> values) {
+        write_lines(layout.format(values));
+    }
+    void flush();
+
+private:
+    TextOutput(std::string name, std::unique_ptr<std::ofstream> file)
+        : name_(std::move(name)), file_(std::move(file)), stream_(file_.get()) {}
+    void check() const;
+
+    std::string name_;
+    std::unique_ptr<std::ofstream> file_;
+    std::ostream* stream_;
+};
+
+}  // namespace tavo
