@@ -1,0 +1,140 @@
+// The scenario of a run, read from the project's data.txt (or entered through
+// the console dialogue), and the per-link lists that go with it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavo {
+
+class TextInput;
+class TextOutput;
+
+// Width of the fixed-length texts of a scenario.
+inline constexpr std::size_t folder_text_width = 256;
+inline constexpr std::size_t file_name_width = 200;
+inline constexpr std::size_t station_name_width = 50;
+
+// Transmitters given by position (latitude, longitude, altitude) or by
+// direction from the station (azimuth, elevation, altitude).
+inline constexpr int transmitter_position_given = 2;
+inline constexpr int transmitter_direction_given = 3;
+
+// The grid of a map run: latitudes first, longitudes varying fastest.
+struct MapGrid {
+    float latitude_start_deg = 0;
+    float latitude_step_deg = 0;
+    int latitude_count = 0;
+    float longitude_start_deg = 0;
+    float longitude_step_deg = 0;
+    int longitude_count = 0;
+};
+
+// Tracking-loop characteristics of the ground station's receiver.
+struct Receiver {
+    float mask_angle = 5.0f;                  // elevation mask (degrees)
+    float temperature_c = 0.0f;               // receiver temperature (degrees Celsius)
+    float bandwidth_pll_hz = 10.0f;           // phase-locked loop bandwidth (Hz)
+    float bandwidth_dll_hz = 10.0f;           // delay-locked loop bandwidth (Hz)
+    float integration_time_s = 0.01f;         // predetection integration time (s)
+    float loop_order = 3.0f;                  // order of the phase-locked loop
+    float oscillator_noise = 0.122f;          // phase noise of the oscillator (rad)
+    float loop_natural_frequency_hz = 1.91f;  // natural frequency of the loop (Hz)
+    float correlator_spacing = 0.1f;          // early-late spacing (chips)
+    float chip_length_m = 293.0523f;          // length of one code chip (m)
+    float insertion_loss_db = 2.5f;           // losses between antenna and receiver (dB)
+};
+
+struct Scenario {
+    // Kind of run.
+    bool maps_run = false;
+    bool tec_map = false;
+    bool scint_maps = false;
+    bool scintillations = false;
+    bool constellation_run = false;
+    bool use_gps = false;
+    bool use_glonass = false;
+    bool use_galileo = false;
+    bool glonass_l1 = false;
+    bool glonass_l2 = false;
+    bool trajectory_run = false;
+
+    // Transmitters and links.
+    int transmitter_kind = 0;  // transmitter_position_given or transmitter_direction_given
+    int link_count = 0;
+    int link_capacity = 0;
+    std::string almanac_file = std::string(folder_text_width, ' ');  // as written in data.txt
+
+    // Time span. The step times count from start_week_seconds (GPS week,
+    // Sunday 0 h) and, for trajectories, from start_clock_hours.
+    int time_step_count = 0;
+    float time_step_hours = 0;
+    float start_week_seconds = 0;
+    float start_clock_hours = 0;
+    int year = 0;
+    int month = 0;
+    int day_of_month = 0;
+    int map_weekday = 0;      // weekday index of the map date (0 sunday .. 6 saturday)
+    float map_ut_hours = 0;   // universal time of a map (hours)
+
+    // Ionosphere and link budget.
+    float flux = 0;                     // solar flux F10.7
+    float transmitted_power_db = 20.0f; // 10 log10 of the transmitted power in watts
+    float frequency_hz = 0;             // carrier (Hz); 0 in a Glonass run (per-satellite carriers)
+    float frequency_step_hz = 0;
+    float atmospheric_losses_db = 0.5f;
+    bool transmitter_gain_pattern = true;
+    bool station_gain_pattern = true;
+
+    // The ground station (a scenario holds one).
+    bool station_defined = false;
+    int station_count = 0;
+    std::string station_name = std::string(station_name_width, ' ');
+    float station_latitude = 0;    // geodetic latitude (degrees)
+    float station_longitude = 0;   // longitude, 0 to 360 (degrees)
+    float station_altitude_km = 0; // altitude (km); data.txt holds it in metres
+    Receiver receiver;
+
+    MapGrid map_grid;
+};
+
+// Per-link lists, one entry per link (or satellite slot, or map point).
+struct LinkLists {
+    std::vector<float> latitude;    // transmitter latitude (degrees)
+    std::vector<float> longitude;   // transmitter longitude (degrees)
+    std::vector<float> altitude;    // transmitter altitude (km)
+    std::vector<float> elevation;   // direction from the station (degrees)
+    std::vector<float> azimuth;     // direction from the station (degrees)
+    std::vector<float> time_hours;  // time of a trajectory point (hours)
+    std::vector<float> local_time;  // local time at the station (hours)
+
+    explicit LinkLists(int capacity = 0);
+    std::size_t size() const { return latitude.size(); }
+    void clear_entries();
+};
+
+// What the first pass over data.txt learns.
+struct ScenarioPrescan {
+    int link_capacity = 0;
+    int time_step_count = 0;  // set only for a trajectory
+    bool trajectory_run = false;
+};
+
+// First pass over "<project_folder>data.txt" (missing file: empty scenario).
+// Writes the path of the file twice to the console.
+ScenarioPrescan prescan_scenario(std::string_view project_folder, TextOutput& console);
+
+// Full reader: fills `scenario` (whose prescan fields and caller-owned fields
+// are kept as given) and `links` (sized by the prescan), writes the flux
+// messages to the console and the input-data echo to `history`.
+void read_scenario(std::string_view project_folder, Scenario& scenario, LinkLists& links, TextOutput& console,
+                   TextOutput& history);
+
+// Reads a trajectory file of form 1 or 2 (other forms read nothing) from the
+// project folder into `links`; every one of the `link_capacity` points must be
+// present. A form-1 file turns `transmitter_kind` into the position kind.
+void read_trajectory_file(std::string_view project_folder, std::string_view file_name, int link_capacity,
+                          int& transmitter_kind, LinkLists& links);
+
+}  // namespace tavo
