@@ -114,6 +114,29 @@ struct LinkLists {
     void clear_entries();
 };
 
+// The time span as entered and the time references asked for ("#tgps",
+// "#UT", "#SLT"); both readers of a scenario apply them at the end.
+struct TimeSpan {
+    int weekday_index = 0;  // 0 sunday .. 6 saturday
+    float start_hours = 0;  // clock time of the start (hours)
+    float end_hours = 0;    // clock time of the end (hours)
+};
+struct TimeReference {
+    bool gps_time = false;
+    bool universal_time = false;
+    bool solar_local_time = false;
+};
+
+// Sets start_week_seconds and start_clock_hours from the time span, in the
+// order GPS time, universal time, solar local time.
+void apply_time_reference(const TimeReference& reference, const TimeSpan& span, Scenario& scenario);
+
+// The input-data echo to the history file. `frequency_hz` is the frequency
+// kept by the reader (0 when none was given); `show_links` is false for a map
+// scenario, whose echo leaves out the source and the stations.
+void write_input_echo(const Scenario& scenario, const TimeReference& reference, const TimeSpan& span,
+                      float frequency_hz, bool show_links, TextOutput& history);
+
 // What the first pass over data.txt learns.
 struct ScenarioPrescan {
     int link_capacity = 0;
