@@ -1,0 +1,34 @@
+#include "ccir/ccir_conversion.h"
+
+#include "platform/layout.h"
+
+namespace tavo {
+
+namespace {
+
+const Layout published_record{"1X,4E15.8"};
+const Layout program_record{"4E16.8"};
+const Layout file_name{"\"ccir\",I2.2,\".asc\""};
+
+}  // namespace
+
+std::vector<double> read_published_ccir(TextInput& input) {
+    const std::vector<ReadField> fields = published_record.read(input, ccir_coefficient_count);
+    while (const auto line = input.next_line()) {
+        if (line->find_first_not_of(' ') != std::string::npos)
+            input.fail("nothing after the " + std::to_string(ccir_coefficient_count) + " coefficients");
+    }
+    std::vector<double> coefficients;
+    coefficients.reserve(fields.size());
+    for (const ReadField& field : fields) coefficients.push_back(field.number);
+    return coefficients;
+}
+
+std::vector<std::string> ccir_records(const std::vector<double>& coefficients) {
+    const std::vector<FieldValue> values(coefficients.begin(), coefficients.end());
+    return program_record.format(values);
+}
+
+std::string ccir_file_name(int month) { return file_name.format({month + 10}).front(); }
+
+}  // namespace tavo
