@@ -1,0 +1,52 @@
+#include "driver/result_files.h"
+
+#include "platform/free_format.h"
+#include "utilities/utilities.h"
+
+namespace tavo {
+
+namespace {
+
+const Layout scintillation_synthesis_title{R"(/,/,/,80X,"Scintillations synthesis",/,/,/)"};
+const Layout mean_effects_synthesis_title{R"(/,/,/,50X,"Mean effects synthesis",/,/,/)"};
+const Layout summary_title{R"(/,/,/,50X,"Summary of results",/,/)"};
+
+const Layout geophysical_title_history{R"("Geophysical parameters")"};
+const Layout geophysical_title_console{R"(20X,"Geophysical parameters")"};
+const Layout geophysical_values{R"(10X,"F10.7 = ",F7.2,/,10X,"year ",I4," month = ",I4," day of month = ",I4)"};
+
+std::string in_folder(std::string_view folder, std::string_view name) {
+    return std::string(trimmed(folder)) + std::string(name);
+}
+
+void write_geophysical(const Scenario& scenario, const Layout& title, TextOutput& out) {
+    out.write_line(free_format_line({}));
+    out.write(title, {});
+    out.write_line(free_format_line({}));
+    out.write(geophysical_values, {scenario.flux, scenario.year, scenario.month, scenario.day_of_month});
+    out.write_line(free_format_line({}));
+}
+
+}  // namespace
+
+RunFiles RunFiles::create(std::string_view project_folder) {
+    RunFiles files{TextOutput::create(in_folder(project_folder, "scintillations_synthesis.txt")),
+                   TextOutput::create(in_folder(project_folder, "mean_effects_link_budget_synthesis.txt")),
+                   TextOutput::create(in_folder(project_folder, "history.txt")),
+                   TextOutput::create(in_folder(project_folder, "Summary.txt"))};
+    files.scintillation_synthesis.write(scintillation_synthesis_title, {});
+    files.mean_effects_synthesis.write(mean_effects_synthesis_title, {});
+    files.summary.write(summary_title, {});
+    return files;
+}
+
+void RunFiles::flush_all() {
+    for (TextOutput* file : {&scintillation_synthesis, &mean_effects_synthesis, &history, &summary}) file->flush();
+}
+
+void write_geophysical_block(const Scenario& scenario, TextOutput& history, TextOutput& console) {
+    write_geophysical(scenario, geophysical_title_history, history);
+    write_geophysical(scenario, geophysical_title_console, console);
+}
+
+}  // namespace tavo

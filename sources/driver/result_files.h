@@ -1,0 +1,27 @@
+// Titles and blocks of the run-wide result files and of the console.
+#pragma once
+
+#include "platform/text_file.h"
+#include "scenario/scenario.h"
+
+namespace tavo {
+
+// The run-wide files of a links run, in the project folder, created or
+// overwritten at the start of a run; they stay open until its end.
+struct RunFiles {
+    TextOutput scintillation_synthesis;
+    TextOutput mean_effects_synthesis;
+    TextOutput history;
+    TextOutput summary;
+
+    // Creates the four files and writes the titles of the two synthesis files
+    // and of the summary.
+    static RunFiles create(std::string_view project_folder);
+    void flush_all();
+};
+
+// Solar flux, year, month and day of month, to the history file and then to
+// the console.
+void write_geophysical_block(const Scenario& scenario, TextOutput& history, TextOutput& console);
+
+}  // namespace tavo

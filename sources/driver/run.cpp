@@ -1,0 +1,65 @@
+#include "driver/run.h"
+
+#include "driver/folders.h"
+#include "driver/result_files.h"
+#include "driver/run_log.h"
+#include "magnetic_field/util_mag.h"
+#include "platform/free_format.h"
+#include "platform/process.h"
+#include "scenario/scenario.h"
+#include "utilities/utilities.h"
+
+namespace tavo {
+
+namespace {
+
+const Layout banner{R"(30X,"code  TAVO v5.1")"};
+
+CorrectedGeomagneticTable read_corrected_geomagnetic_table(const std::string& program_folder) {
+    TextInput file = TextInput::open(std::string(trimmed(program_folder)) + "geophysical data\\" + "cglalo.dat");
+    return RDCGDB(file);
+}
+
+}  // namespace
+
+int run_tavo(const CommandLine& command_line, std::istream& /*input*/, TextOutput& console) {
+    CpuInstants cpu_instants{};
+    cpu_instants[0] = process_cpu_seconds();
+
+    const std::string program_folder = program_folder_from(command_line.argument0);
+    const bool create = trimmed(command_line.option) == "-n";
+    const std::string project_folder =
+        project_folder_for(command_line.option, command_line.project_name, program_folder);
+    if (create) make_folder("../scenarios/" + std::string(trimmed(command_line.project_name)));
+
+    console.write(banner, {});
+    console.write_line(free_format_line({}));
+    console.write_line(free_format_line({}));
+
+    const CorrectedGeomagneticTable corrected_geomagnetic = read_corrected_geomagnetic_table(program_folder);
+    (void)corrected_geomagnetic;
+
+    RunFiles files = RunFiles::create(project_folder);
+    RunLog log(console, files.history);
+
+    Scenario scenario;
+    const ScenarioPrescan prescan = prescan_scenario(project_folder, console);
+    scenario.link_capacity = prescan.link_capacity;
+    scenario.trajectory_run = prescan.trajectory_run;
+    if (prescan.trajectory_run) scenario.time_step_count = prescan.time_step_count;
+    LinkLists links(scenario.link_capacity);
+    read_scenario(project_folder, scenario, links, console, files.history);
+
+    write_geophysical_block(scenario, files.history, console);
+
+    cpu_instants[3] = process_cpu_seconds();
+    console.write_line(free_format_line({}));
+    log.write_log_line("Statistics...");
+    log.write_log_line("  CPU time : ");
+    print_timing_statistics(cpu_instants, true, log);
+    log.write_log_line("end of job");
+    files.flush_all();
+    return 0;
+}
+
+}  // namespace tavo

@@ -1,0 +1,450 @@
+// The scenario file data.txt: its first pass, its full reader, trajectory
+// files and the input-data echo.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "platform/free_format.h"
+#include "platform/layout.h"
+#include "platform/text_file.h"
+#include "scenario/scenario.h"
+#include "utilities/constants.h"
+#include "utilities/utilities.h"
+
+namespace tavo {
+
+namespace {
+
+// Keyword lines are read as their first 80 characters; the keyword is the
+// line's first 30 columns and matches a literal over the literal's length.
+constexpr std::size_t keyword_line_width = 80;
+constexpr std::size_t keyword_width = 30;
+
+bool matches(std::string_view keyword, std::string_view literal) { return keyword.starts_with(literal); }
+
+std::string keyword_of(const std::string& line) {
+    return line.substr(0, std::min({line.size(), keyword_line_width, keyword_width}));
+}
+
+float degrees_minutes_seconds(int degrees, int minutes, int seconds) {
+    return static_cast<float>(degrees) + static_cast<float>(minutes) / 60.0f + static_cast<float>(seconds) / 3600.0f;
+}
+
+std::string data_file_path(std::string_view project_folder) { return std::string(trimmed(project_folder)) + "data.txt"; }
+
+// A line of the "#time" and "#date" keywords: a weekday name, then day of
+// month, month, year, hours, minutes, seconds.
+struct DatedLine {
+    int weekday_index;
+    std::array<int, 6> values;  // day of month, month, year, hours, minutes, seconds
+
+    float clock_hours() const { return degrees_minutes_seconds(values[3], values[4], values[5]); }
+};
+
+std::optional<DatedLine> read_dated_line(TextInput& file, std::string_view expected) {
+    static constexpr std::array<std::string_view, 7> weekdays{"sunday",   "monday", "tuesday", "wednesday",
+                                                              "thursday", "friday", "saturday"};
+    const std::string line = read_text_line(file, keyword_line_width, expected);
+    for (std::size_t index = 0; index < weekdays.size(); ++index) {
+        if (!line.starts_with(weekdays[index])) continue;
+        const std::vector<std::string> words = split_words(std::string_view(line).substr(weekdays[index].size()));
+        DatedLine dated{static_cast<int>(index), {}};
+        for (std::size_t k = 0; k < dated.values.size(); ++k) {
+            if (k >= words.size() || !parse_integer(words[k], dated.values[k]))
+                file.fail(std::string(expected) + ": six integers after the weekday (day month year hours minutes seconds)");
+        }
+        return dated;
+    }
+    return std::nullopt;
+}
+
+// Frequencies of the named bands (Hz).
+std::optional<float> band_frequency(std::string_view band) {
+    static constexpr std::array<std::pair<std::string_view, float>, 7> bands{{{"L1", 1.57542e9f},
+                                                                              {"L2", 1.227e9f},
+                                                                              {"L5", 1.176e9f},
+                                                                              {"E1", 1.589742e9f},
+                                                                              {"E2", 1.561098e9f},
+                                                                              {"E5", 1.202025e9f},
+                                                                              {"E6", 1.27875e9f}}};
+    for (const auto& [name, frequency] : bands)
+        if (band.substr(0, 2) == name) return frequency;
+    return std::nullopt;
+}
+
+float flux_at_least_65(float flux, std::string_view message, TextOutput& console) {
+    if (flux >= 65.0f) return flux;
+    console.write_line(free_format_line({message}));
+    return 65.0f;
+}
+
+// Trajectory point of form 1: Earth-centred x, y, z (m) to latitude,
+// longitude (degrees, 0 to 360) and altitude above the sphere (km).
+struct GeographicPoint {
+    float latitude_deg, longitude_deg, altitude_km;
+};
+GeographicPoint from_earth_centred(float x, float y, float z) {
+    const float r = std::sqrt(x * x + y * y + z * z);
+    const float ratio = r > 0 ? std::clamp(z / r, -1.0f, 1.0f) : 1.0f;
+    const float degrees = 180.0f / pi;
+    float longitude = std::atan2(y, x) * degrees;
+    if (longitude < 0) longitude += 360.0f;
+    return {90.0f - std::acos(ratio) * degrees, longitude, (r - earth_radius_km * 1000.0f) / 1000.0f};
+}
+
+// Reads the points of a trajectory file into the lists; form 3 fills the
+// direction lists. Returns the number of points read.
+std::size_t read_trajectory_points(TextInput& file, int form, std::size_t count, bool stop_at_end, LinkLists& links) {
+    std::size_t read = 0;
+    for (; read < count; ++read) {
+        std::vector<std::string> words;
+        while (words.size() < 4) {
+            const std::optional<std::string> line = file.next_line();
+            if (!line) {
+                if (stop_at_end) return read;
+                file.fail("trajectory point " + std::to_string(read + 1) + " of " + std::to_string(count) +
+                          " (four numbers)");
+            }
+            for (std::string& word : split_words(*line))
+                if (words.size() < 4) words.push_back(std::move(word));
+        }
+        std::array<double, 4> values{};
+        for (std::size_t k = 0; k < 4; ++k)
+            if (!parse_real(words[k], values[k]))
+                file.fail("four numbers for trajectory point " + std::to_string(read + 1) + ", found \"" + words[k] + "\"");
+        if (form == 1) {
+            const GeographicPoint point = from_earth_centred(static_cast<float>(values[0]), static_cast<float>(values[1]),
+                                                             static_cast<float>(values[2]));
+            links.latitude[read] = point.latitude_deg;
+            links.longitude[read] = point.longitude_deg;
+            links.altitude[read] = point.altitude_km;
+        } else if (form == transmitter_direction_given) {
+            links.azimuth[read] = static_cast<float>(values[0]);
+            links.elevation[read] = static_cast<float>(values[1]);
+            links.altitude[read] = static_cast<float>(values[2]);
+        } else {
+            links.latitude[read] = static_cast<float>(values[0]);
+            links.longitude[read] = static_cast<float>(values[1]);
+            links.altitude[read] = static_cast<float>(values[2]);
+        }
+        links.time_hours[read] = static_cast<float>(values[3]);
+    }
+    return read;
+}
+
+const Layout echo_title{R"(/,/,50X,"TAVO v 5.1",/,/,50X,"input data",/,/)"};
+const Layout echo_constellation{R"(/,A)"};
+const Layout echo_source{R"(/,/,"Source Characteristics",/,/,5X,"Transmitted power = ",F7.3," dB",/,/)"};
+const Layout echo_frequency{R"(/,"frequency =",F9.2," MHz",/)"};
+const Layout echo_station_name{R"("ground station name : ",30X,A50)"};
+const Layout echo_mask{R"("The mask elevation angle is ",F6.2," degrees")"};
+const Layout echo_receiver{
+    R"(/,"Receiver Characteristics",/,/,5X,"bandwidth_PLL = ",F6.3,"Hz",/,5X,"bandwidth_DLL = ",F6.3," Hz",/,)"
+    R"(5X,"integration time = ",F7.3," s.",/,5X,"PLL order = ",F2.0,/,5X,"phase oscillator noise = ",F7.3,"rad.",/,)"
+    R"(5X,"loop natural frequency = ",F7.3," Hz",/,5X,"correlator spacing = ",F7.3,/,5X,"chip length = ",F9.4," m.",/,)"
+    R"(5X,"insertion loss = ",F7.3," dB")"};
+const Layout echo_universal_time{
+    R"(/,"time of analysis : start = ",F7.3," hours  UT  end = ",F7.3," hours UT  time step = ",F7.3," mn.")"};
+const Layout echo_local_time{
+    R"(/,"time of analysis : start = ",F7.3," hours  LT  end = ",F7.3," hours LT  time step = ",F7.3," mn.")"};
+const Layout echo_gps_time{
+    R"(/,"time of analysis : start = ",F7.3," hours  gps time ;  end = ",F7.3," hours gps time ; time step = ",F7.3," mn.")"};
+
+}  // namespace
+
+LinkLists::LinkLists(int capacity) {
+    const std::size_t n = capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
+    for (std::vector<float>* list : {&latitude, &longitude, &altitude, &elevation, &azimuth, &time_hours, &local_time})
+        list->assign(n, 0.0f);
+}
+
+void LinkLists::clear_entries() {
+    for (std::vector<float>* list : {&latitude, &longitude, &altitude, &elevation, &azimuth, &time_hours, &local_time})
+        std::fill(list->begin(), list->end(), 0.0f);
+}
+
+ScenarioPrescan prescan_scenario(std::string_view project_folder, TextOutput& console) {
+    ScenarioPrescan prescan;
+    const std::string path = data_file_path(project_folder);
+    console.write_line(free_format_line({path}));
+    TextInput file = TextInput::open_or_empty(path);
+    console.write_line(free_format_line({path}));
+    while (const std::optional<std::string> line = file.next_line()) {
+        if (line->empty() || (*line)[0] != '#') continue;
+        const std::string keyword = keyword_of(*line);
+        if (matches(keyword, "#gps") || matches(keyword, "#glonass") || matches(keyword, "#galileo")) {
+            prescan.link_capacity = 31;
+        } else if (matches(keyword, "#orbit_trajectory")) {
+            prescan.trajectory_run = true;
+            const std::string name = read_text_line(file, file_name_width, "the trajectory file name");
+            TextInput trajectory = TextInput::open(name);
+            int points = 0;
+            while (true) {
+                std::vector<std::string> words;
+                bool complete = true;
+                while (words.size() < 3) {
+                    const std::optional<std::string> point_line = trajectory.next_line();
+                    if (!point_line) {
+                        complete = false;
+                        break;
+                    }
+                    for (std::string& word : split_words(*point_line))
+                        if (words.size() < 3) words.push_back(std::move(word));
+                }
+                if (!complete) break;
+                for (const std::string& word : words) {
+                    double value = 0;
+                    if (!parse_real(word, value)) trajectory.fail("numbers of a trajectory point, found \"" + word + "\"");
+                }
+                ++points;
+            }
+            prescan.link_capacity = points;
+            prescan.time_step_count = 1;
+        } else if (matches(keyword, "#maps_coordinates")) {
+            read_integer(file, "the map kind");
+            const std::vector<int> latitudes = read_integers(file, 7, "the latitude line of the map grid (seven integers)");
+            const std::vector<int> longitudes = read_integers(file, 7, "the longitude line of the map grid (seven integers)");
+            prescan.link_capacity = latitudes[6] * longitudes[6];
+        } else if (matches(keyword, "#fixed_point")) {
+            prescan.link_capacity = 1;
+        }
+    }
+    return prescan;
+}
+
+void apply_time_reference(const TimeReference& reference, const TimeSpan& span, Scenario& scenario) {
+    const float week_seconds = (static_cast<float>(span.weekday_index) * 24.0f + span.start_hours) * 3600.0f;
+    if (reference.gps_time) scenario.start_week_seconds = week_seconds;
+    if (reference.universal_time) {
+        scenario.start_clock_hours = span.start_hours;
+        scenario.start_week_seconds = week_seconds;
+    }
+    if (reference.solar_local_time) {
+        float clock = span.start_hours - scenario.station_longitude * 24.0f / 360.0f;
+        if (clock < 0) clock += 24.0f;
+        scenario.start_clock_hours = clock;
+    }
+}
+
+void write_input_echo(const Scenario& scenario, const TimeReference& reference, const TimeSpan& span,
+                      float frequency_hz, bool show_links, TextOutput& history) {
+    history.write(echo_title, {});
+    if (scenario.constellation_run) {
+        if (scenario.use_gps) history.write(echo_constellation, {"GPS constellation"});
+        if (scenario.use_glonass) history.write(echo_constellation, {"Glonass constellation"});
+        if (scenario.use_galileo) history.write(echo_constellation, {"Galileo constellation"});
+    }
+    if (show_links) history.write(echo_source, {scenario.transmitted_power_db});
+    history.write(echo_frequency, {frequency_hz / 1e6f});
+    if (show_links) {
+        const Receiver& receiver = scenario.receiver;
+        for (int station = 0; station < scenario.station_count; ++station) {
+            history.write(echo_station_name, {scenario.station_name});
+            history.write(echo_mask, {receiver.mask_angle});
+            history.write(echo_receiver,
+                          {receiver.bandwidth_pll_hz, receiver.bandwidth_dll_hz, receiver.integration_time_s,
+                           receiver.loop_order, receiver.oscillator_noise, receiver.loop_natural_frequency_hz,
+                           receiver.correlator_spacing, receiver.chip_length_m, receiver.insertion_loss_db});
+        }
+    }
+    const float step_minutes = scenario.time_step_hours * 60.0f;
+    if (reference.universal_time) history.write(echo_universal_time, {span.start_hours, span.end_hours, step_minutes});
+    if (reference.solar_local_time) history.write(echo_local_time, {span.start_hours, span.end_hours, step_minutes});
+    if (reference.gps_time) history.write(echo_gps_time, {span.start_hours, span.end_hours, step_minutes});
+}
+
+void read_scenario(std::string_view project_folder, Scenario& scenario, LinkLists& links, TextOutput& console,
+                   TextOutput& history) {
+    Scenario& s = scenario;
+    s.maps_run = s.tec_map = s.scint_maps = s.scintillations = false;
+    s.constellation_run = s.use_gps = s.use_glonass = s.use_galileo = false;
+    s.start_week_seconds = 0;
+    s.transmitter_gain_pattern = s.station_gain_pattern = true;
+    s.transmitted_power_db = 20.0f;
+    s.atmospheric_losses_db = 0.5f;
+    const float temperature_c = s.receiver.temperature_c;
+    s.receiver = Receiver{};
+    s.receiver.temperature_c = temperature_c;
+    links.clear_entries();
+
+    TimeReference reference;
+    TimeSpan span;
+    float kept_frequency_hz = 0;
+
+    TextInput file = TextInput::open_or_empty(data_file_path(project_folder));
+    while (const std::optional<std::string> line = file.next_line()) {
+        if (line->empty() || (*line)[0] != '#') continue;
+        const std::string keyword = keyword_of(*line);
+        if (matches(keyword, "#project_name")) {
+            read_words(file, 1, "the project name");
+        } else if (matches(keyword, "#gps") || matches(keyword, "#glonass")) {
+            const bool gps = matches(keyword, "#gps");
+            const std::string name = read_text_line(file, file_name_width, "the almanac file name");
+            (gps ? s.use_gps : s.use_glonass) = true;
+            s.constellation_run = true;
+            s.transmitter_kind = transmitter_position_given;
+            s.almanac_file = fixed_text(name, folder_text_width);
+        } else if (matches(keyword, "#galileo")) {
+            s.use_galileo = s.constellation_run = true;
+            s.transmitter_kind = transmitter_position_given;
+        } else if (matches(keyword, "#fixed_point")) {
+            const std::vector<double> point =
+                read_reals(file, 3, "the fixed point: latitude, longitude (degrees) and altitude (km)");
+            if (links.size() >= 1) {
+                links.latitude[0] = static_cast<float>(point[0]);
+                links.longitude[0] = static_cast<float>(point[1]);
+                links.altitude[0] = static_cast<float>(point[2]);
+            }
+            s.transmitter_kind = transmitter_position_given;
+            s.link_count = 1;
+        } else if (matches(keyword, "#orbit_trajectory")) {
+            const std::string name = read_text_line(file, file_name_width, "the trajectory file name");
+            s.transmitter_kind = read_integer(file, "the trajectory file form (1, 2 or 3)");
+            TextInput trajectory = TextInput::open(name);
+            read_trajectory_points(trajectory, s.transmitter_kind, links.size(), /*stop_at_end=*/true, links);
+            if (s.transmitter_kind == 1) s.transmitter_kind = transmitter_position_given;
+            s.link_count = s.link_capacity;
+        } else if (matches(keyword, "#power_transmitted")) {
+            s.transmitted_power_db = 10.0f * std::log10(static_cast<float>(read_real(file, "the transmitted power (W)")));
+        } else if (matches(keyword, "#frequency")) {
+            const std::string band = read_text_line(file, 5, "the frequency band (L1, L2, L5, E1, E2, E5, E6 or Other)");
+            if (band == "Other") {
+                kept_frequency_hz = static_cast<float>(read_real(file, "the frequency (MHz)")) * 1e6f;
+            } else if (s.use_glonass && band.starts_with("L1")) {
+                s.glonass_l1 = true;
+            } else if (s.use_glonass && band.starts_with("L2")) {
+                s.glonass_l2 = true;
+            } else if (const std::optional<float> frequency = band_frequency(band)) {
+                kept_frequency_hz = *frequency;
+            }
+            s.frequency_hz = kept_frequency_hz;
+            s.frequency_step_hz = 0;
+        } else if (matches(keyword, "#atmospheric_losses")) {
+            s.atmospheric_losses_db = static_cast<float>(read_real(file, "the atmospheric losses (dB)"));
+        } else if (matches(keyword, "#receiver")) {
+            s.station_defined = true;
+            s.station_count = 1;
+            file.read_line("the line after #receiver");
+            read_integer(file, "the number of the station");
+            s.station_name = read_text_line(file, station_name_width, "the station name");
+            read_text_line(file, 6, "the station kind (static)");
+            // One value group: six integers of degrees, minutes and seconds, then the altitude.
+            const std::vector<std::string> position = read_words(
+                file, 7, "the station latitude and longitude (degrees, minutes, seconds each) and altitude (m)");
+            std::array<int, 6> angles{};
+            for (std::size_t k = 0; k < angles.size(); ++k)
+                if (!parse_integer(position[k], angles[k]))
+                    file.fail("an integer of the station position, found \"" + position[k] + "\"");
+            double altitude_m = 0;
+            if (!parse_real(position[6], altitude_m))
+                file.fail("the station altitude (m), found \"" + position[6] + "\"");
+            s.station_latitude = degrees_minutes_seconds(angles[0], angles[1], angles[2]);
+            s.station_longitude = degrees_minutes_seconds(angles[3], angles[4], angles[5]);
+            if (s.station_longitude < 0) s.station_longitude += 360.0f;
+            s.station_altitude_km = static_cast<float>(altitude_m / 1000.0);
+            s.station_gain_pattern = true;
+            file.read_line("the antenna pattern line");
+            Receiver& receiver = s.receiver;
+            receiver.mask_angle = static_cast<float>(read_real(file, "the mask elevation angle (degrees)"));
+            const std::vector<double> loop = read_reals(
+                file, 5, "temperature, oscillator noise, (unused), loop natural frequency and insertion loss");
+            receiver.temperature_c = static_cast<float>(loop[0]);
+            receiver.oscillator_noise = static_cast<float>(loop[1]);
+            receiver.loop_natural_frequency_hz = static_cast<float>(loop[3]);
+            receiver.insertion_loss_db = static_cast<float>(loop[4]);
+            const std::vector<double> code = read_reals(file, 3, "chip length, DLL bandwidth and correlator spacing");
+            receiver.chip_length_m = static_cast<float>(code[0]);
+            receiver.bandwidth_dll_hz = static_cast<float>(code[1]);
+            receiver.correlator_spacing = static_cast<float>(code[2]);
+            const std::vector<double> carrier = read_reals(file, 3, "integration time, PLL bandwidth and loop order");
+            receiver.integration_time_s = static_cast<float>(carrier[0]);
+            receiver.bandwidth_pll_hz = static_cast<float>(carrier[1]);
+            receiver.loop_order = static_cast<float>(carrier[2]);
+        } else if (matches(keyword, "#flux_number")) {
+            s.flux = flux_at_least_65(static_cast<float>(read_real(file, "the solar flux F10.7")),
+                                      "the flux value should not be below 65. has been set to 65.", console);
+        } else if (matches(keyword, "#time")) {
+            std::array<int, 6> start{}, end{};
+            bool start_read = false, end_read = false;
+            if (const auto dated = read_dated_line(file, "the start line of #time")) {
+                span.weekday_index = dated->weekday_index;
+                start = dated->values;
+                start_read = true;
+                s.day_of_month = start[0];
+                s.month = start[1];
+                s.year = start[2];
+            }
+            if (const auto dated = read_dated_line(file, "the end line of #time")) {
+                end = dated->values;
+                end_read = true;
+                s.month = end[1];
+                s.year = end[2];
+            }
+            const std::vector<int> step = read_integers(file, 3, "the time step (hours minutes seconds)");
+            if (!s.trajectory_run) {
+                if (start_read) span.start_hours = degrees_minutes_seconds(start[3], start[4], start[5]);
+                if (end_read) span.end_hours = degrees_minutes_seconds(end[3], end[4], end[5]);
+                s.time_step_hours = degrees_minutes_seconds(step[0], step[1], step[2]);
+                if (s.time_step_hours <= 0)
+                    file.fail("a time step above zero (the number of steps would be infinite)");
+                s.time_step_count = static_cast<int>((span.end_hours - span.start_hours) / s.time_step_hours + 1.0f);
+            }
+        } else if (matches(keyword, "#tgps")) {
+            reference.gps_time = true;
+        } else if (matches(keyword, "#UT")) {
+            reference.universal_time = true;
+        } else if (matches(keyword, "#SLT")) {
+            reference.solar_local_time = true;
+        } else if (matches(keyword, "#scintillations")) {
+            s.scintillations = true;
+        } else if (matches(keyword, "#maps_coordinates")) {
+            const int kind = read_integer(file, "the map kind (1, 2 or 3)");
+            const std::vector<int> latitude = read_integers(file, 7, "the latitude line of the map grid (seven integers)");
+            const std::vector<int> longitude = read_integers(file, 7, "the longitude line of the map grid (seven integers)");
+            s.maps_run = true;
+            s.link_count = latitude[6] * longitude[6];
+            s.time_step_count = 1;
+            s.time_step_hours = 0;
+            s.station_count = 1;
+            if (kind == 1 || kind == 3) s.scint_maps = s.scintillations = true;
+            if (kind == 2 || kind == 3) s.tec_map = true;
+            if (kind == 2) s.scintillations = false;
+            s.map_grid = {degrees_minutes_seconds(latitude[0], latitude[1], latitude[2]),
+                          degrees_minutes_seconds(latitude[3], latitude[4], latitude[5]),
+                          latitude[6],
+                          degrees_minutes_seconds(longitude[0], longitude[1], longitude[2]),
+                          degrees_minutes_seconds(longitude[3], longitude[4], longitude[5]),
+                          longitude[6]};
+        } else if (matches(keyword, "#maps_frequency")) {
+            kept_frequency_hz = static_cast<float>(read_real(file, "the map frequency (MHz)")) * 1e6f;
+            s.frequency_hz = kept_frequency_hz;
+            s.frequency_step_hz = 0;
+        } else if (matches(keyword, "#maps_flux_number")) {
+            s.flux = flux_at_least_65(static_cast<float>(read_real(file, "the solar flux F10.7 of the map")),
+                                      "the flux value should not be below 65. has been set to 65", console);
+        } else if (matches(keyword, "#date")) {
+            if (const auto dated = read_dated_line(file, "the map date line of #date")) {
+                s.map_weekday = dated->weekday_index;
+                s.day_of_month = dated->values[0];
+                s.month = dated->values[1];
+                s.year = dated->values[2];
+                s.map_ut_hours = dated->clock_hours();
+            }
+        }
+    }
+    apply_time_reference(reference, span, s);
+    write_input_echo(s, reference, span, kept_frequency_hz, !s.maps_run, history);
+}
+
+void read_trajectory_file(std::string_view project_folder, std::string_view file_name, int link_capacity,
+                          int& transmitter_kind, LinkLists& links) {
+    links.clear_entries();
+    if (transmitter_kind != 1 && transmitter_kind != transmitter_position_given) return;
+    TextInput file = TextInput::open(std::string(trimmed(project_folder)) + std::string(trimmed(file_name)));
+    const std::size_t count = std::min(links.size(), static_cast<std::size_t>(std::max(link_capacity, 0)));
+    read_trajectory_points(file, transmitter_kind, count, /*stop_at_end=*/false, links);
+    if (transmitter_kind == 1) transmitter_kind = transmitter_position_given;
+}
+
+}  // namespace tavo

@@ -1,0 +1,375 @@
+// The scenario file: first pass, full reader, trajectory files and the echo.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/text_file.h"
+#include "scenario/scenario.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A project folder of its own for each test, under the build's work folder.
+class ScenarioFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = fs::path(TAVO_TEST_WORK_DIR) / "scenario_file" / (std::string(info->test_suite_name()) + "_" + info->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+
+    std::string project() const { return folder_.string() + "/"; }
+
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(folder_ / name, std::ios::binary) << text;
+    }
+
+    // Both passes over data.txt, as the driver makes them.
+    Scenario read(const std::string& data) {
+        write("data.txt", data);
+        TextOutput console(console_text_);
+        TextOutput history(history_text_);
+        Scenario scenario;
+        const ScenarioPrescan prescan = prescan_scenario(project(), console);
+        scenario.link_capacity = prescan.link_capacity;
+        scenario.trajectory_run = prescan.trajectory_run;
+        if (prescan.trajectory_run) scenario.time_step_count = prescan.time_step_count;
+        links_ = LinkLists(scenario.link_capacity);
+        read_scenario(project(), scenario, links_, console, history);
+        return scenario;
+    }
+
+    fs::path folder_;
+    std::ostringstream console_text_;
+    std::ostringstream history_text_;
+    LinkLists links_;
+};
+
+// A station block as the console dialogue writes it (altitude in metres).
+std::string receiver_block(const std::string& position) {
+    return "#receiver\n"
+           "1\n"
+           "1\n"
+           "Toulouse\n"
+           "static\n" +
+           position +
+           "\n"
+           "Standard Isotropic Pattern assumed\n"
+           "10.0\n"
+           "290.0 0.2 0.0 2.5 3.0\n"
+           "300.0 2.0 0.5\n"
+           "0.02 15.0 2.0\n";
+}
+
+TEST_F(ScenarioFileTest, EmptyFileGivesTheDefaults) {
+    const Scenario s = read("");
+    EXPECT_EQ(s.link_capacity, 0);
+    EXPECT_FALSE(s.maps_run || s.constellation_run || s.trajectory_run || s.scintillations);
+    EXPECT_FLOAT_EQ(s.transmitted_power_db, 20.0f);
+    EXPECT_FLOAT_EQ(s.atmospheric_losses_db, 0.5f);
+    EXPECT_FLOAT_EQ(s.receiver.mask_angle, 5.0f);
+    EXPECT_NE(history_text_.str().find("\nfrequency =     0.00 MHz\n"), std::string::npos) << history_text_.str();
+    // The path of data.txt is shown twice, as free-format lines.
+    const std::string line = " " + project() + "data.txt\n";
+    EXPECT_EQ(console_text_.str(), line + line);
+}
+
+TEST_F(ScenarioFileTest, MissingFileReadsAsEmpty) {
+    TextOutput console(console_text_), history(history_text_);
+    Scenario scenario;
+    EXPECT_EQ(prescan_scenario(project(), console).link_capacity, 0);
+    LinkLists links(0);
+    read_scenario(project(), scenario, links, console, history);
+    EXPECT_FALSE(scenario.constellation_run);
+}
+
+TEST_F(ScenarioFileTest, FrequencyBands) {
+    struct Case {
+        std::string lines;
+        float frequency_hz;
+        bool glonass_l1, glonass_l2;
+    };
+    const Case cases[] = {
+        {"#frequency\nL1\n", 1.57542e9f, false, false},
+        {"#frequency\nL2\n", 1.227e9f, false, false},
+        {"#frequency\nL5\n", 1.176e9f, false, false},
+        {"#frequency\nE1\n", 1.589742e9f, false, false},
+        {"#frequency\nE2\n", 1.561098e9f, false, false},
+        {"#frequency\nE5\n", 1.202025e9f, false, false},
+        {"#frequency\nE6\n", 1.27875e9f, false, false},
+        {"#frequency\nOther\n1600\n", 1.6e9f, false, false},
+        {"#frequency\n1600\n", 0.0f, false, false},
+        {"#frequency\nL1\n#glonass\nalmanac.txt\n", 1.57542e9f, false, false},
+        {"#glonass\nalmanac.txt\n#frequency\nL1\n", 0.0f, true, false},
+        {"#glonass\nalmanac.txt\n#frequency\nL2\n", 0.0f, false, true},
+        {"#frequency\nE1\n#frequency\nL5\n", 1.176e9f, false, false},
+    };
+    for (const Case& c : cases) {
+        const Scenario s = read(c.lines);
+        EXPECT_EQ(s.frequency_hz, c.frequency_hz) << c.lines;
+        EXPECT_EQ(s.glonass_l1, c.glonass_l1) << c.lines;
+        EXPECT_EQ(s.glonass_l2, c.glonass_l2) << c.lines;
+        EXPECT_EQ(s.frequency_step_hz, 0.0f);
+    }
+}
+
+TEST_F(ScenarioFileTest, TimeSpanWithUniversalTime) {
+    const Scenario s = read(
+        "#time\n"
+        "saturday 3 1 2004 10 0 0\n"
+        "saturday 3 1 2004 12 0 0\n"
+        "0 15 0\n"
+        "#UT\n");
+    EXPECT_EQ(s.day_of_month, 3);
+    EXPECT_EQ(s.month, 1);
+    EXPECT_EQ(s.year, 2004);
+    EXPECT_EQ(s.time_step_count, 9);
+    EXPECT_FLOAT_EQ(s.time_step_hours, 0.25f);
+    EXPECT_FLOAT_EQ(s.start_clock_hours, 10.0f);
+    EXPECT_FLOAT_EQ(s.start_week_seconds, (6 * 24 + 10) * 3600.0f);
+    EXPECT_NE(history_text_.str().find(
+                  "\ntime of analysis : start =  10.000 hours  UT  end =  12.000 hours UT  time step =  15.000 mn.\n"),
+              std::string::npos)
+        << history_text_.str();
+}
+
+TEST_F(ScenarioFileTest, TimeReferences) {
+    struct Case {
+        std::string references;
+        float week_seconds, clock_hours;
+    };
+    const std::string station = receiver_block("43 36 0 300 0 0 150.0");
+    const Case cases[] = {
+        {"#tgps\n", (24 + 2) * 3600.0f, 0.0f},
+        {"#SLT\n", 0.0f, 6.0f},  // start 2 h at longitude 300: 2 - 20 + 24
+        {"#UT\n", (24 + 2) * 3600.0f, 2.0f},
+        {"#SLT\n#UT\n", (24 + 2) * 3600.0f, 6.0f},  // local time is applied last
+    };
+    for (const Case& c : cases) {
+        const Scenario s = read(station +
+                                "#time\nmonday 5 1 2004 2 0 0\nmonday 5 1 2004 4 0 0\n1 0 0\n" + c.references);
+        EXPECT_FLOAT_EQ(s.start_week_seconds, c.week_seconds) << c.references;
+        EXPECT_FLOAT_EQ(s.start_clock_hours, c.clock_hours) << c.references;
+    }
+    // Monday at 06:00:00 in GPS time.
+    const Scenario gps = read("#time\nmonday 5 1 2004 6 0 0\nmonday 5 1 2004 8 0 0\n1 0 0\n#tgps\n");
+    EXPECT_FLOAT_EQ(gps.start_week_seconds, 108000.0f);
+}
+
+TEST_F(ScenarioFileTest, UnknownWeekdayKeepsEarlierValues) {
+    const Scenario s = read(
+        "#time\nSaturday 3 1 2004 10 0 0\nsaturday 3 2 2005 12 0 0\n1 0 0\n");
+    EXPECT_EQ(s.day_of_month, 0);  // the start line was not taken
+    EXPECT_EQ(s.month, 2);
+    EXPECT_EQ(s.year, 2005);
+    EXPECT_EQ(s.time_step_count, 13);  // from 0 h to 12 h
+}
+
+TEST_F(ScenarioFileTest, KeywordMatching) {
+    EXPECT_TRUE(read("#gpsx\nalmanac.txt\n").use_gps);
+    EXPECT_EQ(read("#gpsx\nalmanac.txt\n").link_capacity, 31);
+    EXPECT_FALSE(read("# gps\nalmanac.txt\n").use_gps);
+    EXPECT_FALSE(read("#GPS\nalmanac.txt\n").use_gps);
+    // Comments and value lines that no keyword takes are skipped.
+    const Scenario s = read("a comment\n#unknown keyword\n42\n#galileo\n#scintillations\n");
+    EXPECT_TRUE(s.use_galileo && s.constellation_run && s.scintillations);
+    EXPECT_EQ(s.transmitter_kind, transmitter_position_given);
+    const Scenario g = read("#gps  the almanac follows\n  ../almanacs/week 377.txt\n");
+    EXPECT_EQ(g.almanac_file.size(), folder_text_width);
+    EXPECT_EQ(g.almanac_file.substr(0, 26), "  ../almanacs/week 377.txt");
+}
+
+TEST_F(ScenarioFileTest, StationBlock) {
+    struct Case {
+        std::string position;
+        float latitude, longitude, altitude_km;
+    };
+    const Case cases[] = {
+        {"-10 30 0 1 30 0 150.0", -9.5f, 1.5f, 0.15f},
+        {"-10 -30 0 -1 -30 0 0.0", -10.5f, 358.5f, 0.0f},
+        {"43 36 36 0 0 0 2000.", 43.61f, 0.0f, 2.0f},
+    };
+    for (const Case& c : cases) {
+        const Scenario s = read(receiver_block(c.position));
+        EXPECT_TRUE(s.station_defined);
+        EXPECT_EQ(s.station_count, 1);
+        EXPECT_FLOAT_EQ(s.station_latitude, c.latitude) << c.position;
+        EXPECT_FLOAT_EQ(s.station_longitude, c.longitude) << c.position;
+        EXPECT_FLOAT_EQ(s.station_altitude_km, c.altitude_km) << c.position;
+        EXPECT_EQ(s.station_name.substr(0, 9), "Toulouse ");
+        EXPECT_EQ(s.station_name.size(), station_name_width);
+        const Receiver& r = s.receiver;
+        EXPECT_FLOAT_EQ(r.mask_angle, 10.0f);
+        EXPECT_FLOAT_EQ(r.temperature_c, 290.0f);
+        EXPECT_FLOAT_EQ(r.oscillator_noise, 0.2f);
+        EXPECT_FLOAT_EQ(r.loop_natural_frequency_hz, 2.5f);
+        EXPECT_FLOAT_EQ(r.insertion_loss_db, 3.0f);
+        EXPECT_FLOAT_EQ(r.chip_length_m, 300.0f);
+        EXPECT_FLOAT_EQ(r.bandwidth_dll_hz, 2.0f);
+        EXPECT_FLOAT_EQ(r.correlator_spacing, 0.5f);
+        EXPECT_FLOAT_EQ(r.integration_time_s, 0.02f);
+        EXPECT_FLOAT_EQ(r.bandwidth_pll_hz, 15.0f);
+        EXPECT_FLOAT_EQ(r.loop_order, 2.0f);
+    }
+}
+
+TEST_F(ScenarioFileTest, EchoOfALinksScenario) {
+    read("#gps\nalmanac.txt\n#power_transmitted\n100\n#frequency\nL1\n" + receiver_block("43 36 0 1 27 0 150.0"));
+    const std::string expected =
+        "\n\n" + std::string(50, ' ') + "TAVO v 5.1\n\n" + std::string(50, ' ') + "input data\n\n\n"
+        "\nGPS constellation\n"
+        "\n\nSource Characteristics\n\n     Transmitted power =  20.000 dB\n\n\n"
+        "\nfrequency =  1575.42 MHz\n\n"
+        "ground station name : " + std::string(30, ' ') + "Toulouse" + std::string(42, ' ') + "\n"
+        "The mask elevation angle is  10.00 degrees\n"
+        "\nReceiver Characteristics\n\n"
+        "     bandwidth_PLL = 15.000Hz\n"
+        "     bandwidth_DLL =  2.000 Hz\n"
+        "     integration time =   0.020 s.\n"
+        "     PLL order = 2.\n"
+        "     phase oscillator noise =   0.200rad.\n"
+        "     loop natural frequency =   2.500 Hz\n"
+        "     correlator spacing =   0.500\n"
+        "     chip length =  300.0000 m.\n"
+        "     insertion loss =   3.000 dB\n";
+    EXPECT_EQ(history_text_.str(), expected);
+}
+
+TEST_F(ScenarioFileTest, FluxBelow65IsRaised) {
+    const Scenario links = read("#flux_number\n50\n");
+    EXPECT_FLOAT_EQ(links.flux, 65.0f);
+    EXPECT_NE(console_text_.str().find(" the flux value should not be below 65. has been set to 65.\n"),
+              std::string::npos);
+    console_text_.str("");
+    const Scenario maps = read("#maps_flux_number\n64.9\n");
+    EXPECT_FLOAT_EQ(maps.flux, 65.0f);
+    EXPECT_NE(console_text_.str().find(" the flux value should not be below 65. has been set to 65\n"),
+              std::string::npos);
+    EXPECT_FLOAT_EQ(read("#flux_number\n250\n").flux, 250.0f);  // no upper bound here
+}
+
+TEST_F(ScenarioFileTest, MapRequest) {
+    const Scenario s = read(
+        "#maps_coordinates\n2\n-20 0 0 10 0 0 3\n0 0 0 30 30 0 4\n#maps_frequency\n1575.42\n"
+        "#date\nfriday 12 3 2004 21 30 0\n#maps_flux_number\n180\n");
+    EXPECT_EQ(s.link_capacity, 12);
+    EXPECT_EQ(s.link_count, 12);
+    EXPECT_TRUE(s.maps_run && s.tec_map);
+    EXPECT_FALSE(s.scint_maps || s.scintillations);
+    EXPECT_EQ(s.time_step_count, 1);
+    EXPECT_FLOAT_EQ(s.map_grid.latitude_start_deg, -20.0f);
+    EXPECT_FLOAT_EQ(s.map_grid.longitude_step_deg, 30.5f);
+    EXPECT_EQ(s.map_grid.longitude_count, 4);
+    EXPECT_EQ(s.map_weekday, 5);
+    EXPECT_EQ(s.day_of_month, 12);
+    EXPECT_FLOAT_EQ(s.map_ut_hours, 21.5f);
+    EXPECT_FLOAT_EQ(s.frequency_hz, 1575.42e6f);
+    // A map echo leaves out the source and the stations.
+    EXPECT_EQ(history_text_.str().find("Source Characteristics"), std::string::npos);
+    struct Kind {
+        int kind;
+        bool tec, scint;
+    };
+    for (const Kind k : {Kind{1, false, true}, Kind{3, true, true}, Kind{4, false, false}}) {
+        const Scenario m = read("#scintillations\n#maps_coordinates\n" + std::to_string(k.kind) + "\n0 0 0 1 0 0 1\n0 0 0 1 0 0 1\n");
+        EXPECT_EQ(m.tec_map, k.tec) << k.kind;
+        EXPECT_EQ(m.scint_maps, k.scint) << k.kind;
+    }
+}
+
+TEST_F(ScenarioFileTest, TrajectoryForms) {
+    write("form1.txt", "6871200 0 0 0.5\n0 0 6871200 1.0\n");
+    write("form2.txt", "10 20 500 0.0\n11, 21, 510, 0.1 trailing words\n12 22\n 520 0.2\n");
+    write("form3.txt", "45 30 800 0\n");
+    struct Case {
+        std::string file;
+        int form, kind, capacity;
+    };
+    for (const Case& c : {Case{"form1.txt", 1, 2, 2}, Case{"form2.txt", 2, 2, 3}, Case{"form3.txt", 3, 3, 1}}) {
+        const Scenario s = read("#orbit_trajectory\n" + project() + c.file + "\n" + std::to_string(c.form) + "\n");
+        EXPECT_TRUE(s.trajectory_run);
+        EXPECT_EQ(s.transmitter_kind, c.kind) << c.file;
+        EXPECT_EQ(s.link_capacity, c.capacity) << c.file;
+        EXPECT_EQ(s.link_count, c.capacity) << c.file;
+        EXPECT_EQ(s.time_step_count, 1);
+    }
+    read("#orbit_trajectory\n" + project() + "form1.txt\n1\n");
+    EXPECT_NEAR(links_.latitude[0], 0.0f, 1e-6);
+    EXPECT_NEAR(links_.longitude[0], 0.0f, 1e-6);
+    EXPECT_FLOAT_EQ(links_.altitude[0], 500.0f);  // km
+    EXPECT_FLOAT_EQ(links_.latitude[1], 90.0f);
+    EXPECT_FLOAT_EQ(links_.time_hours[1], 1.0f);
+    read("#orbit_trajectory\n" + project() + "form2.txt\n2\n");
+    EXPECT_FLOAT_EQ(links_.latitude[2], 12.0f);
+    EXPECT_FLOAT_EQ(links_.altitude[2], 520.0f);
+    EXPECT_FLOAT_EQ(links_.time_hours[1], 0.1f);
+    read("#orbit_trajectory\n" + project() + "form3.txt\n3\n");
+    EXPECT_FLOAT_EQ(links_.azimuth[0], 45.0f);
+    EXPECT_FLOAT_EQ(links_.elevation[0], 30.0f);
+    EXPECT_FLOAT_EQ(links_.latitude[0], 0.0f);
+}
+
+TEST_F(ScenarioFileTest, TrajectoryTimeSpanIsNotComputed) {
+    write("form2.txt", "10 20 500 0.0\n");
+    const Scenario s = read("#orbit_trajectory\n" + project() + "form2.txt\n2\n#time\nmonday 5 1 2004 6 0 0\n"
+                            "monday 5 1 2004 8 0 0\n0 10 0\n#UT\n");
+    EXPECT_EQ(s.time_step_count, 1);
+    EXPECT_FLOAT_EQ(s.start_clock_hours, 0.0f);
+    EXPECT_FLOAT_EQ(s.start_week_seconds, 24 * 3600.0f);
+    EXPECT_EQ(s.day_of_month, 5);
+}
+
+TEST_F(ScenarioFileTest, TrajectoryFileAfterTheDialogue) {
+    write("track.txt", "6871200 0 0 0.5\n10 20 500 0.0\n");
+    int kind = 1;
+    LinkLists links(2);
+    read_trajectory_file(project(), "track.txt   ", 2, kind, links);
+    EXPECT_EQ(kind, transmitter_position_given);
+    EXPECT_FLOAT_EQ(links.altitude[0], 500.0f);
+    EXPECT_FLOAT_EQ(links.time_hours[0], 0.5f);
+
+    int form3 = transmitter_direction_given;
+    LinkLists untouched(2);
+    read_trajectory_file(project(), "track.txt", 2, form3, untouched);  // form 3 reads nothing
+    EXPECT_FLOAT_EQ(untouched.altitude[0], 0.0f);
+
+    int form2 = 2;
+    LinkLists three(3);
+    EXPECT_THROW(read_trajectory_file(project(), "track.txt", 3, form2, three), InputError);  // all points required
+}
+
+TEST_F(ScenarioFileTest, BadInputNamesFileAndLine) {
+    struct Case {
+        std::string data;
+        std::string message_part;
+    };
+    const Case cases[] = {
+        {"#flux_number\n", "end of file, expected the solar flux"},
+        {"#flux_number\nhigh\n", "line 2: expected the solar flux F10.7, found \"high\""},
+        {"#time\nmonday 5 1 2004 6 0\n", "line 2"},
+        {"#time\nmonday 5 1 2004 6 0 0\nmonday 5 1 2004 8 0 0\n0 0 0\n", "time step above zero"},
+        {"\n\n#maps_coordinates\n2\n1 2 3\n", "end of file, expected the latitude line"},
+        {"#orbit_trajectory\nno_such_file.txt\n2\n", "no_such_file.txt: cannot open"},
+        {"#receiver\n1\n1\nname\nstatic\n1 2 3 4 5 6 x\n", "line 6: expected the station altitude (m), found \"x\""},
+    };
+    for (const Case& c : cases) {
+        try {
+            read(c.data);
+            ADD_FAILURE() << "no error for " << c.data;
+        } catch (const InputError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
+            if (c.message_part.find("cannot open") == std::string::npos) {
+                EXPECT_NE(message.find("data.txt"), std::string::npos) << message;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavo
