@@ -335,7 +335,7 @@ std::vector<std::string> Layout::format(std::span<const FieldValue> values) cons
     }
 }
 
-std::vector<ReadField> Layout::read(TextInput& input, std::size_t count) const {
+std::vector<ReadField> Layout::read(TextInput& input, std::size_t count, UnreadableField unreadable) const {
     if (count == 0) count = data_items_;
     std::vector<ReadField> fields;
     if (count == 0) {
@@ -365,6 +365,12 @@ std::vector<ReadField> Layout::read(TextInput& input, std::size_t count) const {
             field.text = columns;
             field.text.resize(width, ' ');
             if (item.kind != Kind::text && !read_number(columns, item, field.number)) {
+                field.is_number = false;
+                field.number = 0;
+                if (unreadable == UnreadableField::marked) {
+                    fields.push_back(std::move(field));
+                    continue;
+                }
                 input.fail("a number in columns " + std::to_string(column - width + 1) + "-" +
                            std::to_string(column) + " (layout " + notation_ + "), found \"" + columns + "\"");
             }

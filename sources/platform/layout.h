@@ -47,6 +47,13 @@ private:
 struct ReadField {
     double number = 0.0;
     std::string text;
+    bool is_number = true;  // false for a numeric field that does not hold a number (asterisks)
+};
+
+// How a numeric field that does not hold a number is taken when reading.
+enum class UnreadableField {
+    error,   // a read error naming the file and the line
+    marked,  // kept with is_number false, for the caller to replace
 };
 
 class Layout {
@@ -65,7 +72,8 @@ public:
     // ignored, an all-blank field reads as 0, a number without a decimal
     // point takes the decimals of its descriptor; anything else is a read
     // error naming the file and the line.
-    std::vector<ReadField> read(TextInput& input, std::size_t count = 0) const;
+    std::vector<ReadField> read(TextInput& input, std::size_t count = 0,
+                                UnreadableField unreadable = UnreadableField::error) const;
 
     // Number of data items (I, F, E, A) in one pass over the layout.
     std::size_t data_items() const { return data_items_; }
