@@ -25,7 +25,10 @@ bool is_separator(char c) { return c == ' ' || c == ',' || c == '\t'; }
 
 std::string free_format_line(std::initializer_list<FieldValue> items) {
     std::string line;
-    for (const FieldValue& item : items) line += " " + free_item(item);
+    for (const FieldValue& item : items) {
+        line += ' ';
+        line += free_item(item);
+    }
     return line;
 }
 
