@@ -1,0 +1,320 @@
+#include "driver/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/text_file.h"
+#include "scenario/scenario.h"
+#include "utilities/constants.h"
+
+namespace tavo {
+
+namespace {
+
+constexpr float degrees_per_radian = 180.0f / pi;
+constexpr float radians_per_degree = pi / 180.0f;
+constexpr float seconds_per_day = 86400.0f;
+constexpr float seconds_per_hour = 3600.0f;
+constexpr float half_week_seconds = 302400.0f;
+constexpr float week_seconds = 604800.0f;
+
+// Constants of the almanac orbit.
+constexpr float gravitational_parameter = 3.986005e14f;  // m^3/s^2
+constexpr float earth_rotation_rate = 7.2921151467e-5f;  // rad/s
+
+// Kepler iteration: relative step size that ends it, the offset that keeps
+// the test finite at E = 0, and the bound on the number of steps.
+constexpr float kepler_tolerance = 1e-5f;
+constexpr float kepler_offset = 1.1920929e-7f;
+constexpr int kepler_max_steps = 100;
+
+// Radius of the reference ellipsoid at the equator (m), used by the
+// elevation test of a transmitter given by position.
+constexpr float equatorial_radius_m = 6378137.0f;
+
+// Glonass carriers: base frequency and channel spacing of each band (Hz).
+constexpr float glonass_l1_base_hz = 1.602e9f;
+constexpr float glonass_l1_spacing_hz = 562500.0f;
+constexpr float glonass_l2_base_hz = 1.246e9f;
+constexpr float glonass_l2_spacing_hz = 437500.0f;
+
+float dot(const Vector3& a, const Vector3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+float length(const Vector3& a) { return std::sqrt(dot(a, a)); }
+Vector3 scaled(const Vector3& a, float factor) { return {a[0] * factor, a[1] * factor, a[2] * factor}; }
+Vector3 difference(const Vector3& a, const Vector3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vector3 sum(const Vector3& a, const Vector3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+Vector3 normalised(const Vector3& a) { return scaled(a, 1.0f / length(a)); }
+
+// Unit vector at colatitude `colatitude` and longitude `longitude` (rad).
+Vector3 radial_unit_vector(float colatitude, float longitude) {
+    return {std::sin(colatitude) * std::cos(longitude), std::sin(colatitude) * std::sin(longitude),
+            std::cos(colatitude)};
+}
+
+float colatitude_rad(float latitude_deg) { return pi * (90.0f - latitude_deg) / 180.0f; }
+
+// Position (m) of a point at latitude, longitude (degrees) and altitude (km).
+Vector3 position_of(float latitude_deg, float longitude_deg, float altitude_km) {
+    const float longitude = longitude_deg < 0.0f ? longitude_deg + 360.0f : longitude_deg;
+    const float radius_m = (earth_radius_km + altitude_km) * 1000.0f;
+    return scaled(radial_unit_vector(colatitude_rad(latitude_deg), longitude * radians_per_degree), radius_m);
+}
+
+// Position (m) on the almanac orbit of `record` with semi-major axis
+// `semi_major_axis` (m), at eccentric anomaly `eccentric_anomaly` (rad), `tk`
+// seconds from the time of applicability.
+Vector3 orbit_position(const AlmanacRecord& record, float semi_major_axis, float eccentric_anomaly, float tk) {
+    const float e = record.eccentricity;
+    const float cos_e = std::cos(eccentric_anomaly);
+    const float true_anomaly_cosine = std::clamp((cos_e - e) / (1.0f - e * cos_e), -1.0f, 1.0f);
+    float true_anomaly = std::acos(true_anomaly_cosine);
+    if (std::sin(eccentric_anomaly) < 0.0f) true_anomaly = 2.0f * pi - true_anomaly;
+    const float argument_of_latitude = true_anomaly + record.argument_of_perigee;
+    const float radius = semi_major_axis * (1.0f - e * cos_e);
+    const float in_plane_x = radius * std::cos(argument_of_latitude);
+    const float in_plane_y = radius * std::sin(argument_of_latitude);
+    // The node turns with the Earth from the start of the almanac week, and
+    // tk + time of applicability is the time since then even when tk was
+    // wrapped into the neighbouring week.
+    const float node = record.right_ascension_at_week + record.rate_of_right_ascension * tk -
+                       earth_rotation_rate * (tk + record.time_of_applicability);
+    const float cos_i = std::cos(record.inclination);
+    return {in_plane_x * std::cos(node) - in_plane_y * cos_i * std::sin(node),
+            in_plane_x * std::sin(node) + in_plane_y * cos_i * std::cos(node),
+            in_plane_y * std::sin(record.inclination)};
+}
+
+}  // namespace
+
+StepTime step_time(int step, float time_step_hours, float start_week_seconds) {
+    StepTime time;
+    time.t = static_cast<float>(step - 1) * time_step_hours * seconds_per_hour + start_week_seconds;
+    time.day = static_cast<int>(time.t / seconds_per_day);
+    time.ut_hours = (time.t - seconds_per_day * static_cast<float>(time.day)) / seconds_per_hour;
+    return time;
+}
+
+float local_time_hours(float ut_hours, float station_longitude_deg) {
+    float local_time = ut_hours + station_longitude_deg * 24.0f / 360.0f;
+    if (local_time < 0.0f) local_time += 24.0f;
+    if (local_time > 24.0f) local_time -= 24.0f;
+    return local_time;
+}
+
+float link_universal_time_hours(float start_clock_hours, float link_time_hours) {
+    return start_clock_hours + link_time_hours;
+}
+
+Constellation build_galileo_constellation() {
+    // Mean anomalies (degrees) of the nine active satellites of each plane,
+    // then of the three spares.
+    static constexpr std::array<float, 30> mean_anomaly_deg{
+        0.0f,   40.0f,  80.0f,  120.0f, 160.0f, 200.0f, 240.0f, 280.0f, 320.0f,
+        13.33f, 53.33f, 93.33f, 133.33f, 173.33f, 213.33f, 253.33f, 293.33f, 333.33f,
+        26.66f, 66.66f, 106.66f, 146.66f, 186.66f, 226.66f, 266.66f, 306.66f, 346.66f,
+        20.0f,  20.0f,  20.0f};
+    constexpr int galileo_satellites = 30;
+    // Nodes of the three planes; the spares 28 and 29 sit in the first two.
+    const auto node_deg = [](int prn) {
+        if (prn == 28) return 0.0f;
+        if (prn == 29) return 120.0f;
+        return prn <= 9 ? 0.0f : prn <= 18 ? 120.0f : 240.0f;
+    };
+
+    Constellation constellation;
+    constellation.source = "the built-in Galileo constellation";
+    for (int k = 0; k < galileo_satellites; ++k) {
+        const int prn = k + 1;
+        AlmanacRecord& record = constellation.slots[k];
+        record.prn = static_cast<float>(prn);
+        record.inclination = 56.0f * radians_per_degree;
+        record.sqrt_semi_major_axis = std::sqrt(29993708.0f);
+        record.right_ascension_at_week = node_deg(prn) * radians_per_degree;
+        record.mean_anomaly = mean_anomaly_deg[k] * radians_per_degree;
+    }
+    constellation.satellite_count = galileo_satellites;
+    return constellation;
+}
+
+std::optional<float> solve_kepler(float mean_anomaly, float eccentricity) {
+    if (!(eccentricity >= 0.0f && eccentricity < 1.0f) || !std::isfinite(mean_anomaly)) return std::nullopt;
+    float anomaly = mean_anomaly;
+    for (int k = 0; k <= kepler_max_steps; ++k) {
+        const float step = (anomaly - mean_anomaly - eccentricity * std::sin(anomaly)) /
+                           (1.0f - eccentricity * std::cos(anomaly));
+        // |step / (E + offset)| <= tolerance, written so that E = -offset stays finite.
+        if (std::fabs(step) <= kepler_tolerance * std::fabs(anomaly + kepler_offset)) return anomaly;
+        anomaly -= step;
+    }
+    return std::nullopt;
+}
+
+SlotPositions satellite_positions(float t, const Constellation& constellation) {
+    SlotPositions positions{};
+    for (int slot = 0; slot < constellation_slots; ++slot) {
+        const AlmanacRecord& record = constellation.slots[slot];
+        SatellitePosition& result = positions[slot];
+        result.prn = static_cast<int>(record.prn);
+        if (result.prn <= 0) continue;
+
+        const auto reject = [&](const std::string& why) {
+            throw InputError(constellation.source + ", almanac record " + std::to_string(slot + 1) + " (PRN " +
+                             std::to_string(result.prn) + "): " + why);
+        };
+        const std::array<float, 8> orbit_values{record.eccentricity,         record.time_of_applicability,
+                                                record.inclination,          record.rate_of_right_ascension,
+                                                record.sqrt_semi_major_axis, record.right_ascension_at_week,
+                                                record.argument_of_perigee,  record.mean_anomaly};
+        if (!std::all_of(orbit_values.begin(), orbit_values.end(), [](float v) { return std::isfinite(v); }))
+            reject("an orbit value is not a finite number");
+        if (!(record.eccentricity >= 0.0f && record.eccentricity < 1.0f))
+            reject("eccentricity " + std::to_string(record.eccentricity) + " is outside [0, 1)");
+
+        float tk = t - record.time_of_applicability;
+        if (tk > half_week_seconds) tk -= week_seconds;
+        if (tk < -half_week_seconds) tk += week_seconds;
+        // An empty orbit (semi-major axis 0) is taken as 1 m, which keeps the values finite.
+        const float squared_axis = record.sqrt_semi_major_axis * record.sqrt_semi_major_axis;
+        const float a = squared_axis == 0.0f ? 1.0f : squared_axis;
+        const float mean_motion = std::sqrt(gravitational_parameter / (a * a * a));
+        const float mean_anomaly = record.mean_anomaly + mean_motion * tk;
+        const std::optional<float> eccentric_anomaly = solve_kepler(mean_anomaly, record.eccentricity);
+        if (!eccentric_anomaly) reject("Kepler's equation does not converge");
+        result.position_m = orbit_position(record, a, *eccentric_anomaly, tk);
+    }
+    return positions;
+}
+
+GeographicPosition geographic_position(const Vector3& position_km) {
+    const float x = position_km[0], y = position_km[1], z = position_km[2];
+    float longitude = std::atan2(y, x);
+    if (longitude < 0.0f) longitude += 2.0f * pi;
+    GeographicPosition geographic;
+    geographic.altitude_km = length(position_km) - earth_radius_km;
+    geographic.longitude_deg = longitude * degrees_per_radian;
+    geographic.latitude_deg = std::atan2(z, std::sqrt(x * x + y * y)) * degrees_per_radian;
+    return geographic;
+}
+
+void SatelliteList::update(const SlotPositions& positions, int step, float time_step_hours) {
+    const float step_seconds = time_step_hours * seconds_per_hour;
+    satellites_.clear();
+    for (int slot = 0; slot < constellation_slots; ++slot) {
+        const SatellitePosition& position = positions[slot];
+        if (position.prn <= 0) continue;
+        TrackedSatellite satellite;
+        satellite.slot = slot;
+        satellite.prn = position.prn;
+        satellite.position_km = scaled(position.position_m, 1.0f / 1000.0f);
+        // A zero step length gives no velocity rather than an infinite one.
+        satellite.has_velocity = step > 1 && step_seconds > 0.0f;
+        if (satellite.has_velocity)
+            satellite.velocity_km_s =
+                scaled(difference(satellite.position_km, previous_position_km_[slot]), 1.0f / step_seconds);
+        previous_position_km_[slot] = satellite.position_km;
+        satellite.geographic = geographic_position(satellite.position_km);
+        satellites_.push_back(satellite);
+    }
+}
+
+void SatelliteList::mark_visible(int index) { ever_visible_.at(satellites_.at(index).slot) = true; }
+
+float carrier_frequency_hz(const Scenario& scenario, float glonass_channel) {
+    if (!scenario.use_glonass) return scenario.frequency_hz;
+    if (scenario.glonass_l1) return glonass_channel * glonass_l1_spacing_hz + glonass_l1_base_hz;
+    if (scenario.glonass_l2) return glonass_channel * glonass_l2_spacing_hz + glonass_l2_base_hz;
+    return scenario.frequency_hz;
+}
+
+float wave_number(float frequency_hz) { return 2.0f * pi * frequency_hz / speed_of_light; }
+
+StationFrame station_frame(float latitude_deg, float longitude_deg, float altitude_km) {
+    StationFrame station;
+    station.latitude_deg = latitude_deg;
+    station.longitude_deg = longitude_deg;
+    station.altitude_km = altitude_km;
+    const float longitude = longitude_deg <= 0.0f ? longitude_deg + 360.0f : longitude_deg;
+    station.up = radial_unit_vector(colatitude_rad(latitude_deg), longitude * radians_per_degree);
+    station.position_m = scaled(station.up, (earth_radius_km + altitude_km) * 1000.0f);
+    return station;
+}
+
+namespace {
+
+// Elevation and azimuth (degrees) of a transmitter at `transmitter_m` (m)
+// seen from the station, in the station's east-north-up frame on the
+// reference ellipsoid's equatorial radius.
+void set_elevation_azimuth(const StationFrame& station, const Vector3& transmitter_m, LinkGeometry& link) {
+    const Vector3 t = scaled(transmitter_m, 1.0f / 1000.0f);
+    const float latitude = station.latitude_deg * radians_per_degree;
+    const float longitude = station.longitude_deg * radians_per_degree;
+    const float station_radius_km = (equatorial_radius_m + station.altitude_km * 1000.0f) / 1000.0f;
+    const float east = -t[0] * std::sin(longitude) + t[1] * std::cos(longitude);
+    const float north = -t[0] * std::sin(latitude) * std::cos(longitude) -
+                        t[1] * std::sin(latitude) * std::sin(longitude) + t[2] * std::cos(latitude);
+    const float up = t[0] * std::cos(latitude) * std::cos(longitude) +
+                     t[1] * std::cos(latitude) * std::sin(longitude) + t[2] * std::sin(latitude) -
+                     station_radius_km;
+    link.elevation_deg = std::atan2(up, std::sqrt(east * east + north * north)) * degrees_per_radian;
+    link.azimuth_deg = 90.0f - std::atan2(north, east) * degrees_per_radian;
+    if (link.azimuth_deg < 0.0f) link.azimuth_deg += 360.0f;
+}
+
+// Unit vector of elevation and azimuth (rad) in the station's local frame,
+// turned into the Earth-centred frame.
+Vector3 direction_from_station(const StationFrame& station, float elevation, float azimuth) {
+    const float colatitude = colatitude_rad(station.latitude_deg);
+    const float longitude = station.longitude_deg * radians_per_degree;
+    const Vector3 north{-std::cos(colatitude) * std::cos(longitude), -std::cos(colatitude) * std::sin(longitude),
+                        std::sin(colatitude)};
+    const Vector3 east{-std::sin(longitude), std::cos(longitude), 0.0f};
+    return sum(sum(scaled(station.up, std::sin(elevation)), scaled(north, std::cos(elevation) * std::cos(azimuth))),
+               scaled(east, std::cos(elevation) * std::sin(azimuth)));
+}
+
+}  // namespace
+
+LinkGeometry link_geometry(const StationFrame& station, const TransmitterPlacement& placement,
+                           float wave_number_rad_m, float mask_angle_deg) {
+    LinkGeometry link;
+    Vector3 line_of_sight{};
+    if (placement.kind == transmitter_direction_given) {
+        const float elevation = placement.elevation_deg * radians_per_degree;
+        line_of_sight = direction_from_station(station, elevation, placement.azimuth_deg * radians_per_degree);
+        // Distance along the ray to the sphere of the transmitter's altitude
+        // (triangle of the Earth's centre, the station on the sphere of
+        // radius earth_radius_km, and the transmitter); defined at the zenith.
+        const float transmitter_radius_km = earth_radius_km + placement.altitude_km;
+        const float horizontal_km = earth_radius_km * std::cos(elevation);
+        const float distance_km =
+            std::sqrt(transmitter_radius_km * transmitter_radius_km - horizontal_km * horizontal_km) -
+            earth_radius_km * std::sin(elevation);
+        link.distance_m = distance_km * 1000.0f;
+        link.transmitter_position_m = sum(station.position_m, scaled(line_of_sight, link.distance_m));
+        const Vector3& t = link.transmitter_position_m;
+        const float cosine = std::clamp(t[2] / length(t), -1.0f, 1.0f);
+        link.transmitter_latitude_deg = 90.0f - std::acos(cosine) * degrees_per_radian;
+        link.transmitter_longitude_deg = std::atan2(t[1], t[0]) * degrees_per_radian;
+        link.elevation_deg = placement.elevation_deg;
+        link.azimuth_deg = placement.azimuth_deg;
+        link.visible = true;
+    } else {
+        link.transmitter_position_m = position_of(placement.latitude_deg, placement.longitude_deg, placement.altitude_km);
+        const Vector3 offset = difference(link.transmitter_position_m, station.position_m);
+        link.distance_m = length(offset);
+        line_of_sight = scaled(offset, 1.0f / link.distance_m);
+        link.transmitter_latitude_deg = placement.latitude_deg;
+        link.transmitter_longitude_deg = placement.longitude_deg;
+        set_elevation_azimuth(station, link.transmitter_position_m, link);
+        link.visible = link.elevation_deg >= mask_angle_deg;
+    }
+    link.line_of_sight = normalised(line_of_sight);
+    link.transmitter_direction = normalised(link.transmitter_position_m);
+    const Vector3 wave_vector = scaled(line_of_sight, wave_number_rad_m);
+    link.ray_state = {station.position_m[0], station.position_m[1], station.position_m[2],
+                      wave_vector[0],        wave_vector[1],        wave_vector[2]};
+    return link;
+}
+
+}  // namespace tavo

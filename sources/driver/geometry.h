@@ -1,0 +1,178 @@
+// Time of a step, satellite orbits from almanac records, and the geometry of
+// a link between the ground station and its transmitter.
+//
+// Frames: Earth-centred Earth-fixed (x towards longitude 0 on the equator,
+// z towards the north pole) on a spherical Earth of radius earth_radius_km.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "scenario/almanac.h"
+
+namespace tavo {
+
+struct Scenario;
+
+using Vector3 = std::array<float, 3>;
+
+// The state of a ray: position (m, Earth-centred Earth-fixed) in the first
+// three values, wave vector (rad/m) in the last three.
+using RayState = std::array<float, 6>;
+
+// ---------------------------------------------------------------------------
+// Time of a step
+
+struct StepTime {
+    float t = 0;         // seconds from the start of the week (Sunday 0 h)
+    int day = 0;         // whole days in t (truncated)
+    float ut_hours = 0;  // universal time within that day (hours)
+};
+
+// Time of step `step` (1, 2, ...): the steps start at `start_week_seconds`
+// (seconds of the week) and follow each other every `time_step_hours` (hours).
+StepTime step_time(int step, float time_step_hours, float start_week_seconds);
+
+// Local time at the station (hours, 0 to 24) at universal time `ut_hours`
+// (hours) and station longitude `station_longitude_deg` (degrees east).
+float local_time_hours(float ut_hours, float station_longitude_deg);
+
+// Universal time of a trajectory or fixed-point link (hours): the start clock
+// of the scenario (hours) plus the link's own time (hours).
+float link_universal_time_hours(float start_clock_hours, float link_time_hours);
+
+// ---------------------------------------------------------------------------
+// Constellations and orbits
+
+// The built-in Galileo constellation: 30 satellites in three planes of nine
+// with one spare per plane (PRN 28, 29, 30); satellite_count is 30.
+Constellation build_galileo_constellation();
+
+// Eccentric anomaly E (rad) of Kepler's equation E - e sin E = M for the mean
+// anomaly `mean_anomaly` (rad) and the eccentricity `eccentricity` (0 <= e < 1),
+// by Newton iteration from E = M. Nothing for an eccentricity outside [0, 1),
+// a value that is not a finite number, or an iteration that does not settle
+// within a bounded number of steps.
+std::optional<float> solve_kepler(float mean_anomaly, float eccentricity);
+
+struct SatellitePosition {
+    int prn = 0;            // integer part of the slot's PRN; 0 for an empty slot
+    Vector3 position_m{};   // Earth-centred Earth-fixed (m); zero when prn <= 0
+};
+using SlotPositions = std::array<SatellitePosition, constellation_slots>;
+
+// Positions at `t` (seconds of the week) of the satellites of every slot
+// (almanac orbit without harmonic corrections; the time from the time of
+// applicability is wrapped into half a week either side). Slots whose PRN is
+// not positive are not computed. An eccentricity outside [0, 1), an orbit
+// value that is not a finite number, or a Kepler iteration that does not
+// settle raises InputError naming the source of the constellation and the
+// record.
+SlotPositions satellite_positions(float t, const Constellation& constellation);
+
+// Latitude, longitude and altitude of an Earth-fixed position.
+struct GeographicPosition {
+    float latitude_deg = 0;   // degrees north
+    float longitude_deg = 0;  // degrees east, 0 to 360
+    float altitude_km = 0;    // above the sphere of radius earth_radius_km (km)
+};
+GeographicPosition geographic_position(const Vector3& position_km);
+
+// One satellite of the list that the satellite loop of a time step visits.
+struct TrackedSatellite {
+    int slot = 0;                  // constellation slot (0-based)
+    int prn = 0;
+    Vector3 position_km{};         // Earth-centred Earth-fixed (km)
+    Vector3 velocity_km_s{};       // from the previous step (km/s); zero at the first step
+    bool has_velocity = false;     // false at the first time step
+    GeographicPosition geographic;
+};
+
+// The satellites of the constellation with a positive PRN, in slot order, as
+// they stand at the current time step, and what the run remembers of them
+// between steps (previous positions, and which satellites were ever visible).
+class SatelliteList {
+public:
+    // Takes the positions of time step `step` (1, 2, ...; steps are
+    // `time_step_hours` hours apart). Velocities come from the second step on.
+    void update(const SlotPositions& positions, int step, float time_step_hours);
+
+    // The satellites of the current step; the satellite loop runs over them.
+    std::span<const TrackedSatellite> satellites() const { return satellites_; }
+    int count() const { return static_cast<int>(satellites_.size()); }
+
+    // Marks a satellite of the current list (index into satellites()) as
+    // visible at least once.
+    void mark_visible(int index);
+    // Whether the satellite of constellation slot `slot` was ever visible.
+    bool ever_visible(int slot) const { return ever_visible_.at(slot); }
+
+private:
+    std::vector<TrackedSatellite> satellites_;
+    std::array<Vector3, constellation_slots> previous_position_km_{};
+    std::array<bool, constellation_slots> ever_visible_{};
+};
+
+// Carrier frequency of a link (Hz): the scenario's operating frequency, or in
+// a Glonass run the carrier of the frequency channel `glonass_channel` in the
+// band the scenario asks for (L1 before L2; neither keeps the operating
+// frequency).
+float carrier_frequency_hz(const Scenario& scenario, float glonass_channel);
+
+// Free-space wave number (rad/m) of the carrier `frequency_hz` (Hz).
+float wave_number(float frequency_hz);
+
+// ---------------------------------------------------------------------------
+// Link geometry
+
+struct StationFrame {
+    float latitude_deg = 0;   // degrees north
+    float longitude_deg = 0;  // degrees east
+    float altitude_km = 0;    // (km)
+    Vector3 position_m{};     // Earth-centred Earth-fixed (m)
+    Vector3 up{};             // radial unit vector at the station
+};
+
+// The station at latitude `latitude_deg` (degrees), longitude
+// `longitude_deg` (degrees east; 0 and 360 are the same place) and altitude
+// `altitude_km` (km).
+StationFrame station_frame(float latitude_deg, float longitude_deg, float altitude_km);
+
+// Where the transmitter of a link is: by position (kind
+// transmitter_position_given, every constellation satellite and every map
+// point) or by direction from the station (kind transmitter_direction_given).
+struct TransmitterPlacement {
+    int kind = 0;
+    float latitude_deg = 0;   // position given: degrees north
+    float longitude_deg = 0;  // position given: degrees east
+    float altitude_km = 0;    // both kinds: altitude of the transmitter (km)
+    float elevation_deg = 0;  // direction given: elevation from the station (degrees)
+    float azimuth_deg = 0;    // direction given: azimuth from north through east (degrees)
+};
+
+struct LinkGeometry {
+    float distance_m = 0;                // station to transmitter (m)
+    RayState ray_state{};                // at the station, along the line of sight
+    Vector3 transmitter_position_m{};    // Earth-centred Earth-fixed (m)
+    Vector3 line_of_sight{};             // unit vector, station towards transmitter
+    Vector3 transmitter_direction{};     // unit vector of the transmitter position
+    float elevation_deg = 0;             // seen from the station (degrees)
+    float azimuth_deg = 0;               // from north through east, 0 to 360 (degrees)
+    bool visible = false;                // elevation not below the mask angle
+    // Transmitter latitude and longitude (degrees); for a direction given,
+    // the point found on the ray (longitude -180 to 180), which the caller
+    // writes back into the link's lists.
+    float transmitter_latitude_deg = 0;
+    float transmitter_longitude_deg = 0;
+};
+
+// Geometry of the link from `station` to the transmitter `placement` for a
+// carrier of wave number `wave_number_rad_m` (rad/m), against the station's
+// mask elevation angle `mask_angle_deg` (degrees). A transmitter given by
+// direction is always visible and keeps the given elevation and azimuth.
+LinkGeometry link_geometry(const StationFrame& station, const TransmitterPlacement& placement,
+                           float wave_number_rad_m, float mask_angle_deg);
+
+}  // namespace tavo
