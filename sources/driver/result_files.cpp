@@ -7,13 +7,13 @@ namespace tavo {
 
 namespace {
 
-const Layout scintillation_synthesis_title{R"(/,/,/,80X,"Scintillations synthesis",/,/,/)"};
-const Layout mean_effects_synthesis_title{R"(/,/,/,50X,"Mean effects synthesis",/,/,/)"};
-const Layout summary_title{R"(/,/,/,50X,"Summary of results",/,/)"};
+const Layout scintillation_synthesis_title{R"~(/,/,/,80X,"Scintillations synthesis",/,/,/)~"};
+const Layout mean_effects_synthesis_title{R"~(/,/,/,50X,"Mean effects synthesis",/,/,/)~"};
+const Layout summary_title{R"~(/,/,/,50X,"Summary of results",/,/)~"};
 
-const Layout geophysical_title_history{R"("Geophysical parameters")"};
-const Layout geophysical_title_console{R"(20X,"Geophysical parameters")"};
-const Layout geophysical_values{R"(10X,"F10.7 = ",F7.2,/,10X,"year ",I4," month = ",I4," day of month = ",I4)"};
+const Layout geophysical_title_history{R"~("Geophysical parameters")~"};
+const Layout geophysical_title_console{R"~(20X,"Geophysical parameters")~"};
+const Layout geophysical_values{R"~(10X,"F10.7 = ",F7.2,/,10X,"year ",I4," month = ",I4," day of month = ",I4)~"};
 
 std::string in_folder(std::string_view folder, std::string_view name) {
     return std::string(trimmed(folder)) + std::string(name);

@@ -13,7 +13,7 @@ namespace tavo {
 
 namespace {
 
-const Layout banner{R"(30X,"code  TAVO v5.1")"};
+const Layout banner{R"~(30X,"code  TAVO v5.1")~"};
 
 CorrectedGeomagneticTable read_corrected_geomagnetic_table(const std::string& program_folder) {
     TextInput file = TextInput::open(std::string(trimmed(program_folder)) + "geophysical data\\" + "cglalo.dat");

@@ -133,23 +133,23 @@ std::size_t read_trajectory_points(TextInput& file, int form, std::size_t count,
     return read;
 }
 
-const Layout echo_title{R"(/,/,50X,"TAVO v 5.1",/,/,50X,"input data",/,/)"};
-const Layout echo_constellation{R"(/,A)"};
-const Layout echo_source{R"(/,/,"Source Characteristics",/,/,5X,"Transmitted power = ",F7.3," dB",/,/)"};
-const Layout echo_frequency{R"(/,"frequency =",F9.2," MHz",/)"};
-const Layout echo_station_name{R"("ground station name : ",30X,A50)"};
-const Layout echo_mask{R"("The mask elevation angle is ",F6.2," degrees")"};
+const Layout echo_title{R"~(/,/,50X,"TAVO v 5.1",/,/,50X,"input data",/,/)~"};
+const Layout echo_constellation{R"~(/,A)~"};
+const Layout echo_source{R"~(/,/,"Source Characteristics",/,/,5X,"Transmitted power = ",F7.3," dB",/,/)~"};
+const Layout echo_frequency{R"~(/,"frequency =",F9.2," MHz",/)~"};
+const Layout echo_station_name{R"~("ground station name : ",30X,A50)~"};
+const Layout echo_mask{R"~("The mask elevation angle is ",F6.2," degrees")~"};
 const Layout echo_receiver{
-    R"(/,"Receiver Characteristics",/,/,5X,"bandwidth_PLL = ",F6.3,"Hz",/,5X,"bandwidth_DLL = ",F6.3," Hz",/,)"
-    R"(5X,"integration time = ",F7.3," s.",/,5X,"PLL order = ",F2.0,/,5X,"phase oscillator noise = ",F7.3,"rad.",/,)"
-    R"(5X,"loop natural frequency = ",F7.3," Hz",/,5X,"correlator spacing = ",F7.3,/,5X,"chip length = ",F9.4," m.",/,)"
-    R"(5X,"insertion loss = ",F7.3," dB")"};
+    R"~(/,"Receiver Characteristics",/,/,5X,"bandwidth_PLL = ",F6.3,"Hz",/,5X,"bandwidth_DLL = ",F6.3," Hz",/,)~"
+    R"~(5X,"integration time = ",F7.3," s.",/,5X,"PLL order = ",F2.0,/,5X,"phase oscillator noise = ",F7.3,"rad.",/,)~"
+    R"~(5X,"loop natural frequency = ",F7.3," Hz",/,5X,"correlator spacing = ",F7.3,/,5X,"chip length = ",F9.4," m.",/,)~"
+    R"~(5X,"insertion loss = ",F7.3," dB")~"};
 const Layout echo_universal_time{
-    R"(/,"time of analysis : start = ",F7.3," hours  UT  end = ",F7.3," hours UT  time step = ",F7.3," mn.")"};
+    R"~(/,"time of analysis : start = ",F7.3," hours  UT  end = ",F7.3," hours UT  time step = ",F7.3," mn.")~"};
 const Layout echo_local_time{
-    R"(/,"time of analysis : start = ",F7.3," hours  LT  end = ",F7.3," hours LT  time step = ",F7.3," mn.")"};
+    R"~(/,"time of analysis : start = ",F7.3," hours  LT  end = ",F7.3," hours LT  time step = ",F7.3," mn.")~"};
 const Layout echo_gps_time{
-    R"(/,"time of analysis : start = ",F7.3," hours  gps time ;  end = ",F7.3," hours gps time ; time step = ",F7.3," mn.")"};
+    R"~(/,"time of analysis : start = ",F7.3," hours  gps time ;  end = ",F7.3," hours gps time ; time step = ",F7.3," mn.")~"};
 
 }  // namespace
 

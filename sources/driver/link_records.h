@@ -1,0 +1,83 @@
+// Console blocks, synthesis records and per-satellite track files of the
+// mean and scintillation effects of a link.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "driver/link_result.h"
+#include "platform/text_file.h"
+
+namespace tavo {
+
+// Decimal digits of a non-negative integer, left-aligned in 10 characters.
+std::string integer_to_text(int value);
+
+// The column headers of the synthesis and track files; `constellation`
+// chooses the variant with a PRN column.
+void write_mean_effects_header(bool constellation, TextOutput& out);
+void write_scintillation_header(bool constellation, TextOutput& out);
+
+// Console lines of a visible link: the line that opens the mean-effects
+// calculation, then the TEC line and the mean-effects block.
+void write_mean_effects_start(TextOutput& console);
+void write_mean_effects_console(const MeanEffects& effects, TextOutput& console);
+// The opening lines of the scintillation calculation, then, when the layer
+// is active, the scintillation ratio and the r.m.s. block.
+void write_scintillation_console(const ScintillationEffects& effects, TextOutput& console);
+
+// One record of a link: R-MC / R-SC (with the PRN) or R-ML / R-SL.
+void write_mean_effects_record(bool constellation, const LinkSighting& sighting, const MeanEffects& effects,
+                               TextOutput& out);
+void write_scintillation_record(bool constellation, const LinkSighting& sighting,
+                                const ScintillationEffects& effects, TextOutput& out);
+// The layouts of those records, for reading them back.
+const Layout& mean_effects_record_layout(bool constellation);
+const Layout& scintillation_record_layout(bool constellation);
+
+// What a track file or a synthesis file received, kept so that the summary
+// can stand in for a field that overflowed its columns.
+struct WrittenRecords {
+    std::vector<MeanEffects> mean_effects;
+    std::vector<ScintillationEffects> scintillations;
+};
+
+// The pair of track files of one (station, PRN, frequency).
+struct TrackPair {
+    TextOutput mean_effects;
+    std::optional<TextOutput> scintillations;
+    WrittenRecords written;
+};
+
+// Date and station that name the track files.
+struct TrackNaming {
+    std::string project_folder;
+    std::string station_name;
+    int day_of_month = 0;
+    int month = 0;
+    int year = 0;
+};
+
+// The open track files of a constellation run, each kept open until the end.
+class TrackFiles {
+public:
+    // The files of (station, PRN, frequency), opened with their titles and
+    // headers the first time they are asked for.
+    TrackPair& files_for(int station, int prn, float frequency_hz, bool scintillations, const TrackNaming& naming);
+
+    // The track files opened for a PRN, over every station and frequency.
+    std::vector<TrackPair*> files_of_prn(int prn);
+
+    void flush_all();
+
+private:
+    std::map<std::tuple<int, int, float>, TrackPair> files_;
+};
+
+// The path of a track file: station, date, PRN and frequency, then `suffix`.
+std::string track_file_name(const TrackNaming& naming, int prn, float frequency_hz, std::string_view suffix);
+
+}  // namespace tavo
