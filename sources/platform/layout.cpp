@@ -122,6 +122,8 @@ private:
             case 'I':
                 item.kind = Layout::Kind::integer;
                 item.width = number();
+                // Iw is Iw.1: zero is written "0" (under Iw.0 it is all blanks).
+                item.decimals = 1;
                 if (position_ < text_.size() && text_[position_] == '.') {
                     ++position_;
                     item.decimals = number();
@@ -246,7 +248,10 @@ bool read_number(std::string_view columns, const Layout::Item& item, double& val
 }  // namespace
 
 std::string format_integer(long long value, int width, int min_digits) {
-    std::string digits = std::to_string(value < 0 ? -value : value);
+    // The magnitude in unsigned arithmetic, where the most negative value has one.
+    const unsigned long long magnitude =
+        value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    std::string digits = value == 0 && min_digits == 0 ? std::string() : std::to_string(magnitude);
     if (static_cast<int>(digits.size()) < min_digits)
         digits.insert(0, static_cast<std::size_t>(min_digits) - digits.size(), '0');
     if (value < 0) digits.insert(0, 1, '-');
@@ -312,6 +317,7 @@ std::vector<std::string> Layout::format(std::span<const FieldValue> values) cons
     if (!values.empty() && data_items_ == 0) wrong_value(*this, "values given to a layout without data items");
     std::size_t start = 0;
     for (;;) {
+        const std::size_t taken_before_pass = next_value;
         for (std::size_t k = start; k < items_.size(); ++k) {
             const Item& item = items_[k];
             switch (item.kind) {
@@ -330,6 +336,7 @@ std::vector<std::string> Layout::format(std::span<const FieldValue> values) cons
             }
         }
         if (next_value == values.size()) return lines;
+        if (next_value == taken_before_pass) wrong_value(*this, "the reverted part of the layout takes no values");
         lines.emplace_back();
         start = resume_at_;
     }
@@ -348,6 +355,7 @@ std::vector<ReadField> Layout::read(TextInput& input, std::size_t count, Unreada
     std::size_t column = 0;
     std::size_t start = 0;
     for (;;) {
+        const std::size_t read_before_pass = fields.size();
         for (std::size_t k = start; k < items_.size() && fields.size() < count; ++k) {
             const Item& item = items_[k];
             if (item.kind == Kind::new_line) {
@@ -377,6 +385,7 @@ std::vector<ReadField> Layout::read(TextInput& input, std::size_t count, Unreada
             fields.push_back(std::move(field));
         }
         if (fields.size() == count) return fields;
+        if (fields.size() == read_before_pass) wrong_value(*this, "the reverted part of the layout reads no values");
         line = input.read_line("a record of layout " + notation_);
         column = 0;
         start = resume_at_;

@@ -84,7 +84,7 @@ public:
     struct Item {
         Kind kind = Kind::blanks;
         int width = 0;     // columns (for A without a width: -1, the text's own)
-        int decimals = 0;  // d of Fw.d and Ew.d, m of Iw.m
+        int decimals = 0;  // d of Fw.d and Ew.d, m of Iw.m (1 for Iw)
         std::string literal;
     };
 
@@ -96,7 +96,7 @@ private:
 };
 
 // Formatting of single fields, shared with the free-format writer.
-std::string format_integer(long long value, int width, int min_digits = 0);
+std::string format_integer(long long value, int width, int min_digits = 1);
 std::string format_fixed(double value, int width, int decimals);
 std::string format_exponent(double value, int width, int decimals);
 
