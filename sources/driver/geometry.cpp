@@ -27,7 +27,7 @@ constexpr float earth_rotation_rate = 7.2921151467e-5f;  // rad/s
 // the test finite at E = 0, and the bound on the number of steps.
 constexpr float kepler_tolerance = 1e-5f;
 constexpr float kepler_offset = 1.1920929e-7f;
-constexpr int kepler_max_steps = 100;
+constexpr int kepler_max_steps = 50;
 
 // Radius of the reference ellipsoid at the equator (m), used by the
 // elevation test of a transmitter given by position.
@@ -137,9 +137,12 @@ Constellation build_galileo_constellation() {
     return constellation;
 }
 
-std::optional<float> solve_kepler(float mean_anomaly, float eccentricity) {
-    if (!(eccentricity >= 0.0f && eccentricity < 1.0f) || !std::isfinite(mean_anomaly)) return std::nullopt;
-    float anomaly = mean_anomaly;
+namespace {
+
+// Newton iteration on Kepler's equation from `start` (rad); nothing when it
+// has not settled after kepler_max_steps steps.
+std::optional<float> kepler_newton(float mean_anomaly, float eccentricity, float start) {
+    float anomaly = start;
     for (int k = 0; k <= kepler_max_steps; ++k) {
         const float step = (anomaly - mean_anomaly - eccentricity * std::sin(anomaly)) /
                            (1.0f - eccentricity * std::cos(anomaly));
@@ -148,6 +151,17 @@ std::optional<float> solve_kepler(float mean_anomaly, float eccentricity) {
         anomaly -= step;
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<float> solve_kepler(float mean_anomaly, float eccentricity) {
+    if (!(eccentricity >= 0.0f && eccentricity < 1.0f) || !std::isfinite(mean_anomaly)) return std::nullopt;
+    if (const auto anomaly = kepler_newton(mean_anomaly, eccentricity, mean_anomaly)) return anomaly;
+    // Close to e = 1 the iteration from E = M can wander; from the middle of
+    // the same revolution (E = pi) Newton's method always converges.
+    const float revolution_start = 2.0f * pi * std::floor(mean_anomaly / (2.0f * pi));
+    return kepler_newton(mean_anomaly, eccentricity, revolution_start + pi);
 }
 
 SlotPositions satellite_positions(float t, const Constellation& constellation) {

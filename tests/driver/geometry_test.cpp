@@ -1,0 +1,451 @@
+#include "driver/geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "platform/text_file.h"
+#include "scenario/scenario.h"
+
+namespace tavo {
+namespace {
+
+constexpr double degree = 3.14159265358979323846 / 180.0;
+
+double distance(const Vector3& a, const Vector3& b) {
+    return std::hypot(double(a[0]) - b[0], double(a[1]) - b[1], double(a[2]) - b[2]);
+}
+double norm(const Vector3& a) { return std::hypot(double(a[0]), double(a[1]), double(a[2])); }
+double angle_between(const Vector3& a, const Vector3& b) {
+    const double cosine = (double(a[0]) * b[0] + double(a[1]) * b[1] + double(a[2]) * b[2]) / (norm(a) * norm(b));
+    return std::acos(std::clamp(cosine, -1.0, 1.0));
+}
+
+// PRN 1 and PRN 32 of the GPS almanac of week 38 (January 2020).
+AlmanacRecord gps_prn_1() {
+    AlmanacRecord r;
+    r.prn = 1;
+    r.eccentricity = 0.9250164032e-2f;
+    r.time_of_applicability = 503808.0f;
+    r.inclination = 0.9785563052f;
+    r.rate_of_right_ascension = -0.7771752296e-8f;
+    r.sqrt_semi_major_axis = 5153.594238f;
+    r.right_ascension_at_week = -0.5806106047f;
+    r.argument_of_perigee = 0.758720904f;
+    r.mean_anomaly = 2.779790776f;
+    r.week = 38;
+    return r;
+}
+AlmanacRecord gps_prn_32() {
+    AlmanacRecord r;
+    r.prn = 32;
+    r.eccentricity = 0.3396034241e-2f;
+    r.time_of_applicability = 503808.0f;
+    r.inclination = 0.9563555285f;
+    r.rate_of_right_ascension = -0.7828897534e-8f;
+    r.sqrt_semi_major_axis = 5153.613770f;
+    r.right_ascension_at_week = 1.499550110f;
+    r.argument_of_perigee = -2.550577495f;
+    r.mean_anomaly = -0.5398672361f;
+    r.week = 38;
+    return r;
+}
+
+Constellation constellation_of(std::initializer_list<AlmanacRecord> records) {
+    Constellation c;
+    c.source = "test almanac";
+    int slot = 0;
+    for (const AlmanacRecord& record : records) c.slots[slot++] = record;
+    c.satellite_count = slot;
+    return c;
+}
+
+Vector3 position_at(const AlmanacRecord& record, float t) {
+    return satellite_positions(t, constellation_of({record}))[0].position_m;
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(StepTime, CountsFromTheStartOfTheWeek) {
+    struct Case {
+        int step;
+        float step_hours, start_seconds, t;
+        int day;
+        float ut_hours;
+    };
+    for (const Case& c : {Case{1, 0.25f, 108000.0f, 108000.0f, 1, 6.0f},  // monday 06:00
+                          Case{3, 0.5f, 86000.0f, 89600.0f, 1, 3200.0f / 3600.0f},
+                          Case{5, 6.0f, 0.0f, 86400.0f, 1, 0.0f},
+                          Case{2, 1.0f, 86399.0f, 89999.0f, 1, 0.99972222f},  // truncated, not rounded
+                          Case{1, 1.0f, 0.0f, 0.0f, 0, 0.0f}}) {
+        const StepTime time = step_time(c.step, c.step_hours, c.start_seconds);
+        EXPECT_FLOAT_EQ(time.t, c.t);
+        EXPECT_EQ(time.day, c.day);
+        EXPECT_NEAR(time.ut_hours, c.ut_hours, 1e-5f);
+    }
+}
+
+TEST(LocalTime, WrapsIntoTheDay) {
+    struct Case {
+        float ut, longitude, local;
+    };
+    for (const Case& c : {Case{12.0f, 90.0f, 18.0f}, Case{23.0f, 30.0f, 1.0f}, Case{1.0f, -30.0f, 23.0f},
+                          Case{2.0f, 300.0f, 22.0f}, Case{0.0f, 360.0f, 24.0f}}) {
+        EXPECT_NEAR(local_time_hours(c.ut, c.longitude), c.local, 1e-5f) << c.ut << " h at " << c.longitude;
+    }
+    EXPECT_FLOAT_EQ(link_universal_time_hours(6.0f, 0.5f), 6.5f);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(Kepler, SolvesTheEquationOverTheWholeEccentricityRange) {
+    for (float e : {0.0f, 0.01f, 0.3f, 0.7f, 0.95f, 0.999f}) {
+        for (float m = -7.0f; m <= 50.0f; m += 0.37f) {
+            const std::optional<float> anomaly = solve_kepler(m, e);
+            ASSERT_TRUE(anomaly.has_value()) << "M " << m << " e " << e;
+            // The iteration stops on a relative step of 1e-5.
+            const double residual = *anomaly - e * std::sin(double(*anomaly)) - m;
+            EXPECT_LT(std::fabs(residual), 2e-5 * std::max(1.0, std::fabs(double(m)))) << "M " << m << " e " << e;
+        }
+    }
+}
+
+TEST(Kepler, MeanAnomalyIsTheResultWhenItAlreadyPasses) {
+    EXPECT_EQ(solve_kepler(1.234f, 0.0f), 1.234f);
+    EXPECT_EQ(solve_kepler(0.0f, 0.5f), 0.0f);
+    EXPECT_EQ(solve_kepler(-1.1920929e-7f, 0.0f), -1.1920929e-7f);
+}
+
+TEST(Kepler, RefusesWhatCannotConverge) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (float e : {1.0f, 1.5f, -0.1f, nan, infinity}) EXPECT_FALSE(solve_kepler(1.0f, e).has_value()) << e;
+    EXPECT_FALSE(solve_kepler(nan, 0.1f).has_value());
+    EXPECT_FALSE(solve_kepler(infinity, 0.1f).has_value());
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(SatellitePositions, RealAlmanacAgreesWithAnIndependentDoubleComputation) {
+    // Reference: the almanac orbit evaluated in 64-bit arithmetic by a
+    // separate program. In 32-bit arithmetic the node angle (about 37 rad
+    // at the end of the week) is resolved to 4e-6 rad, about 100 m at the
+    // orbit's radius.
+    struct Case {
+        AlmanacRecord record;
+        float t;
+        double x, y, z;
+    };
+    for (const Case& c : {Case{gps_prn_1(), 503808.0f, -20700661.1, -14595771.1, -8725147.7},
+                          Case{gps_prn_1(), 507408.0f, -14748355.6, -13721445.8, -17679235.8},
+                          Case{gps_prn_1(), 590400.0f, -20200985.3, -14490662.5, -9994552.9},
+                          Case{gps_prn_32(), 503808.0f, 21006726.1, -16092712.0, -1030562.0},
+                          Case{gps_prn_32(), 507408.0f, 19756058.1, -13095807.4, -11782823.0},
+                          // Sunday 01:00 of the next week: the time is taken across the week end.
+                          Case{gps_prn_1(), 3600.0f, 14175072.2, -22211378.3, -1504028.0},
+                          Case{gps_prn_32(), 3600.0f, 16099479.1, 19460401.0, -8375752.9}}) {
+        const Vector3 p = position_at(c.record, c.t);
+        EXPECT_LT(distance(p, {float(c.x), float(c.y), float(c.z)}), 250.0)
+            << "PRN " << c.record.prn << " at " << c.t << ": " << p[0] << " " << p[1] << " " << p[2];
+    }
+}
+
+TEST(SatellitePositions, WeekCrossoverWrapsTheTimeFromApplicability) {
+    // Pairs of times one week apart: the one beyond half a week from the
+    // time of applicability is wrapped to the other, including the turn of
+    // the Earth since the start of the almanac week.
+    struct Case {
+        float time_of_applicability, wrapped, direct;
+    };
+    for (const Case& c : {Case{0.0f, 302401.0f, -302399.0f}, Case{503808.0f, 100.0f, 604900.0f},
+                          Case{100000.0f, 402401.0f, -202399.0f}}) {
+        AlmanacRecord record = gps_prn_1();
+        record.time_of_applicability = c.time_of_applicability;
+        EXPECT_LT(distance(position_at(record, c.wrapped), position_at(record, c.direct)), 1.0)
+            << c.wrapped << " and " << c.direct;
+    }
+    // Exactly half a week is not wrapped: the satellite has moved on by one
+    // week of mean motion against the other side of the week.
+    AlmanacRecord record = gps_prn_1();
+    record.time_of_applicability = 0.0f;
+    EXPECT_GT(distance(position_at(record, 302400.0f), position_at(record, -302400.0f)), 1000.0);
+}
+
+TEST(SatellitePositions, EccentricOrbitFollowsKeplersLaws) {
+    AlmanacRecord record;
+    record.prn = 4;
+    record.eccentricity = 0.7f;
+    record.sqrt_semi_major_axis = 5153.6f;
+    record.inclination = 63.4f * float(degree);
+    record.time_of_applicability = 0.0f;
+    const double a = double(record.sqrt_semi_major_axis) * record.sqrt_semi_major_axis;
+    const double period = 2.0 * 3.14159265358979323846 / std::sqrt(3.986005e14 / (a * a * a));
+    // The Earth turns about z, so the radius and z are free of the Earth's
+    // rotation. With the perigee on the ascending node (argument 0):
+    // perigee r = a (1 - e) on the equator, apogee r = a (1 + e).
+    // A quarter period on, M = pi/2: E - 0.7 sin E = pi/2 gives E = 2.154785,
+    // r = a (1 - 0.7 cos E) = 1.385949 a, true anomaly 154.5402 degrees and
+    // z = r sin(154.5402) sin(63.4) = 0.532726 a; three quarters on, the true
+    // anomaly is 205.4598 degrees (sin E < 0) and z = -0.532726 a.
+    struct Case {
+        double orbit_fraction, radius, z;
+    };
+    for (const Case& c : {Case{0.0, 0.3, 0.0}, Case{0.5, 1.7, 0.0}, Case{0.25, 1.385949, 0.532726},
+                          Case{0.75, 1.385949, -0.532726}}) {
+        const Vector3 p = position_at(record, float(c.orbit_fraction * period));
+        EXPECT_NEAR(norm(p) / a, c.radius, 2e-5) << c.orbit_fraction;
+        EXPECT_NEAR(p[2] / a, c.z, 2e-5) << c.orbit_fraction;
+    }
+}
+
+TEST(SatellitePositions, GalileoConstellationLayout) {
+    const Constellation galileo = build_galileo_constellation();
+    ASSERT_EQ(galileo.satellite_count, 30);
+    EXPECT_EQ(galileo.slots[30].prn, 0.0f);
+    for (int k = 0; k < 30; ++k) {
+        const AlmanacRecord& r = galileo.slots[k];
+        EXPECT_EQ(r.prn, float(k + 1));
+        EXPECT_FLOAT_EQ(r.inclination, float(56.0 * degree));
+        EXPECT_FLOAT_EQ(r.sqrt_semi_major_axis * r.sqrt_semi_major_axis, 29993708.0f);
+        EXPECT_EQ(r.eccentricity, 0.0f);
+        EXPECT_EQ(r.time_of_applicability, 0.0f);
+    }
+    // Planes: 1-9 and the spare 28 at 0 degrees, 10-18 and 29 at 120, 19-27 and 30 at 240.
+    const auto node_deg = [&](int prn) { return galileo.slots[prn - 1].right_ascension_at_week / degree; };
+    for (int prn : {1, 5, 9, 28}) EXPECT_NEAR(node_deg(prn), 0.0, 1e-4) << prn;
+    for (int prn : {10, 14, 18, 29}) EXPECT_NEAR(node_deg(prn), 120.0, 1e-4) << prn;
+    for (int prn : {19, 23, 27, 30}) EXPECT_NEAR(node_deg(prn), 240.0, 1e-4) << prn;
+    const auto mean_anomaly_deg = [&](int prn) { return galileo.slots[prn - 1].mean_anomaly / degree; };
+    EXPECT_NEAR(mean_anomaly_deg(9), 320.0, 1e-4);
+    EXPECT_NEAR(mean_anomaly_deg(10), 13.33, 1e-4);
+    EXPECT_NEAR(mean_anomaly_deg(27), 346.66, 1e-4);
+    for (int prn : {28, 29, 30}) EXPECT_NEAR(mean_anomaly_deg(prn), 20.0, 1e-4);
+
+    const SlotPositions at_start = satellite_positions(0.0f, galileo);
+    // Satellite 1 starts on the ascending node over longitude 0.
+    EXPECT_LT(distance(at_start[0].position_m, {29993708.0f, 0.0f, 0.0f}), 5.0);
+    // Satellites of one plane stay 40 degrees apart on their circle.
+    const SlotPositions later = satellite_positions(40000.0f, galileo);
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_NEAR(angle_between(later[k].position_m, later[k + 1].position_m) / degree, 40.0, 1e-3);
+        EXPECT_NEAR(norm(later[k].position_m), 29993708.0, 10.0);
+    }
+    // Satellite 10 leads its node at 120 degrees by 13.33 degrees: z = A sin(13.33) sin(56).
+    EXPECT_NEAR(at_start[9].position_m[2], 29993708.0 * std::sin(13.33 * degree) * std::sin(56 * degree), 10.0);
+    EXPECT_EQ(at_start[30].prn, 0);
+}
+
+TEST(SatellitePositions, BadOrbitNamesTheSourceAndTheRecord) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (float e : {1.0f, 1.2f, -0.01f, nan}) {
+        AlmanacRecord bad = gps_prn_32();
+        bad.eccentricity = e;
+        try {
+            satellite_positions(503808.0f, constellation_of({gps_prn_1(), bad}));
+            ADD_FAILURE() << "no error for eccentricity " << e;
+        } catch (const InputError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find("test almanac"), std::string::npos) << message;
+            EXPECT_NE(message.find("record 2 (PRN 32)"), std::string::npos) << message;
+        }
+    }
+    AlmanacRecord infinite_axis = gps_prn_1();
+    infinite_axis.sqrt_semi_major_axis = std::numeric_limits<float>::infinity();
+    EXPECT_THROW(satellite_positions(0.0f, constellation_of({infinite_axis})), InputError);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(SatelliteList, SkipsPrnZeroSlotsAndKeepsSlotOrder) {
+    AlmanacRecord empty_id = gps_prn_1();
+    empty_id.prn = 0.0f;
+    empty_id.eccentricity = 1.5f;  // never computed
+    AlmanacRecord fraction = gps_prn_1();
+    fraction.prn = 0.9f;  // integer part 0
+    AlmanacRecord five = gps_prn_1();
+    five.prn = 5.7f;
+    const Constellation c = constellation_of({gps_prn_32(), empty_id, fraction, five});
+    const SlotPositions positions = satellite_positions(503808.0f, c);
+    EXPECT_EQ(positions[1].prn, 0);
+    EXPECT_EQ(norm(positions[1].position_m), 0.0);
+
+    SatelliteList list;
+    list.update(positions, 1, 0.25f);
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.satellites()[0].prn, 32);
+    EXPECT_EQ(list.satellites()[0].slot, 0);
+    EXPECT_EQ(list.satellites()[1].prn, 5);
+    EXPECT_EQ(list.satellites()[1].slot, 3);
+
+    list.mark_visible(1);
+    EXPECT_TRUE(list.ever_visible(3));
+    EXPECT_FALSE(list.ever_visible(0));
+}
+
+TEST(SatelliteList, VelocityFromTheSecondStepOn) {
+    const Constellation c = constellation_of({gps_prn_1()});
+    const float step_hours = 0.25f;
+    SatelliteList list;
+    const SlotPositions first = satellite_positions(503808.0f, c);
+    list.update(first, 1, step_hours);
+    const TrackedSatellite& at_first = list.satellites()[0];
+    EXPECT_FALSE(at_first.has_velocity);
+    EXPECT_EQ(norm(at_first.velocity_km_s), 0.0);
+    EXPECT_NEAR(at_first.position_km[0], first[0].position_m[0] / 1000.0f, 1e-3);
+
+    const SlotPositions second = satellite_positions(503808.0f + 900.0f, c);
+    list.update(second, 2, step_hours);
+    const TrackedSatellite& at_second = list.satellites()[0];
+    ASSERT_TRUE(at_second.has_velocity);
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_NEAR(at_second.velocity_km_s[axis],
+                    (second[0].position_m[axis] - first[0].position_m[axis]) / 1000.0 / 900.0, 1e-4);
+    // Mean Earth-fixed speed of a GPS satellite over a quarter of an hour: a few km/s.
+    EXPECT_GT(norm(at_second.velocity_km_s), 2.0);
+    EXPECT_LT(norm(at_second.velocity_km_s), 4.5);
+}
+
+TEST(GeographicPosition, LatitudeLongitudeAltitudeOfAPoint) {
+    struct Case {
+        Vector3 position_km;
+        float latitude, longitude, altitude;
+    };
+    for (const Case& c : {Case{{7371.2f, 0.0f, 0.0f}, 0.0f, 0.0f, 1000.0f},
+                          Case{{0.0f, -7371.2f, 0.0f}, 0.0f, 270.0f, 1000.0f},
+                          Case{{-5000.0f, 0.0f, 5000.0f}, 45.0f, 180.0f, 7071.068f - 6371.2f},
+                          Case{{0.0f, 0.0f, -26560.0f}, -90.0f, 0.0f, 26560.0f - 6371.2f}}) {
+        const GeographicPosition g = geographic_position(c.position_km);
+        EXPECT_NEAR(g.latitude_deg, c.latitude, 1e-4f);
+        EXPECT_NEAR(g.longitude_deg, c.longitude, 1e-4f);
+        EXPECT_NEAR(g.altitude_km, c.altitude, 2e-3f);
+    }
+}
+
+TEST(CarrierFrequency, GlonassChannelsAndOtherRuns) {
+    Scenario gps;
+    gps.frequency_hz = 1.57542e9f;
+    EXPECT_EQ(carrier_frequency_hz(gps, 3.0f), 1.57542e9f);
+
+    Scenario glonass;
+    glonass.use_glonass = true;
+    glonass.glonass_l1 = true;
+    glonass.glonass_l2 = true;  // L1 is tested first
+    EXPECT_FLOAT_EQ(carrier_frequency_hz(glonass, -7.0f), 1598062500.0f);
+    EXPECT_FLOAT_EQ(carrier_frequency_hz(glonass, 6.0f), 1605375000.0f);
+    glonass.glonass_l1 = false;
+    EXPECT_FLOAT_EQ(carrier_frequency_hz(glonass, 6.0f), 1248625000.0f);
+    glonass.glonass_l2 = false;
+    glonass.frequency_hz = 0.0f;
+    EXPECT_EQ(carrier_frequency_hz(glonass, 6.0f), 0.0f);
+
+    EXPECT_NEAR(wave_number(1.57542e9f), 2 * 3.14159265 * 1.57542e9 / 3e8, 1e-4);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(LinkGeometry, StationFrameOnTheSphere) {
+    const StationFrame at_zero = station_frame(0.0f, 0.0f, 0.0f);
+    const StationFrame at_360 = station_frame(0.0f, 360.0f, 0.0f);
+    EXPECT_LT(distance(at_zero.position_m, at_360.position_m), 2.0);
+    EXPECT_LT(distance(at_zero.position_m, {6371200.0f, 0.0f, 0.0f}), 2.0);
+    const StationFrame north = station_frame(90.0f, 10.0f, 2.0f);
+    EXPECT_LT(distance(north.position_m, {0.0f, 0.0f, 6373200.0f}), 2.0);
+    EXPECT_NEAR(norm(north.up), 1.0, 1e-6);
+    EXPECT_NEAR(north.up[2], 1.0, 1e-6);
+}
+
+TEST(LinkGeometry, ElevationAndAzimuthWorkedByHand) {
+    // Station on the equator at longitude 0: the up axis is x, east y and
+    // north z; the up test subtracts the equatorial radius 6378.137 km plus
+    // the station altitude. A transmitter 20000 km high at 10 degrees from
+    // the station: r = 26371.2 km, r cos 10 = 25970.562 km, r sin 10 =
+    // 4579.311 km, so up = 19592.425 km and the elevation is
+    // atan(19592.425 / 4579.311) = 76.8445 degrees. Distance from the station
+    // (6371.2, 0, 0): sqrt(19599.362^2 + 4579.311^2) = 20127.223 km.
+    // At 10 S, 10 W: x = 25576.011, y = -4509.741, z = -4579.311 km; east
+    // -4509.741, north -4579.311, up 19197.874: elevation 71.4903 degrees,
+    // azimuth 90 - atan2(-4579.311, -4509.741) = 224.5615 degrees.
+    struct Case {
+        float latitude, longitude, station_altitude_km, elevation, azimuth;
+    };
+    const StationFrame station = station_frame(0.0f, 0.0f, 0.0f);
+    for (const Case& c : {Case{10.0f, 0.0f, 0.0f, 76.84450f, 0.0f}, Case{0.0f, 10.0f, 0.0f, 76.84450f, 90.0f},
+                          Case{-10.0f, 0.0f, 0.0f, 76.84450f, 180.0f}, Case{0.0f, -10.0f, 0.0f, 76.84450f, 270.0f},
+                          Case{-10.0f, -10.0f, 0.0f, 71.49034f, 224.56145f},
+                          // 3 km up, the station radius of the test is 6381.137 km:
+                          // atan((25970.562 - 6381.137) / 4579.311) = 76.84256 degrees.
+                          Case{0.0f, 10.0f, 3.0f, 76.84256f, 90.0f}}) {
+        const StationFrame from = station_frame(0.0f, 0.0f, c.station_altitude_km);
+        const LinkGeometry link =
+            link_geometry(from, {transmitter_position_given, c.latitude, c.longitude, 20000.0f, 0.0f, 0.0f}, 1.0f,
+                          5.0f);
+        EXPECT_NEAR(link.elevation_deg, c.elevation, 1e-4f) << c.latitude << " " << c.longitude;
+        EXPECT_NEAR(link.azimuth_deg, c.azimuth, 1e-3f) << c.latitude << " " << c.longitude;
+        EXPECT_TRUE(link.visible);
+    }
+    const LinkGeometry north = link_geometry(station, {transmitter_position_given, 10.0f, 0.0f, 20000.0f}, 2.0f, 5.0f);
+    EXPECT_NEAR(north.distance_m, 20127222.5, 5.0);
+    EXPECT_NEAR(north.line_of_sight[0], 19599.362 / 20127.2225, 1e-5);
+    EXPECT_NEAR(north.line_of_sight[2], 4579.311 / 20127.2225, 1e-5);
+    EXPECT_NEAR(north.transmitter_direction[0], std::cos(10 * degree), 1e-6);
+    EXPECT_NEAR(north.transmitter_direction[2], std::sin(10 * degree), 1e-6);
+    // The ray starts at the station along the line of sight, with the wave number as length.
+    EXPECT_NEAR(north.ray_state[0], 6371200.0f, 1.0f);
+    EXPECT_NEAR(north.ray_state[3], 2.0 * 19599.362 / 20127.2225, 1e-5);
+    EXPECT_NEAR(std::hypot(north.ray_state[3], north.ray_state[4], north.ray_state[5]), 2.0, 1e-6);
+    EXPECT_LT(distance(north.transmitter_position_m, {25970562.2f, 0.0f, 4579310.8f}), 5.0);
+}
+
+TEST(LinkGeometry, ElevationEqualToTheMaskIsVisible) {
+    const StationFrame station = station_frame(43.6f, 1.433f, 0.15f);
+    const TransmitterPlacement satellite{transmitter_position_given, 20.0f, 40.0f, 20200.0f};
+    const float elevation = link_geometry(station, satellite, 1.0f, 0.0f).elevation_deg;
+    ASSERT_GT(elevation, 5.0f);
+    EXPECT_TRUE(link_geometry(station, satellite, 1.0f, elevation).visible);
+    EXPECT_FALSE(
+        link_geometry(station, satellite, 1.0f, std::nextafter(elevation, 90.0f)).visible);
+    // Below the horizon.
+    const LinkGeometry far_side = link_geometry(station, {transmitter_position_given, -43.6f, 181.4f, 20200.0f}, 1.0f, 5.0f);
+    EXPECT_LT(far_side.elevation_deg, 0.0f);
+    EXPECT_FALSE(far_side.visible);
+}
+
+TEST(LinkGeometry, DirectionGivenFindsThePointAtTheAltitude) {
+    // Station at (0, 0): elevation 30 degrees towards the east, 500 km up.
+    // Triangle centre-station-point: psi = asin(6371.2 cos 30 / 6871.2) =
+    // 53.4182 degrees, central angle 90 - 30 - psi = 6.5818 degrees,
+    // distance sin(6.5818) * 6371.2 / sin(53.4182) = 909.427 km.
+    struct Case {
+        float elevation, azimuth, distance_km, latitude, longitude;
+    };
+    for (const Case& c : {Case{30.0f, 90.0f, 909.427f, 0.0f, 6.58179f}, Case{30.0f, 0.0f, 909.427f, 6.58179f, 0.0f},
+                          Case{30.0f, 270.0f, 909.427f, 0.0f, -6.58179f}, Case{90.0f, 0.0f, 500.0f, 0.0f, 0.0f}}) {
+        const StationFrame station = station_frame(0.0f, 0.0f, 0.0f);
+        const LinkGeometry link =
+            link_geometry(station, {transmitter_direction_given, 0.0f, 0.0f, 500.0f, c.elevation, c.azimuth}, 1.0f,
+                          45.0f);
+        EXPECT_NEAR(link.distance_m / 1000.0f, c.distance_km, 0.01f) << c.elevation << " " << c.azimuth;
+        EXPECT_NEAR(norm(link.transmitter_position_m), 6871200.0, 2.0);
+        EXPECT_NEAR(link.transmitter_latitude_deg, c.latitude, 1e-3f);
+        EXPECT_NEAR(link.transmitter_longitude_deg, c.longitude, 1e-3f);
+        EXPECT_EQ(link.elevation_deg, c.elevation);
+        EXPECT_EQ(link.azimuth_deg, c.azimuth);
+        EXPECT_TRUE(link.visible);  // whatever the mask
+        EXPECT_NEAR(norm(link.line_of_sight), 1.0, 1e-6);
+    }
+    // From a station elsewhere the direction is turned into its local frame:
+    // the point found lies at the given elevation and azimuth seen from it.
+    const StationFrame station = station_frame(-33.9f, 151.2f, 0.0f);
+    const LinkGeometry link =
+        link_geometry(station, {transmitter_direction_given, 0.0f, 0.0f, 350.0f, 40.0f, 120.0f}, 1.0f, 5.0f);
+    const LinkGeometry seen = link_geometry(
+        station, {transmitter_position_given, link.transmitter_latitude_deg, link.transmitter_longitude_deg, 350.0f},
+        1.0f, 5.0f);
+    EXPECT_NEAR(seen.azimuth_deg, 120.0f, 0.01f);
+    EXPECT_LT(distance(seen.transmitter_position_m, link.transmitter_position_m), 20.0);
+}
+
+}  // namespace
+}  // namespace tavo
