@@ -1,6 +1,8 @@
 #include "driver/run.h"
 
 #include "driver/folders.h"
+#include "driver/links_run.h"
+#include "driver/mean_effects.h"
 #include "driver/result_files.h"
 #include "driver/run_log.h"
 #include "magnetic_field/util_mag.h"
@@ -37,7 +39,6 @@ int run_tavo(const CommandLine& command_line, std::istream& /*input*/, TextOutpu
     console.write_line(free_format_line({}));
 
     const CorrectedGeomagneticTable corrected_geomagnetic = read_corrected_geomagnetic_table(program_folder);
-    (void)corrected_geomagnetic;
 
     RunFiles files = RunFiles::create(project_folder);
     RunLog log(console, files.history);
@@ -52,7 +53,16 @@ int run_tavo(const CommandLine& command_line, std::istream& /*input*/, TextOutpu
 
     write_geophysical_block(scenario, files.history, console);
 
-    cpu_instants[3] = process_cpu_seconds();
+    try {
+        run_links(scenario, links, {program_folder, project_folder, &corrected_geomagnetic}, files, console,
+                  cpu_instants);
+    } catch (const RayPathOverflow& overflow) {
+        // The run stops with what it has written; the history file says why.
+        files.history.write_line(free_format_line({overflow.what()}));
+        files.flush_all();
+        throw;
+    }
+
     console.write_line(free_format_line({}));
     log.write_log_line("Statistics...");
     log.write_log_line("  CPU time : ");

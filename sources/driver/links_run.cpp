@@ -1,0 +1,266 @@
+#include "driver/links_run.h"
+
+#include <optional>
+
+#include "driver/geometry.h"
+#include "driver/geometry_records.h"
+#include "driver/link_records.h"
+#include "driver/mean_effects.h"
+#include "driver/summary.h"
+#include "ionosphere/electron_density_model.h"
+#include "magnetic_field/magnetic_field.h"
+#include "platform/process.h"
+#include "scenario/almanac.h"
+
+namespace tavo {
+
+namespace {
+
+// One link of a frequency pass, as the loop sets it up.
+struct LinkTask {
+    int list_index = 0;  // index into the satellite list or the per-link lists
+    int prn = 0;         // constellation satellites only
+    float frequency_hz = 0;
+    float ut_hours = 0;
+    float local_time_hours = 0;
+    TransmitterPlacement placement;
+    std::optional<Vector3> velocity_m_s;  // transmitter velocity, when known
+};
+
+// What a link gives: its geometry and, when visible, its effects.
+struct LinkOutcome {
+    LinkGeometry geometry;
+    SatelliteLocation location;
+    MeanEffects mean_effects;
+    std::optional<ScintillationEffects> scintillations;
+};
+
+Vector3 difference_rate(const Vector3& now, const Vector3& before, float seconds) {
+    return {(now[0] - before[0]) / seconds, (now[1] - before[1]) / seconds, (now[2] - before[2]) / seconds};
+}
+
+class LinksRun {
+public:
+    LinksRun(const Scenario& scenario, LinkLists& links, const LinksRunContext& context, RunFiles& files,
+             TextOutput& console, CpuInstants& cpu_instants)
+        : scenario_(scenario),
+          links_(links),
+          context_(context),
+          files_(files),
+          console_(console),
+          cpu_instants_(cpu_instants),
+          ionosphere_(context.program_folder),
+          field_coefficients_(IgrfCoefficientFile::read_program_folder(context.program_folder)) {}
+
+    void run() {
+        for (int station = 1; station <= scenario_.station_count; ++station) run_station(station);
+        if (scenario_.constellation_run) write_history_almanac_table(constellation_, satellites_, files_.history);
+        SummaryRun summary{scenario_.constellation_run, scenario_.trajectory_run, {}, scenario_.link_count};
+        for (const TrackedSatellite& satellite : satellites_.satellites()) summary.prns.push_back(satellite.prn);
+        files_.mean_effects_synthesis.flush();
+        files_.scintillation_synthesis.flush();
+        write_results_summary(summary, tracks_,
+                              {files_.mean_effects_synthesis.name(), &synthesis_written_},
+                              {files_.scintillation_synthesis.name(), &synthesis_written_}, files_.summary);
+        cpu_instants_[3] = process_cpu_seconds();
+    }
+
+private:
+    void run_station(int station) {
+        const Scenario& s = scenario_;
+        station_ = station_frame(s.station_latitude, s.station_longitude, s.station_altitude_km);
+        for (TextOutput* synthesis : {&files_.scintillation_synthesis, &files_.mean_effects_synthesis})
+            write_station_titles(s.station_name, s.station_latitude, s.station_longitude, s.station_altitude_km,
+                                 *synthesis);
+        write_station_coordinates(s.station_latitude, s.station_longitude, s.station_altitude_km, console_);
+        if (s.constellation_run) {
+            if (s.use_galileo) {
+                constellation_ = build_galileo_constellation();
+            } else {
+                read_almanac(s.almanac_file, constellation_, console_);
+                write_almanac_week(constellation_.almanac_weeks[0], files_.history);
+            }
+        }
+        const int steps = std::max(1, s.time_step_count);
+        for (int step = 1; step <= steps; ++step) run_step(station, step);
+    }
+
+    void run_step(int station, int step) {
+        const Scenario& s = scenario_;
+        const StepTime time = step_time(step, s.time_step_hours, s.start_week_seconds);
+        if (s.constellation_run) satellites_.update(satellite_positions(time.t, constellation_), step, s.time_step_hours);
+
+        if (!s.use_glonass)
+            for (TextOutput* synthesis : {&files_.scintillation_synthesis, &files_.mean_effects_synthesis})
+                write_operating_frequency(s.frequency_hz, *synthesis);
+        if (s.station_defined) {
+            if (s.scintillations) write_scintillation_header(s.constellation_run, files_.scintillation_synthesis);
+            write_mean_effects_header(s.constellation_run, files_.mean_effects_synthesis);
+        }
+        field_.init_geomagnetic_field(field_coefficients_, static_cast<float>(s.year));
+        cpu_instants_[1] = process_cpu_seconds();
+
+        int in_view = 0;
+        const int count = s.constellation_run ? satellites_.count() : s.link_count;
+        for (int index = 0; index < count; ++index) {
+            const LinkTask task = s.constellation_run ? satellite_task(index, time) : link_task(index);
+            if (s.constellation_run) write_satellite_heading(task.prn, task.frequency_hz, console_);
+            else write_link_heading(index + 1, task.frequency_hz, console_);
+            const LinkOutcome outcome = compute_link(task);
+            write_link(station, task, outcome);
+            if (outcome.geometry.visible && s.constellation_run) {
+                ++in_view;
+                satellites_.mark_visible(index);
+            }
+        }
+        if (s.constellation_run)
+            for (TextOutput* synthesis : {&files_.scintillation_synthesis, &files_.mean_effects_synthesis})
+                write_satellites_in_view(in_view, *synthesis);
+    }
+
+    LinkTask satellite_task(int index, const StepTime& time) {
+        const TrackedSatellite& satellite = satellites_.satellites()[static_cast<std::size_t>(index)];
+        LinkTask task;
+        task.list_index = index;
+        task.prn = satellite.prn;
+        task.frequency_hz =
+            carrier_frequency_hz(scenario_, constellation_.glonass_channels[static_cast<std::size_t>(satellite.slot)]);
+        task.ut_hours = time.ut_hours;
+        task.local_time_hours = local_time_hours(time.ut_hours, scenario_.station_longitude);
+        const std::size_t i = static_cast<std::size_t>(index);
+        links_.latitude[i] = satellite.geographic.latitude_deg;
+        links_.longitude[i] = satellite.geographic.longitude_deg;
+        links_.altitude[i] = satellite.geographic.altitude_km;
+        links_.local_time[i] = task.local_time_hours;
+        task.placement = {transmitter_position_given, links_.latitude[i], links_.longitude[i], links_.altitude[i], 0, 0};
+        if (satellite.has_velocity)
+            task.velocity_m_s = Vector3{satellite.velocity_km_s[0] * 1000.0f, satellite.velocity_km_s[1] * 1000.0f,
+                                        satellite.velocity_km_s[2] * 1000.0f};
+        return task;
+    }
+
+    LinkTask link_task(int index) {
+        const std::size_t i = static_cast<std::size_t>(index);
+        LinkTask task;
+        task.list_index = index;
+        task.frequency_hz = scenario_.frequency_hz;
+        task.ut_hours = link_universal_time_hours(scenario_.start_clock_hours, links_.time_hours[i]);
+        task.local_time_hours = local_time_hours(task.ut_hours, scenario_.station_longitude);
+        links_.local_time[i] = task.local_time_hours;
+        task.placement = {scenario_.transmitter_kind, links_.latitude[i], links_.longitude[i], links_.altitude[i],
+                          links_.elevation[i], links_.azimuth[i]};
+        return task;
+    }
+
+    LinkOutcome compute_link(const LinkTask& task) {
+        const Scenario& s = scenario_;
+        const float k = wave_number(task.frequency_hz);
+        LinkOutcome outcome;
+        outcome.geometry = link_geometry(station_, task.placement, k, s.receiver.mask_angle);
+        const LinkGeometry& geometry = outcome.geometry;
+        if (task.placement.kind == transmitter_direction_given) {
+            links_.latitude[static_cast<std::size_t>(task.list_index)] = geometry.transmitter_latitude_deg;
+            links_.longitude[static_cast<std::size_t>(task.list_index)] = geometry.transmitter_longitude_deg;
+        }
+        const std::size_t i = static_cast<std::size_t>(task.list_index);
+        outcome.location = {task.local_time_hours, task.ut_hours, links_.latitude[i], links_.longitude[i],
+                            links_.altitude[i]};
+        const std::optional<Vector3> velocity = transmitter_velocity(task, geometry);
+        if (!geometry.visible) return outcome;
+
+        const LinkConditions conditions{{s.month, s.flux, task.ut_hours, k}, task.frequency_hz,
+                                        static_cast<float>(s.year)};
+        outcome.mean_effects = trace_mean_effects(geometry, conditions, ionosphere_, field_, ray_path_);
+        outcome.mean_effects.doppler_hz = velocity ? doppler_shift(geometry.line_of_sight, *velocity, k) : 0.0f;
+        outcome.mean_effects.received_power_db =
+            received_power(geometry, station_.up, task.frequency_hz,
+                           {s.transmitted_power_db, s.atmospheric_losses_db, s.transmitter_gain_pattern,
+                            s.station_gain_pattern, s.use_galileo});
+        if (s.scintillations) outcome.scintillations = ScintillationEffects{};
+        return outcome;
+    }
+
+    // Constellation satellites move with the velocity of the satellite list;
+    // a trajectory's transmitter with the difference to the previous link.
+    std::optional<Vector3> transmitter_velocity(const LinkTask& task, const LinkGeometry& geometry) {
+        if (scenario_.constellation_run) return task.velocity_m_s;
+        if (!scenario_.trajectory_run) return std::nullopt;
+        const float time_hours = links_.time_hours[static_cast<std::size_t>(task.list_index)];
+        std::optional<Vector3> velocity;
+        if (previous_transmitter_ && time_hours != previous_transmitter_->time_hours)
+            velocity = difference_rate(geometry.transmitter_position_m, previous_transmitter_->position_m,
+                                       (time_hours - previous_transmitter_->time_hours) * 3600.0f);
+        previous_transmitter_ = PreviousTransmitter{geometry.transmitter_position_m, time_hours};
+        return velocity;
+    }
+
+    void write_link(int station, const LinkTask& task, const LinkOutcome& outcome) {
+        const Scenario& s = scenario_;
+        write_satellite_location(outcome.location, console_);
+        if (!outcome.geometry.visible) {
+            write_not_visible(console_);
+            return;
+        }
+        write_mean_effects_start(console_);
+        write_mean_effects_console(outcome.mean_effects, console_);
+        const LinkSighting sighting{task.prn,
+                                    task.ut_hours,
+                                    task.local_time_hours,
+                                    outcome.geometry.azimuth_deg,
+                                    outcome.geometry.elevation_deg,
+                                    outcome.location.latitude_deg,
+                                    outcome.location.longitude_deg};
+        TrackPair* track = nullptr;
+        if (s.constellation_run) {
+            const TrackNaming naming{context_.project_folder, s.station_name, s.day_of_month, s.month, s.year};
+            track = &tracks_.files_for(station, task.prn, task.frequency_hz, s.scintillations, naming);
+            write_mean_effects_record(true, sighting, outcome.mean_effects, track->mean_effects);
+            track->written.mean_effects.push_back(outcome.mean_effects);
+        }
+        write_mean_effects_record(s.constellation_run, sighting, outcome.mean_effects, files_.mean_effects_synthesis);
+        synthesis_written_.mean_effects.push_back(outcome.mean_effects);
+
+        if (!outcome.scintillations) return;
+        const ScintillationEffects& scintillations = *outcome.scintillations;
+        write_scintillation_console(scintillations, console_);
+        if (track) {
+            write_scintillation_record(true, sighting, scintillations, *track->scintillations);
+            track->written.scintillations.push_back(scintillations);
+        }
+        write_scintillation_record(s.constellation_run, sighting, scintillations, files_.scintillation_synthesis);
+        synthesis_written_.scintillations.push_back(scintillations);
+    }
+
+    struct PreviousTransmitter {
+        Vector3 position_m;
+        float time_hours;
+    };
+
+    const Scenario& scenario_;
+    LinkLists& links_;
+    const LinksRunContext& context_;
+    RunFiles& files_;
+    TextOutput& console_;
+    CpuInstants& cpu_instants_;
+
+    ElectronDensityModel ionosphere_;
+    IgrfCoefficientFile field_coefficients_;
+    GeomagneticField field_;
+    RayPath ray_path_;
+
+    StationFrame station_;
+    Constellation constellation_;
+    SatelliteList satellites_;
+    std::optional<PreviousTransmitter> previous_transmitter_;
+    TrackFiles tracks_;
+    WrittenRecords synthesis_written_;
+};
+
+}  // namespace
+
+void run_links(const Scenario& scenario, LinkLists& links, const LinksRunContext& context, RunFiles& files,
+               TextOutput& console, CpuInstants& cpu_instants) {
+    LinksRun(scenario, links, context, files, console, cpu_instants).run();
+}
+
+}  // namespace tavo

@@ -1,0 +1,147 @@
+#include "driver/mean_effects.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "magnetic_field/magnetic_field.h"
+#include "utilities/constants.h"
+#include "utilities/utilities.h"
+
+namespace tavo {
+
+namespace {
+
+using Point = std::array<double, 3>;
+
+double dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double norm(const Point& a) { return std::sqrt(dot(a, a)); }
+Point minus(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Point position_of(const double* column) { return {column[0], column[1], column[2]}; }
+Point wave_vector_of(const double* column) { return {column[3], column[4], column[5]}; }
+Point as_point(const Vector3& v) { return {v[0], v[1], v[2]}; }
+
+float dot(const Vector3& a, const Vector3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+float degrees_of(float radians) { return radians * 180.0f / pi; }
+
+// Off-boresight angles (degrees) and gains (dB) of the transmit antennas.
+struct GainTable {
+    float step_deg;
+    std::span<const float> gains_db;
+};
+constexpr std::array<float, 16> galileo_gains{13.7f, 13.7f, 13.8f, 14.0f, 14.4f, 14.8f, 15.1f, 15.4f,
+                                              15.6f, 15.7f, 15.7f, 15.6f, 15.3f, 14.9f, 14.2f, 13.5f};
+constexpr std::array<float, 12> other_gains{12.7f, 13.0f, 13.6f, 14.1f, 14.9f, 15.1f,
+                                            14.8f, 13.8f, 12.7f, 9.9f,  6.5f,  0.7f};
+
+}  // namespace
+
+void ray_end_test(int i, float step_s, RayAccumulators& accumulators, RayState& state,
+                  const Vector3& transmitter_position_m, float density, RayPath& path) {
+    const Point previous = position_of(path.column(i - 1));
+    const Point initial_wave_vector = wave_vector_of(path.column(0));
+    const Point station = position_of(path.column(0));
+    const Point transmitter = as_point(transmitter_position_m);
+    const Point next{state[0], state[1], state[2]};
+    const Point step = minus(next, previous);
+    // Where the segment line crosses the plane through the transmitter perpendicular to the initial wave vector.
+    const double s = dot(initial_wave_vector, minus(previous, transmitter)) / dot(initial_wave_vector, step);
+    const Point crossing{previous[0] - s * step[0], previous[1] - s * step[1], previous[2] - s * step[2]};
+    path.density[static_cast<std::size_t>(i)] = density;
+    if (norm(step) < norm(minus(crossing, previous))) {
+        accumulators.path_length_m += speed_of_light * step_s;
+        accumulators.tec_integral += density * speed_of_light * step_s;
+        return;
+    }
+    accumulators.done = true;
+    const double last_chord = norm(minus(crossing, previous));
+    for (int k = 0; k < 3; ++k) state[static_cast<std::size_t>(k)] = static_cast<float>(crossing[static_cast<std::size_t>(k)]);
+    accumulators.path_length_m += last_chord;
+    accumulators.tec_integral += static_cast<float>(density * last_chord);
+    const Point to_end = minus(crossing, station);
+    const Point to_transmitter = minus(transmitter, station);
+    accumulators.pseudo_range_m = static_cast<float>(norm(to_end));
+    const double cosine = dot(to_end, to_transmitter) / (norm(to_end) * norm(to_transmitter));
+    accumulators.angular_deviation_rad = std::acos(std::min(cosine, 1.0));
+}
+
+float faraday_increment(float intensity_nt, float inclination_deg, int i, float step_s, float frequency_hz,
+                        const RayPath& path) {
+    const Point chord = minus(position_of(path.column(i)), position_of(path.column(i - 1)));
+    const double length = norm(chord);
+    const float ux = static_cast<float>(chord[0] / length);
+    const float uz = static_cast<float>(chord[2] / length);
+    const float inclination = inclination_deg * pi / 180.0f;
+    return path.density[static_cast<std::size_t>(i)] * 1.81e12f * intensity_nt * 1e-9f *
+           (-std::cos(inclination) * ux - std::sin(inclination) * uz) * step_s / (frequency_hz * frequency_hz);
+}
+
+MeanEffects trace_mean_effects(const LinkGeometry& geometry, const LinkConditions& conditions,
+                               ElectronDensitySource& ionosphere, GeomagneticField& field, RayPath& path) {
+    // Clear what the previous link left, then start at the station.
+    std::fill_n(path.columns.begin(), 6 * static_cast<std::size_t>(path.point_count), 0.0);
+    std::fill_n(path.density.begin(), static_cast<std::size_t>(path.point_count), 0.0f);
+    RayState state = geometry.ray_state;
+    std::copy(state.begin(), state.end(), path.columns.begin());
+
+    RayAccumulators accumulators;
+    float faraday_rad = 0;
+    int i = 0;
+    while (i < npray - 1 && !accumulators.done) {
+        ++i;
+        const float density = ray_step(ray_step_s, state, conditions.ray, ionosphere);
+        ray_end_test(i, ray_step_s, accumulators, state, geometry.transmitter_position_m, density, path);
+        std::copy(state.begin(), state.end(), path.columns.begin() + 6 * static_cast<std::ptrdiff_t>(i));
+        const SphericalPosition point = CONVERT(state.data());
+        if (point.height_km < faraday_ceiling_km) {
+            const GeomagneticElements elements =
+                field.geomagnetic_field(point.height_km, point.latitude_deg, point.longitude_deg,
+                                        conditions.field_time_years);
+            faraday_rad += faraday_increment(elements.total_intensity_nt, elements.inclination_deg, i, ray_step_s,
+                                             conditions.frequency_hz, path);
+        }
+    }
+    path.point_count = i + 1;
+    if (!accumulators.done) throw RayPathOverflow();
+
+    const float f = conditions.frequency_hz;
+    MeanEffects effects;
+    effects.tec_units = accumulators.tec_integral / 1e16f;
+    effects.range_delay_m = 40.0f * accumulators.tec_integral / (f * f);
+    effects.phase_rad = 8.46e-7f * accumulators.tec_integral / f;
+    effects.faraday_rotation_deg = degrees_of(faraday_rad);
+    effects.angular_deviation_mrad = static_cast<float>(accumulators.angular_deviation_rad * 1000.0);
+    effects.pseudo_range_m = accumulators.pseudo_range_m;
+    return effects;
+}
+
+float doppler_shift(const Vector3& line_of_sight, const Vector3& velocity_m_s, float wave_number_rad_m) {
+    return -dot(line_of_sight, velocity_m_s) * wave_number_rad_m / (2.0f * pi);
+}
+
+float transmit_antenna_gain(float angle_deg, bool galileo) {
+    const GainTable table = galileo ? GainTable{1.0f, galileo_gains} : GainTable{2.0f, other_gains};
+    float gain = 0;
+    for (std::size_t k = 0; k + 1 < table.gains_db.size(); ++k) {
+        const float low = table.step_deg * static_cast<float>(k), high = low + table.step_deg;
+        if (angle_deg < low || angle_deg > high) continue;
+        gain = table.gains_db[k] + (table.gains_db[k + 1] - table.gains_db[k]) * (angle_deg - low) / table.step_deg;
+    }
+    return gain;
+}
+
+float received_power(const LinkGeometry& geometry, const Vector3& station_up, float frequency_hz,
+                     const LinkBudget& budget) {
+    const auto angle_deg = [](float cosine) { return degrees_of(std::acos(std::clamp(cosine, -1.0f, 1.0f))); };
+    const float off_boresight = angle_deg(dot(geometry.line_of_sight, geometry.transmitter_direction));
+    const float zenith = angle_deg(dot(geometry.line_of_sight, station_up));
+    const float wavelength = speed_of_light / frequency_hz;
+    float power = budget.transmitted_power_db +
+                  20.0f * std::log10(wavelength / (4.0f * pi * geometry.distance_m)) - budget.atmospheric_losses_db;
+    if (budget.transmitter_gain_pattern) power += transmit_antenna_gain(off_boresight, budget.galileo);
+    if (budget.station_gain_pattern) power += transmit_antenna_gain(zenith, budget.galileo);
+    return power;
+}
+
+}  // namespace tavo

@@ -1,0 +1,99 @@
+// Mean effects of the ionosphere along one link: the ray traced from the
+// station to the plane through the transmitter, TEC, range delay, phase,
+// Faraday rotation, angular deviation, pseudo range; Doppler shift and link
+// budget.
+#pragma once
+
+#include <stdexcept>
+#include <vector>
+
+#include "driver/geometry.h"
+#include "driver/link_result.h"
+#include "driver/propag.h"
+#include "ionosphere/ray.h"
+
+namespace tavo {
+
+class GeomagneticField;
+
+// Propagation time of one ray step (s): the ray advances about 15 km.
+inline constexpr float ray_step_s = 5e-5f;
+// The geomagnetic field is evaluated below this altitude only (km).
+inline constexpr float faraday_ceiling_km = 600.0f;
+
+// The traced ray: npray columns of the 6 values of the ray state (64-bit)
+// and the electron density at each point (electrons/m^3; 0 at the station).
+// Allocated once and reused for every link.
+struct RayPath {
+    std::vector<double> columns = std::vector<double>(6 * npray, 0.0);
+    std::vector<float> density = std::vector<float>(npray, 0.0f);
+    int point_count = 0;
+
+    const double* column(int point) const { return &columns[6 * static_cast<std::size_t>(point)]; }
+};
+
+// Raised when a ray uses all npray points without reaching its end.
+class RayPathOverflow : public std::runtime_error {
+public:
+    RayPathOverflow() : std::runtime_error("dimension of npray in propag.inc too small") {}
+};
+
+// What the ray loop accumulates, and where it ends.
+struct RayAccumulators {
+    double path_length_m = 0;
+    float tec_integral = 0;           // electrons/m^2
+    bool done = false;
+    double angular_deviation_rad = 0;
+    float pseudo_range_m = 0;         // station to the ray end (m)
+};
+
+// The end test of one step from point i - 1 to the new point i (0-based
+// columns of `path`): the plane through the transmitter perpendicular to the
+// initial wave vector ends the ray. Accumulates the path length and the TEC
+// and stores the density of the new point; at the end, the new position is
+// brought back onto the plane.
+void ray_end_test(int i, float step_s, RayAccumulators& accumulators, RayState& state,
+                  const Vector3& transmitter_position_m, float density, RayPath& path);
+
+// Faraday rotation added by the last chord of the path (rad): field of
+// intensity `intensity_nt` (nT) and inclination `inclination_deg` (degrees)
+// at point i, carrier `frequency_hz` (Hz).
+float faraday_increment(float intensity_nt, float inclination_deg, int i, float step_s, float frequency_hz,
+                        const RayPath& path);
+
+// What stays fixed for the ray of one link.
+struct LinkConditions {
+    RayConditions ray;         // month, flux, universal time, wave number
+    float frequency_hz = 0;    // carrier (Hz)
+    float field_time_years = 0; // the scenario year, for the geomagnetic field
+};
+
+// Traces the ray of a visible link from the station state of `geometry` and
+// fills TEC, range delay, phase, Faraday rotation, angular deviation and
+// pseudo range. Raises RayPathOverflow when the path is too short.
+MeanEffects trace_mean_effects(const LinkGeometry& geometry, const LinkConditions& conditions,
+                               ElectronDensitySource& ionosphere, GeomagneticField& field, RayPath& path);
+
+// Doppler shift (Hz) of a transmitter moving with `velocity_m_s` (m/s) along
+// the unit line of sight, for the wave number `wave_number_rad_m` (rad/m).
+float doppler_shift(const Vector3& line_of_sight, const Vector3& velocity_m_s, float wave_number_rad_m);
+
+// Transmit antenna gain (dB) at `angle_deg` off boresight, by linear
+// interpolation in the table of the constellation; 0 outside the table.
+float transmit_antenna_gain(float angle_deg, bool galileo);
+
+struct LinkBudget {
+    float transmitted_power_db = 0;
+    float atmospheric_losses_db = 0;
+    bool transmitter_gain_pattern = true;
+    bool station_gain_pattern = true;
+    bool galileo = false;  // chooses the antenna gain table
+};
+
+// Received power (dB) over the distance of the link, with the antenna gains
+// at the off-boresight angle seen from the transmitter and at the zenith
+// angle of the link at the station (`station_up`: radial unit vector).
+float received_power(const LinkGeometry& geometry, const Vector3& station_up, float frequency_hz,
+                     const LinkBudget& budget);
+
+}  // namespace tavo
