@@ -8,7 +8,6 @@ namespace {
 
 const Layout published_record{"1X,4E15.8"};
 const Layout program_record{"4E16.8"};
-const Layout file_name{"\"ccir\",I2.2,\".asc\""};
 
 }  // namespace
 
@@ -28,7 +27,5 @@ std::vector<std::string> ccir_records(const std::vector<double>& coefficients) {
     const std::vector<FieldValue> values(coefficients.begin(), coefficients.end());
     return program_record.format(values);
 }
-
-std::string ccir_file_name(int month) { return file_name.format({month + 10}).front(); }
 
 }  // namespace tavo

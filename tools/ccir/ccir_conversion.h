@@ -26,7 +26,4 @@ std::vector<double> read_published_ccir(TextInput& input);
 // The records of the program's file for these coefficients.
 std::vector<std::string> ccir_records(const std::vector<double>& coefficients);
 
-// File name of a month (1 = January): "ccir11.asc" .. "ccir22.asc".
-std::string ccir_file_name(int month);
-
 }  // namespace tavo

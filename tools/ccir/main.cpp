@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ccir/ccir_conversion.h"
+#include "ionosphere/ccir_maps.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

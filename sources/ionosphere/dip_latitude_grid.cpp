@@ -1,0 +1,67 @@
+#include "ionosphere/dip_latitude_grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/free_format.h"
+#include "platform/text_file.h"
+
+namespace tavo {
+
+double interpolate4(double z1, double z2, double z3, double z4, double x) {
+    const double d = 2 * x - 1;
+    if (std::fabs(d + 1) < 1e-10) return z2;
+    const double g1 = z3 + z2;
+    const double g2 = z3 - z2;
+    const double g3 = z4 + z1;
+    const double g4 = (z4 - z1) / 3;
+    const double a0 = 9 * g1 - g3;
+    const double a1 = 9 * g2 - g4;
+    const double a2 = g3 - g1;
+    const double a3 = g4 - g2;
+    return (a0 + a1 * d + a2 * d * d + a3 * d * d * d) / 16;
+}
+
+DipLatitudeGrid DipLatitudeGrid::read_dip_latitudes(TextInput& input) {
+    constexpr int file_values = 37;
+    DipLatitudeGrid grid;
+    for (int group = 1; group <= file_values; ++group) {
+        const std::vector<double> values = read_reals(
+            input, file_values, "37 dip latitudes of latitude " + std::to_string(-90 + 5 * (group - 1)));
+        for (int c = 1; c <= file_values; ++c) grid.at(group + 1, c + 1) = values[static_cast<std::size_t>(c - 1)];
+    }
+    // Beyond a pole the grid continues on the meridian half a turn away.
+    for (int j = 2; j <= 38; ++j) {
+        const int opposite = 2 + (j - 2 + 18) % 36;
+        grid.at(1, j) = grid.at(3, opposite);
+        grid.at(39, j) = grid.at(36, opposite);
+    }
+    for (int row = 1; row <= rows; ++row) {
+        grid.at(row, 1) = grid.at(row, 37);
+        grid.at(row, 39) = grid.at(row, 3);
+    }
+    return grid;
+}
+
+double DipLatitudeGrid::interpolate_dip_latitude(double latitude_deg, double longitude_deg) const {
+    const double xl = (longitude_deg + 180) / 10;
+    const double fl = xl - std::trunc(xl);
+    int j = static_cast<int>(xl) - 2;
+    if (j < 0) j += 36;
+    if (j > 33) j -= 36;
+    // The four rows start at row i; it stays on the grid (at the south pole
+    // itself the row below the wrap row would carry a zero weight).
+    const double xf = (latitude_deg + 90) / 5 + 1;
+    const int i = std::clamp(static_cast<int>(xf - 1e-6), 1, rows - 3);
+    const double ff = xf - i;
+    std::array<double, 4> z{};
+    for (int k = 1; k <= 4; ++k) {
+        const int c = j + 2 + k;
+        z[static_cast<std::size_t>(k - 1)] = interpolate4(at(i, c), at(i + 1, c), at(i + 2, c), at(i + 3, c), ff);
+    }
+    return interpolate4(z[0], z[1], z[2], z[3], fl);
+}
+
+}  // namespace tavo

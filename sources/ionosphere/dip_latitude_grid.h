@@ -1,0 +1,47 @@
+// The grid of magnetic dip latitudes that gives the model its modip.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace tavo {
+
+class TextInput;
+
+// Cubic through four equally spaced values: the value between z2 (x = 0) and
+// z3 (x = 1) at the fraction x of that interval (x outside [0, 1]
+// extrapolates the same cubic).
+double interpolate4(double z1, double z2, double z3, double z4, double x);
+
+// Dip latitudes every 5 degrees of latitude and 10 degrees of longitude,
+// with one wrap row beyond each pole and one wrap column at each end, so the
+// four-point interpolation never leaves the grid.
+class DipLatitudeGrid {
+public:
+    static constexpr int rows = 39;     // latitudes -95 .. 95 (degrees)
+    static constexpr int columns = 39;  // longitudes -190 .. 190 (degrees)
+
+    // Reads 37 free-format groups of 37 dip latitudes (degrees): group r
+    // holds latitude -90 + 5 (r - 1), its values the longitudes -180, -170,
+    // .., 180. Raises an InputError naming the file when it is short or
+    // malformed.
+    static DipLatitudeGrid read_dip_latitudes(TextInput& input);
+
+    // Dip latitude (degrees) at geographic latitude `latitude_deg` (degrees,
+    // -90 .. 90) and longitude `longitude_deg` (degrees, 0 .. 360).
+    double interpolate_dip_latitude(double latitude_deg, double longitude_deg) const;
+
+    // Grid value at row and column numbered from 1, as the file numbers them
+    // plus one (row 2 is latitude -90, column 2 is longitude -180).
+    double at(int row, int column) const { return values_[index(row, column)]; }
+
+private:
+    static std::size_t index(int row, int column) {
+        return static_cast<std::size_t>(row - 1) * columns + static_cast<std::size_t>(column - 1);
+    }
+    double& at(int row, int column) { return values_[index(row, column)]; }
+
+    std::array<double, rows * columns> values_{};
+};
+
+}  // namespace tavo

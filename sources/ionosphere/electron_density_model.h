@@ -1,0 +1,112 @@
+// The NeQuick electron density model driven by the CCIR maps and the
+// dip-latitude grid.
+//
+// The model reads its files from the program folder when it first needs
+// them: the dip-latitude grid at the first query, a month's CCIR coefficients
+// whenever a query comes with another month than the one in memory. What
+// depends only on the conditions of a query is remembered with the inputs it
+// came from and recomputed only when they change: R12 (flux), the
+// coefficients interpolated in R12 (month, R12), the time series of the maps
+// (month, R12, UT) and the solar declination (month, UT). Along a ray the
+// conditions stay the same, so a query pays only for its position.
+//
+// One model serves one thread; its caller owns it and its caches.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "ionosphere/ccir_maps.h"
+#include "ionosphere/dip_latitude_grid.h"
+#include "ionosphere/nequick_profile.h"
+
+namespace tavo {
+
+// What a ray asks of an ionosphere.
+class ElectronDensitySource {
+public:
+    virtual ~ElectronDensitySource() = default;
+
+    // Electron density (electrons/m^3) at height_km (km above the sphere of
+    // radius earth_radius_km), geographic latitude_deg (degrees, -90 .. 90),
+    // longitude_deg (degrees east, any value), for the month (1 .. 12), the
+    // solar flux F10.7 and the universal time (hours, any value).
+    virtual double electron_density(double height_km, double latitude_deg, double longitude_deg, int month,
+                                    double flux, double universal_time_hours) = 0;
+};
+
+// The ionosphere above one point, as the model builds it for a query.
+struct PointIonosphere {
+    double modip_deg = 0;  // modified dip latitude (degrees)
+    double dip_deg = 0;    // magnetic dip (degrees)
+    CcirValues ccir;       // foF2 (MHz) and M(3000)F2
+    ELayerFrequencies e_layers;  // foE and foF1 (MHz)
+    DensityProfile profile;
+};
+
+class ElectronDensityModel final : public ElectronDensitySource {
+public:
+    // program_folder: folder holding "CCIR/" and "geophysical data/", ending
+    // with a folder separator (trailing blanks are ignored).
+    explicit ElectronDensityModel(std::string_view program_folder);
+
+    double electron_density(double height_km, double latitude_deg, double longitude_deg, int month, double flux,
+                            double universal_time_hours) override;
+
+    // The profile parameters of a point (latitude and longitude in degrees)
+    // under the conditions of a query (flux F10.7, universal time in hours).
+    PointIonosphere point_ionosphere(double latitude_deg, double longitude_deg, int month, double flux,
+                                     double universal_time_hours);
+
+    // foF2 (MHz) and M(3000)F2 of the CCIR maps alone, for a given modip
+    // (degrees), latitude and longitude (degrees), month, sunspot number R12
+    // and universal time (hours).
+    CcirValues ccir_maps(double modip_deg, double latitude_deg, double longitude_deg, int month, double r12,
+                         double universal_time_hours);
+
+    // Dip latitude (degrees) of the grid at a latitude and longitude (degrees).
+    double dip_latitude(double latitude_deg, double longitude_deg);
+
+private:
+    struct SolarDeclination {
+        double sine = 0;
+        double cosine = 0;
+    };
+
+    // A value remembered with the inputs it was computed from.
+    template <class Inputs, class Value>
+    class Remembered {
+    public:
+        // The value for these inputs, computed again only when they differ
+        // from the last ones (nothing is remembered when computing fails).
+        template <class Compute>
+        const Value& get(const Inputs& now, Compute&& compute) {
+            if (inputs_ != now) {
+                value_.emplace(compute());
+                inputs_ = now;
+            }
+            return *value_;
+        }
+
+    private:
+        std::optional<Inputs> inputs_;
+        std::optional<Value> value_;
+    };
+
+    const DipLatitudeGrid& dip_latitude_grid();
+    const CcirTimeSeries& time_series(int month, double r12, double universal_time_hours);
+    const SolarDeclination& solar_declination(int month, double universal_time_hours);
+    double r12_of(double flux);
+
+    std::string program_folder_;
+    std::optional<DipLatitudeGrid> dip_latitude_grid_;
+    Remembered<int, CcirMonth> coefficients_;
+    Remembered<double, double> r12_;
+    Remembered<std::tuple<int, double>, CcirLevel> interpolated_;
+    Remembered<std::tuple<int, double, double>, CcirTimeSeries> time_series_;
+    Remembered<std::tuple<int, double>, SolarDeclination> declination_;
+};
+
+}  // namespace tavo

@@ -1,0 +1,209 @@
+#include "ionosphere/electron_density_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <filesystem>
+#include <string>
+
+#include "ionosphere/ionosphere_fixture.h"
+#include "ionosphere/vertical_tec.h"
+#include "platform/text_file.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Query {
+    double height_km, latitude_deg, longitude_deg;
+    int month;
+    double flux, ut;
+};
+
+double density(ElectronDensityModel& model, const Query& q) {
+    return model.electron_density(q.height_km, q.latitude_deg, q.longitude_deg, q.month, q.flux, q.ut);
+}
+
+class ElectronDensityModelTest : public ::testing::Test {
+protected:
+    ElectronDensityModelTest()
+        : folder_(testing::make_program_folder(::testing::UnitTest::GetInstance()->current_test_info()->name())) {}
+
+    const std::string folder_;
+};
+
+TEST_F(ElectronDensityModelTest, InputsOutsideTheirRangesActAsTheirEquivalents) {
+    ElectronDensityModel model(folder_);
+    struct Case {
+        const char* rule;
+        Query query, equivalent;
+    };
+    const Case cases[] = {
+        {"flux above 193 is 193", {300, 10, 20, 3, 250, 14}, {300, 10, 20, 3, 193, 14}},
+        {"UT -1 is 23", {250, -30, 100, 7, 120, -1}, {250, -30, 100, 7, 120, 23}},
+        {"UT 24 is 0", {250, -30, 100, 7, 120, 24}, {250, -30, 100, 7, 120, 0}},
+        {"longitude -90 is 270", {400, 45, -90, 10, 90, 6}, {400, 45, 270, 10, 90, 6}},
+        {"longitude 370 is 10", {400, 45, 370, 10, 90, 6}, {400, 45, 10, 10, 90, 6}},
+        {"longitude -450 is 270", {400, 45, -450, 10, 90, 6}, {400, 45, 270, 10, 90, 6}},
+    };
+    for (const Case& c : cases) {
+        const double value = density(model, c.query);
+        EXPECT_EQ(value, density(model, c.equivalent)) << c.rule;
+        EXPECT_GT(value, 0) << c.rule;
+    }
+}
+
+TEST_F(ElectronDensityModelTest, FluxOf63Point7IsTheQuietSunOfTheMaps) {
+    ElectronDensityModel model(folder_);
+    const PointIonosphere point = model.point_ionosphere(20, 30, 4, 63.7, 10);
+    // R12 = sqrt(167273) - 408.99 = 0.00022: the foF2 of the R12 = 0 maps.
+    const CcirValues quiet = model.ccir_maps(point.modip_deg, 20, 30, 4, 0, 10);
+    EXPECT_NEAR(point.ccir.fo_f2, quiet.fo_f2, 1e-5);
+    EXPECT_NEAR(point.ccir.m3000_f2, quiet.m3000_f2, 1e-5);
+    const CcirValues exact = model.ccir_maps(point.modip_deg, 20, 30, 4, std::sqrt(167273.0) - 408.99, 10);
+    EXPECT_EQ(point.ccir.fo_f2, exact.fo_f2);
+    EXPECT_EQ(point.ccir.m3000_f2, exact.m3000_f2);
+}
+
+TEST_F(ElectronDensityModelTest, RememberedConditionsNeverLeakIntoAnotherQuery) {
+    // Whatever the model computed before, a query gives what a fresh model gives.
+    const Query queries[] = {
+        {300, 10, 20, 3, 150, 14},  {300, 10, 20, 3, 151, 14}, {300, 10, 20, 3, 151, 15},
+        {300, 10, 20, 4, 151, 15},  {90, -60, 200, 4, 80, 2},  {300, 10, 20, 3, 150, 14},
+        {1200, 80, -10, 12, 193, 0}, {300, 10, 20, 3, 150, 14},
+    };
+    ElectronDensityModel model(folder_);
+    for (const Query& q : queries) {
+        ElectronDensityModel fresh(folder_);
+        EXPECT_EQ(density(model, q), density(fresh, q)) << q.month << " " << q.flux << " " << q.ut;
+    }
+}
+
+TEST_F(ElectronDensityModelTest, ACoefficientFileIsReadWhenTheMonthChangesAndOnlyThen) {
+    ElectronDensityModel model(folder_);
+    const fs::path ccir = fs::path(folder_) / "CCIR";
+    const Query january{300, 10, 20, 1, 150, 14}, february{300, 10, 20, 2, 150, 14};
+    const double first = density(model, january);
+    fs::remove(ccir / "ccir11.asc");
+    // Same month at another place and time: nothing is read.
+    EXPECT_GT(density(model, {500, -40, 300, 1, 100, 3}), 0);
+    // February reads ccir12.asc, then needs it no more.
+    EXPECT_GT(density(model, february), 0);
+    fs::remove(ccir / "ccir12.asc");
+    EXPECT_GT(density(model, {200, 60, 10, 2, 70, 22}), 0);
+    // Back to January: its file is read again, and it is gone.
+    try {
+        density(model, january);
+        FAIL() << "January was not read again";
+    } catch (const InputError& error) {
+        EXPECT_NE(std::string(error.what()).find("ccir11.asc"), std::string::npos) << error.what();
+    }
+    fs::copy(fs::path(TAVO_SOURCE_DIR) / "data" / "CCIR" / "ccir11.asc", ccir / "ccir11.asc");
+    EXPECT_EQ(density(model, january), first);
+}
+
+TEST_F(ElectronDensityModelTest, TheDipLatitudeFileIsReadAtTheFirstQueryOnly) {
+    const fs::path grid = fs::path(folder_) / "geophysical data" / "diplats.asc";
+    ElectronDensityModel model(folder_);  // reads nothing yet
+    const Query query{300, 10, 20, 3, 150, 14};
+    const double first = density(model, query);
+    fs::remove(grid);
+    EXPECT_EQ(density(model, query), first);
+    EXPECT_GT(density(model, {300, -70, 200, 3, 150, 14}), 0);
+    ElectronDensityModel without_grid(folder_);
+    try {
+        density(without_grid, query);
+        FAIL() << "a model without its dip-latitude file gave a density";
+    } catch (const InputError& error) {
+        EXPECT_NE(std::string(error.what()).find("diplats.asc"), std::string::npos) << error.what();
+    }
+}
+
+TEST_F(ElectronDensityModelTest, AMonthOutsideTheYearNamesAFileThatDoesNotExist) {
+    ElectronDensityModel model(folder_);
+    try {
+        density(model, {300, 10, 20, 13, 150, 14});
+        FAIL() << "month 13 gave a density";
+    } catch (const InputError& error) {
+        EXPECT_NE(std::string(error.what()).find("ccir23.asc"), std::string::npos) << error.what();
+    }
+}
+
+TEST_F(ElectronDensityModelTest, AShortCoefficientFileEndsTheQueryWithAReadError) {
+    const fs::path file = fs::path(folder_) / "CCIR" / "ccir13.asc";
+    testing::write_file(file, "  0.52396593E+01 -0.56523629E-01\n");
+    ElectronDensityModel model(folder_);
+    EXPECT_THROW(density(model, {300, 10, 20, 3, 150, 14}), InputError);
+}
+
+TEST_F(ElectronDensityModelTest, TheProfileUsesTheMapsOfItsOwnModip) {
+    ElectronDensityModel model(folder_);
+    const double flux = 120;
+    const PointIonosphere point = model.point_ionosphere(-25, 310, 9, flux, 16);
+    const double r12 = std::sqrt(167273 + (flux - 63.7) * 1123.6) - 408.99;
+    const CcirValues maps = model.ccir_maps(point.modip_deg, -25, 310, 9, r12, 16);
+    EXPECT_EQ(point.ccir.fo_f2, maps.fo_f2);
+    EXPECT_EQ(point.ccir.m3000_f2, maps.m3000_f2);
+    EXPECT_NEAR(point.profile.nm_f2, 0.124 * maps.fo_f2 * maps.fo_f2, 1e-12);
+    // Modip follows the dip (radians) of the grid: atan(dip / sqrt(cos(latitude))).
+    const double to_radians = std::numbers::pi / 180;
+    EXPECT_NEAR(std::tan(point.modip_deg * to_radians),
+                point.dip_deg * to_radians / std::sqrt(std::cos(25 * to_radians)), 1e-9);
+    const double dip_latitude = model.dip_latitude(-25, 310);
+    EXPECT_NEAR(std::tan(point.dip_deg * to_radians), 2 * std::tan(dip_latitude * to_radians), 1e-9);
+}
+
+TEST_F(ElectronDensityModelTest, DensityIsPositiveFrom60To20000KmEverywhere) {
+    ElectronDensityModel model(folder_);
+    for (const int month : {1, 6, 10}) {
+        for (const double ut : {0.0, 12.0}) {
+            for (double latitude = -90; latitude <= 90; latitude += 30) {
+                for (double longitude = 0; longitude < 360; longitude += 60) {
+                    for (const double height : {60.0, 80.0, 100.0, 150.0, 300.0, 1000.0, 20000.0}) {
+                        const double value = density(model, {height, latitude, longitude, month, 193, ut});
+                        EXPECT_GT(value, 0) << height << " " << latitude << " " << longitude;
+                        EXPECT_LT(value, 1e13) << height << " " << latitude << " " << longitude;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ElectronDensityModelTest, VerticalTecIsTensOfUnitsAtTheAnomalyCrestsAndAFewAtMidLatitudeNight) {
+    ElectronDensityModel model(folder_);
+    // Equinox, high flux, early afternoon local time near the crests of the
+    // equatorial anomaly (about 15 degrees either side of the dip equator).
+    for (const double latitude : {15.0, -15.0}) {
+        const double tec = vertical_tec(model, latitude, 0, 3, 193, 14);
+        EXPECT_GT(tec, 50) << latitude;
+        EXPECT_LT(tec, 200) << latitude;
+    }
+    // Winter night at 45 N, low flux.
+    const double night = vertical_tec(model, 45, 10, 1, 70, 2);
+    EXPECT_GT(night, 1);
+    EXPECT_LT(night, 10);
+    // The crests stand above the dip equator between them (near 2 S at
+    // longitude 0 for the test dipole).
+    const double trough = vertical_tec(model, -2, 0, 3, 193, 14);
+    EXPECT_GT(vertical_tec(model, 15, 0, 3, 193, 14), trough);
+    EXPECT_GT(vertical_tec(model, -15, 0, 3, 193, 14), trough);
+}
+
+TEST_F(ElectronDensityModelTest, FoF2HasItsDailyCycleAndGrowsWithSolarActivity) {
+    ElectronDensityModel model(folder_);
+    const double noon = model.point_ionosphere(40, 15, 3, 150, 11).ccir.fo_f2;
+    const double night = model.point_ionosphere(40, 15, 3, 150, 2).ccir.fo_f2;
+    const double quiet_noon = model.point_ionosphere(40, 15, 3, 70, 11).ccir.fo_f2;
+    EXPECT_GT(noon, night);
+    EXPECT_GT(noon, quiet_noon);
+    for (const double f : {noon, night, quiet_noon}) {
+        EXPECT_GT(f, 2);
+        EXPECT_LT(f, 16);
+    }
+}
+
+}  // namespace
+}  // namespace tavo
