@@ -1,0 +1,156 @@
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder of its own for each test.
+class TextFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::path(TAVO_TEST_WORK_DIR) / "text_file" /
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+
+    std::string path(const std::string& name) const { return (folder / name).string(); }
+
+    void write_bytes(const std::string& name, const std::string& bytes) const {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    }
+
+    std::string read_bytes(const std::string& name) const {
+        std::ifstream file(folder / name, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        return bytes.str();
+    }
+
+    fs::path folder;
+};
+
+std::vector<std::string> all_lines(TextInput& input) {
+    std::vector<std::string> lines;
+    while (auto line = input.next_line()) lines.push_back(*line);
+    return lines;
+}
+
+std::string error_of(const auto& action) {
+    try {
+        action();
+    } catch (const InputError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+TEST_F(TextFileTest, LinesOfUnixAndCrlfFiles) {
+    write_bytes("unix.txt", "first\n\nthird");
+    write_bytes("dos.txt", "first\r\n\r\nthird\r\n");
+    for (const char* name : {"unix.txt", "dos.txt"}) {
+        TextInput input = TextInput::open(path(name));
+        EXPECT_EQ(all_lines(input), (std::vector<std::string>{"first", "", "third"})) << name;
+    }
+}
+
+TEST_F(TextFileTest, LineNumbersEndAndRewind) {
+    write_bytes("data.txt", "a\nb\n");
+    TextInput input = TextInput::open(path("data.txt"));
+    EXPECT_EQ(input.name(), path("data.txt"));
+    EXPECT_EQ(input.line_number(), 0);
+    EXPECT_EQ(input.read_line("a"), "a");
+    EXPECT_EQ(input.read_line("b"), "b");
+    EXPECT_EQ(input.line_number(), 2);
+    EXPECT_TRUE(input.at_end());
+    EXPECT_FALSE(input.next_line().has_value());
+    EXPECT_EQ(error_of([&] { input.read_line("the station block"); }),
+              path("data.txt") + ", after line 2: end of file, expected the station block");
+    input.rewind();
+    EXPECT_EQ(input.line_number(), 0);
+    EXPECT_EQ(input.read_line("a"), "a");
+    EXPECT_EQ(error_of([&] { input.fail("a date"); }), path("data.txt") + ", line 1: expected a date");
+}
+
+TEST_F(TextFileTest, MissingFilesAndFolders) {
+    const std::string missing = path("missing.txt");
+    EXPECT_EQ(error_of([&] { TextInput::open(missing); }),
+              missing + ": cannot open the file for reading (no such readable file)");
+    EXPECT_EQ(error_of([&] { TextInput::open(folder.string()); }),
+              folder.string() + ": cannot open the file for reading (it is a folder)");
+    TextInput empty = TextInput::open_or_empty(missing);
+    EXPECT_TRUE(empty.at_end());
+    EXPECT_EQ(empty.name(), missing);
+    EXPECT_EQ(error_of([&] { TextInput::open_or_empty(folder.string()); }),
+              folder.string() + ": cannot open the file for reading (it is a folder)");
+}
+
+TEST(NativePath, BackslashesAndTrailingBlanks) {
+    EXPECT_EQ(native_path("geophysical data\\igrf   "), "geophysical data/igrf");
+    EXPECT_EQ(native_path("..\\scenarios\\demo\\"), "../scenarios/demo/");
+    EXPECT_EQ(native_path(std::string("name\0\0", 6)), "name");
+    EXPECT_EQ(native_path("   "), "");
+}
+
+TEST_F(TextFileTest, OutputReplacesTheFileAndWritesLayouts) {
+    write_bytes("result.txt", "old contents that are longer than the new ones\n");
+    {
+        TextOutput output = TextOutput::create(path("result.txt"));
+        EXPECT_EQ(output.name(), path("result.txt"));
+        output.write_line("title");
+        output.write_text("prompt: ");
+        output.write_text("answer");
+        output.write_line("");
+        output.write(Layout{"I3,/,F5.1"}, {7, 2.5});
+        output.flush();
+        EXPECT_EQ(read_bytes("result.txt"), "title\nprompt: answer\n  7\n  2.5\n");
+    }
+    EXPECT_EQ(read_bytes("result.txt"), "title\nprompt: answer\n  7\n  2.5\n");
+}
+
+TEST_F(TextFileTest, OutputThatCannotBeCreatedNamesTheFile) {
+    const std::string inside_missing = path("no such folder/result.txt");
+    EXPECT_EQ(error_of([&] { TextOutput::create(inside_missing); }),
+              inside_missing + ": cannot create the file for writing");
+}
+
+TEST(TextOutputStream, ConsoleLinesAndFailedWrites) {
+    std::ostringstream stream;
+    TextOutput console(stream);
+    EXPECT_EQ(console.name(), "standard output");
+    console.write_lines(std::vector<std::string>{"one", "two"});
+    EXPECT_EQ(stream.str(), "one\ntwo\n");
+    stream.setstate(std::ios::badbit);
+    EXPECT_EQ(error_of([&] { console.write_line("lost"); }), "standard output: write failed");
+}
+
+TEST_F(TextFileTest, FoldersAreMadeWithTheirParents) {
+    make_folder(path("project\\results"));
+    EXPECT_TRUE(fs::is_directory(folder / "project" / "results"));
+    make_folder(path("project"));  // an existing folder is fine
+    write_bytes("plain.txt", "x");
+    EXPECT_NE(error_of([&] { make_folder(path("plain.txt/inside")); }).find("cannot create the folder"),
+              std::string::npos);
+}
+
+TEST(ProcessCpuTime, GrowsWithWork) {
+    const float start = process_cpu_seconds();
+    EXPECT_GE(start, 0.0f);
+    volatile double sink = 0;
+    for (int k = 0; k < 20000000 && process_cpu_seconds() == start; ++k) sink = sink + k;
+    EXPECT_GT(process_cpu_seconds(), start);
+}
+
+}  // namespace
+}  // namespace tavo
