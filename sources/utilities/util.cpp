@@ -12,14 +12,6 @@ namespace tavo {
 
 namespace {
 
-// Complex product spelt out, so that the butterflies stay plain 32-bit
-// arithmetic without the library's infinity and NaN recovery.
-std::complex<float> times(std::complex<float> a, std::complex<float> b) {
-    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
-}
-
-std::complex<float> unit_phasor(float angle) { return {std::cos(angle), std::sin(angle)}; }
-
 // One step of the minimal standard generator, by Schrage's method so that
 // 16807 * state never overflows 32 bits.
 std::int32_t advance(std::int32_t state) {
@@ -97,15 +89,15 @@ void FFT(std::span<std::complex<float>> samples, int log2_n, float direction, fl
     for (int level = 1; level <= log2_n; ++level) {
         const std::size_t span = std::size_t{1} << level, half = span / 2;
         const float theta = -(pi * direction) / static_cast<float>(half);
-        const std::complex<float> w = unit_phasor(theta);
+        const std::complex<float> w = std::polar(1.0f, theta);
         std::complex<float> u{1.0f, 0.0f};
         for (std::size_t first = 0; first < half; ++first) {
             for (std::size_t i = first; i < n; i += span) {
-                const std::complex<float> t = times(samples[i + half], u);
+                const std::complex<float> t = samples[i + half] * u;
                 samples[i + half] = samples[i] - t;
                 samples[i] += t;
             }
-            u = times(u, w);
+            u *= w;
         }
     }
 
@@ -116,7 +108,7 @@ void FFT(std::span<std::complex<float>> samples, int log2_n, float direction, fl
     const float step = 1.0f / (static_cast<float>(n) * spacing);
     float coordinate = -0.5f / spacing;
     for (std::size_t i = 0; i < n; ++i) {
-        samples[i] = times(spacing * samples[i], unit_phasor(-2.0f * pi * coordinate * first_coordinate));
+        samples[i] = spacing * samples[i] * std::polar(1.0f, -2.0f * pi * coordinate * first_coordinate);
         axis[i] = coordinate;
         coordinate += step;
     }

@@ -123,10 +123,24 @@ TEST(Fft, MatchesTheDirectTransformInBothDirections) {
         for (std::size_t i = 0; i < n; ++i) {
             EXPECT_NEAR(samples[i].real(), expected[i].real(), tolerance) << "direction " << direction << " i " << i;
             EXPECT_NEAR(samples[i].imag(), expected[i].imag(), tolerance) << "direction " << direction << " i " << i;
-            const double coordinate = (static_cast<double>(i) - n / 2) / (n * spacing);
-            EXPECT_NEAR(axis[i], coordinate, 1e-5);
         }
+        EXPECT_EQ(axis[0], -2.0f);
+        EXPECT_EQ(axis[n / 2], 0.0f);
+        EXPECT_EQ(axis[n - 1], 2.0f - 1.0f / 64);
     }
+}
+
+TEST(Fft, AxisIsARunningSum) {
+    // A spacing whose frequency step is not a binary fraction: every axis
+    // value is the previous one plus the step, rounded to 32 bits.
+    constexpr std::size_t n = 1024;
+    std::vector<std::complex<float>> samples(n);
+    std::vector<float> axis(n);
+    const float spacing = 2500.0f / 16383.0f;
+    FFT(samples, 10, 1.0f, spacing, 0.0f, axis);
+    const float step = 1.0f / (static_cast<float>(n) * spacing);
+    EXPECT_EQ(axis[0], -0.5f / spacing);
+    for (std::size_t i = 1; i < n; ++i) EXPECT_EQ(axis[i], axis[i - 1] + step) << i;
 }
 
 TEST(Fft, ConstantGoesToTheCentralSample) {

@@ -1,0 +1,69 @@
+// The library's three entry points: C linkage, every argument by address.
+#include "phase/phase.h"
+
+#include <complex>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <span>
+
+#include "phase/engine_constants.h"
+#include "phase/equivalent_layer.h"
+#include "phase/parabolic_equation.h"
+#include "phase/phase_screen.h"
+
+namespace {
+
+// The operations have no status to return: an argument they cannot work with,
+// or work storage that cannot be obtained, ends the process with a message
+// rather than corrupting the caller's memory or letting an exception cross
+// the C boundary.
+[[noreturn]] void stop(const char* operation, const char* reason) {
+    std::fprintf(stderr, "phase library: %s: %s\n", operation, reason);
+    std::abort();
+}
+
+template <class Operation>
+void guarded(const char* operation, Operation&& run) {
+    try {
+        run();
+    } catch (const std::exception& error) {
+        stop(operation, error.what());
+    }
+}
+
+bool is_power_of_two(int n) { return n >= 2 && (n & (n - 1)) == 0; }
+
+}  // namespace
+
+extern "C" void EQLAYER(const int* n, const float* local_time, float* screen_distance, float* phase_variance,
+                        const double* path, const float* density, const float* wave_number,
+                        const float* geomagnetic_table) {
+    if (*n < 1) stop("EQLAYER", "the path has no points");
+    const auto count = static_cast<std::size_t>(*n);
+    const tavo::EquivalentLayer layer =
+        tavo::equivalent_layer({path, count * tavo::path_record_values}, {density, count}, *local_time,
+                               *wave_number, geomagnetic_table);
+    *screen_distance = layer.screen_distance;
+    *phase_variance = layer.phase_variance;
+}
+
+extern "C" void PHASE(float* screen, const float* phase_variance, const float* /*reserved*/,
+                      const char* /*project_folder*/, size_t /*project_folder_length*/) {
+    guarded("PHASE", [&] {
+        tavo::draw_phase_screen({screen, static_cast<std::size_t>(tavo::screen_points)}, *phase_variance);
+    });
+}
+
+extern "C" void SOLVEPE(float* x_axis, float* frequency_axis, float* phase, const float* screen_length,
+                        const float* distance, float* field, const int* n, const float* wave_number) {
+    if (!is_power_of_two(*n)) stop("SOLVEPE", "the number of samples is not a power of two");
+    const auto count = static_cast<std::size_t>(*n);
+    // The caller's interleaved pairs are laid out as std::complex<float>.
+    auto* const complex_field = reinterpret_cast<std::complex<float>*>(field);
+    guarded("SOLVEPE", [&] {
+        tavo::propagate_screen({x_axis, count}, {frequency_axis, count}, {phase, count}, *screen_length, *distance,
+                               {complex_field, count}, *wave_number);
+    });
+}

@@ -1,0 +1,89 @@
+#include "phase/phase_screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "phase/engine_constants.h"
+#include "utilities/constants.h"
+#include "utilities/util.h"
+#include "utilities/utilities.h"
+
+namespace tavo {
+
+namespace {
+
+constexpr std::size_t points = screen_points;
+constexpr std::int32_t screen_seed = -4;
+
+// Gaussian white noise, two sequences interleaved as real and imaginary parts,
+// transformed to the wavenumber domain.
+std::vector<std::complex<float>> white_spectrum() {
+    RandomGenerator generator{.state = screen_seed};
+    std::vector<float> interleaved(2 * points);
+    for (float& value : interleaved) value = GASDEV(generator);
+    FOUR1(interleaved, +1);
+    std::vector<std::complex<float>> white(points);
+    for (std::size_t j = 0; j < points; ++j) white[j] = {interleaved[2 * j], interleaved[2 * j + 1]};
+    return white;
+}
+
+// The real or the imaginary parts of `values`, copied into `scratch` for STAT.
+std::span<const float> parts(std::span<const std::complex<float>> values, bool imaginary, std::vector<float>& scratch) {
+    std::transform(values.begin(), values.end(), scratch.begin(),
+                   [imaginary](std::complex<float> v) { return imaginary ? v.imag() : v.real(); });
+    return scratch;
+}
+
+}  // namespace
+
+float screen_wavenumber_step() { return 2.0f * pi / screen_length; }
+
+std::vector<float> screen_spectrum(float phase_variance) {
+    const float step = screen_wavenumber_step();
+    const float outer_wavenumber = 2.0f * pi / outer_scale;
+    std::vector<float> spectrum(points / 2 + 1);
+    for (std::size_t j = 0; j < spectrum.size(); ++j) {
+        const float ratio = static_cast<float>(j) * step / outer_wavenumber;
+        spectrum[j] = phase_variance / std::pow(1.0f + ratio * ratio, spectral_index / 2.0f);
+    }
+    return spectrum;
+}
+
+std::vector<std::complex<float>> screen_filter(std::span<const float> spectrum) {
+    const float step = screen_wavenumber_step();
+    std::vector<std::complex<float>> filter(points);
+    for (std::size_t j = 0; j < spectrum.size(); ++j) filter[j] = {std::sqrt(spectrum[j] / (2.0f * pi * step)), 0.0f};
+    const std::size_t nyquist = points / 2;
+    for (std::size_t j = 1; j < nyquist; ++j) filter[nyquist + j] = std::conj(filter[nyquist - j]);
+    return filter;
+}
+
+void draw_phase_screen(std::span<float> screen, float phase_variance) {
+    // A zero variance asks for a flat screen; scaling the noise would divide 0 by 0.
+    if (phase_variance == 0.0f) {
+        std::fill(screen.begin(), screen.end(), 0.0f);
+        return;
+    }
+    std::vector<std::complex<float>> shaped = white_spectrum();
+    std::vector<float> scratch(points);
+    // Normalise the noise by the spread of its parts, after removing the mean of the real parts.
+    const float real_mean = STAT(parts(shaped, false, scratch)).mean;
+    for (auto& w : shaped) w.real(w.real() - real_mean);
+    const float real_variance = STAT(parts(shaped, false, scratch)).variance;
+    const float imaginary_variance = STAT(parts(shaped, true, scratch)).variance;
+
+    const std::vector<std::complex<float>> filter = screen_filter(screen_spectrum(phase_variance));
+    const float normalisation = std::sqrt(imaginary_variance + real_variance);
+    for (std::size_t j = 0; j < points; ++j) shaped[j] = filter[j] * shaped[j] / normalisation;
+    shaped[0] = {0.0f, 0.0f};  // no mean
+
+    std::vector<float> axis(points);
+    FFT(shaped, screen_points_log2, -1.0f, screen_wavenumber_step(), 0.0f, axis);
+    for (std::size_t j = 0; j < points; ++j) screen[j] = shaped[j].real();
+
+    const float scale = std::sqrt(phase_variance / STAT(screen).variance);
+    for (float& value : screen) value *= scale;
+}
+
+}  // namespace tavo

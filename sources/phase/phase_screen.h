@@ -1,0 +1,29 @@
+// Random phase screens with a power-law spectrum.
+#pragma once
+
+#include <complex>
+#include <span>
+#include <vector>
+
+namespace tavo {
+
+// Wavenumber step of the screen spectrum, 2 pi / screen_length (rad/m).
+float screen_wavenumber_step();
+
+// Power spectrum of the screen at wavenumbers j * screen_wavenumber_step(),
+// j = 0 .. screen_points / 2: phase_variance / (1 + (kappa/kappa0)^2)^1.5 with
+// kappa0 = 2 pi / outer_scale.
+std::vector<float> screen_spectrum(float phase_variance);
+
+// Shaping filter of screen_points complex values: sqrt(S / (2 pi dk)) from the
+// zero to the Nyquist wavenumber, then the negative wavenumbers in descending
+// order as complex conjugates of their mirrors, so that the screen is real.
+std::vector<std::complex<float>> screen_filter(std::span<const float> spectrum);
+
+// Draws a screen of screen_points phases (rad) with sample variance
+// phase_variance (rad^2, not negative) into `screen`. The random sequence
+// starts from the same seed at every call, so equal variances give identical
+// screens and other variances screens scaled by the square root of the ratio.
+void draw_phase_screen(std::span<float> screen, float phase_variance);
+
+}  // namespace tavo

@@ -1,0 +1,107 @@
+#include "phase/phase_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "phase/engine_constants.h"
+#include "phase/phase.h"
+#include "utilities/util.h"
+#include "utilities/utilities.h"
+
+namespace tavo {
+namespace {
+
+constexpr std::size_t points = screen_points;
+
+std::vector<float> call_phase(float phase_variance) {
+    std::vector<float> screen(points, -99.0f);
+    const float reserved = 0.0f;
+    const char folder[] = "unused";
+    PHASE(screen.data(), &phase_variance, &reserved, folder, sizeof folder - 1);
+    return screen;
+}
+
+TEST(PhaseScreen, SpectrumEnds) {
+    const float variance = 2.0f;
+    const auto spectrum = screen_spectrum(variance);
+    ASSERT_EQ(spectrum.size(), points / 2 + 1);
+    EXPECT_EQ(spectrum.front(), variance);
+    const double nyquist = 8192 * (2 * std::numbers::pi / 2500) / (2 * std::numbers::pi / 500);
+    EXPECT_NEAR(spectrum.back(), variance / std::pow(1 + nyquist * nyquist, 1.5), 1e-6 * spectrum.back());
+}
+
+TEST(PhaseScreen, FilterIsHermitian) {
+    const auto spectrum = screen_spectrum(1.0f);
+    const auto filter = screen_filter(spectrum);
+    ASSERT_EQ(filter.size(), points);
+    const double dk = 2 * std::numbers::pi / 2500;
+    for (std::size_t j = 0; j <= points / 2; ++j) {
+        EXPECT_NEAR(filter[j].real(), std::sqrt(spectrum[j] / (2 * std::numbers::pi * dk)), 1e-6 * filter[0].real());
+        EXPECT_EQ(filter[j].imag(), 0.0f);
+    }
+    for (std::size_t j = 1; j < points / 2; ++j) {
+        EXPECT_EQ(filter[points / 2 + j], std::conj(filter[points / 2 - j])) << j;
+        EXPECT_EQ(filter[points - j], filter[j]) << j;  // negative wavenumbers mirror the positive ones
+    }
+}
+
+TEST(PhaseScreen, SampleVarianceIsTheRequestedOne) {
+    for (const float variance : {1e-4f, 0.01f, 1.0f, 25.0f}) {
+        const auto screen = call_phase(variance);
+        const SampleStatistics statistics = STAT(screen);
+        EXPECT_NEAR(statistics.variance, variance, 1e-5 * variance) << variance;
+        EXPECT_NEAR(statistics.mean, 0.0, 1e-4 * std::sqrt(variance)) << variance;
+    }
+}
+
+TEST(PhaseScreen, EqualVariancesGiveIdenticalScreens) {
+    EXPECT_EQ(call_phase(0.3f), call_phase(0.3f));
+    std::vector<float> direct(points);
+    draw_phase_screen(direct, 0.3f);
+    EXPECT_EQ(direct, call_phase(0.3f));
+}
+
+TEST(PhaseScreen, OtherVariancesScaleTheScreen) {
+    const auto unit = call_phase(1.0f);
+    const auto doubled = call_phase(2.0f);
+    const auto small = call_phase(0.04f);
+    for (std::size_t j = 0; j < points; ++j) {
+        EXPECT_NEAR(doubled[j], std::sqrt(2.0f) * unit[j], 2e-5f) << j;
+        EXPECT_NEAR(small[j], 0.2f * unit[j], 2e-6f) << j;
+    }
+}
+
+TEST(PhaseScreen, ZeroVarianceIsFlat) { EXPECT_EQ(call_phase(0.0f), std::vector<float>(points, 0.0f)); }
+
+// Periodogram of the screen, |DFT|^2 per wavenumber bin.
+std::vector<double> periodogram(const std::vector<float>& screen) {
+    std::vector<float> data(2 * points, 0.0f);
+    for (std::size_t j = 0; j < points; ++j) data[2 * j] = screen[j];
+    FOUR1(data, -1);
+    std::vector<double> power(points);
+    for (std::size_t j = 0; j < points; ++j) power[j] = double(data[2 * j]) * data[2 * j] + double(data[2 * j + 1]) * data[2 * j + 1];
+    return power;
+}
+
+TEST(PhaseScreen, PowerFollowsTheSpectrum) {
+    // Per bin the periodogram over S scatters like an exponential variable;
+    // averaged over a band of at least 100 bins it is the same constant in
+    // every band to about 10 %.
+    const auto power = periodogram(call_phase(1.0f));
+    const auto spectrum = screen_spectrum(1.0f);
+    const auto band_mean = [&](std::size_t first, std::size_t last) {
+        double sum = 0;
+        for (std::size_t j = first; j <= last; ++j) sum += power[j] / spectrum[j];
+        return sum / static_cast<double>(last - first + 1);
+    };
+    const double reference = band_mean(1, 100);
+    for (const auto& [first, last] : {std::pair{101, 600}, std::pair{1000, 3000}, std::pair{4000, 8000}}) {
+        EXPECT_NEAR(band_mean(first, last) / reference, 1.0, 0.35) << first << ".." << last;
+    }
+}
+
+}  // namespace
+}  // namespace tavo
