@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/free_format.h"
 #include "platform/text_file.h"
 
 namespace tavo {
@@ -270,6 +272,9 @@ TEST(LayoutRead, ErrorsNameTheFileAndTheLine) {
 // FORMAT. None of these layouts ends a line with nX: gfortran drops blanks
 // of X at the end of a record, whereas our nX always writes its n blanks (a
 // deliberate difference, checked above).
+constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
 const FormatCase fortran_cases[] = {
     {"I5", {42, -42, 0, 99999, 100000, -9999, -10000}, {}},
     {"I5.3", {7, -7, 1234, 0}, {}},
@@ -293,6 +298,11 @@ const FormatCase fortran_cases[] = {
     {"E15.8", {9.87654321e-3, -6.02214076e23, 1.0f / 3.0f}, {}},
     {"E16.8", {0.1f, 2.0e-7f, -45.678f}, {}},
     {"E13.6", {150.0, 1575.42e6, -0.5}, {}},
+    {"F10.3", {not_a_number, infinity, -infinity}, {}},
+    {"F8.2", {not_a_number, infinity, -infinity}, {}},
+    {"F4.1", {not_a_number, infinity, -infinity}, {}},
+    {"F2.0", {not_a_number, infinity, -infinity}, {}},
+    {"E9.2", {not_a_number, infinity, -infinity}, {}},
     {"A5", {"ab", "abcdef", "12345"}, {}},
     {"A", {"own width", "x"}, {}},
     {"\"x=\",I3,2X,\"y=\",F6.2", {5, 2.5, -12, -0.125}, {}},
@@ -330,9 +340,12 @@ std::string fortran_value(const FieldValue& value) {
     const auto& v = value.get();
     if (const auto* i = std::get_if<long long>(&v)) return std::to_string(*i) + "_8";
     if (const auto* s = std::get_if<std::string_view>(&v)) return fortran_text(*s);
+    const double number = std::get<double>(v);
+    if (std::isnan(number)) return "ieee_value(0.0_8, ieee_quiet_nan)";
+    if (std::isinf(number)) return number > 0 ? "ieee_value(0.0_8, ieee_positive_inf)" : "ieee_value(0.0_8, ieee_negative_inf)";
     // Seventeen digits give the same double back.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.17e", std::get<double>(v));
+    std::snprintf(buffer, sizeof buffer, "%.17e", number);
     std::string text = buffer;
     text[text.find('e')] = 'D';
     return text;
@@ -343,7 +356,7 @@ constexpr const char* case_end = "@@";
 // A program that writes every case with its FORMAT, each followed by a line "@@".
 std::string fortran_program() {
     std::ostringstream program;
-    program << "program layouts\n  implicit none\n";
+    program << "program layouts\n  use, intrinsic :: ieee_arithmetic\n  implicit none\n";
     for (const FormatCase& c : fortran_cases) {
         program << "  write(*, " << fortran_text(std::string("(") + c.notation + ")") << ")";
         for (std::size_t k = 0; k < c.values.size(); ++k)
@@ -356,31 +369,123 @@ std::string fortran_program() {
 
 std::string quoted_path(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
+#ifdef TAVO_GFORTRAN
+// Compiles and runs a Fortran program; its output lines.
+Lines run_fortran(const std::string& name, const std::string& program_text) {
+    const std::filesystem::path folder = std::filesystem::path(TAVO_TEST_WORK_DIR) / "layout_fortran";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path source = folder / (name + ".f90");
+    const std::filesystem::path program = folder / name;
+    const std::filesystem::path output = folder / (name + ".out");
+    std::ofstream(source, std::ios::binary) << program_text;
+    const std::string compile = std::string("'") + TAVO_GFORTRAN + "' -ffree-line-length-none -o " +
+                                quoted_path(program) + " " + quoted_path(source);
+    if (std::system(compile.c_str()) != 0) throw std::runtime_error("failed: " + compile);
+    const std::string run = quoted_path(program) + " > " + quoted_path(output);
+    if (std::system(run.c_str()) != 0) throw std::runtime_error("failed: " + run);
+    TextInput written = TextInput::open(output.string());
+    Lines lines;
+    while (auto line = written.next_line()) lines.push_back(*line);
+    return lines;
+}
+
+// The output of one case: the lines up to the next "@@".
+Lines next_case(const Lines& lines, std::size_t& next) {
+    Lines case_lines;
+    while (next < lines.size() && lines[next] != case_end) case_lines.push_back(lines[next++]);
+    EXPECT_LT(next, lines.size()) << "the Fortran output ends early";
+    ++next;
+    return case_lines;
+}
+#endif
+
 TEST(LayoutAgainstFortran, SameLinesAsGfortranForTheSameFormats) {
 #ifndef TAVO_GFORTRAN
     GTEST_SKIP() << "gfortran was not found when the tests were configured; comparison skipped";
 #else
-    const std::filesystem::path folder = std::filesystem::path(TAVO_TEST_WORK_DIR) / "layout_fortran";
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path source = folder / "layouts.f90";
-    const std::filesystem::path program = folder / "layouts";
-    const std::filesystem::path output = folder / "layouts.out";
-    std::ofstream(source, std::ios::binary) << fortran_program();
-    const std::string compile = std::string("'") + TAVO_GFORTRAN + "' -ffree-line-length-none -o " +
-                                quoted_path(program) + " " + quoted_path(source);
-    ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
-    const std::string run = quoted_path(program) + " > " + quoted_path(output);
-    ASSERT_EQ(std::system(run.c_str()), 0) << run;
+    const Lines written = run_fortran("layout_writes", fortran_program());
+    std::size_t next = 0;
+    for (const FormatCase& c : fortran_cases)
+        EXPECT_EQ(Layout(c.notation).format(c.values), next_case(written, next)) << "layout " << c.notation;
+    EXPECT_EQ(next, written.size());
+#endif
+}
 
-    TextInput written = TextInput::open(output.string());
-    for (const FormatCase& c : fortran_cases) {
-        Lines fortran_lines;
-        for (std::optional<std::string> line = written.next_line(); line && *line != case_end;
-             line = written.next_line())
-            fortran_lines.push_back(*line);
-        EXPECT_EQ(Layout(c.notation).format(c.values), fortran_lines) << "layout " << c.notation;
+// Records read with the same FORMAT by our engine and by gfortran; `kinds`
+// gives the Fortran variable of each data item: I (integer) or R (real).
+struct FortranReadCase {
+    const char* notation;
+    const char* record;
+    const char* kinds;
+};
+
+const FortranReadCase fortran_read_cases[] = {
+    {"I5", "   42", "I"},
+    {"I5", " 4 2 ", "I"},
+    {"I5", "     ", "I"},
+    {"I4", "  -0", "I"},
+    {"I3,I3", "  1", "II"},
+    {"2X,I3", "99 12", "I"},
+    {"F6.2", " 12345", "R"},
+    {"F6.2", "  -125", "R"},
+    {"F6.2", " 1 2 3", "R"},
+    {"F6.2", "  12E2", "R"},
+    {"F6.2", "  12-1", "R"},
+    {"F5.2", "1.5e3", "R"},
+    {"F7.3", "  +1.25", "R"},
+    {"F8.0", "   -0.5 ", "R"},
+    {"F10.4", "  3.14159265", "R"},
+    {"E6.3", "1.0E 2", "R"},
+    {"E10.3", "      1234", "R"},
+    {"E10.3", "   1.5+3  ", "R"},
+    {"E10.3", "  1.5D-2  ", "R"},
+    {"E10.3", "   15D2   ", "R"},
+    {"E16.8", "  0.15000000E+03", "R"},
+    {"I3,F5.1,E10.3", "  7 -2.5 0.100E+01", "IRR"},
+    {"1X,4E15.8", "  0.12345678E+01-0.98765432E-03 0.10000000E+11", "RRRR"},
+};
+
+// Reads every record with its FORMAT and writes each value on a line of its
+// own, integers as they are and reals with seventeen digits.
+std::string fortran_read_program() {
+    std::ostringstream program;
+    program << "program reads\n  implicit none\n  character(len=200) :: record\n"
+            << "  integer(8) :: i(20)\n  real(8) :: r(20)\n";
+    for (const FortranReadCase& c : fortran_read_cases) {
+        program << "  record = " << fortran_text(c.record) << "\n  read(record, "
+                << fortran_text(std::string("(") + c.notation + ")") << ")";
+        const std::string kinds = c.kinds;
+        for (std::size_t k = 0; k < kinds.size(); ++k)
+            program << (k == 0 ? " " : ", ") << (kinds[k] == 'I' ? "i(" : "r(") << k + 1 << ")";
+        program << "\n";
+        for (std::size_t k = 0; k < kinds.size(); ++k) {
+            if (kinds[k] == 'I') program << "  write(*, '(I0)') i(" << k + 1 << ")\n";
+            else program << "  write(*, '(ES26.17E3)') r(" << k + 1 << ")\n";
+        }
+        program << "  write(*, '(A)') '" << case_end << "'\n";
     }
-    EXPECT_TRUE(written.at_end());
+    program << "end program reads\n";
+    return program.str();
+}
+
+TEST(LayoutAgainstFortran, SameNumbersAsGfortranReadsForTheSameFormats) {
+#ifndef TAVO_GFORTRAN
+    GTEST_SKIP() << "gfortran was not found when the tests were configured; comparison skipped";
+#else
+    const Lines written = run_fortran("layout_reads", fortran_read_program());
+    std::size_t next = 0;
+    for (const FortranReadCase& c : fortran_read_cases) {
+        const Lines fortran_values = next_case(written, next);
+        const std::vector<double> numbers = read_numbers(c.notation, c.record);
+        ASSERT_EQ(numbers.size(), fortran_values.size()) << c.notation << " \"" << c.record << "\"";
+        for (std::size_t k = 0; k < numbers.size(); ++k) {
+            double fortran_number = 0;
+            ASSERT_TRUE(parse_real(split_words(fortran_values[k]).at(0), fortran_number)) << fortran_values[k];
+            EXPECT_DOUBLE_EQ(numbers[k], fortran_number)
+                << c.notation << " \"" << c.record << "\" field " << k + 1;
+        }
+    }
+    EXPECT_EQ(next, written.size());
 #endif
 }
 
