@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
 
 #include "platform/text_file.h"
@@ -235,6 +236,36 @@ TEST(SatellitePositions, GalileoConstellationLayout) {
     // Satellite 10 leads its node at 120 degrees by 13.33 degrees: z = A sin(13.33) sin(56).
     EXPECT_NEAR(at_start[9].position_m[2], 29993708.0 * std::sin(13.33 * degree) * std::sin(56 * degree), 10.0);
     EXPECT_EQ(at_start[30].prn, 0);
+}
+
+TEST(SatellitePositions, ConvertedGlonassAlmanacPutsEachSatelliteOnItsNode) {
+    // The converted almanac places each satellite on its ascending node at
+    // its time of applicability, over the Greenwich longitude lambda of the
+    // source almanac: slot 1 lambda -0.8812094, slot 2 0.9965830, slot 24
+    // 0.6506329 semicircles.
+    std::ostringstream console_text;
+    TextOutput console(console_text);
+    Constellation glonass;
+    read_almanac(std::string(TAVO_SOURCE_DIR) + "/scenarios/glonass/almanac.txt", glonass, console);
+    ASSERT_EQ(glonass.satellite_count, 24);
+    struct Case {
+        int slot;
+        double node_longitude_deg;
+    };
+    for (const Case& c : {Case{1, -0.8812094 * 180.0}, Case{2, 0.9965830 * 180.0}, Case{24, 0.6506329 * 180.0}}) {
+        const AlmanacRecord& record = glonass.slots[c.slot - 1];
+        const Vector3 p = satellite_positions(record.time_of_applicability, glonass)[c.slot - 1].position_m;
+        EXPECT_NEAR(std::asin(p[2] / norm(p)) / degree, 0.0, 1e-3) << c.slot;
+        EXPECT_NEAR(std::remainder(std::atan2(p[1], p[0]) / degree - c.node_longitude_deg, 360.0), 0.0, 1e-3)
+            << c.slot;
+        // Ascending: moving north.
+        const Vector3 later = satellite_positions(record.time_of_applicability + 60.0f, glonass)[c.slot - 1].position_m;
+        EXPECT_GT(later[2], p[2]);
+        // Nominal Glonass orbit: 25500 km, 64.8 degrees.
+        EXPECT_NEAR(norm(p) / 1000.0, 25500.0, 100.0);
+        EXPECT_NEAR(record.inclination / degree, 64.8, 1.0);
+    }
+    EXPECT_EQ(glonass.glonass_channels[1], -4.0f);
 }
 
 TEST(SatellitePositions, BadOrbitNamesTheSourceAndTheRecord) {
