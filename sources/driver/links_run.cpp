@@ -6,11 +6,13 @@
 #include "driver/geometry_records.h"
 #include "driver/link_records.h"
 #include "driver/mean_effects.h"
+#include "driver/scintillation_effects.h"
 #include "driver/summary.h"
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"
 #include "platform/process.h"
 #include "scenario/almanac.h"
+#include "utilities/utilities.h"
 
 namespace tavo {
 
@@ -176,7 +178,20 @@ private:
             received_power(geometry, station_.up, task.frequency_hz,
                            {s.transmitted_power_db, s.atmospheric_losses_db, s.transmitter_gain_pattern,
                             s.station_gain_pattern, s.use_galileo});
-        if (s.scintillations) outcome.scintillations = ScintillationEffects{};
+        if (s.scintillations) {
+            ScintillationInputs inputs;
+            inputs.path = &ray_path_;
+            inputs.local_time_hours = task.local_time_hours;
+            inputs.wave_number_rad_m = k;
+            inputs.link_distance_m = geometry.distance_m;
+            inputs.transmitter_altitude_km = outcome.location.altitude_km;
+            inputs.transmitter_latitude_deg = outcome.location.latitude_deg;
+            inputs.received_power_db = outcome.mean_effects.received_power_db;
+            inputs.receiver = &s.receiver;
+            inputs.corrected_geomagnetic = context_.corrected_geomagnetic;
+            inputs.project_folder = fixed_text(context_.project_folder, folder_text_width);
+            outcome.scintillations = scintillation_effects(inputs);
+        }
         return outcome;
     }
 

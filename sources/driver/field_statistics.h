@@ -1,0 +1,22 @@
+// The few lags of the field autocorrelation and of the phase structure
+// function that a link needs, with the definitions and normalisation of XCOR
+// and STRUCT but without their n^2 sums over every lag.
+#pragma once
+
+#include <complex>
+#include <span>
+
+namespace tavo {
+
+// The first lag number j (1 for lag 0, as XCOR numbers them) at which the
+// magnitude of the circular autocorrelation (1/n) sum u(i) conj(u(i + j - 1))
+// falls below `threshold`; 0 when it never does. The first lags are summed
+// directly, as XCOR sums them; the rest come from a double-precision
+// transform of the field.
+int first_lag_below(std::span<const std::complex<float>> field, float threshold);
+
+// One value of the circular structure function, (1/n) sum (x(i + lag) - x(i))^2,
+// summed as STRUCT sums it (`lag` in samples).
+float structure_function_at(std::span<const float> x, int lag);
+
+}  // namespace tavo

@@ -1,0 +1,135 @@
+#include "driver/scintillation_effects.h"
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "driver/field_statistics.h"
+#include "phase/phase.h"
+#include "utilities/constants.h"
+#include "utilities/util.h"
+#include "utilities/utilities.h"
+
+namespace tavo {
+
+namespace {
+
+// The 15 degree phase-jitter threshold of the loop (rad).
+constexpr float loss_of_lock_phase = pi / 12.0f;
+constexpr int fading_grid_points = 1200;
+
+// Nakagami-m amplitude density of unit mean power.
+float nakagami_density(float x, float m, float gamma_m) {
+    if (m >= 20.0f || m * x * x >= 20.0f) return 0.0f;
+    return 2.0f * std::pow(m, m) * std::pow(x, 2.0f * m - 1.0f) * std::exp(-m * x * x) / gamma_m;
+}
+
+}  // namespace
+
+TrackingPerformance tracking_performance(float s4, float sigma_phi, const Receiver& receiver, float received_power_db,
+                                         float spectral_index) {
+    const float p = spectral_index;
+    const float spectral_strength = sigma_phi * sigma_phi * (p - 1.0f) / (2.0f * std::pow(10.0f, p - 1.0f));
+    const float noise_temperature = receiver.temperature_c + 273.18f;
+    const float b = receiver.bandwidth_pll_hz;
+    const float tau = receiver.integration_time_s;
+    TrackingPerformance result;
+    result.carrier_to_noise_db =
+        received_power_db - receiver.insertion_loss_db - 10.0f * std::log10(1.38e-23f * noise_temperature * b);
+    const float rho = std::pow(10.0f, result.carrier_to_noise_db / 10.0f);
+    const float theta2 = loss_of_lock_phase * loss_of_lock_phase;
+    const float threshold = b * (1.0f + std::sqrt(1.0f + 2.0f * theta2 / (b * tau))) / (2.0f * rho * theta2);
+
+    const float m = 1.0f / (s4 * s4);
+    const float gamma_m = m < 20.0f ? GAMMA(m) : 1.0f;
+    float cumulative = 0, pll_variance = 0, dll_variance = 0;
+    bool threshold_passed = false;
+    float x = 0.001f;
+    const float ratio = std::pow(10.0f, 0.005f);
+    for (int i = 2; i <= fading_grid_points; ++i) {
+        const float previous = x;
+        x *= ratio;
+        const float weight = nakagami_density(x, m, gamma_m) * (x - previous);
+        const float signal = rho * x * x;
+        cumulative += weight;
+        pll_variance += weight * b * (1.0f + 1.0f / (2.0f * tau * signal)) / signal;
+        dll_variance += weight * receiver.bandwidth_dll_hz * receiver.correlator_spacing *
+                        (1.0f + 1.0f / (tau * signal)) / (2.0f * signal);
+        if (!threshold_passed && x * x > threshold) {
+            threshold_passed = true;
+            result.loss_of_lock_probability = cumulative;
+        }
+    }
+    const float k_l = receiver.loop_order;
+    const float scintillation_term =
+        pi * spectral_strength /
+        (k_l * std::pow(receiver.loop_natural_frequency_hz, p - 1.0f) *
+         std::sin((2.0f * k_l + 1.0f - p) * pi / (2.0f * k_l)));
+    result.pll_jitter_deg =
+        std::sqrt(scintillation_term + pll_variance + receiver.oscillator_noise * receiver.oscillator_noise) * 180.0f /
+        pi;
+    result.dll_jitter_m = std::sqrt(dll_variance) * receiver.chip_length_m;
+    return result;
+}
+
+ScintillationEffects scintillation_effects(const ScintillationInputs& in) {
+    ScintillationEffects effects;
+    const RayPath& path = *in.path;
+    float screen_distance = 0, variance = 0;
+    EQLAYER(&path.point_count, &in.local_time_hours, &screen_distance, &variance, path.columns.data(),
+            path.density.data(), &in.wave_number_rad_m, in.corrected_geomagnetic->data());
+    if (!(variance > 0)) return effects;
+    effects.layer_active = true;
+
+    const std::size_t n = screen_points;
+    std::vector<float> phase(n), x_axis(n), frequency_axis(n);
+    std::vector<std::complex<float>> field(n);
+    const float reserved = 0;
+    PHASE(phase.data(), &variance, &reserved, in.project_folder.data(), in.project_folder.size());
+    const int points = screen_points;
+    SOLVEPE(x_axis.data(), frequency_axis.data(), phase.data(), &screen_length, &screen_distance,
+            reinterpret_cast<float*>(field.data()), &points, &in.wave_number_rad_m);
+
+    // Phase detrended against the sample times.
+    std::vector<float> times(n), detrended(n);
+    for (std::size_t j = 0; j < n; ++j) times[j] = static_cast<float>(j) * screen_sample_spacing_m / speed_of_light;
+    const StraightLine trend = FIT(times, phase);
+    for (std::size_t j = 0; j < n; ++j) detrended[j] = phase[j] - (trend.intercept + trend.slope * times[j]);
+    variance = STAT(detrended).variance;
+    const float k = in.wave_number_rad_m;
+    effects.sigma_phi_rad = std::sqrt(variance);
+
+    const float arrival_angle_rad =
+        std::sqrt(structure_function_at(detrended, 1) / ((k * x_axis[1]) * (k * x_axis[1])));
+    const int decorrelation = first_lag_below(field, 0.5f);
+    effects.coherence_length_m =
+        decorrelation > 0 ? static_cast<float>(decorrelation - 1) * screen_sample_spacing_m : 0.0f;
+
+    const float orbit_radius_km = earth_radius_km + in.transmitter_altitude_km;
+    const float satellite_speed =
+        std::sqrt((2.0f / orbit_radius_km - 1.0f / orbit_radius_km) * 5.164e12f) / 3.6f;
+    const float minimum_speed = std::fabs(in.transmitter_latitude_deg) < 55.0f ? 50.0f : 1000.0f;
+    const float drift_speed = std::max(satellite_speed * screen_distance / in.link_distance_m, minimum_speed);
+
+    std::vector<float> intensity(n);
+    for (std::size_t j = 0; j < n; ++j) intensity[j] = std::norm(field[j]);
+    effects.s4 = std::sqrt(STAT(intensity).variance);
+
+    const float coherence = effects.coherence_length_m;
+    effects.range_fluctuation_m = effects.sigma_phi_rad / k;
+    effects.angular_spread_mrad =
+        coherence > 0 ? std::sqrt(2.0f * variance / ((coherence * k) * (coherence * k))) * 1000.0f : 0.0f;
+    effects.coherence_time_s = coherence / drift_speed;
+    effects.coherence_bandwidth = effects.sigma_phi_rad > 0 ? std::sqrt(2.0f) / effects.sigma_phi_rad : 0.0f;
+    effects.arrival_angle_mrad = arrival_angle_rad * 1000.0f;
+
+    const TrackingPerformance tracking = tracking_performance(effects.s4, effects.sigma_phi_rad, *in.receiver,
+                                                              in.received_power_db, phase_spectral_index);
+    effects.pll_jitter_deg = tracking.pll_jitter_deg;
+    effects.dll_jitter_m = tracking.dll_jitter_m;
+    effects.carrier_to_noise_db = tracking.carrier_to_noise_db;
+    effects.loss_of_lock_probability = tracking.loss_of_lock_probability;
+    return effects;
+}
+
+}  // namespace tavo

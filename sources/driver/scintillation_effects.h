@@ -1,0 +1,57 @@
+// Scintillation effects along one link: the equivalent layer, phase screen
+// and propagation of the phase library, the statistics of the received field
+// and the receiver's tracking performance under the fading.
+#pragma once
+
+#include <string>
+
+#include "driver/geometry.h"
+#include "driver/link_result.h"
+#include "driver/mean_effects.h"
+#include "magnetic_field/util_mag.h"
+#include "scenario/scenario.h"
+
+namespace tavo {
+
+// Samples of the phase screen and its length (m).
+inline constexpr int screen_points = 16384;
+inline constexpr float screen_length = 2500.0f;
+// Spacing of the received field's samples (m).
+inline constexpr float screen_sample_spacing_m = 0.1525972f;
+// Spectral index of the phase spectrum of the tracking model.
+inline constexpr float phase_spectral_index = 3.0f;
+
+struct TrackingPerformance {
+    float pll_jitter_deg = 0;
+    float dll_jitter_m = 0;
+    float carrier_to_noise_db = 0;
+    float loss_of_lock_probability = 0;
+};
+
+// Jitter of the phase- and delay-locked loops, C/N and probability of loss
+// of lock of `receiver` for a carrier received with `received_power_db` (dB)
+// under scintillation of index `s4` and `sigma_phi` (rad), for a phase
+// spectrum of index `spectral_index`.
+TrackingPerformance tracking_performance(float s4, float sigma_phi, const Receiver& receiver, float received_power_db,
+                                         float spectral_index);
+
+// What the scintillation step of a link receives.
+struct ScintillationInputs {
+    const RayPath* path = nullptr;          // the traced ray and its densities
+    float local_time_hours = 0;             // at the station
+    float wave_number_rad_m = 0;
+    float link_distance_m = 0;              // station to transmitter (m)
+    float transmitter_altitude_km = 0;
+    float transmitter_latitude_deg = 0;
+    float received_power_db = 0;
+    const Receiver* receiver = nullptr;
+    const CorrectedGeomagneticTable* corrected_geomagnetic = nullptr;
+    std::string project_folder;             // handed to the phase screen, blank padded
+};
+
+// The scintillation effects of a link; all zero when the link crosses no
+// irregularities. A coherence length that does not come out (the field never
+// decorrelates below 0.5) is 0, and so is the angular spread it would divide.
+ScintillationEffects scintillation_effects(const ScintillationInputs& inputs);
+
+}  // namespace tavo
