@@ -1,0 +1,73 @@
+// Subcommands over the geomagnetic data: the IGRF field, the corrected
+// geomagnetic coordinates and the dip-latitude grid.
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "ionosphere/electron_density_model.h"
+#include "magnetic_field/magnetic_field.h"
+#include "magnetic_field/util_mag.h"
+#include "platform/text_file.h"
+#include "query/query.h"
+
+namespace tavo {
+
+namespace {
+
+bool valid_latitude(const QueryContext& context, double latitude) {
+    if (std::fabs(latitude) <= 90.0) return true;
+    context.errors << "tavo-query: latitude " << latitude << " is outside -90 .. 90\n";
+    return false;
+}
+
+}  // namespace
+
+// field ALT_KM LAT LON YEAR -> D I F grid_variation
+int query_field(const QueryContext& context, std::span<const double> arguments) {
+    const float altitude = static_cast<float>(arguments[0]);
+    const float latitude = static_cast<float>(arguments[1]);
+    const float longitude = static_cast<float>(arguments[2]);
+    const float year = static_cast<float>(arguments[3]);
+    if (!valid_latitude(context, latitude)) return query_bad_arguments;
+    const IgrfCoefficientFile coefficients = IgrfCoefficientFile::read_program_folder(context.program_folder);
+    // Without a block for the year the model would give a zero field.
+    if (coefficients.block_for(year) == nullptr || year < coefficients.blocks().front().first_year) {
+        context.errors << "tavo-query: no coefficient block in " << igrf_file_path(context.program_folder)
+                       << " covers the year " << arguments[3] << '\n';
+        return query_bad_arguments;
+    }
+    GeomagneticField field;
+    field.init_geomagnetic_field(coefficients, year);
+    const GeomagneticElements e = field.geomagnetic_field(altitude, latitude, longitude, year);
+    const double values[] = {e.declination_deg, e.inclination_deg, e.total_intensity_nt, e.grid_variation_deg};
+    print_query_result(context, "D I F grid_variation", values);
+    return query_done;
+}
+
+// cgm LAT LON -> cgm_latitude cgm_longitude
+int query_cgm(const QueryContext& context, std::span<const double> arguments) {
+    if (!valid_latitude(context, arguments[0])) return query_bad_arguments;
+    TextInput file = TextInput::open(context.program_folder + "geophysical data/cglalo.dat");
+    const CorrectedGeomagneticTable table = RDCGDB(file);
+    const CorrectedGeomagnetic point =
+        CGLAL1(static_cast<float>(arguments[0]), static_cast<float>(arguments[1]), table.data());
+    const double values[] = {point.latitude_deg, point.longitude_deg};
+    print_query_result(context, "cgm_latitude cgm_longitude", values);
+    return query_done;
+}
+
+// dip LAT LON -> dip_latitude modip
+int query_dip(const QueryContext& context, std::span<const double> arguments) {
+    const double latitude = arguments[0];
+    if (!valid_latitude(context, latitude)) return query_bad_arguments;
+    ElectronDensityModel model(context.program_folder);
+    const double dip_latitude = model.dip_latitude(latitude, arguments[1]) * std::numbers::pi / 180.0;
+    // Magnetic dip and modip as the density model derives them from the grid.
+    const double dip = std::atan2(2 * std::sin(dip_latitude), std::cos(dip_latitude));
+    const double modip = std::atan2(dip, std::sqrt(std::fabs(std::cos(latitude * std::numbers::pi / 180.0))));
+    const double values[] = {dip_latitude * 180.0 / std::numbers::pi, modip * 180.0 / std::numbers::pi};
+    print_query_result(context, "dip_latitude modip", values);
+    return query_done;
+}
+
+}  // namespace tavo

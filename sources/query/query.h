@@ -1,0 +1,39 @@
+// tavo-query: the models on the command line. Each subcommand prints one
+// header line starting with "#" that names its columns, then one line of
+// whitespace-separated numbers.
+//
+// A subcommand lives in its own file of this folder: declare its function
+// below and give it one line in the table of main.cpp.
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+
+namespace tavo {
+
+struct QueryContext {
+    std::string program_folder;  // folder holding "geophysical data/" and "CCIR/", ending with "/"
+    std::ostream& output;        // header and values
+    std::ostream& errors;        // messages about arguments out of range
+};
+
+// Exit status of a subcommand: 0 done, 2 an argument out of range (the caller
+// then prints the usage line).
+inline constexpr int query_done = 0;
+inline constexpr int query_bad_arguments = 2;
+
+// A subcommand receives its arguments as numbers, in the order of its
+// argument names.
+using QueryFunction = int (*)(const QueryContext& context, std::span<const double> arguments);
+
+// Prints the header line and the values line.
+void print_query_result(const QueryContext& context, const std::string& header,
+                        std::span<const double> values);
+
+// Subcommands of magnetic_commands.cpp.
+int query_field(const QueryContext& context, std::span<const double> arguments);
+int query_cgm(const QueryContext& context, std::span<const double> arguments);
+int query_dip(const QueryContext& context, std::span<const double> arguments);
+
+}  // namespace tavo
