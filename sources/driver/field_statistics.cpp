@@ -50,9 +50,20 @@ void forward_transform(std::vector<std::complex<double>>& data) {
     }
 }
 
-bool is_power_of_two(std::size_t n) { return n != 0 && (n & (n - 1)) == 0; }
-
 }  // namespace
+
+std::vector<double> autocorrelation_magnitudes(std::span<const std::complex<float>> field) {
+    // c(lag) = (1/n^2) sum_f |U(f)|^2 exp(-2 pi i f lag / n), U the transform of the field.
+    const std::size_t n = field.size();
+    std::vector<std::complex<double>> spectrum(field.begin(), field.end());
+    forward_transform(spectrum);
+    for (std::complex<double>& value : spectrum) value = std::norm(value);
+    forward_transform(spectrum);
+    const double scale = 1.0 / (static_cast<double>(n) * static_cast<double>(n));
+    std::vector<double> magnitudes(n);
+    for (std::size_t lag = 0; lag < n; ++lag) magnitudes[lag] = std::abs(spectrum[lag]) * scale;
+    return magnitudes;
+}
 
 int first_lag_below(std::span<const std::complex<float>> field, float threshold) {
     const std::size_t n = field.size();
@@ -60,19 +71,9 @@ int first_lag_below(std::span<const std::complex<float>> field, float threshold)
     for (std::size_t lag = 0; lag < direct; ++lag)
         if (std::abs(autocorrelation_at(field, lag)) < threshold) return static_cast<int>(lag) + 1;
     if (direct == n) return 0;
-    if (!is_power_of_two(n)) {
-        for (std::size_t lag = direct; lag < n; ++lag)
-            if (std::abs(autocorrelation_at(field, lag)) < threshold) return static_cast<int>(lag) + 1;
-        return 0;
-    }
-    // c(lag) = (1/n^2) sum_f |U(f)|^2 exp(-2 pi i f lag / n), U the transform of the field.
-    std::vector<std::complex<double>> spectrum(field.begin(), field.end());
-    forward_transform(spectrum);
-    for (std::complex<double>& value : spectrum) value = std::norm(value);
-    forward_transform(spectrum);
-    const double scale = 1.0 / (static_cast<double>(n) * static_cast<double>(n));
+    const std::vector<double> magnitudes = autocorrelation_magnitudes(field);
     for (std::size_t lag = direct; lag < n; ++lag)
-        if (std::abs(spectrum[lag]) * scale < threshold) return static_cast<int>(lag) + 1;
+        if (magnitudes[lag] < threshold) return static_cast<int>(lag) + 1;
     return 0;
 }
 

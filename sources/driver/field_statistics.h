@@ -5,6 +5,7 @@
 
 #include <complex>
 #include <span>
+#include <vector>
 
 namespace tavo {
 
@@ -14,6 +15,10 @@ namespace tavo {
 // directly, as XCOR sums them; the rest come from a double-precision
 // transform of the field.
 int first_lag_below(std::span<const std::complex<float>> field, float threshold);
+
+// Magnitudes of that autocorrelation at every lag (lag 0 first), from the
+// double-precision transform; the field's length is a power of two.
+std::vector<double> autocorrelation_magnitudes(std::span<const std::complex<float>> field);
 
 // One value of the circular structure function, (1/n) sum (x(i + lag) - x(i))^2,
 // summed as STRUCT sums it (`lag` in samples).

@@ -1,0 +1,178 @@
+// Scintillation effects of a link: the few correlation lags the link needs,
+// the tracking model, and a whole link through the phase library.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "driver/field_statistics.h"
+#include "driver/scintillation_effects.h"
+#include "ionosphere/electron_density_model.h"
+#include "magnetic_field/magnetic_field.h"
+#include "platform/text_file.h"
+#include "utilities/utilities.h"
+
+namespace tavo {
+namespace {
+
+// A unit-amplitude field whose phase is a random walk of step `roughness`:
+// small steps decorrelate slowly, large ones within a few samples.
+std::vector<std::complex<float>> random_field(std::size_t n, float roughness, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::normal_distribution<float> step(0.0f, roughness);
+    std::uniform_real_distribution<float> amplitude(0.5f, 1.5f);
+    std::vector<std::complex<float>> field(n);
+    float phase = 0;
+    for (auto& value : field) {
+        phase += step(generator);
+        value = std::polar(amplitude(generator), phase);
+    }
+    return field;
+}
+
+int first_lag_of_xcor(std::span<const std::complex<float>> field, float threshold) {
+    const std::vector<std::complex<float>> c = XCOR(field);
+    for (std::size_t j = 0; j < c.size(); ++j)
+        if (std::abs(c[j]) < threshold) return static_cast<int>(j) + 1;
+    return 0;
+}
+
+TEST(FieldStatistics, FastAutocorrelationAgreesWithTheDirectSums) {
+    struct Case {
+        float roughness;
+        const char* what;
+    };
+    for (const Case c : {Case{2.0f, "strong scintillation"}, Case{0.05f, "slow decorrelation"},
+                         Case{0.0f, "never decorrelates"}}) {
+        const std::vector<std::complex<float>> field = random_field(2048, c.roughness, 7);
+        const std::vector<std::complex<float>> direct = XCOR(field);
+        const std::vector<double> fast = autocorrelation_magnitudes(field);
+        const double power = std::abs(direct[0]);
+        for (std::size_t lag = 0; lag < field.size(); ++lag)
+            ASSERT_NEAR(fast[lag], std::abs(direct[lag]), 1e-5 * power) << c.what << " lag " << lag;
+        EXPECT_EQ(first_lag_below(field, 0.5f), first_lag_of_xcor(field, 0.5f)) << c.what;
+    }
+    // A constant field stays correlated: no coherence length.
+    const std::vector<std::complex<float>> flat(1024, {1.0f, 0.0f});
+    EXPECT_EQ(first_lag_below(flat, 0.5f), 0);
+    // A decorrelation beyond the directly summed lags is found by the transform.
+    const std::vector<std::complex<float>> slow = random_field(2048, 0.05f, 11);
+    EXPECT_GT(first_lag_below(slow, 0.5f), 32);
+}
+
+TEST(FieldStatistics, StructureFunctionLagIsTheDirectSum) {
+    std::mt19937 generator(3);
+    std::normal_distribution<float> normal;
+    std::vector<float> x(1024);
+    for (float& value : x) value = normal(generator);
+    const std::vector<float> direct = STRUCT(x);
+    for (int lag : {0, 1, 2, 500, 1023}) EXPECT_EQ(structure_function_at(x, lag), direct[static_cast<std::size_t>(lag)]);
+}
+
+Receiver receiver() { return Receiver{}; }
+
+TEST(TrackingPerformance, WeakScintillationLeavesOnlyTheLoopTerms) {
+    // S4 = 0.2: m = 25, the fading density is 0 on the whole grid.
+    const Receiver r = receiver();
+    const float sigma_phi = 0.3f;
+    const TrackingPerformance t = tracking_performance(0.2f, sigma_phi, r, -130.0f, 3.0f);
+    EXPECT_EQ(t.loss_of_lock_probability, 0.0f);
+    EXPECT_EQ(t.dll_jitter_m, 0.0f);
+    const double spectral_strength = sigma_phi * sigma_phi * 2.0 / (2.0 * 100.0);
+    const double scintillation =
+        M_PI * spectral_strength / (3.0 * std::pow(1.91, 2.0) * std::sin((2 * 3.0 + 1 - 3) * M_PI / (2 * 3.0)));
+    EXPECT_NEAR(t.pll_jitter_deg, std::sqrt(scintillation + 0.122 * 0.122) * 180 / M_PI, 1e-3);
+    // C/N = P - insertion loss - 10 log10(k T B).
+    EXPECT_NEAR(t.carrier_to_noise_db, -130.0 - 2.5 - 10 * std::log10(1.38e-23 * 273.18 * 10.0), 1e-3);
+}
+
+TEST(TrackingPerformance, RayleighFadingGivesTheExponentialLossOfLock) {
+    // S4 = 1: m = 1, q(x) = 2 x exp(-x^2), so P(x^2 < u) = 1 - exp(-u).
+    const Receiver r = receiver();
+    for (const float power_db : {-150.0f, -155.0f, -158.0f}) {
+        const TrackingPerformance t = tracking_performance(1.0f, 0.5f, r, power_db, 3.0f);
+        const double rho = std::pow(10.0, t.carrier_to_noise_db / 10.0);
+        const double theta2 = (M_PI / 12) * (M_PI / 12);
+        const double threshold = 10.0 * (1 + std::sqrt(1 + 2 * theta2 / (10.0 * 0.01))) / (2 * rho * theta2);
+        EXPECT_NEAR(t.loss_of_lock_probability, 1 - std::exp(-threshold), 0.02 * (1 - std::exp(-threshold)))
+            << power_db;
+        EXPECT_GT(t.dll_jitter_m, 0.0f);
+    }
+    // A threshold beyond the last grid point (x = 988.6) is never passed.
+    EXPECT_EQ(tracking_performance(1.0f, 0.5f, r, -250.0f, 3.0f).loss_of_lock_probability, 0.0f);
+}
+
+// The traced ray of a night link from a station near the magnetic equator.
+class LinkScintillation : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::string folder = std::string(TAVO_STAGE_BIN) + "/";
+        ElectronDensityModel ionosphere(folder);
+        const IgrfCoefficientFile coefficients = IgrfCoefficientFile::read_program_folder(folder);
+        GeomagneticField field;
+        field.init_geomagnetic_field(coefficients, 2020.0f);
+        TextInput table_file = TextInput::open(folder + "geophysical data/cglalo.dat");
+        table_ = RDCGDB(table_file);
+        station_ = station_frame(-2.5f, 315.7f, 0.05f);
+        const float k = wave_number(1.57542e9f);
+        geometry_ = link_geometry(station_, {2, 10.0f, 300.0f, 20200.0f, 0, 0}, k, 5.0f);
+        path_ = RayPath{};
+        mean_ = trace_mean_effects(geometry_, {{1, 180.0f, 23.0f, k}, 1.57542e9f, 2020.0f}, ionosphere, field, path_);
+    }
+
+    ScintillationInputs inputs(float local_time_hours) const {
+        ScintillationInputs in;
+        in.path = &path_;
+        in.local_time_hours = local_time_hours;
+        in.wave_number_rad_m = wave_number(1.57542e9f);
+        in.link_distance_m = geometry_.distance_m;
+        in.transmitter_altitude_km = 20200.0f;
+        in.transmitter_latitude_deg = 10.0f;
+        in.received_power_db = -150.0f;
+        in.receiver = &receiver_;
+        in.corrected_geomagnetic = &table_;
+        in.project_folder = fixed_text("../scenarios/test/", 256);
+        return in;
+    }
+
+    static inline CorrectedGeomagneticTable table_{};
+    static inline StationFrame station_;
+    static inline LinkGeometry geometry_;
+    static inline RayPath path_;
+    static inline MeanEffects mean_;
+    Receiver receiver_ = receiver();
+};
+
+TEST_F(LinkScintillation, DaytimeLinkGivesZeros) {
+    const ScintillationEffects e = scintillation_effects(inputs(12.0f));
+    EXPECT_FALSE(e.layer_active);
+    for (float value : {e.s4, e.sigma_phi_rad, e.angular_spread_mrad, e.coherence_length_m, e.pll_jitter_deg,
+                        e.dll_jitter_m, e.carrier_to_noise_db, e.loss_of_lock_probability})
+        EXPECT_EQ(value, 0.0f);
+}
+
+TEST_F(LinkScintillation, NightLinkValuesFollowFromItsPrintedResults) {
+    const ScintillationInputs in = inputs(20.0f);
+    const ScintillationEffects e = scintillation_effects(in);
+    ASSERT_TRUE(e.layer_active);
+    EXPECT_GT(e.s4, 0.0f);
+    EXPECT_LT(e.s4, 1.5f);
+    EXPECT_GT(e.sigma_phi_rad, 0.0f);
+    const float k = in.wave_number_rad_m;
+    EXPECT_NEAR(e.range_fluctuation_m, e.sigma_phi_rad / k, 1e-6 * e.range_fluctuation_m);
+    EXPECT_NEAR(e.coherence_bandwidth, std::sqrt(2.0f) / e.sigma_phi_rad, 1e-5 * e.coherence_bandwidth);
+    ASSERT_GT(e.coherence_length_m, 0.0f);
+    // The coherence length is a whole number of field samples.
+    const float samples = e.coherence_length_m / screen_sample_spacing_m;
+    EXPECT_NEAR(samples, std::round(samples), 1e-3);
+    EXPECT_NEAR(e.angular_spread_mrad, std::sqrt(2.0f) * e.sigma_phi_rad / (e.coherence_length_m * k) * 1000.0f,
+                1e-4 * e.angular_spread_mrad);
+    const TrackingPerformance t = tracking_performance(e.s4, e.sigma_phi_rad, receiver_, -150.0f, 3.0f);
+    EXPECT_EQ(e.pll_jitter_deg, t.pll_jitter_deg);
+    EXPECT_EQ(e.carrier_to_noise_db, t.carrier_to_noise_db);
+    // The same link gives the same screen: the results repeat exactly.
+    EXPECT_EQ(scintillation_effects(in).s4, e.s4);
+}
+
+}  // namespace
+}  // namespace tavo
