@@ -21,6 +21,33 @@ std::string free_item(const FieldValue& item) {
 
 bool is_separator(char c) { return c == ' ' || c == ',' || c == '\t'; }
 
+// Hands each word of a value group to `take` while its line is the current
+// one, so that an error names the line that holds the word.
+template <typename Take>
+void for_each_word(TextInput& input, std::size_t count, std::string_view expected, Take take) {
+    std::size_t taken = 0;
+    while (taken < count) {
+        const std::string line = input.read_line(expected);
+        for (std::string& word : split_words(line)) {
+            if (taken == count) break;  // the rest of the last line is discarded
+            take(std::move(word));
+            ++taken;
+        }
+    }
+}
+
+template <typename Number, typename Parse>
+std::vector<Number> read_numbers(TextInput& input, std::size_t count, std::string_view expected, Parse parse) {
+    std::vector<Number> values;
+    values.reserve(count);
+    for_each_word(input, count, expected, [&](const std::string& word) {
+        Number value{};
+        if (!parse(word, value)) input.fail(std::string(expected) + ", found \"" + word + "\"");
+        values.push_back(value);
+    });
+    return values;
+}
+
 }  // namespace
 
 std::string free_format_line(std::initializer_list<FieldValue> items) {
@@ -65,13 +92,8 @@ std::vector<std::string> split_words(std::string_view line) {
 
 std::vector<std::string> read_words(TextInput& input, std::size_t count, std::string_view expected) {
     std::vector<std::string> words;
-    while (words.size() < count) {
-        const std::string line = input.read_line(expected);
-        for (std::string& word : split_words(line)) {
-            if (words.size() == count) break;  // the rest of the last line is discarded
-            words.push_back(std::move(word));
-        }
-    }
+    words.reserve(count);
+    for_each_word(input, count, expected, [&](std::string word) { words.push_back(std::move(word)); });
     return words;
 }
 
@@ -111,23 +133,11 @@ bool parse_integer(std::string_view word, int& value) {
 }
 
 std::vector<double> read_reals(TextInput& input, std::size_t count, std::string_view expected) {
-    std::vector<double> values;
-    for (const std::string& word : read_words(input, count, expected)) {
-        double value = 0;
-        if (!parse_real(word, value)) input.fail(std::string(expected) + ", found \"" + word + "\"");
-        values.push_back(value);
-    }
-    return values;
+    return read_numbers<double>(input, count, expected, parse_real);
 }
 
 std::vector<int> read_integers(TextInput& input, std::size_t count, std::string_view expected) {
-    std::vector<int> values;
-    for (const std::string& word : read_words(input, count, expected)) {
-        int value = 0;
-        if (!parse_integer(word, value)) input.fail(std::string(expected) + ", found \"" + word + "\"");
-        values.push_back(value);
-    }
-    return values;
+    return read_numbers<int>(input, count, expected, parse_integer);
 }
 
 std::string read_text_line(TextInput& input, std::size_t width, std::string_view expected) {

@@ -101,6 +101,12 @@ TEST(ReadNumbers, ErrorsNameTheFileTheLineAndWhatWasExpected) {
                   read_integer(input, "the year");
               }),
               "data.txt, line 1: expected the year, found \"12.5\"");
+    // The line named is the one that holds the word, not the group's last.
+    EXPECT_EQ(error_of([] {
+                  TextInput input = TextInput::from_text("data.txt", "1 x\n3 4\n");
+                  read_reals(input, 4, "four values");
+              }),
+              "data.txt, line 1: expected four values, found \"x\"");
     // The file ends inside a group.
     EXPECT_EQ(error_of([] {
                   TextInput input = TextInput::from_text("data.txt", "1 2\n3\n");
