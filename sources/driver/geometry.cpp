@@ -67,9 +67,11 @@ Vector3 position_of(float latitude_deg, float longitude_deg, float altitude_km) 
 Vector3 orbit_position(const AlmanacRecord& record, float semi_major_axis, float eccentric_anomaly, float tk) {
     const float e = record.eccentricity;
     const float cos_e = std::cos(eccentric_anomaly);
-    const float true_anomaly_cosine = std::clamp((cos_e - e) / (1.0f - e * cos_e), -1.0f, 1.0f);
-    float true_anomaly = std::acos(true_anomaly_cosine);
-    if (std::sin(eccentric_anomaly) < 0.0f) true_anomaly = 2.0f * pi - true_anomaly;
+    // The angle whose cosine is (cos E - e) / (1 - e cos E), on the side of
+    // sin E; from its sine and cosine, because an arc cosine near 1 resolves
+    // only 3e-4 rad in 32 bits (kilometres at perigee and apogee).
+    const float true_anomaly =
+        std::atan2(std::sqrt(1.0f - e * e) * std::sin(eccentric_anomaly), cos_e - e);
     const float argument_of_latitude = true_anomaly + record.argument_of_perigee;
     const float radius = semi_major_axis * (1.0f - e * cos_e);
     const float in_plane_x = radius * std::cos(argument_of_latitude);
@@ -146,8 +148,11 @@ std::optional<float> kepler_newton(float mean_anomaly, float eccentricity, float
     for (int k = 0; k <= kepler_max_steps; ++k) {
         const float step = (anomaly - mean_anomaly - eccentricity * std::sin(anomaly)) /
                            (1.0f - eccentricity * std::cos(anomaly));
-        // |step / (E + offset)| <= tolerance, written so that E = -offset stays finite.
-        if (std::fabs(step) <= kepler_tolerance * std::fabs(anomaly + kepler_offset)) return anomaly;
+        // |step / (E + offset)| <= tolerance, written so that E = -offset
+        // stays finite. The last step is still taken: the test is relative
+        // and the anomaly grows to some 40 rad over half a week, where
+        // stopping one step short would leave an error of several km.
+        if (std::fabs(step) <= kepler_tolerance * std::fabs(anomaly + kepler_offset)) return anomaly - step;
         anomaly -= step;
     }
     return std::nullopt;

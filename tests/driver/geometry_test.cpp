@@ -106,9 +106,11 @@ TEST(Kepler, SolvesTheEquationOverTheWholeEccentricityRange) {
         for (float m = -7.0f; m <= 50.0f; m += 0.37f) {
             const std::optional<float> anomaly = solve_kepler(m, e);
             ASSERT_TRUE(anomaly.has_value()) << "M " << m << " e " << e;
-            // The iteration stops on a relative step of 1e-5.
+            // Settled to the resolution of a 32-bit anomaly, even many
+            // revolutions from 0 where the relative stopping test is loose.
             const double residual = *anomaly - e * std::sin(double(*anomaly)) - m;
-            EXPECT_LT(std::fabs(residual), 2e-5 * std::max(1.0, std::fabs(double(m)))) << "M " << m << " e " << e;
+            const double resolution = std::numeric_limits<float>::epsilon() * std::max(1.0f, std::fabs(m));
+            EXPECT_LT(std::fabs(residual), 4.0 * resolution) << "M " << m << " e " << e;
         }
     }
 }
@@ -190,11 +192,16 @@ TEST(SatellitePositions, EccentricOrbitFollowsKeplersLaws) {
     // r = a (1 - 0.7 cos E) = 1.385949 a, true anomaly 154.5402 degrees and
     // z = r sin(154.5402) sin(63.4) = 0.532726 a; three quarters on, the true
     // anomaly is 205.4598 degrees (sin E < 0) and z = -0.532726 a.
+    // Close to perigee and apogee the true anomaly must still be resolved:
+    // at 0.002 of the period E = 0.0418594, v = 5.705367 degrees,
+    // r = 0.300613 a, z = 0.0267217 a; at 0.499, E = 3.1378967,
+    // v = 179.911041 degrees, r = 1.699995 a, z = 0.00236009 a.
     struct Case {
         double orbit_fraction, radius, z;
     };
     for (const Case& c : {Case{0.0, 0.3, 0.0}, Case{0.5, 1.7, 0.0}, Case{0.25, 1.385949, 0.532726},
-                          Case{0.75, 1.385949, -0.532726}}) {
+                          Case{0.75, 1.385949, -0.532726}, Case{0.002, 0.300613, 0.0267217},
+                          Case{0.499, 1.699995, 0.00236009}}) {
         const Vector3 p = position_at(record, float(c.orbit_fraction * period));
         EXPECT_NEAR(norm(p) / a, c.radius, 2e-5) << c.orbit_fraction;
         EXPECT_NEAR(p[2] / a, c.z, 2e-5) << c.orbit_fraction;
