@@ -53,21 +53,26 @@ void time_series(const std::array<double, size>& coefficients, int time_terms, d
     }
 }
 
-// Sum of the time series times the geographic functions, in the order of the
-// terms: sin^n(modip) for order 0, then cos^m(lat) sin^n(modip) cos(m lon)
-// and the same with sin(m lon) for each order m.
+// Sum of the time series times the geographic functions. The terms run
+// through sin^n(modip) for order 0, then for each order m the pairs
+// cos^m(lat) sin^n(modip) cos(m lon) and the same with sin(m lon); each order
+// is summed on its own and then weighted, which keeps the additions short.
 template <std::size_t orders>
 double map_value(std::span<const double> terms, const std::array<int, orders>& highest_power,
                  const CcirPosition& position) {
+    const auto& sin_power = position.sin_modip_power;
     std::size_t i = 0;
     double value = 0;
-    for (int n = 0; n <= highest_power[0]; ++n) value += terms[i++] * position.sin_modip_power[n];
+    for (int n = 0; n <= highest_power[0]; ++n) value += terms[i++] * sin_power[n];
     for (std::size_t m = 1; m < orders; ++m) {
+        double cos_part = 0;
+        double sin_part = 0;
         for (int n = 0; n <= highest_power[m]; ++n) {
-            const double g = position.cos_latitude_power[m] * position.sin_modip_power[n];
-            value += terms[i++] * g * position.cos_longitude[m];
-            value += terms[i++] * g * position.sin_longitude[m];
+            cos_part += terms[i++] * sin_power[n];
+            sin_part += terms[i++] * sin_power[n];
         }
+        value += position.cos_latitude_power[m] *
+                 (cos_part * position.cos_longitude[m] + sin_part * position.sin_longitude[m]);
     }
     return value;
 }
@@ -96,21 +101,23 @@ CcirLevel interpolate_in_r12(const CcirMonth& coefficients, double r12) {
 
 std::string ccir_file_name(int month) { return file_name_layout.format({month + 10}).front(); }
 
-CcirPosition::CcirPosition(double modip_deg, double latitude_deg, double longitude_deg) {
+CcirPosition::CcirPosition(double modip_deg, double cos_latitude, double longitude_deg) {
     double sin_modip = std::sin(modip_deg * radians_per_degree);
     // A vanishing sine has vanishing powers (and no underflow on the way).
     if (std::fabs(sin_modip) < 1e-30) sin_modip = 0;
-    const double cos_latitude = std::cos(latitude_deg * radians_per_degree);
     sin_modip_power[0] = 1;
     for (std::size_t n = 1; n < sin_modip_power.size(); ++n) sin_modip_power[n] = sin_modip_power[n - 1] * sin_modip;
+    // Multiples of the longitude by angle addition: one sine and cosine per
+    // position instead of eight.
+    const double longitude = longitude_deg * radians_per_degree;
+    const double cos_1 = std::cos(longitude), sin_1 = std::sin(longitude);
     cos_latitude_power[0] = 1;
     cos_longitude[0] = 1;
     sin_longitude[0] = 0;
-    const double longitude = longitude_deg * radians_per_degree;
     for (std::size_t m = 1; m < cos_latitude_power.size(); ++m) {
         cos_latitude_power[m] = cos_latitude_power[m - 1] * cos_latitude;
-        cos_longitude[m] = std::cos(static_cast<double>(m) * longitude);
-        sin_longitude[m] = std::sin(static_cast<double>(m) * longitude);
+        cos_longitude[m] = cos_longitude[m - 1] * cos_1 - sin_longitude[m - 1] * sin_1;
+        sin_longitude[m] = sin_longitude[m - 1] * cos_1 + cos_longitude[m - 1] * sin_1;
     }
 }
 

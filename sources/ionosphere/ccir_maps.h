@@ -51,8 +51,8 @@ std::string ccir_file_name(int month);
 // Sines and cosines of the position shared by the geographic functions of
 // both maps.
 struct CcirPosition {
-    // modip (degrees), geographic latitude (degrees), longitude (degrees)
-    CcirPosition(double modip_deg, double latitude_deg, double longitude_deg);
+    // modip (degrees), cosine of the geographic latitude, longitude (degrees)
+    CcirPosition(double modip_deg, double cos_latitude, double longitude_deg);
 
     std::array<double, 12> sin_modip_power{};    // sin^n(modip), n = 0 .. 11
     std::array<double, 9> cos_latitude_power{};  // cos^m(latitude), m = 0 .. 8

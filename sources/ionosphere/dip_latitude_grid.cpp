@@ -10,20 +10,6 @@
 
 namespace tavo {
 
-double interpolate4(double z1, double z2, double z3, double z4, double x) {
-    const double d = 2 * x - 1;
-    if (std::fabs(d + 1) < 1e-10) return z2;
-    const double g1 = z3 + z2;
-    const double g2 = z3 - z2;
-    const double g3 = z4 + z1;
-    const double g4 = (z4 - z1) / 3;
-    const double a0 = 9 * g1 - g3;
-    const double a1 = 9 * g2 - g4;
-    const double a2 = g3 - g1;
-    const double a3 = g4 - g2;
-    return (a0 + a1 * d + a2 * d * d + a3 * d * d * d) / 16;
-}
-
 DipLatitudeGrid DipLatitudeGrid::read_dip_latitudes(TextInput& input) {
     constexpr int file_values = 37;
     DipLatitudeGrid grid;

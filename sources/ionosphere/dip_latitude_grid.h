@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <string_view>
 
 namespace tavo {
@@ -11,7 +12,19 @@ class TextInput;
 // Cubic through four equally spaced values: the value between z2 (x = 0) and
 // z3 (x = 1) at the fraction x of that interval (x outside [0, 1]
 // extrapolates the same cubic).
-double interpolate4(double z1, double z2, double z3, double z4, double x);
+inline double interpolate4(double z1, double z2, double z3, double z4, double x) {
+    const double d = 2 * x - 1;
+    if (std::fabs(d + 1) < 1e-10) return z2;
+    const double g1 = z3 + z2;
+    const double g2 = z3 - z2;
+    const double g3 = z4 + z1;
+    const double g4 = (z4 - z1) / 3;
+    const double a0 = 9 * g1 - g3;
+    const double a1 = 9 * g2 - g4;
+    const double a2 = g3 - g1;
+    const double a3 = g4 - g2;
+    return (a0 + a1 * d + a2 * d * d + a3 * d * d * d) / 16;
+}
 
 // Dip latitudes every 5 degrees of latitude and 10 degrees of longitude,
 // with one wrap row beyond each pole and one wrap column at each end, so the

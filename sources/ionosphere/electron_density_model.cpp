@@ -22,9 +22,13 @@ double within_day(double hours) {
     return hours;
 }
 
-// Longitude (degrees) in [0, 360).
+// Longitude (degrees) in [0, 360). The longitudes of a ray need at most
+// one exact subtraction; the remainder is for the others.
 double longitude_0_360(double longitude_deg) {
-    const double longitude = std::fmod(longitude_deg + 360, 360);
+    const double shifted = longitude_deg + 360;
+    if (shifted >= 0 && shifted < 360) return shifted;
+    if (shifted >= 360 && shifted < 720) return shifted - 360;
+    const double longitude = std::fmod(shifted, 360);
     return longitude < 0 ? longitude + 360 : longitude;
 }
 
@@ -71,8 +75,11 @@ const CcirTimeSeries& ElectronDensityModel::time_series(int month, double r12, d
 
 double ElectronDensityModel::electron_density(double height_km, double latitude_deg, double longitude_deg, int month,
                                               double flux, double universal_time_hours) {
-    return profile_density(point_ionosphere(latitude_deg, longitude_deg, month, flux, universal_time_hours).profile,
-                           height_km);
+    const DensityProfile& profile =
+        last_profile_.get({latitude_deg, longitude_deg, month, flux, universal_time_hours}, [&] {
+            return point_ionosphere(latitude_deg, longitude_deg, month, flux, universal_time_hours).profile;
+        });
+    return profile_density(profile, height_km);
 }
 
 PointIonosphere ElectronDensityModel::point_ionosphere(double latitude_deg, double longitude_deg, int month,
@@ -87,19 +94,20 @@ PointIonosphere ElectronDensityModel::point_ionosphere(double latitude_deg, doub
 
     PointIonosphere point;
     const double latitude = latitude_deg * radians_per_degree;
+    const double cos_latitude = std::cos(latitude);
     const double dip_latitude = grid.interpolate_dip_latitude(latitude_deg, longitude) * radians_per_degree;
     const double dip = std::atan2(2 * std::sin(dip_latitude), std::cos(dip_latitude));
-    point.modip_deg = std::atan2(dip, std::sqrt(std::fabs(std::cos(latitude)))) / radians_per_degree;
+    point.modip_deg = std::atan2(dip, std::sqrt(std::fabs(cos_latitude))) / radians_per_degree;
     point.dip_deg = dip / radians_per_degree;
 
     const double cos_zenith =
         std::sin(latitude) * declination.sine +
-        std::cos(latitude) * declination.cosine * std::cos(std::numbers::pi * (12 - local_time) / 12);
+        cos_latitude * declination.cosine * std::cos(std::numbers::pi * (12 - local_time) / 12);
     // Rounding may lift the cosine a hair above 1 with the sun overhead.
     const double sin_zenith = std::sqrt(std::max(0.0, 1 - cos_zenith * cos_zenith));
     const double zenith_deg = std::atan2(sin_zenith, cos_zenith) / radians_per_degree;
 
-    point.ccir = time_series(month, r12, ut).ccir_map_value(CcirPosition(point.modip_deg, latitude_deg, longitude));
+    point.ccir = time_series(month, r12, ut).ccir_map_value(CcirPosition(point.modip_deg, cos_latitude, longitude));
     point.e_layers = e_layer_frequencies(latitude_deg, month, limited_flux, zenith_deg);
     point.profile = profile_parameters(month, r12, point.ccir.fo_f2, point.e_layers.fo_f1, point.e_layers.fo_e,
                                        point.ccir.m3000_f2, point.dip_deg);
@@ -109,7 +117,8 @@ PointIonosphere ElectronDensityModel::point_ionosphere(double latitude_deg, doub
 CcirValues ElectronDensityModel::ccir_maps(double modip_deg, double latitude_deg, double longitude_deg, int month,
                                            double r12, double universal_time_hours) {
     return time_series(month, r12, within_day(universal_time_hours))
-        .ccir_map_value(CcirPosition(modip_deg, latitude_deg, longitude_0_360(longitude_deg)));
+        .ccir_map_value(
+            CcirPosition(modip_deg, std::cos(latitude_deg * radians_per_degree), longitude_0_360(longitude_deg)));
 }
 
 double ElectronDensityModel::dip_latitude(double latitude_deg, double longitude_deg) {

@@ -7,8 +7,10 @@
 // depends only on the conditions of a query is remembered with the inputs it
 // came from and recomputed only when they change: R12 (flux), the
 // coefficients interpolated in R12 (month, R12), the time series of the maps
-// (month, R12, UT) and the solar declination (month, UT). Along a ray the
-// conditions stay the same, so a query pays only for its position.
+// (month, R12, UT) and the solar declination (month, UT); the profile of the
+// last position is kept for the next query at the same position and
+// conditions. Along a ray the conditions stay the same, so a query pays only
+// for its position.
 //
 // One model serves one thread; its caller owns it and its caches.
 #pragma once
@@ -107,6 +109,8 @@ private:
     Remembered<std::tuple<int, double>, CcirLevel> interpolated_;
     Remembered<std::tuple<int, double, double>, CcirTimeSeries> time_series_;
     Remembered<std::tuple<int, double>, SolarDeclination> declination_;
+    // A ray asks twice in a row at the same point (above and below it).
+    Remembered<std::tuple<double, double, int, double, double>, DensityProfile> last_profile_;
 };
 
 }  // namespace tavo

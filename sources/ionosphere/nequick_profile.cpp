@@ -54,17 +54,6 @@ LayerSum layer_sum(const std::array<Layer, 3>& layers, double hm_f2, double heig
 
 }  // namespace
 
-double clipped_exp(double x) {
-    if (x > 80) return 5.5406e34;
-    if (x < -80) return 1.8049e-35;
-    return std::exp(x);
-}
-
-double smooth_join(double f1, double f2, double alpha, double x) {
-    const double e = clipped_exp(alpha * x);
-    return (f1 * e + f2) / (e + 1);
-}
-
 ELayerFrequencies e_layer_frequencies(double latitude_deg, int month, double flux, double zenith_angle_deg) {
     double season = -1;
     if (month == 3 || month == 4 || month == 9 || month == 10) season = 0;

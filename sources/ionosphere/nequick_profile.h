@@ -3,15 +3,24 @@
 // and amplitudes in units of 1e11 electrons/m^3 unless said otherwise.
 #pragma once
 
+#include <cmath>
+
 namespace tavo {
 
 // e^x for -80 <= x <= 80; 5.5406e34 above and 1.8049e-35 below, so the
 // profile never overflows.
-double clipped_exp(double x);
+inline double clipped_exp(double x) {
+    if (x > 80) return 5.5406e34;
+    if (x < -80) return 1.8049e-35;
+    return std::exp(x);
+}
 
 // (f1 E + f2) / (E + 1) with E = clipped_exp(alpha x): close to f1 for
 // x >> 0 and to f2 for x << 0.
-double smooth_join(double f1, double f2, double alpha, double x);
+inline double smooth_join(double f1, double f2, double alpha, double x) {
+    const double e = clipped_exp(alpha * x);
+    return (f1 * e + f2) / (e + 1);
+}
 
 // Critical frequencies of the E and F1 layers (MHz).
 struct ELayerFrequencies {

@@ -91,7 +91,7 @@ double m3000_of_term(int k, int i, double ut, const CcirPosition& position) {
 }
 
 TEST(CcirTimeSeries, TimeCoefficientsAreTheMeanThenSineAndCosinePairsOfT) {
-    const CcirPosition equator(0, 0, 0);
+    const CcirPosition equator(0, 1, 0);
     for (const double ut : {0.0, 5.5, 12.0, 23.0}) {
         const double t = (15 * ut - 180) * to_radians;
         EXPECT_DOUBLE_EQ(fo_f2_of_term(1, 1, ut, equator), 1);
@@ -105,7 +105,7 @@ TEST(CcirTimeSeries, TimeCoefficientsAreTheMeanThenSineAndCosinePairsOfT) {
 
 TEST(CcirTimeSeries, GeographicTermsRunThroughPowersOfSinModipThenLongitudeOrders) {
     const double modip = 35, latitude = 20, longitude = 250;
-    const CcirPosition position(modip, latitude, longitude);
+    const CcirPosition position(modip, std::cos(latitude * to_radians), longitude);
     const double s = std::sin(modip * to_radians), c = std::cos(latitude * to_radians);
     const double l = longitude * to_radians;
     struct Case {
@@ -124,7 +124,7 @@ TEST(CcirTimeSeries, GeographicTermsRunThroughPowersOfSinModipThenLongitudeOrder
 }
 
 TEST(CcirTimeSeries, AtZeroModipTheTermsWithoutSinModipStillCount) {
-    const CcirPosition position(0, 10, 30);
+    const CcirPosition position(0, std::cos(10 * to_radians), 30);
     EXPECT_DOUBLE_EQ(fo_f2_of_term(1, 1, 12, position), 1);
     EXPECT_DOUBLE_EQ(fo_f2_of_term(1, 2, 12, position), 0);
     EXPECT_NEAR(fo_f2_of_term(1, 13, 12, position), std::cos(10 * to_radians) * std::cos(30 * to_radians), 1e-15);

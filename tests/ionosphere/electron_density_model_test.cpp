@@ -71,7 +71,8 @@ TEST_F(ElectronDensityModelTest, RememberedConditionsNeverLeakIntoAnotherQuery) 
     // Whatever the model computed before, a query gives what a fresh model gives.
     const Query queries[] = {
         {300, 10, 20, 3, 150, 14},  {300, 10, 20, 3, 151, 14}, {300, 10, 20, 3, 151, 15},
-        {300, 10, 20, 4, 151, 15},  {90, -60, 200, 4, 80, 2},  {300, 10, 20, 3, 150, 14},
+        {300, 10, 20, 4, 151, 15},  {800, 10, 20, 4, 151, 15}, {90, -60, 200, 4, 80, 2},
+        {90, -60, 201, 4, 80, 2},   {90, -61, 201, 4, 80, 2},  {300, 10, 20, 3, 150, 14},
         {1200, 80, -10, 12, 193, 0}, {300, 10, 20, 3, 150, 14},
     };
     ElectronDensityModel model(folder_);

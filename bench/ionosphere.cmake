@@ -1,0 +1,1 @@
+tavo_add_benchmark(ionosphere_benchmark SOURCES ionosphere_benchmark.cpp LIBRARIES tavo_ionosphere tavo_utilities)
