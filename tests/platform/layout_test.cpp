@@ -268,6 +268,7 @@ TEST(LayoutRead, ErrorsNameTheFileAndTheLine) {
 
 // --- against a Fortran runtime ------------------------------------------
 
+#ifdef TAVO_GFORTRAN
 // Values and layouts written by our engine and by gfortran with the same
 // FORMAT. None of these layouts ends a line with nX: gfortran drops blanks
 // of X at the end of a record, whereas our nX always writes its n blanks (a
@@ -316,7 +317,8 @@ const FormatCase fortran_cases[] = {
     {"2(I1,2(\":\",I1))", {1, 2, 3, 4, 5, 6}, {}},
     {"I3,/,I3", {1, 2}, {}},
     {"/,I3", {5}, {}},
-    {"I3,/", {7}, {}},
+    {"I3,/", {7, 8}, {}},
+    {"/,I3", {5, 6}, {}},
     {"I3,\" a\",I3,\" b\"", {1}, {}},
     {"I3,/,\"next\",I3", {1}, {}},
     {"1X,4E15.8", {1.0, -2.0e-3, 3.0e5, 0.0, 5.5}, {}},
@@ -369,7 +371,6 @@ std::string fortran_program() {
 
 std::string quoted_path(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
-#ifdef TAVO_GFORTRAN
 // Compiles and runs a Fortran program; its output lines.
 Lines run_fortran(const std::string& name, const std::string& program_text) {
     const std::filesystem::path folder = std::filesystem::path(TAVO_TEST_WORK_DIR) / "layout_fortran";
@@ -397,20 +398,6 @@ Lines next_case(const Lines& lines, std::size_t& next) {
     ++next;
     return case_lines;
 }
-#endif
-
-TEST(LayoutAgainstFortran, SameLinesAsGfortranForTheSameFormats) {
-#ifndef TAVO_GFORTRAN
-    GTEST_SKIP() << "gfortran was not found when the tests were configured; comparison skipped";
-#else
-    const Lines written = run_fortran("layout_writes", fortran_program());
-    std::size_t next = 0;
-    for (const FormatCase& c : fortran_cases)
-        EXPECT_EQ(Layout(c.notation).format(c.values), next_case(written, next)) << "layout " << c.notation;
-    EXPECT_EQ(next, written.size());
-#endif
-}
-
 // Records read with the same FORMAT by our engine and by gfortran; `kinds`
 // gives the Fortran variable of each data item: I (integer) or R (real).
 struct FortranReadCase {
@@ -466,6 +453,20 @@ std::string fortran_read_program() {
     }
     program << "end program reads\n";
     return program.str();
+}
+
+#endif
+
+TEST(LayoutAgainstFortran, SameLinesAsGfortranForTheSameFormats) {
+#ifndef TAVO_GFORTRAN
+    GTEST_SKIP() << "gfortran was not found when the tests were configured; comparison skipped";
+#else
+    const Lines written = run_fortran("layout_writes", fortran_program());
+    std::size_t next = 0;
+    for (const FormatCase& c : fortran_cases)
+        EXPECT_EQ(Layout(c.notation).format(c.values), next_case(written, next)) << "layout " << c.notation;
+    EXPECT_EQ(next, written.size());
+#endif
 }
 
 TEST(LayoutAgainstFortran, SameNumbersAsGfortranReadsForTheSameFormats) {
