@@ -16,12 +16,19 @@ struct Subcommand {
     std::string_view name;
     std::vector<std::string_view> arguments;  // names shown in the usage
     QueryFunction run;
+    TextQueryFunction run_with_text = nullptr;  // instead of run when the first argument is a text
 };
 
 const std::vector<Subcommand> subcommands = {
     {"field", {"ALT_KM", "LAT", "LON", "YEAR"}, query_field},
     {"cgm", {"LAT", "LON"}, query_cgm},
     {"dip", {"LAT", "LON"}, query_dip},
+    {"screen", {"PHASE_VARIANCE", "DISTANCE_M", "FREQUENCY_HZ"}, query_screen},
+    {"density", {"HEIGHT_KM", "LAT", "LON", "MONTH", "FLUX", "UT"}, query_density},
+    {"profile", {"LAT", "LON", "MONTH", "FLUX", "UT"}, query_profile},
+    {"ccir", {"MODIP", "LAT", "LON", "MONTH", "R12", "UT"}, query_ccir},
+    {"vtec", {"LAT", "LON", "MONTH", "FLUX", "UT"}, query_vtec},
+    {"orbit", {"ALMANAC_FILE|galileo", "WEEK_SECONDS"}, nullptr, query_orbit},
 };
 
 void print_usage(std::ostream& errors) {
@@ -53,18 +60,22 @@ int run(int argc, char** argv) {
     const std::string_view name = argv[1];
     for (const Subcommand& subcommand : subcommands) {
         if (subcommand.name != name) continue;
+        const int text_count = subcommand.run_with_text ? 1 : 0;
+        const int first_number = 2 + text_count;
         std::vector<double> arguments;
-        for (int k = 2; k < argc; ++k) {
+        for (int k = first_number; k < argc; ++k) {
             double value = 0;
             if (!parse_real(argv[k], value)) break;
             arguments.push_back(value);
         }
-        if (arguments.size() != subcommand.arguments.size() || argc - 2 != static_cast<int>(arguments.size())) {
+        if (arguments.size() + text_count != subcommand.arguments.size() ||
+            argc - first_number != static_cast<int>(arguments.size())) {
             print_usage(std::cerr);
             return query_bad_arguments;
         }
         const QueryContext context{program_folder_from(argv[0]), std::cout, std::cerr};
-        const int status = subcommand.run(context, arguments);
+        const int status = subcommand.run_with_text ? subcommand.run_with_text(context, argv[2], arguments)
+                                                    : subcommand.run(context, arguments);
         if (status == query_bad_arguments) print_usage(std::cerr);
         return status;
     }

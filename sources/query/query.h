@@ -9,6 +9,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace tavo {
 
@@ -26,6 +27,10 @@ inline constexpr int query_bad_arguments = 2;
 // A subcommand receives its arguments as numbers, in the order of its
 // argument names.
 using QueryFunction = int (*)(const QueryContext& context, std::span<const double> arguments);
+// A subcommand whose first argument is a text (a file name or a keyword),
+// followed by numbers.
+using TextQueryFunction = int (*)(const QueryContext& context, std::string_view text,
+                                  std::span<const double> arguments);
 
 // Prints the header line and the values line.
 void print_query_result(const QueryContext& context, const std::string& header,
@@ -35,5 +40,17 @@ void print_query_result(const QueryContext& context, const std::string& header,
 int query_field(const QueryContext& context, std::span<const double> arguments);
 int query_cgm(const QueryContext& context, std::span<const double> arguments);
 int query_dip(const QueryContext& context, std::span<const double> arguments);
+
+// Subcommands of ionosphere_commands.cpp.
+int query_density(const QueryContext& context, std::span<const double> arguments);
+int query_profile(const QueryContext& context, std::span<const double> arguments);
+int query_ccir(const QueryContext& context, std::span<const double> arguments);
+int query_vtec(const QueryContext& context, std::span<const double> arguments);
+
+// Subcommands of phase_commands.cpp.
+int query_screen(const QueryContext& context, std::span<const double> arguments);
+
+// Subcommands of orbit_commands.cpp.
+int query_orbit(const QueryContext& context, std::string_view almanac, std::span<const double> arguments);
 
 }  // namespace tavo
