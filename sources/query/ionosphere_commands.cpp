@@ -1,0 +1,94 @@
+// Subcommands over the electron density model: the density at a point, the
+// profile parameters above a point, the CCIR maps alone and the vertical TEC.
+#include <cmath>
+#include <string_view>
+
+#include "ionosphere/electron_density_model.h"
+#include "ionosphere/vertical_tec.h"
+#include "query/query.h"
+
+namespace tavo {
+
+namespace {
+
+// The conditions of a query: a whole month 1 .. 12, a latitude on the globe,
+// a flux that is not negative (the model takes its fourth root).
+struct ModelArguments {
+    double latitude_deg;
+    double longitude_deg;
+    int month;
+    double flux_or_r12;
+    double universal_time_hours;
+};
+
+bool check(const QueryContext& context, bool holds, std::string_view complaint) {
+    if (!holds) context.errors << "tavo-query: " << complaint << '\n';
+    return holds;
+}
+
+// Reads LAT LON MONTH FLUX UT (or R12 in place of FLUX) from `first` on.
+bool model_arguments(const QueryContext& context, std::span<const double> arguments, std::size_t first,
+                     ModelArguments& result) {
+    const double latitude = arguments[first], month = arguments[first + 2], flux = arguments[first + 3];
+    if (!check(context, std::fabs(latitude) <= 90, "the latitude must lie within -90 .. 90") ||
+        !check(context, month == std::floor(month) && month >= 1 && month <= 12,
+               "the month must be a whole number 1 .. 12") ||
+        !check(context, flux >= 0, "the solar flux (or R12) must not be negative"))
+        return false;
+    result = {latitude, arguments[first + 1], static_cast<int>(month), flux, arguments[first + 4]};
+    return true;
+}
+
+}  // namespace
+
+// density HEIGHT_KM LAT LON MONTH FLUX UT -> electron_density (m^-3)
+int query_density(const QueryContext& context, std::span<const double> arguments) {
+    ModelArguments a{};
+    if (!model_arguments(context, arguments, 1, a)) return query_bad_arguments;
+    ElectronDensityModel model(context.program_folder);
+    const double values[] = {model.electron_density(arguments[0], a.latitude_deg, a.longitude_deg, a.month,
+                                                    a.flux_or_r12, a.universal_time_hours)};
+    print_query_result(context, "electron_density", values);
+    return query_done;
+}
+
+// profile LAT LON MONTH FLUX UT -> foF2 M3000F2 foE foF1 (MHz) hmF2 hmF1 hmE (km) NmF2 (m^-3) modip (degrees)
+int query_profile(const QueryContext& context, std::span<const double> arguments) {
+    ModelArguments a{};
+    if (!model_arguments(context, arguments, 0, a)) return query_bad_arguments;
+    ElectronDensityModel model(context.program_folder);
+    const PointIonosphere point =
+        model.point_ionosphere(a.latitude_deg, a.longitude_deg, a.month, a.flux_or_r12, a.universal_time_hours);
+    const double values[] = {point.ccir.fo_f2,      point.ccir.m3000_f2,    point.e_layers.fo_e,
+                             point.e_layers.fo_f1,  point.profile.hm_f2,    point.profile.hm_f1,
+                             point.profile.hm_e,    point.profile.nm_f2 * 1e11, point.modip_deg};
+    print_query_result(context, "foF2 M3000F2 foE foF1 hmF2 hmF1 hmE NmF2 modip", values);
+    return query_done;
+}
+
+// ccir MODIP LAT LON MONTH R12 UT -> foF2 (MHz) M3000F2
+int query_ccir(const QueryContext& context, std::span<const double> arguments) {
+    ModelArguments a{};
+    if (!model_arguments(context, arguments, 1, a) ||
+        !check(context, std::fabs(arguments[0]) <= 90, "the modip must lie within -90 .. 90"))
+        return query_bad_arguments;
+    ElectronDensityModel model(context.program_folder);
+    const CcirValues maps =
+        model.ccir_maps(arguments[0], a.latitude_deg, a.longitude_deg, a.month, a.flux_or_r12, a.universal_time_hours);
+    const double values[] = {maps.fo_f2, maps.m3000_f2};
+    print_query_result(context, "foF2 M3000F2", values);
+    return query_done;
+}
+
+// vtec LAT LON MONTH FLUX UT -> vertical_tec (TEC units)
+int query_vtec(const QueryContext& context, std::span<const double> arguments) {
+    ModelArguments a{};
+    if (!model_arguments(context, arguments, 0, a)) return query_bad_arguments;
+    ElectronDensityModel model(context.program_folder);
+    const double values[] = {
+        vertical_tec(model, a.latitude_deg, a.longitude_deg, a.month, a.flux_or_r12, a.universal_time_hours)};
+    print_query_result(context, "vertical_tec", values);
+    return query_done;
+}
+
+}  // namespace tavo
