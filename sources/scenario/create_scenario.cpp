@@ -1,0 +1,761 @@
+// The console dialogue of option "-n": sections asked, shown back, confirmed,
+// and appended to data.txt in the records that read_scenario reads.
+#include "scenario/create_scenario.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "platform/free_format.h"
+#include "platform/layout.h"
+#include "platform/text_file.h"
+#include "utilities/utilities.h"
+
+namespace tavo {
+
+namespace {
+
+// Width of the date answers and of the other text answers.
+constexpr std::size_t date_answer_width = 80;
+constexpr std::size_t answer_width = 50;
+constexpr std::size_t band_width = 5;
+constexpr std::size_t day_name_width = 10;
+constexpr std::size_t map_day_name_width = 9;
+
+// Satellites of a constellation table.
+constexpr int constellation_slots = 31;
+
+constexpr std::array<std::string_view, 7> weekday_names{"sunday",   "monday", "tuesday", "wednesday",
+                                                        "thursday", "friday", "saturday"};
+
+// Index (0 sunday .. 6 saturday) of the weekday name the text starts with.
+std::optional<int> weekday_at_start(std::string_view text) {
+    for (std::size_t index = 0; index < weekday_names.size(); ++index)
+        if (text.starts_with(weekday_names[index])) return static_cast<int>(index);
+    return std::nullopt;
+}
+
+float degrees_minutes_seconds(int degrees, int minutes, int seconds) {
+    return static_cast<float>(degrees) + static_cast<float>(minutes) / 60.0f + static_cast<float>(seconds) / 3600.0f;
+}
+
+// The named bands (Hz); L1 and L2 of a Glonass constellation keep the
+// per-satellite carriers instead.
+struct Band {
+    std::string_view name;
+    float frequency_hz;
+};
+constexpr std::array<Band, 7> bands{{{"L1", 1.57542e9f},
+                                     {"L2", 1.227e9f},
+                                     {"L5", 1.176e9f},
+                                     {"E1", 1.589742e9f},
+                                     {"E2", 1.561098e9f},
+                                     {"E5", 1.202025e9f},
+                                     {"E6", 1.27875e9f}}};
+
+// The flux of both dialogues: 65 and 193 themselves are refused.
+bool flux_in_range(float flux) { return flux > 65.0f && flux < 193.0f; }
+
+// ---- Console prompts and records shown back -------------------------------
+
+const Layout first_question{R"~(/,/,"Creation of a data file",/,"Two possibilities : links or maps L or M ? ")~"};
+const Layout links_introduction{
+    R"~(/,/,"Creation of a data file for successive links",/,"This file is composed of 3 sections",/,/,)~"
+    R"~(20X,"the transmitter (the satellite)",/,20X,"the receiver (the ground station)",/,)~"
+    R"~(20X,"the simulation parameters",/,/,)~"
+    R"~("at the end of each section creation it is possible to come back at the beginning of the section",/,)~"
+    R"~("the result is stored in data.txt file inside the directory name specified")~"};
+const Layout prompt{"A"};
+const Layout two_line_prompt{"A,/,A"};
+
+const Layout transmitter_title{
+    R"~(/,/,"first section : transmitter characteristics",/,)~"
+    R"~("satellite definition : gps, glonass, galileo or orbit_trajectory")~"};
+const Layout transmitter_heading{
+    R"~(/,/,/,20X,"Transmitter characteristics session",/,20X,35("-"),/,/,/,20X,"satellite definition : ",A50)~"};
+const Layout shown_almanac{R"~(20X,"yuma file name :   ",A200)~"};
+const Layout shown_transmitter{
+    R"~(20X,"Power transmitted = ",F6.2,"Watts",/,20X,"frequency = ",E14.6," Hz",/,)~"
+    R"~(20X,"atmospheric losses = ",F7.2," dB")~"};
+const Layout transmitter_confirmation{R"~(/,"OK for the first section (Y or N) ?")~"};
+
+const Layout receiver_title{R"~(/,/,"Second section : receiver characteristics")~"};
+const Layout receiver_heading{R"~(/,/,/,20X,"Receiver characteristics section",/,20X,32("-"),/,/,/)~"};
+const Layout receiver_confirmation{R"~(/,"OK for the second section (Y or N) ?")~"};
+
+const Layout simulation_heading{R"~(/,/,/,20X,"Simulation parameters section",/,20X,29("-"),/,/,/)~"};
+const Layout shown_days{
+    R"~("the flux number is ",F6.2,/,"starting day ",A10,2(I2,2X),I4,/,"ending day ",A10,2(I2,2X),I4,/)~"};
+const Layout simulation_confirmation{R"~(/,"OK for the third section (Y or N) ?")~"};
+
+const Layout maps_heading{R"~(/,/,/,20X,"Maps section",/,20X,12("-"),/,/,/)~"};
+const Layout shown_grid_axis{
+    R"~(A,I4," degrees",I4," minutes",I4," seconds",/,"step",26X,I4," degrees",I4," minutes",I4," seconds",/,)~"
+    R"~(I4,"points",/)~"};
+const Layout shown_map_frequency{R"~("the frequency is ",F8.3," MHz")~"};
+const Layout shown_map_flux{R"~("the flux number is ",F6.2)~"};
+const Layout shown_map_date{R"~("the date is (day day_of_month, month, year)  ",A9,I2,2X,I2,2X,I4)~"};
+const Layout shown_map_time{R"~("Universal time is (hours, minutes, seconds)  ",I2,2X,I2,2X,I2)~"};
+const Layout maps_confirmation{R"~(/,"OK for the maps section (Y or N) ?")~"};
+
+// The station and time-span records of the input-data echo, shown back by
+// the receiver and simulation sections.
+const Layout echo_station_name{R"~("ground station name : ",30X,A50)~"};
+const Layout echo_mask{R"~("The mask elevation angle is ",F6.2," degrees")~"};
+const Layout echo_receiver{
+    R"~(/,"Receiver Characteristics",/,/,5X,"bandwidth_PLL = ",F6.3,"Hz",/,5X,"bandwidth_DLL = ",F6.3," Hz",/,)~"
+    R"~(5X,"integration time = ",F7.3," s.",/,5X,"PLL order = ",F2.0,/,5X,"phase oscillator noise = ",F7.3,"rad.",/,)~"
+    R"~(5X,"loop natural frequency = ",F7.3," Hz",/,5X,"correlator spacing = ",F7.3,/,5X,"chip length = ",F9.4," m.",/,)~"
+    R"~(5X,"insertion loss = ",F7.3," dB")~"};
+const Layout echo_universal_time{
+    R"~(/,"time of analysis : start = ",F7.3," hours  UT  end = ",F7.3," hours UT  time step = ",F7.3," mn.")~"};
+const Layout echo_local_time{
+    R"~(/,"time of analysis : start = ",F7.3," hours  LT  end = ",F7.3," hours LT  time step = ",F7.3," mn.")~"};
+const Layout echo_gps_time{
+    R"~(/,"time of analysis : start = ",F7.3," hours  gps time ;  end = ",F7.3," hours gps time ; time step = ",F7.3," mn.")~"};
+
+// ---- Records of data.txt ---------------------------------------------------
+
+const Layout almanac_block{R"~(A,/,A200,/,/,/)~"};
+const Layout galileo_block{R"~("#galileo",/,/,/)~"};
+const Layout trajectory_block{R"~("#orbit_trajectory",/,A200,/,I1,/,/,/)~"};
+const Layout band_block{R"~("#frequency",/,A2,/,/,/)~"};
+const Layout other_band_block{R"~("#frequency",/,"Other",/,E14.6,/,/,/)~"};
+const Layout power_block{R"~("#power_transmitted",/,F7.2,/,/,/)~"};
+const Layout losses_block{R"~("#atmospheric_losses",/,F7.2,/,/,/)~"};
+
+const Layout receiver_block{R"~("#receiver",/,I1,/,I1,/,A50,/,"static")~"};
+const Layout station_position{R"~(3(I2,2X),I3,2X,2(I2,2X),E14.6)~"};
+// Any integer fits here: used when one of the position does not fit above
+// (a latitude of -10 degrees or less, negative minutes).
+const Layout station_position_wide{R"~(6(I11,2X),E14.6)~"};
+const Layout receiver_mask{R"~("Standard Isotropic Pattern assumed",/,F4.1)~"};
+const Layout receiver_values{R"~(5(E14.6,2X))~"};
+
+const Layout flux_block{R"~(/,/,"#flux_number",/,F6.2)~"};
+const Layout time_keyword{R"~(/,/,"#time")~"};
+const Layout time_line{R"~(A,2X,2(I2,2X),I4,3(2X,I2))~"};
+const Layout step_line{R"~(3(I2,2X))~"};
+const Layout time_reference_block{R"~(/,/,A)~"};
+const Layout scintillations_block{R"~(/,/,"#scintillations",/,/)~"};
+
+const Layout maps_block{R"~(/,/,"#maps_coordinates")~"};
+const Layout map_kind_line{"I1"};
+const Layout map_frequency_block{R"~(/,/,"#maps_frequency",/,F9.3)~"};
+const Layout map_flux_block{R"~(/,/,"#maps_flux_number",/,F6.2)~"};
+const Layout map_date_block{R"~(/,/,"#date",/,A9,6(I4,2X))~"};
+
+// ---- The console -----------------------------------------------------------
+
+// Prompts out, answers in. Every answer is one line; a group of numbers may
+// span lines, and what follows its last number on its last line is dropped.
+class Dialogue {
+public:
+    Dialogue(std::istream& input, TextOutput& console) : input_(input), console_(console) {}
+
+    TextOutput& console() { return console_; }
+    void ask(std::string_view question) { console_.write(prompt, {question}); }
+    void ask(std::string_view first_line, std::string_view second_line) {
+        console_.write(two_line_prompt, {first_line, second_line});
+    }
+
+    // The next answer line as it was typed.
+    std::string line(std::string_view expected) {
+        console_.flush();
+        std::string answer;
+        if (!std::getline(input_, answer))
+            throw InputError("standard input ended before the dialogue was complete (expected " +
+                             std::string(expected) + "); data.txt keeps the sections accepted so far");
+        ++answers_;
+        if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+        return answer;
+    }
+    // A text answer of `width` characters: cut, or blank padded.
+    std::string text(std::size_t width, std::string_view expected) { return fixed_text(line(expected), width); }
+
+    bool confirmed() {
+        const char answer = text(1, "the confirmation (Y or N)")[0];
+        return answer == 'Y' || answer == 'y';
+    }
+
+    std::vector<double> reals(std::size_t count, std::string_view expected) {
+        std::vector<double> values(count);
+        const std::vector<std::string> group = words(count, expected);
+        for (std::size_t k = 0; k < count; ++k)
+            if (!parse_real(group[k], values[k])) fail(expected, group[k]);
+        return values;
+    }
+    float real(std::string_view expected) { return static_cast<float>(reals(1, expected)[0]); }
+
+    std::vector<int> integers(std::size_t count, std::string_view expected) {
+        std::vector<int> values(count);
+        const std::vector<std::string> group = words(count, expected);
+        for (std::size_t k = 0; k < count; ++k)
+            if (!parse_integer(group[k], values[k])) fail(expected, group[k]);
+        return values;
+    }
+    int integer(std::string_view expected) { return integers(1, expected)[0]; }
+
+    // Six integers (day of month, month, year, hours, minutes, seconds)
+    // from one date answer.
+    std::array<int, 6> date_values(std::string_view text, std::string_view expected) const {
+        const std::vector<std::string> group = split_words(text);
+        std::array<int, 6> values{};
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            if (k >= group.size()) fail(expected, "fewer than six integers");
+            if (!parse_integer(group[k], values[k])) fail(expected, group[k]);
+        }
+        return values;
+    }
+
+    // A value group of `count` words.
+    std::vector<std::string> words(std::size_t count, std::string_view expected) {
+        std::vector<std::string> group;
+        while (group.size() < count)
+            for (std::string& word : split_words(line(expected)))
+                if (group.size() < count) group.push_back(std::move(word));
+        return group;
+    }
+
+    [[noreturn]] void fail(std::string_view expected, std::string_view found) const {
+        throw InputError("standard input, answer " + std::to_string(answers_) + ": expected " + std::string(expected) +
+                         ", found \"" + std::string(found) + "\"");
+    }
+
+private:
+    std::istream& input_;
+    TextOutput& console_;
+    int answers_ = 0;  // answer lines read so far
+};
+
+// Asks a section again from its first prompt until it is confirmed. Every
+// pass starts from nothing, so a rejected pass leaves no flag behind.
+template <typename AskSection>
+auto until_confirmed(Dialogue& dialogue, const Layout& confirmation, AskSection ask_section) {
+    while (true) {
+        auto section = ask_section(dialogue);
+        dialogue.console().write(confirmation, {});
+        if (dialogue.confirmed()) return section;
+    }
+}
+
+// data.txt holds a file name with its folder in 200 characters: a longer one
+// is refused and asked again rather than cut. Returns the name as answered,
+// trailing blanks removed.
+std::string ask_file_name(Dialogue& dialogue, std::string_view question, std::string_view project_folder) {
+    while (true) {
+        dialogue.ask(question);
+        const std::string name(trimmed(dialogue.line("a file name")));
+        const std::size_t length = trimmed(project_folder).size() + name.size();
+        if (length <= file_name_width) return name;
+        dialogue.console().write_line(
+            free_format_line({"the file name with the project folder holds", static_cast<int>(length),
+                              "characters, more than the 200 that data.txt keeps: give a shorter name"}));
+    }
+}
+
+// Points of a trajectory file: complete groups of four numbers, each group
+// starting on a new line. A missing file is created empty.
+int count_trajectory_points(const std::string& path) {
+    if (!std::filesystem::exists(native_path(path))) {
+        TextOutput::create(path);
+        return 0;
+    }
+    TextInput file = TextInput::open(path);
+    int points = 0;
+    while (true) {
+        std::vector<std::string> group;
+        while (group.size() < 4) {
+            const std::optional<std::string> line = file.next_line();
+            if (!line) return points;
+            for (std::string& word : split_words(*line))
+                if (group.size() < 4) group.push_back(std::move(word));
+        }
+        for (const std::string& word : group) {
+            double value = 0;
+            if (!parse_real(word, value)) file.fail("four numbers of a trajectory point, found \"" + word + "\"");
+        }
+        ++points;
+    }
+}
+
+// ---- First section: the transmitter ---------------------------------------
+
+enum class TransmitterDefinition { none, gps, glonass, galileo, trajectory };
+
+struct TransmitterSection {
+    std::string definition;  // the answer, 50 characters
+    TransmitterDefinition kind = TransmitterDefinition::none;
+    // Almanac or trajectory file with the project folder, as a text of 256
+    // characters: an A200 field takes its first 200 (a shorter text would be
+    // right-aligned in the field).
+    std::string file_path = std::string(folder_text_width, ' ');
+    std::string trajectory_name;  // trajectory file as answered
+    int trajectory_form = 0;      // 1 Earth-centred, 2 geographic
+    int trajectory_points = 0;
+    float power_w = 0;
+    std::string band_name;  // the band written to data.txt ("L1" .. "E6", "Other"), empty for none
+    bool glonass_l1 = false;
+    bool glonass_l2 = false;
+    float frequency_hz = 0;
+    float atmospheric_losses_db = 0;
+
+    bool constellation() const {
+        return kind == TransmitterDefinition::gps || kind == TransmitterDefinition::glonass ||
+               kind == TransmitterDefinition::galileo;
+    }
+    bool almanac() const { return kind == TransmitterDefinition::gps || kind == TransmitterDefinition::glonass; }
+};
+
+void ask_band(Dialogue& dialogue, TransmitterSection& section) {
+    dialogue.ask("frequency : L1 L2 L5 E1 E2 E5 E6 or Other(in MHz in that case)");
+    const std::string band = dialogue.text(band_width, "the frequency band");
+    if (band == "Other") {
+        section.band_name = "Other";
+        section.frequency_hz = dialogue.real("the frequency (MHz)") * 1e6f;
+        return;
+    }
+    for (const Band& named : bands) {
+        if (!band.starts_with(named.name)) continue;
+        section.band_name = named.name;
+        const bool glonass = section.kind == TransmitterDefinition::glonass;
+        if (glonass && named.name == "L1") {
+            section.glonass_l1 = true;
+        } else if (glonass && named.name == "L2") {
+            section.glonass_l2 = true;
+        } else {
+            section.frequency_hz = named.frequency_hz;
+        }
+        return;
+    }
+}
+
+TransmitterSection ask_transmitter(Dialogue& dialogue, std::string_view project_folder) {
+    TransmitterSection section;
+    dialogue.console().write(transmitter_title, {});
+    section.definition = dialogue.text(answer_width, "the satellite definition");
+    const std::string folder(trimmed(project_folder));
+    if (section.definition.starts_with("gps") || section.definition.starts_with("glonass")) {
+        section.kind = section.definition.starts_with("gps") ? TransmitterDefinition::gps : TransmitterDefinition::glonass;
+        section.file_path =
+            fixed_text(folder + ask_file_name(dialogue, "yuma file name (located inside Project folder)", folder),
+                       folder_text_width);
+    } else if (section.definition.starts_with("galileo")) {
+        section.kind = TransmitterDefinition::galileo;
+    } else if (section.definition.starts_with("orbit_trajectory")) {
+        section.kind = TransmitterDefinition::trajectory;
+        section.trajectory_name = ask_file_name(dialogue, free_format_line({"trajectory file name"}), folder);
+        section.file_path = fixed_text(folder + section.trajectory_name, folder_text_width);
+        dialogue.ask("earth centered + time coordinates (1) or latitude longitude altitude + time (2)");
+        section.trajectory_form = dialogue.integer("the trajectory file form (1 or 2)");
+        section.trajectory_points = count_trajectory_points(std::string(trimmed(section.file_path)));
+    }
+    dialogue.ask("Power transmitted");
+    section.power_w = dialogue.real("the transmitted power (W)");
+    ask_band(dialogue, section);
+    dialogue.ask("atmospheric_losses (typical 0.5 dB)");
+    section.atmospheric_losses_db = dialogue.real("the atmospheric losses (dB)");
+
+    TextOutput& console = dialogue.console();
+    console.write(transmitter_heading, {section.definition});
+    if (section.almanac()) console.write(shown_almanac, {section.file_path});
+    console.write(shown_transmitter, {section.power_w, section.frequency_hz, section.atmospheric_losses_db});
+    return section;
+}
+
+void record_transmitter(const TransmitterSection& section, TextOutput& data_file) {
+    switch (section.kind) {
+    case TransmitterDefinition::gps: data_file.write(almanac_block, {"#gps", section.file_path}); break;
+    case TransmitterDefinition::glonass: data_file.write(almanac_block, {"#glonass", section.file_path}); break;
+    case TransmitterDefinition::galileo: data_file.write(galileo_block, {}); break;
+    case TransmitterDefinition::trajectory:
+        data_file.write(trajectory_block, {section.file_path, section.trajectory_form});
+        break;
+    case TransmitterDefinition::none: break;
+    }
+    if (section.band_name == "Other") {
+        data_file.write(other_band_block, {section.frequency_hz / 1e6f});
+    } else if (!section.band_name.empty()) {
+        data_file.write(band_block, {section.band_name});
+    }
+    data_file.write(power_block, {section.power_w});
+    data_file.write(losses_block, {section.atmospheric_losses_db});
+}
+
+void apply_transmitter(const TransmitterSection& section, CreatedScenario& created) {
+    Scenario& s = created.scenario;
+    s.use_gps = section.kind == TransmitterDefinition::gps;
+    s.use_glonass = section.kind == TransmitterDefinition::glonass;
+    s.use_galileo = section.kind == TransmitterDefinition::galileo;
+    s.constellation_run = section.constellation();
+    s.trajectory_run = section.kind == TransmitterDefinition::trajectory;
+    if (s.constellation_run) {
+        s.transmitter_kind = transmitter_position_given;
+        s.link_capacity = constellation_slots;
+    }
+    if (section.almanac()) s.almanac_file = section.file_path;
+    if (s.trajectory_run) {
+        s.transmitter_kind = section.trajectory_form;
+        s.link_capacity = s.link_count = section.trajectory_points;
+        created.trajectory_file = fixed_text(section.trajectory_name, folder_text_width);
+    }
+    s.glonass_l1 = section.glonass_l1;
+    s.glonass_l2 = section.glonass_l2;
+    s.frequency_hz = section.frequency_hz;
+    s.frequency_step_hz = 0;
+    s.transmitted_power_db = 10.0f * std::log10(section.power_w);
+    s.atmospheric_losses_db = section.atmospheric_losses_db;
+}
+
+// ---- Second section: the receiver -----------------------------------------
+
+struct ReceiverSection {
+    std::string station_name;         // 50 characters
+    std::array<int, 6> position{};    // latitude d, m, s, longitude d, m, s
+    float altitude_m = 0;             // station altitude (m)
+    Receiver receiver;
+
+    float latitude_deg() const { return degrees_minutes_seconds(position[0], position[1], position[2]); }
+    float longitude_deg() const {
+        const float longitude = degrees_minutes_seconds(position[3], position[4], position[5]);
+        return longitude < 0 ? longitude + 360.0f : longitude;
+    }
+};
+
+struct ReceiverQuestion {
+    std::string_view prompt;
+    float Receiver::*field;
+};
+constexpr std::array<ReceiverQuestion, 11> receiver_questions{{
+    {"mask elevation angle (degrees) (typical 5 degrees)", &Receiver::mask_angle},
+    {"temperature degrees C (typical 20 degrees)", &Receiver::temperature_c},
+    {"oscillator noise (dB) (typical 0.122 dB)", &Receiver::oscillator_noise},
+    {"Loop natural frequency (Hz) (typical 3 Hz)", &Receiver::loop_natural_frequency_hz},
+    {"insertion loss (dB) (typical 2.5 dB)", &Receiver::insertion_loss_db},
+    {"Chip length (typical 293.0523 m.)", &Receiver::chip_length_m},
+    {"Bandwidth DLL (typical 10 Hz)", &Receiver::bandwidth_dll_hz},
+    {"Correlator spacing (typical 0.1 s.)", &Receiver::correlator_spacing},
+    {"Integration time (typical 0.01 s.)", &Receiver::integration_time_s},
+    {"Bandwidth PLL (typical 10 Hz)", &Receiver::bandwidth_pll_hz},
+    {"Loop order (typical 3)", &Receiver::loop_order},
+}};
+
+void write_station_records(std::string_view station_name, const Receiver& receiver, TextOutput& output) {
+    output.write(echo_station_name, {station_name});
+    output.write(echo_mask, {receiver.mask_angle});
+    output.write(echo_receiver, {receiver.bandwidth_pll_hz, receiver.bandwidth_dll_hz, receiver.integration_time_s,
+                                 receiver.loop_order, receiver.oscillator_noise, receiver.loop_natural_frequency_hz,
+                                 receiver.correlator_spacing, receiver.chip_length_m, receiver.insertion_loss_db});
+}
+
+ReceiverSection ask_receiver(Dialogue& dialogue) {
+    ReceiverSection section;
+    dialogue.console().write(receiver_title, {});
+    dialogue.ask("receiver name");
+    section.station_name = dialogue.text(station_name_width, "the receiver name");
+    dialogue.ask("latitude (deg min sec (integers)) , longitude (deg min sec (integers)) , altitude (metres (real))");
+    const std::string expected = "the station position: six integers (degrees, minutes, seconds of latitude and longitude) "
+                                 "and the altitude (m)";
+    const std::vector<std::string> position = dialogue.words(7, expected);
+    for (std::size_t k = 0; k < section.position.size(); ++k)
+        if (!parse_integer(position[k], section.position[k])) dialogue.fail(expected, position[k]);
+    double altitude_m = 0;
+    if (!parse_real(position[6], altitude_m)) dialogue.fail(expected, position[6]);
+    section.altitude_m = static_cast<float>(altitude_m);
+    for (const ReceiverQuestion& question : receiver_questions) {
+        dialogue.ask(question.prompt);
+        section.receiver.*question.field = dialogue.real(question.prompt);
+    }
+    TextOutput& console = dialogue.console();
+    console.write(receiver_heading, {});
+    write_station_records(section.station_name, section.receiver, console);
+    return section;
+}
+
+void record_receiver(const ReceiverSection& section, TextOutput& data_file) {
+    data_file.write(receiver_block, {1, 1, section.station_name});
+    const std::array<int, 6>& p = section.position;
+    const std::initializer_list<FieldValue> position{p[0], p[1], p[2], p[3], p[4], p[5], section.altitude_m};
+    const std::vector<std::string> line = station_position.format(position);
+    const bool fits = line.front().find('*') == std::string::npos;
+    data_file.write(fits ? station_position : station_position_wide, position);
+    const Receiver& r = section.receiver;
+    data_file.write(receiver_mask, {r.mask_angle});
+    data_file.write(receiver_values,
+                    {r.temperature_c, r.oscillator_noise, 0.0f, r.loop_natural_frequency_hz, r.insertion_loss_db});
+    data_file.write(receiver_values, {r.chip_length_m, r.bandwidth_dll_hz, r.correlator_spacing});
+    data_file.write(receiver_values, {r.integration_time_s, r.bandwidth_pll_hz, r.loop_order});
+}
+
+void apply_receiver(const ReceiverSection& section, Scenario& s) {
+    s.station_defined = true;
+    s.station_count = 1;
+    s.station_name = section.station_name;
+    s.station_latitude = section.latitude_deg();
+    s.station_longitude = section.longitude_deg();
+    s.station_altitude_km = section.altitude_m / 1000.0f;
+    s.receiver = section.receiver;
+}
+
+// ---- Third section: the simulation ----------------------------------------
+
+// One weekday answer and one date answer.
+struct DayAndTime {
+    std::string day_name;  // first ten characters of the weekday answer
+    int weekday_index = 0;
+    std::array<int, 6> values{};  // day of month, month, year, hours, minutes, seconds
+
+    float clock_hours() const { return degrees_minutes_seconds(values[3], values[4], values[5]); }
+};
+
+struct SimulationSection {
+    float flux = 0;
+    DayAndTime start, end;
+    std::array<int, 3> step{};  // hours, minutes, seconds
+    float time_step_hours = 0;
+    int time_step_count = 0;
+    TimeReference reference;
+    bool scintillations = false;
+
+    int month() const { return end.values[1]; }
+    int year() const { return end.values[2]; }
+    TimeSpan span() const { return {start.weekday_index, start.clock_hours(), end.clock_hours()}; }
+};
+
+DayAndTime ask_day_and_time(Dialogue& dialogue, std::string_view day_question, std::string_view date_question) {
+    DayAndTime day;
+    dialogue.ask(day_question, "sunday monday tuesday wednesday thursday friday saturday");
+    const std::string day_answer = dialogue.text(date_answer_width, "a weekday name");
+    day.day_name = day_answer.substr(0, day_name_width);
+    if (const std::optional<int> index = weekday_at_start(day_answer)) day.weekday_index = *index;
+    dialogue.ask(date_question, "day of month, month, year, hours, minutes, seconds");
+    const std::string expected = "day of month, month, year, hours, minutes, seconds (six integers)";
+    day.values = dialogue.date_values(dialogue.text(date_answer_width, expected), expected);
+    return day;
+}
+
+void write_time_span_records(const TimeReference& reference, const TimeSpan& span, float step_hours,
+                             TextOutput& output) {
+    const float step_minutes = step_hours * 60.0f;
+    if (reference.universal_time) output.write(echo_universal_time, {span.start_hours, span.end_hours, step_minutes});
+    if (reference.solar_local_time) output.write(echo_local_time, {span.start_hours, span.end_hours, step_minutes});
+    if (reference.gps_time) output.write(echo_gps_time, {span.start_hours, span.end_hours, step_minutes});
+}
+
+SimulationSection ask_simulation(Dialogue& dialogue) {
+    SimulationSection section;
+    do {
+        dialogue.ask("flux number between 65 and 193");
+        section.flux = dialogue.real("the solar flux F10.7");
+    } while (!flux_in_range(section.flux));
+    section.start = ask_day_and_time(dialogue, "starting day of simulation", "starting date and time of simulation (integers)");
+    section.end = ask_day_and_time(dialogue, "last day of simulation", "ending date and time of simulation (integers)");
+    // A step of zero would make the number of steps infinite.
+    while (section.time_step_hours <= 0) {
+        dialogue.ask("time step : hours , minutes, seconds");
+        const std::vector<int> step = dialogue.integers(3, "the time step (hours, minutes, seconds)");
+        section.step = {step[0], step[1], step[2]};
+        section.time_step_hours = degrees_minutes_seconds(step[0], step[1], step[2]);
+        if (section.time_step_hours <= 0)
+            dialogue.console().write_line(free_format_line({"the time step should be above 0"}));
+    }
+    section.time_step_count =
+        static_cast<int>((section.end.clock_hours() - section.start.clock_hours()) / section.time_step_hours + 1.0f);
+    dialogue.ask("time unit : tgps, UT, SLT (solar local time i.e. removing the longitude from UT)");
+    const std::string unit = dialogue.text(answer_width, "the time unit (tgps, UT or SLT)");
+    if (unit.starts_with("tgps")) {
+        section.reference.gps_time = true;
+    } else if (unit.starts_with("UT")) {
+        section.reference.universal_time = true;
+    } else if (unit.starts_with("SLT")) {
+        section.reference.solar_local_time = true;
+    }
+    dialogue.ask("scintillations calculation : (Y or N) ?");
+    const char scintillations = dialogue.text(1, "the scintillations answer (Y or N)")[0];
+    section.scintillations = scintillations == 'Y' || scintillations == 'y';
+
+    TextOutput& console = dialogue.console();
+    console.write(simulation_heading, {});
+    console.write(shown_days, {section.flux, section.start.day_name, section.start.values[0], section.month(),
+                               section.year(), section.end.day_name, section.end.values[0], section.month(),
+                               section.year()});
+    write_time_span_records(section.reference, section.span(), section.time_step_hours, console);
+    return section;
+}
+
+void record_simulation(const SimulationSection& section, TextOutput& data_file) {
+    data_file.write(flux_block, {section.flux});
+    data_file.write(time_keyword, {});
+    for (const DayAndTime* day : {&section.start, &section.end}) {
+        const std::array<int, 6>& v = day->values;
+        data_file.write(time_line, {weekday_names[static_cast<std::size_t>(day->weekday_index)], v[0], section.month(),
+                                    section.year(), v[3], v[4], v[5]});
+    }
+    data_file.write(step_line, {section.step[0], section.step[1], section.step[2]});
+    if (section.reference.gps_time) data_file.write(time_reference_block, {"#tgps"});
+    if (section.reference.universal_time) data_file.write(time_reference_block, {"#UT"});
+    if (section.reference.solar_local_time) data_file.write(time_reference_block, {"#SLT"});
+    if (section.scintillations) data_file.write(scintillations_block, {});
+}
+
+void apply_simulation(const SimulationSection& section, Scenario& s) {
+    s.flux = section.flux;
+    s.day_of_month = section.start.values[0];
+    s.month = section.month();
+    s.year = section.year();
+    s.time_step_hours = section.time_step_hours;
+    s.time_step_count = section.time_step_count;
+    s.scintillations = section.scintillations;
+}
+
+// ---- The maps section ------------------------------------------------------
+
+struct MapsSection {
+    int map_kind = 0;  // 2 TEC map, 3 TEC, phase and S4 maps
+    std::array<int, 7> latitude{};   // start d, m, s, step d, m, s, count
+    std::array<int, 7> longitude{};
+    float frequency_mhz = 0;
+    float flux = 0;
+    std::string day_name = std::string(map_day_name_width, ' ');
+    std::array<int, 6> date{};  // day of month, month, year, hours, minutes, seconds (universal time)
+
+    bool all_maps() const { return map_kind == 3; }
+    int point_count() const { return latitude[6] * longitude[6]; }
+};
+
+std::array<int, 7> ask_grid_axis(Dialogue& dialogue, std::string_view axis) {
+    dialogue.ask("map extent : " + std::string(axis) +
+                 " mininimum (degrees minutes seconds), step (degrees minutes seconds) and number of steps (7 integers) ,");
+    const std::vector<int> values =
+        dialogue.integers(7, "the " + std::string(axis) + " start, step (degrees, minutes, seconds) and count");
+    std::array<int, 7> axis_values{};
+    std::copy(values.begin(), values.end(), axis_values.begin());
+    return axis_values;
+}
+
+void show_grid_axis(std::string_view title, const std::array<int, 7>& a, TextOutput& console) {
+    console.write(shown_grid_axis, {title, a[0], a[1], a[2], a[3], a[4], a[5], a[6]});
+}
+
+MapsSection ask_maps(Dialogue& dialogue) {
+    MapsSection section;
+    dialogue.ask("only tec map (T) or all maps (s4) ?");
+    const std::string kind = dialogue.text(answer_width, "the map kind (T or s4)");
+    if (kind[0] == 'T' || kind[0] == 't') {
+        section.map_kind = 2;
+    } else if (kind.starts_with("s4") || kind.starts_with("S4")) {
+        section.map_kind = 3;
+    }
+    section.latitude = ask_grid_axis(dialogue, "latitude");
+    section.longitude = ask_grid_axis(dialogue, "longitude");
+    dialogue.ask("operationnal frequency (MHz) ?");
+    section.frequency_mhz = dialogue.real("the map frequency (MHz)");
+    dialogue.ask("flux number ?");
+    do {
+        section.flux = dialogue.real("the solar flux F10.7");
+        dialogue.ask("flux number between 65 and 193");
+    } while (!flux_in_range(section.flux));
+    dialogue.ask("date : day, day_of_month month year and UT (hours minutes seconds) (character*9 + 6 integers) ?");
+    const std::string date = dialogue.text(date_answer_width, "the map date");
+    if (const std::optional<int> index = weekday_at_start(date)) {
+        const std::string_view name = weekday_names[static_cast<std::size_t>(*index)];
+        section.day_name = fixed_text(name, map_day_name_width);
+        section.date = dialogue.date_values(std::string_view(date).substr(name.size()),
+                                            "six integers after the weekday (day of month, month, year, hours, "
+                                            "minutes, seconds)");
+    }
+
+    TextOutput& console = dialogue.console();
+    console.write(maps_heading, {});
+    console.write_line(section.all_maps() ? "creation of TEC, phase and s4 maps" : "creation of a TEC map");
+    show_grid_axis("initial point for the latitude", section.latitude, console);
+    show_grid_axis("initial point for the longitude", section.longitude, console);
+    console.write(shown_map_frequency, {section.frequency_mhz});
+    console.write(shown_map_flux, {section.flux});
+    const std::array<int, 6>& d = section.date;
+    console.write(shown_map_date, {section.day_name, d[0], d[1], d[2]});
+    console.write(shown_map_time, {d[3], d[4], d[5]});
+    return section;
+}
+
+void record_maps(const MapsSection& section, TextOutput& data_file) {
+    data_file.write(maps_block, {});
+    data_file.write(map_kind_line, {section.map_kind});
+    for (const std::array<int, 7>* axis : {&section.latitude, &section.longitude}) {
+        const std::array<int, 7>& a = *axis;
+        data_file.write_line(free_format_line({a[0], a[1], a[2], a[3], a[4], a[5], a[6]}));
+    }
+    data_file.write(map_frequency_block, {section.frequency_mhz});
+    data_file.write(map_flux_block, {section.flux});
+    const std::array<int, 6>& d = section.date;
+    data_file.write(map_date_block, {section.day_name, d[0], d[1], d[2], d[3], d[4], d[5]});
+}
+
+void apply_maps(const MapsSection& section, Scenario& s) {
+    s.time_step_count = 1;
+    s.time_step_hours = 0;
+    s.station_count = 1;
+    s.link_count = section.point_count();
+    s.scintillations = section.all_maps();
+    s.flux = section.flux;
+    s.day_of_month = section.date[0];
+    s.month = section.date[1];
+    s.year = section.date[2];
+}
+
+}  // namespace
+
+CreatedScenario create_scenario(std::string_view project_folder, std::istream& answers, TextOutput& console,
+                                TextOutput& history) {
+    TextOutput data_file = TextOutput::create(std::string(trimmed(project_folder)) + "data.txt");
+    Dialogue dialogue(answers, console);
+    CreatedScenario created;
+    Scenario& s = created.scenario;
+
+    // What the echo and the time reference need at the end.
+    TimeReference reference;
+    TimeSpan span;
+    float echo_frequency_hz = 0;
+    bool maps_entered = false;
+
+    console.write(first_question, {});
+    const char run_kind = dialogue.text(answer_width, "links or maps (L or M)")[0];
+    if (run_kind == 'L' || run_kind == 'l') {
+        console.write(links_introduction, {});
+        const TransmitterSection transmitter = until_confirmed(
+            dialogue, transmitter_confirmation, [&](Dialogue& d) { return ask_transmitter(d, project_folder); });
+        record_transmitter(transmitter, data_file);
+        data_file.flush();
+        apply_transmitter(transmitter, created);
+        echo_frequency_hz = s.frequency_hz;
+
+        const ReceiverSection receiver = until_confirmed(dialogue, receiver_confirmation, ask_receiver);
+        record_receiver(receiver, data_file);
+        data_file.flush();
+        apply_receiver(receiver, s);
+
+        const SimulationSection simulation = until_confirmed(dialogue, simulation_confirmation, ask_simulation);
+        record_simulation(simulation, data_file);
+        data_file.flush();
+        apply_simulation(simulation, s);
+        reference = simulation.reference;
+        span = simulation.span();
+    } else if (run_kind == 'M' || run_kind == 'm') {
+        maps_entered = true;
+        const MapsSection maps = until_confirmed(dialogue, maps_confirmation, ask_maps);
+        record_maps(maps, data_file);
+        data_file.flush();
+        apply_maps(maps, s);
+        echo_frequency_hz = maps.frequency_mhz * 1e6f;
+    }
+    data_file.flush();
+
+    apply_time_reference(reference, span, s);
+    write_input_echo(s, reference, span, echo_frequency_hz, !maps_entered, history);
+    return created;
+}
+
+}  // namespace tavo

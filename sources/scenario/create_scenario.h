@@ -1,0 +1,42 @@
+// Interactive creation of a scenario (option "-n"): the console dialogue that
+// asks for each section, shows it back, and appends every accepted section to
+// the project's data.txt in the records the scenario reader reads.
+#pragma once
+
+#include <istream>
+#include <string>
+#include <string_view>
+
+#include "scenario/scenario.h"
+
+namespace tavo {
+
+class TextOutput;
+
+// What the dialogue hands to the run that follows it.
+struct CreatedScenario {
+    // The settings entered. Besides the run settings it holds what the run
+    // needs to size itself: link_capacity, link_count, time_step_count and
+    // trajectory_run. A maps dialogue leaves maps_run unset: the map request
+    // goes to data.txt only, for a later run that reads the file.
+    Scenario scenario;
+    // The trajectory file name as answered, relative to the project folder
+    // (256 characters, blank padded; all blanks when no trajectory was named).
+    // When scenario.trajectory_run is set the run reads the points with
+    // read_trajectory_file(project folder, this name, link_capacity,
+    // transmitter_kind, lists).
+    std::string trajectory_file = std::string(folder_text_width, ' ');
+};
+
+// Runs the dialogue. `project_folder` is the project folder (ends with the
+// folder separator; trailing blanks ignored); data.txt there is replaced and
+// receives each section when it is accepted (and is flushed then, so that an
+// interrupted dialogue keeps the sections accepted so far). Prompts go to
+// `console`, answers come from `answers`, the input-data echo goes to
+// `history`. The end of `answers` before the dialogue is complete, or an
+// answer that is not the numbers asked for, raises an InputError naming the
+// answer expected.
+CreatedScenario create_scenario(std::string_view project_folder, std::istream& answers, TextOutput& console,
+                                TextOutput& history);
+
+}  // namespace tavo

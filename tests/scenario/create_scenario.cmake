@@ -1,0 +1,1 @@
+tavo_add_test(create_scenario_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/create_scenario_test.cpp LIBRARIES tavo_scenario)

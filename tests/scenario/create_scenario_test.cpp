@@ -1,0 +1,600 @@
+// The console dialogue of option "-n": what it writes to data.txt, what it
+// returns, and that read_scenario reads the file back to the same settings.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/text_file.h"
+#include "scenario/create_scenario.h"
+#include "scenario/scenario.h"
+#include "utilities/utilities.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+using Answers = std::vector<std::string>;
+
+Answers operator+(Answers first, const Answers& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// The answers of each section, confirmation included.
+const Answers gps_transmitter{"gps", "yuma.txt", "100", "L1", "0.5", "Y"};
+const Answers toulouse_receiver{"Toulouse", "43 36 0 1 26 0 150.0", "10", "20", "0.122", "3", "2.5", "293.0523",
+                                "10", "0.1", "0.01", "15", "3", "Y"};
+const Answers saturday_simulation{"70",         "saturday", "3 1 2004 10 0 0", "saturday", "3 1 2004 12 0 0",
+                                  "0 15 0",     "UT",       "Y",               "Y"};
+const Answers world_maps{"m",      "s4", "-60 0 0 30 0 0 5", "0 0 0 45 0 0 8", "1575.42", "100",
+                         "monday 15 3 2004 12 30 0", "Y"};
+
+Answers links(const Answers& transmitter, const Answers& receiver = toulouse_receiver,
+              const Answers& simulation = saturday_simulation) {
+    return Answers{"L"} + transmitter + receiver + simulation;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// A project folder of its own for each test, under the build's work folder.
+class CreateScenarioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = fs::path(TAVO_TEST_WORK_DIR) / "create_scenario" / (std::string(info->name()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+
+    std::string project() const { return folder_.string() + "/"; }
+
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(folder_ / name, std::ios::binary) << text;
+    }
+    std::string file_text(const std::string& name) const {
+        std::ifstream file(folder_ / name, std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    std::string data() const { return file_text("data.txt"); }
+
+    CreatedScenario create(const Answers& answers) {
+        std::string typed;
+        for (const std::string& answer : answers) typed += answer + "\n";
+        std::istringstream input(typed);
+        TextOutput console(console_);
+        TextOutput history(history_);
+        return create_scenario(project(), input, console, history);
+    }
+
+    // data.txt read the way a run without "-n" reads it.
+    Scenario read_back() {
+        std::ostringstream console_text;
+        TextOutput console(console_text);
+        TextOutput history(read_back_history_);
+        Scenario scenario;
+        const ScenarioPrescan prescan = prescan_scenario(project(), console);
+        scenario.link_capacity = prescan.link_capacity;
+        scenario.trajectory_run = prescan.trajectory_run;
+        if (prescan.trajectory_run) scenario.time_step_count = prescan.time_step_count;
+        LinkLists lists(scenario.link_capacity);
+        read_scenario(project(), scenario, lists, console, history);
+        return scenario;
+    }
+
+    fs::path folder_;
+    std::ostringstream console_;
+    std::ostringstream history_;
+    std::ostringstream read_back_history_;
+};
+
+// The settings a links dialogue returns and a later run reads from data.txt.
+void expect_same_link_settings(const Scenario& entered, const Scenario& read) {
+    EXPECT_EQ(entered.use_gps, read.use_gps);
+    EXPECT_EQ(entered.use_glonass, read.use_glonass);
+    EXPECT_EQ(entered.use_galileo, read.use_galileo);
+    EXPECT_EQ(entered.constellation_run, read.constellation_run);
+    EXPECT_EQ(entered.glonass_l1, read.glonass_l1);
+    EXPECT_EQ(entered.glonass_l2, read.glonass_l2);
+    EXPECT_EQ(entered.transmitter_kind, read.transmitter_kind);
+    EXPECT_EQ(entered.link_capacity, read.link_capacity);
+    EXPECT_EQ(trimmed(entered.almanac_file), trimmed(read.almanac_file));
+    EXPECT_FLOAT_EQ(entered.frequency_hz, read.frequency_hz);
+    EXPECT_FLOAT_EQ(entered.transmitted_power_db, read.transmitted_power_db);
+    EXPECT_FLOAT_EQ(entered.atmospheric_losses_db, read.atmospheric_losses_db);
+    EXPECT_EQ(entered.station_defined, read.station_defined);
+    EXPECT_EQ(entered.station_count, read.station_count);
+    EXPECT_EQ(entered.station_name, read.station_name);
+    EXPECT_FLOAT_EQ(entered.station_latitude, read.station_latitude);
+    EXPECT_FLOAT_EQ(entered.station_longitude, read.station_longitude);
+    EXPECT_FLOAT_EQ(entered.station_altitude_km, read.station_altitude_km);
+    const Receiver& a = entered.receiver;
+    const Receiver& b = read.receiver;
+    for (float Receiver::*field :
+         {&Receiver::mask_angle, &Receiver::temperature_c, &Receiver::bandwidth_pll_hz, &Receiver::bandwidth_dll_hz,
+          &Receiver::integration_time_s, &Receiver::loop_order, &Receiver::oscillator_noise,
+          &Receiver::loop_natural_frequency_hz, &Receiver::correlator_spacing, &Receiver::chip_length_m,
+          &Receiver::insertion_loss_db})
+        EXPECT_NEAR(a.*field, b.*field, 2e-6 * std::abs(a.*field));  // data.txt keeps six digits
+    EXPECT_FLOAT_EQ(entered.flux, read.flux);
+    EXPECT_EQ(entered.year, read.year);
+    EXPECT_EQ(entered.month, read.month);
+    EXPECT_EQ(entered.day_of_month, read.day_of_month);
+    EXPECT_EQ(entered.scintillations, read.scintillations);
+    EXPECT_FALSE(read.maps_run);
+}
+
+void expect_same_time_settings(const Scenario& entered, const Scenario& read) {
+    EXPECT_EQ(entered.time_step_count, read.time_step_count);
+    EXPECT_FLOAT_EQ(entered.time_step_hours, read.time_step_hours);
+    EXPECT_FLOAT_EQ(entered.start_week_seconds, read.start_week_seconds);
+    EXPECT_FLOAT_EQ(entered.start_clock_hours, read.start_clock_hours);
+}
+
+TEST_F(CreateScenarioTest, GpsLinksScenarioIsReturnedAndReadBack) {
+    const Scenario s = create(links(gps_transmitter)).scenario;
+    EXPECT_TRUE(s.use_gps && s.constellation_run);
+    EXPECT_FALSE(s.use_glonass || s.use_galileo || s.trajectory_run || s.maps_run);
+    EXPECT_EQ(s.link_capacity, 31);
+    EXPECT_EQ(s.transmitter_kind, transmitter_position_given);
+    EXPECT_EQ(trimmed(s.almanac_file), project() + "yuma.txt");
+    EXPECT_FLOAT_EQ(s.frequency_hz, 1.57542e9f);
+    EXPECT_FLOAT_EQ(s.transmitted_power_db, 20.0f);  // 100 W
+    EXPECT_FLOAT_EQ(s.atmospheric_losses_db, 0.5f);
+    EXPECT_TRUE(s.station_defined);
+    EXPECT_EQ(s.station_count, 1);
+    EXPECT_EQ(trimmed(s.station_name), "Toulouse");
+    EXPECT_FLOAT_EQ(s.station_latitude, 43.6f);
+    EXPECT_FLOAT_EQ(s.station_longitude, 1.0f + 26.0f / 60.0f);
+    EXPECT_FLOAT_EQ(s.station_altitude_km, 0.15f);  // 150 m
+    EXPECT_FLOAT_EQ(s.receiver.mask_angle, 10.0f);
+    EXPECT_FLOAT_EQ(s.receiver.temperature_c, 20.0f);
+    EXPECT_FLOAT_EQ(s.receiver.bandwidth_pll_hz, 15.0f);
+    EXPECT_FLOAT_EQ(s.receiver.loop_natural_frequency_hz, 3.0f);
+    EXPECT_FLOAT_EQ(s.flux, 70.0f);
+    EXPECT_EQ(s.day_of_month, 3);
+    EXPECT_EQ(s.month, 1);
+    EXPECT_EQ(s.year, 2004);
+    EXPECT_EQ(s.time_step_count, 9);  // 10:00 to 12:00 by 15 minutes
+    EXPECT_FLOAT_EQ(s.time_step_hours, 0.25f);
+    EXPECT_FLOAT_EQ(s.start_clock_hours, 10.0f);
+    EXPECT_FLOAT_EQ(s.start_week_seconds, (6 * 24 + 10) * 3600.0f);  // saturday, universal time
+    EXPECT_TRUE(s.scintillations);
+
+    const Scenario read = read_back();
+    expect_same_link_settings(s, read);
+    expect_same_time_settings(s, read);
+}
+
+TEST_F(CreateScenarioTest, EchoIsTheEchoOfTheRunThatReadsTheFile) {
+    Answers receiver = toulouse_receiver;
+    receiver[7] = "293.052";  // six digits, all kept by data.txt
+    create(links(gps_transmitter, receiver));
+    read_back();
+    EXPECT_EQ(history_.str(), read_back_history_.str());
+    EXPECT_TRUE(contains(history_.str(), "GPS constellation\n"));
+    EXPECT_TRUE(contains(history_.str(), "ground station name : "));
+    EXPECT_TRUE(contains(history_.str(), "time step =  15.000 mn."));
+}
+
+TEST_F(CreateScenarioTest, LinksSectionsInDataFile) {
+    create(links(gps_transmitter));
+    const std::string expected_start = "#gps\n" + project() + "yuma.txt";
+    EXPECT_EQ(data().substr(0, expected_start.size()), expected_start);
+    for (const std::string record :
+         {"\n#frequency\nL1\n", "\n#power_transmitted\n 100.00\n", "\n#atmospheric_losses\n   0.50\n",
+          "\n#receiver\n1\n1\nToulouse", "\nstatic\n43  36   0    1  26   0    0.150000E+03\n",
+          "\nStandard Isotropic Pattern assumed\n10.0\n", "\n#flux_number\n 70.00\n",
+          "\n#time\nsaturday   3   1  2004  10   0   0\nsaturday   3   1  2004  12   0   0\n 0  15   0", "\n#UT\n",
+          "\n#scintillations\n"})
+        EXPECT_TRUE(contains(data(), record)) << record << "\n---\n" << data();
+    // Transmitter, receiver, simulation, in that order.
+    EXPECT_LT(data().find("#atmospheric_losses"), data().find("#receiver"));
+    EXPECT_LT(data().find("#receiver"), data().find("#flux_number"));
+}
+
+TEST_F(CreateScenarioTest, SectionsAreShownBack) {
+    create(links(gps_transmitter));
+    const std::string blanks(20, ' ');
+    for (const std::string& line :
+         {blanks + "Transmitter characteristics session\n" + blanks + std::string(35, '-') + "\n",
+          blanks + "satellite definition : gps",
+          blanks + "Power transmitted = 100.00Watts\n" + blanks + "frequency =   0.157542E+10 Hz\n",
+          blanks + "Receiver characteristics section\n" + blanks + std::string(32, '-') + "\n",
+          std::string("The mask elevation angle is  10.00 degrees\n"),
+          blanks + "Simulation parameters section\n" + blanks + std::string(29, '-') + "\n",
+          std::string("the flux number is  70.00\nstarting day saturday   3   1  2004\nending day saturday   3   1  2004\n"),
+          std::string("time of analysis : start =  10.000 hours  UT  end =  12.000 hours UT  time step =  15.000 mn."),
+          std::string("OK for the third section (Y or N) ?")})
+        EXPECT_TRUE(contains(console_.str(), line)) << line << "\n---\n" << console_.str();
+}
+
+TEST_F(CreateScenarioTest, MapsScenario) {
+    const CreatedScenario created = create(world_maps);
+    const Scenario& s = created.scenario;
+    EXPECT_FALSE(s.maps_run);  // the request reaches data.txt only
+    EXPECT_TRUE(s.scintillations);
+    EXPECT_EQ(s.link_count, 40);
+    EXPECT_EQ(s.time_step_count, 1);
+    EXPECT_FLOAT_EQ(s.time_step_hours, 0.0f);
+    EXPECT_EQ(s.station_count, 1);
+    EXPECT_FLOAT_EQ(s.flux, 100.0f);
+    EXPECT_EQ(s.day_of_month, 15);
+    EXPECT_EQ(s.month, 3);
+    EXPECT_EQ(s.year, 2004);
+
+    // Only the maps keywords, with their values.
+    std::vector<std::string> keywords;
+    std::istringstream lines(data());
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("#")) keywords.push_back(line);
+    EXPECT_EQ(keywords, (std::vector<std::string>{"#maps_coordinates", "#maps_frequency", "#maps_flux_number", "#date"}));
+    EXPECT_TRUE(contains(data(), "#maps_coordinates\n3\n -60 0 0 30 0 0 5\n 0 0 0 45 0 0 8\n"));
+    EXPECT_TRUE(contains(data(), "#maps_frequency\n 1575.420\n"));
+    EXPECT_TRUE(contains(data(), "#maps_flux_number\n100.00\n"));
+    EXPECT_TRUE(contains(data(), "#date\nmonday     15     3  2004    12    30     0"));
+
+    for (const std::string& line :
+         {std::string("creation of TEC, phase and s4 maps\n"),
+          std::string("initial point for the latitude -60 degrees   0 minutes   0 seconds\nstep") + std::string(26, ' ') +
+              "  30 degrees   0 minutes   0 seconds\n   5points\n",
+          std::string("initial point for the longitude   0 degrees"), std::string("the frequency is 1575.420 MHz\n"),
+          std::string("the date is (day day_of_month, month, year)  monday   15   3  2004\n"),
+          std::string("Universal time is (hours, minutes, seconds)  12  30   0\n")})
+        EXPECT_TRUE(contains(console_.str(), line)) << line << "\n---\n" << console_.str();
+
+    const Scenario read = read_back();
+    EXPECT_TRUE(read.maps_run && read.tec_map && read.scint_maps && read.scintillations);
+    EXPECT_EQ(read.link_count, s.link_count);
+    EXPECT_FLOAT_EQ(read.map_grid.latitude_start_deg, -60.0f);
+    EXPECT_FLOAT_EQ(read.map_grid.latitude_step_deg, 30.0f);
+    EXPECT_EQ(read.map_grid.latitude_count, 5);
+    EXPECT_FLOAT_EQ(read.map_grid.longitude_step_deg, 45.0f);
+    EXPECT_EQ(read.map_grid.longitude_count, 8);
+    EXPECT_FLOAT_EQ(read.frequency_hz, 1575.42e6f);
+    EXPECT_FLOAT_EQ(read.flux, s.flux);
+    EXPECT_EQ(read.map_weekday, 1);
+    EXPECT_EQ(read.day_of_month, 15);
+    EXPECT_EQ(read.month, 3);
+    EXPECT_EQ(read.year, 2004);
+    EXPECT_FLOAT_EQ(read.map_ut_hours, 12.5f);
+    // The echo leaves out the source and the station, as for a map scenario.
+    EXPECT_FALSE(contains(history_.str(), "Source Characteristics"));
+    EXPECT_TRUE(contains(history_.str(), "\nfrequency =  1575.42 MHz\n"));
+    EXPECT_EQ(history_.str(), read_back_history_.str());
+}
+
+TEST_F(CreateScenarioTest, TecMapOnly) {
+    Answers answers = world_maps;
+    answers[1] = "T";
+    EXPECT_FALSE(create(answers).scenario.scintillations);
+    EXPECT_TRUE(contains(console_.str(), "creation of a TEC map\n"));
+    const Scenario read = read_back();
+    EXPECT_TRUE(read.tec_map);
+    EXPECT_FALSE(read.scint_maps || read.scintillations);
+}
+
+TEST_F(CreateScenarioTest, NeitherLinksNorMaps) {
+    const Scenario s = create({"x"}).scenario;
+    EXPECT_EQ(data(), "");
+    EXPECT_FALSE(contains(console_.str(), "section"));
+    EXPECT_FALSE(s.constellation_run || s.station_defined || s.maps_run);
+    EXPECT_TRUE(contains(history_.str(), "input data"));
+    EXPECT_TRUE(contains(history_.str(), "\nfrequency =     0.00 MHz\n"));
+}
+
+TEST_F(CreateScenarioTest, FluxBoundsAreRefused) {
+    Answers simulation = saturday_simulation;
+    simulation[0] = "65";
+    simulation.insert(simulation.begin() + 1, {"193", "65.5"});
+    EXPECT_FLOAT_EQ(create(links(gps_transmitter, toulouse_receiver, simulation)).scenario.flux, 65.5f);
+    EXPECT_EQ(occurrences(console_.str(), "flux number between 65 and 193"), 3u);
+    EXPECT_TRUE(contains(data(), "#flux_number\n 65.50\n"));
+}
+
+TEST_F(CreateScenarioTest, MapFluxBoundsAreRefused) {
+    Answers answers = world_maps;
+    answers[5] = "65";
+    answers.insert(answers.begin() + 6, {"193", "150"});
+    EXPECT_FLOAT_EQ(create(answers).scenario.flux, 150.0f);
+    EXPECT_EQ(occurrences(console_.str(), "flux number ?"), 1u);
+    EXPECT_EQ(occurrences(console_.str(), "flux number between 65 and 193"), 3u);
+}
+
+// Band answers: the frequency returned, the record written, the frequency
+// read back.
+TEST_F(CreateScenarioTest, FrequencyBands) {
+    struct Case {
+        std::string satellite;
+        Answers band;
+        float frequency_hz;
+        std::string record;  // empty: no "#frequency" record
+        bool glonass_l1, glonass_l2;
+    };
+    const std::vector<Case> cases{
+        {"galileo", {"L1"}, 1.57542e9f, "#frequency\nL1\n", false, false},
+        {"galileo", {"L2"}, 1.227e9f, "#frequency\nL2\n", false, false},
+        {"galileo", {"L5"}, 1.176e9f, "#frequency\nL5\n", false, false},
+        {"galileo", {"E1"}, 1.589742e9f, "#frequency\nE1\n", false, false},
+        {"galileo", {"E2"}, 1.561098e9f, "#frequency\nE2\n", false, false},
+        {"galileo", {"E5a"}, 1.202025e9f, "#frequency\nE5\n", false, false},
+        {"galileo", {"E6"}, 1.27875e9f, "#frequency\nE6\n", false, false},
+        {"galileo", {"Other", "1600"}, 1.6e9f, "#frequency\nOther\n  0.160000E+04\n", false, false},
+        {"galileo", {"S9"}, 0.0f, "", false, false},
+        {"galileo", {"other"}, 0.0f, "", false, false},
+        {"glonass", {"L1"}, 0.0f, "#frequency\nL1\n", true, false},
+        {"glonass", {"L2"}, 0.0f, "#frequency\nL2\n", false, true},
+        {"glonass", {"L5"}, 1.176e9f, "#frequency\nL5\n", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.satellite + " " + c.band[0]);
+        Answers transmitter{c.satellite};
+        if (c.satellite == "glonass") transmitter.push_back("yuma.txt");
+        transmitter = transmitter + Answers{"50"} + c.band + Answers{"0.5", "Y"};
+        const Scenario s = create(links(transmitter)).scenario;
+        EXPECT_FLOAT_EQ(s.frequency_hz, c.frequency_hz);
+        EXPECT_EQ(s.glonass_l1, c.glonass_l1);
+        EXPECT_EQ(s.glonass_l2, c.glonass_l2);
+        if (c.record.empty()) {
+            EXPECT_FALSE(contains(data(), "#frequency"));
+        } else {
+            EXPECT_TRUE(contains(data(), c.record)) << data();
+        }
+        // The satellite block comes first, so a Glonass band reads back as one.
+        EXPECT_LT(data().find("#g"), data().find("#power_transmitted"));
+        const Scenario read = read_back();
+        EXPECT_FLOAT_EQ(read.frequency_hz, c.frequency_hz);
+        EXPECT_EQ(read.glonass_l1, c.glonass_l1);
+        EXPECT_EQ(read.glonass_l2, c.glonass_l2);
+        console_.str("");
+        history_.str("");
+    }
+}
+
+TEST_F(CreateScenarioTest, GlonassBlockBeforeItsBand) {
+    const Scenario s = create(links({"glonass", "yuma.txt", "50", "L1", "0.5", "Y"})).scenario;
+    EXPECT_TRUE(s.use_glonass && s.glonass_l1 && s.constellation_run);
+    EXPECT_FLOAT_EQ(s.frequency_hz, 0.0f);
+    EXPECT_TRUE(contains(data(), "#glonass\n" + project() + "yuma.txt"));
+    EXPECT_LT(data().find("#glonass"), data().find("#frequency\nL1\n"));
+    expect_same_link_settings(s, read_back());
+}
+
+// Station positions: the position line, and the latitude and longitude
+// returned and read back.
+TEST_F(CreateScenarioTest, StationPositions) {
+    struct Case {
+        std::string answer;
+        std::string line;  // empty: only checked to hold no asterisks
+        float latitude_deg, longitude_deg;
+    };
+    const std::vector<Case> cases{
+        {"43 36 0 1 26 0 150.0", "43  36   0    1  26   0    0.150000E+03", 43.6f, 1.0f + 26.0f / 60.0f},
+        {"-9 30 0 -99 0 0 0", "-9  30   0  -99   0   0    0.000000E+00", -8.5f, 261.0f},
+        {"-10 30 0 1 0 0 5", "", -9.5f, 1.0f},
+        {"-45 -30 0 -1 -30 0 2500.5", "", -45.5f, 358.5f},
+        {"100 0 0 1000 0 0 1", "", 100.0f, 1000.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Answers receiver = toulouse_receiver;
+        receiver[1] = c.answer;
+        const Scenario s = create(links(gps_transmitter, receiver)).scenario;
+        EXPECT_FLOAT_EQ(s.station_latitude, c.latitude_deg);
+        EXPECT_FLOAT_EQ(s.station_longitude, c.longitude_deg);
+        std::istringstream lines(data());
+        std::string line;
+        while (std::getline(lines, line) && line != "static") {
+        }
+        std::getline(lines, line);
+        if (!c.line.empty()) {
+            EXPECT_EQ(line, c.line);
+        }
+        EXPECT_EQ(line.find('*'), std::string::npos) << line;
+        const Scenario read = read_back();
+        EXPECT_FLOAT_EQ(read.station_latitude, c.latitude_deg);
+        EXPECT_FLOAT_EQ(read.station_longitude, c.longitude_deg);
+        EXPECT_FLOAT_EQ(read.station_altitude_km, s.station_altitude_km);
+        history_.str("");
+    }
+}
+
+// Time references: the start returned, the keyword written, and the same
+// start read back.
+TEST_F(CreateScenarioTest, TimeReferences) {
+    const float longitude = 1.0f + 26.0f / 60.0f;
+    struct Case {
+        std::string unit, keyword;
+        float start_week_seconds, start_clock_hours;
+    };
+    const std::vector<Case> cases{
+        {"tgps", "#tgps", (6 * 24 + 10) * 3600.0f, 0.0f},
+        {"UTC", "#UT", (6 * 24 + 10) * 3600.0f, 10.0f},
+        {"SLT", "#SLT", 0.0f, 10.0f - longitude * 24.0f / 360.0f},
+        {"GMT", "", 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        Answers simulation = saturday_simulation;
+        simulation[6] = c.unit;
+        const Scenario s = create(links(gps_transmitter, toulouse_receiver, simulation)).scenario;
+        EXPECT_FLOAT_EQ(s.start_week_seconds, c.start_week_seconds);
+        EXPECT_FLOAT_EQ(s.start_clock_hours, c.start_clock_hours);
+        for (const std::string keyword : {"#tgps", "#UT", "#SLT"})
+            EXPECT_EQ(contains(data(), "\n" + keyword + "\n"), keyword == c.keyword) << keyword;
+        expect_same_time_settings(s, read_back());
+        history_.str("");
+    }
+}
+
+TEST_F(CreateScenarioTest, SolarLocalTimeWrapsBelowMidnight) {
+    Answers receiver = toulouse_receiver;
+    receiver[1] = "10 0 0 -60 0 0 0";  // longitude 300 degrees
+    Answers simulation = saturday_simulation;
+    simulation[2] = "3 1 2004 2 0 0";
+    simulation[6] = "SLT";
+    EXPECT_FLOAT_EQ(create(links(gps_transmitter, receiver, simulation)).scenario.start_clock_hours, 6.0f);
+}
+
+TEST_F(CreateScenarioTest, UnknownWeekdayWritesSunday) {
+    Answers simulation = saturday_simulation;
+    simulation[1] = "samedi";
+    const Scenario s = create(links(gps_transmitter, toulouse_receiver, simulation)).scenario;
+    EXPECT_FLOAT_EQ(s.start_week_seconds, 10 * 3600.0f);  // weekday index 0
+    EXPECT_TRUE(contains(console_.str(), "starting day samedi     3   1  2004\n"));
+    EXPECT_TRUE(contains(data(), "\n#time\nsunday   3   1  2004  10"));
+    expect_same_time_settings(s, read_back());
+}
+
+TEST_F(CreateScenarioTest, RejectedSectionsAreAskedAgainFromClearedFlags) {
+    const Answers rejected_glonass{"glonass", "yuma.txt", "50", "L1", "0.5", "N"};
+    const Answers galileo{"galileo", "50", "E1", "0.5", "y"};
+    Answers rejected_receiver = toulouse_receiver;
+    rejected_receiver[0] = "Paris";
+    rejected_receiver.back() = "n";
+    Answers rejected_simulation = saturday_simulation;
+    rejected_simulation[6] = "tgps";
+    rejected_simulation.back() = "no";
+    Answers simulation = saturday_simulation;
+    simulation[7] = "N";  // no scintillations this time
+    const Scenario s =
+        create(links(rejected_glonass + galileo, rejected_receiver + toulouse_receiver, rejected_simulation + simulation))
+            .scenario;
+    EXPECT_TRUE(s.use_galileo && s.constellation_run);
+    EXPECT_FALSE(s.use_glonass || s.glonass_l1 || s.scintillations);
+    EXPECT_FLOAT_EQ(s.frequency_hz, 1.589742e9f);
+    EXPECT_EQ(trimmed(s.station_name), "Toulouse");
+    EXPECT_FLOAT_EQ(s.start_clock_hours, 10.0f);  // universal time only
+    EXPECT_EQ(occurrences(console_.str(), "first section : transmitter characteristics"), 2u);
+    EXPECT_EQ(occurrences(console_.str(), "Second section : receiver characteristics"), 2u);
+    EXPECT_EQ(occurrences(console_.str(), "Simulation parameters section"), 2u);
+    // Nothing of a rejected pass reaches the file.
+    for (const std::string rejected : {"#glonass", "Paris", "#tgps", "#scintillations"})
+        EXPECT_FALSE(contains(data(), rejected)) << rejected;
+    EXPECT_EQ(occurrences(data(), "#receiver"), 1u);
+    expect_same_link_settings(s, read_back());
+}
+
+TEST_F(CreateScenarioTest, RejectedMapPassIsAskedAgain) {
+    Answers rejected = world_maps;
+    rejected.back() = "N";
+    Answers tec = world_maps;
+    tec[1] = "t";
+    tec.erase(tec.begin());  // the first answer is not asked again
+    const Scenario s = create(rejected + tec).scenario;
+    EXPECT_FALSE(s.scintillations);
+    EXPECT_EQ(occurrences(console_.str(), "Maps section"), 2u);
+    EXPECT_EQ(occurrences(data(), "#maps_coordinates"), 1u);
+    EXPECT_TRUE(contains(data(), "#maps_coordinates\n2\n"));
+}
+
+TEST_F(CreateScenarioTest, ZeroTimeStepIsAskedAgain) {
+    Answers simulation = saturday_simulation;
+    simulation[5] = "0 0 0";
+    simulation.insert(simulation.begin() + 6, "0 30 0");
+    const Scenario s = create(links(gps_transmitter, toulouse_receiver, simulation)).scenario;
+    EXPECT_EQ(s.time_step_count, 5);
+    EXPECT_TRUE(contains(console_.str(), "the time step should be above 0"));
+    EXPECT_TRUE(contains(data(), "\n 0  30   0"));
+}
+
+TEST_F(CreateScenarioTest, EndOfInputKeepsTheAcceptedSections) {
+    const Answers receiver_begun{"Toulouse", "43 36 0 1 26 0 150.0", "10"};
+    try {
+        create(Answers{"L"} + gps_transmitter + receiver_begun);
+        FAIL() << "the dialogue went on without answers";
+    } catch (const InputError& error) {
+        EXPECT_TRUE(contains(error.what(), "standard input ended")) << error.what();
+        EXPECT_TRUE(contains(error.what(), "temperature")) << error.what();
+    }
+    EXPECT_TRUE(contains(data(), "#gps\n"));
+    EXPECT_TRUE(contains(data(), "#atmospheric_losses\n"));
+    EXPECT_FALSE(contains(data(), "#receiver"));
+}
+
+TEST_F(CreateScenarioTest, AnswerThatIsNotANumber) {
+    Answers transmitter = gps_transmitter;
+    transmitter[2] = "a hundred";
+    try {
+        create(links(transmitter));
+        FAIL() << "a word was taken as the power";
+    } catch (const InputError& error) {
+        EXPECT_TRUE(contains(error.what(), "standard input, answer 4")) << error.what();
+        EXPECT_TRUE(contains(error.what(), "\"a\"")) << error.what();
+    }
+}
+
+TEST_F(CreateScenarioTest, NumbersMaySpanLines) {
+    Answers receiver = toulouse_receiver;
+    receiver[1] = "43 36 0";
+    receiver.insert(receiver.begin() + 2, "1, 26, 0, 150.0 metres");
+    EXPECT_FLOAT_EQ(create(links(gps_transmitter, receiver)).scenario.station_altitude_km, 0.15f);
+}
+
+TEST_F(CreateScenarioTest, LongFileNameIsRefused) {
+    Answers transmitter = gps_transmitter;
+    transmitter.insert(transmitter.begin() + 1, std::string(201 - project().size(), 'a'));
+    const Scenario s = create(links(transmitter)).scenario;
+    EXPECT_EQ(trimmed(s.almanac_file), project() + "yuma.txt");
+    EXPECT_TRUE(contains(console_.str(), "more than the 200 that data.txt keeps")) << console_.str();
+    EXPECT_EQ(occurrences(console_.str(), "yuma file name (located inside Project folder)"), 2u);
+}
+
+TEST_F(CreateScenarioTest, NameOf200CharactersIsKept) {
+    const std::string name = std::string(196 - project().size(), 'b') + ".txt";
+    Answers transmitter = gps_transmitter;
+    transmitter[1] = name;
+    const Scenario s = create(links(transmitter)).scenario;
+    EXPECT_EQ(trimmed(s.almanac_file), project() + name);
+    EXPECT_EQ(trimmed(read_back().almanac_file), project() + name);
+}
+
+TEST_F(CreateScenarioTest, TrajectoryScenario) {
+    write("track.txt", "10 20 500 0\n11 21 510 0.5\n12 22 520 1\n13 23\n");
+    const Answers trajectory{"orbit_trajectory", "track.txt", "2", "100", "E5", "0.5", "Y"};
+    const CreatedScenario created = create(links(trajectory));
+    const Scenario& s = created.scenario;
+    EXPECT_TRUE(s.trajectory_run);
+    EXPECT_FALSE(s.constellation_run);
+    EXPECT_EQ(s.link_capacity, 3);  // the last point is incomplete
+    EXPECT_EQ(s.link_count, 3);
+    EXPECT_EQ(s.transmitter_kind, 2);
+    EXPECT_EQ(trimmed(created.trajectory_file), "track.txt");
+    EXPECT_EQ(s.time_step_count, 9);  // computed by the dialogue all the same
+    EXPECT_TRUE(contains(console_.str(), "\n trajectory file name\n"));
+    // The path in 200 columns, then the form.
+    EXPECT_TRUE(contains(data(), "#orbit_trajectory\n" + fixed_text(project() + "track.txt", 200) + "\n2\n"));
+
+    int kind = s.transmitter_kind;
+    LinkLists lists(s.link_capacity);
+    read_trajectory_file(project(), created.trajectory_file, s.link_capacity, kind, lists);
+    EXPECT_FLOAT_EQ(lists.latitude[2], 12.0f);
+    EXPECT_FLOAT_EQ(lists.time_hours[2], 1.0f);
+
+    const Scenario read = read_back();
+    EXPECT_TRUE(read.trajectory_run);
+    EXPECT_EQ(read.link_count, s.link_count);
+    EXPECT_EQ(read.transmitter_kind, s.transmitter_kind);
+    EXPECT_FLOAT_EQ(read.frequency_hz, 1.202025e9f);
+}
+
+TEST_F(CreateScenarioTest, MissingTrajectoryFileIsCreatedEmpty) {
+    const Scenario s = create(links({"orbit_trajectory", "none.txt", "1", "100", "L1", "0.5", "Y"})).scenario;
+    EXPECT_EQ(s.link_capacity, 0);
+    EXPECT_TRUE(fs::exists(folder_ / "none.txt"));
+    EXPECT_EQ(file_text("none.txt"), "");
+}
+
+}  // namespace
+}  // namespace tavo
