@@ -239,6 +239,19 @@ TEST(LayoutRead, GroupsSpanLinesThroughReversionAndSlashes) {
     EXPECT_EQ(input.line_number(), 2);
 }
 
+TEST(LayoutRead, UnreadableFieldsCanBeMarkedInsteadOfFailing) {
+    TextInput input = TextInput::from_text("records.txt", "  7****** 2.5\n");
+    const auto fields = Layout("I3,F6.1,F4.1").read(input, 0, UnreadableField::marked);
+    ASSERT_EQ(fields.size(), 3u);
+    EXPECT_TRUE(fields[0].is_number);
+    EXPECT_EQ(fields[0].number, 7);
+    EXPECT_FALSE(fields[1].is_number);
+    EXPECT_EQ(fields[1].number, 0);
+    EXPECT_EQ(fields[1].text, "******");
+    EXPECT_TRUE(fields[2].is_number);
+    EXPECT_DOUBLE_EQ(fields[2].number, 2.5);
+}
+
 TEST(LayoutRead, ErrorsNameTheFileAndTheLine) {
     struct ErrorCase {
         const char* notation;
