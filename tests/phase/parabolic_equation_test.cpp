@@ -11,6 +11,7 @@
 #include "phase/phase.h"
 #include "utilities/util.h"
 #include "utilities/utilities.h"
+#include "weak_scattering.h"
 
 namespace tavo {
 namespace {
@@ -118,59 +119,16 @@ TEST(UnwrapPhase, Cases) {
 }
 
 // Weak scattering: for a small phase variance the received field follows
-// first-order theory, applied to the screen's own Fourier components. Intensity
-// I = 1 + 2 (screen filtered by sin p), phase = -(screen filtered by cos p),
-// p = (2 pi nu)^2 z / 2k the Fresnel propagator's phase.
+// first-order theory applied to the screen's own Fourier components.
 class WeakScattering : public ::testing::Test {
 protected:
     static constexpr float variance = 0.01f;
 
-    void SetUp() override {
-        screen.resize(points);
+    static std::vector<float> draw_screen() {
+        std::vector<float> screen(points);
         const float reserved = 0.0f;
         PHASE(screen.data(), &variance, &reserved, "", 0);
-        spectrum.assign(2 * points, 0.0f);
-        for (std::size_t j = 0; j < points; ++j) spectrum[2 * j] = screen[j];
-        FOUR1(spectrum, -1);
-    }
-
-    // Fresnel phase of wavenumber bin j for distance z, with SOLVEPE's sample spacing.
-    static double fresnel_phase(std::size_t j, double distance) {
-        const double n = points, dx = 2500.0 / (n - 1);
-        const double bin = j <= points / 2 ? double(j) : double(j) - n;
-        const double angular = 2 * pi * bin / (n * dx);
-        return angular * angular * distance / (2 * l1_wave_number);
-    }
-
-    double predicted_s4(double distance) const {
-        double variance_sum = 0;
-        for (std::size_t j = 1; j < points; ++j) {
-            const double power = double(spectrum[2 * j]) * spectrum[2 * j] + double(spectrum[2 * j + 1]) * spectrum[2 * j + 1];
-            variance_sum += 4 * std::pow(std::sin(fresnel_phase(j, distance)), 2) * power / (double(points) * points);
-        }
-        return std::sqrt(variance_sum);
-    }
-
-    // Standard deviation, after the least-squares line, of the screen filtered by cos p.
-    double predicted_sigma_phi(double distance) const {
-        std::vector<float> filtered = spectrum;
-        for (std::size_t j = 0; j < points; ++j) {
-            const float factor = static_cast<float>(std::cos(fresnel_phase(j, distance)) / points);
-            filtered[2 * j] *= factor;
-            filtered[2 * j + 1] *= factor;
-        }
-        FOUR1(filtered, +1);
-        std::vector<float> phase(points);
-        for (std::size_t j = 0; j < points; ++j) phase[j] = filtered[2 * j];
-        return detrended_deviation(phase);
-    }
-
-    static double detrended_deviation(const std::vector<float>& phase) {
-        const auto numbers = sample_numbers(points);
-        const StraightLine line = FIT(numbers, phase);
-        double sum = 0;
-        for (std::size_t j = 0; j < points; ++j) sum += std::pow(phase[j] - (line.intercept + line.slope * numbers[j]), 2);
-        return std::sqrt(sum / points);
+        return screen;
     }
 
     static double s4(const Received& received) {
@@ -183,15 +141,15 @@ protected:
         return std::sqrt(squares - mean * mean) / mean;
     }
 
-    std::vector<float> screen;
-    std::vector<float> spectrum;
+    const std::vector<float> screen = draw_screen();
+    const WeakScatteringPrediction theory{screen, l1_wave_number};
 };
 
 TEST_F(WeakScattering, S4GrowsWithDistanceAsTheFresnelFilterPredicts) {
     double previous = 0;
     for (const float distance : {3000.0f, 30000.0f, 100000.0f, 350000.0f}) {
         const double measured = s4(call_solvepe(screen, distance));
-        EXPECT_NEAR(measured / predicted_s4(distance), 1.0, 0.05) << distance;
+        EXPECT_NEAR(measured / theory.s4(distance), 1.0, 0.05) << distance;
         EXPECT_GT(measured, previous) << distance;
         previous = measured;
     }
@@ -200,14 +158,14 @@ TEST_F(WeakScattering, S4GrowsWithDistanceAsTheFresnelFilterPredicts) {
 TEST_F(WeakScattering, PhaseDeviationFollowsTheScreen) {
     for (const float distance : {3000.0f, 30000.0f, 100000.0f, 350000.0f}) {
         const double measured = detrended_deviation(call_solvepe(screen, distance).phase);
-        EXPECT_NEAR(measured / predicted_sigma_phi(distance), 1.0, 0.05) << distance;
+        EXPECT_NEAR(measured / theory.sigma_phi(distance), 1.0, 0.05) << distance;
     }
     // Close to the screen, sigma-phi is the screen's own deviation after the
     // line, a little below the square root of its variance.
     const double near = detrended_deviation(call_solvepe(screen, 3000.0f).phase);
     EXPECT_NEAR(near / detrended_deviation(screen), 1.0, 0.01);
     EXPECT_LT(near, std::sqrt(variance));
-    EXPECT_GT(near, 0.5 * std::sqrt(variance));
+    EXPECT_GT(near, 0.9 * std::sqrt(variance));
 }
 
 }  // namespace
