@@ -1,0 +1,164 @@
+// Whole links runs of the staged program, checked by reading their files back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <regex>
+
+#include "support/staged_program.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::make_project;
+using testing::read_file;
+using testing::read_lines;
+using testing::run_program;
+
+constexpr double l1_hz = 1.57542e9;
+
+std::string station_block() {
+    return "#receiver\n1\n1\nToulouse\nstatic\n43 36 0 1 26 0 150.0\nStandard Isotropic Pattern assumed\n5.0\n"
+           "20.0 0.122 0.0 1.91 2.5\n293.0523 10.0 0.1\n0.01 10.0 3.0\n";
+}
+
+double number_at(const std::string& line, int first, int last) {
+    return std::stod(line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)));
+}
+
+// A GPS run of three time steps with scintillations, shared by the checks below.
+class GpsRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        project_ = make_project("test_links_gps",
+                                "#gps\n../scenarios/test_links_gps/almanac.txt\n#frequency\nL1\n" + station_block() +
+                                    "#flux_number\n150\n#time\nfriday 3 1 2020 18 0 0\nfriday 3 1 2020 19 0 0\n"
+                                    "0 30 0\n#UT\n#scintillations\n",
+                                {"scenarios/gps/almanac.txt"});
+        run_ = run_program("links_gps", "-d test_links_gps");
+    }
+
+    static inline fs::path project_;
+    static inline testing::ProgramRun run_;
+};
+
+TEST_F(GpsRun, CompletesWithItsFiles) {
+    ASSERT_EQ(run_.exit_status, 0) << run_.standard_error;
+    for (const char* name : {"history.txt", "Summary.txt", "mean_effects_link_budget_synthesis.txt",
+                             "scintillations_synthesis.txt"})
+        EXPECT_TRUE(fs::exists(project_ / name)) << name;
+    const std::string console = run_.standard_output;
+    EXPECT_EQ(console.rfind(std::string(30, ' ') + "code  TAVO v5.1\n", 0), 0u);
+    EXPECT_NE(console.find("\nStatistics...\n  CPU time :\n"), std::string::npos);
+    EXPECT_TRUE(console.ends_with("end of job\n"));
+}
+
+TEST_F(GpsRun, DelayAndPhaseFollowTheTecAsPrinted) {
+    // Console blocks: T.E.C. = F7.3, then distance (delay) and phase.
+    const std::regex block(R"(T\.E\.C\. = +([-0-9.]+) tec units\n +mean effects   :\n +distance     = +([-0-9.]+) m\.\n)"
+                           R"( +phase        = +([-0-9.]+) r\.)");
+    int blocks = 0;
+    for (std::sregex_iterator match(run_.standard_output.begin(), run_.standard_output.end(), block), end;
+         match != end; ++match, ++blocks) {
+        // The TEC is printed to 0.0005 TEC units: that bounds the differences.
+        const double tec = std::stod((*match)[1]) * 1e16;
+        const double tec_rounding = 0.0005e16;
+        EXPECT_NEAR(std::stod((*match)[2]), 40.0 * tec / (l1_hz * l1_hz), 40.0 * tec_rounding / (l1_hz * l1_hz) + 1e-6);
+        EXPECT_NEAR(std::stod((*match)[3]), 8.46e-7 * tec / l1_hz, 8.46e-7 * tec_rounding / l1_hz + 1e-6);
+        EXPECT_GT(tec, 0.0);
+    }
+    EXPECT_GT(blocks, 10);
+}
+
+TEST_F(GpsRun, TrackFilesHoldTheRecordsOfTheSatellitesSeen) {
+    // PRNs seen, from the mean-effects synthesis records (R-MC: PRN in columns 1-4).
+    const std::vector<std::string> synthesis = read_lines(project_ / "mean_effects_link_budget_synthesis.txt");
+    std::map<int, std::vector<std::string>> records_of_prn;
+    const std::regex record(R"(^ {0,3}\d{1,4}  [ 0-9]{2}\d\.\d\d .*)");
+    for (const std::string& line : synthesis)
+        if (std::regex_match(line, record)) records_of_prn[std::stoi(line.substr(0, 4))].push_back(line);
+    ASSERT_FALSE(records_of_prn.empty());
+
+    int track_files = 0;
+    for (const auto& entry : fs::directory_iterator(project_))
+        if (entry.path().filename().string().ends_with("_mean_effects.txt")) ++track_files;
+    EXPECT_EQ(track_files, static_cast<int>(records_of_prn.size())) << "track files only for satellites seen";
+
+    const std::vector<std::string> summary = read_lines(project_ / "Summary.txt");
+    for (const auto& [prn, records] : records_of_prn) {
+        const fs::path track = project_ / ("Toulouse_3_1_2020_prn_" + std::to_string(prn) + "_freq_1575_mean_effects.txt");
+        const std::vector<std::string> lines = read_lines(track);
+        ASSERT_EQ(lines.size(), 14 + records.size()) << track;
+        double tec_sum = 0, delay_sum = 0;
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            const std::string& line = lines[14 + k];
+            EXPECT_EQ(line, records[k]);  // the same record in the track file and the synthesis
+            // R-MC: TEC in columns 81-87, range delay in 170-176.
+            tec_sum += number_at(line, 81, 87);
+            delay_sum += number_at(line, 170, 176);
+            EXPECT_NEAR(number_at(line, 170, 176), 40.0 * number_at(line, 81, 87) * 1e16 / (l1_hz * l1_hz), 0.01);
+        }
+        // Summary line: 2X,I4,8X,F6.2 (TEC),5X,F7.2 (range error).
+        const std::string prefix = "  " + std::string(4 - std::to_string(prn).size(), ' ') + std::to_string(prn) + "        ";
+        const auto line = std::find_if(summary.begin(), summary.end(),
+                                       [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+        ASSERT_NE(line, summary.end()) << prn;
+        EXPECT_NEAR(number_at(*line, 15, 20), tec_sum / static_cast<double>(records.size()), 0.011) << *line;
+        EXPECT_NEAR(number_at(*line, 26, 32), delay_sum / static_cast<double>(records.size()), 0.011) << *line;
+    }
+}
+
+TEST_F(GpsRun, DopplerIsZeroAtTheFirstStepOnly) {
+    const std::vector<std::string> synthesis = read_lines(project_ / "mean_effects_link_budget_synthesis.txt");
+    int first_step = 0, later = 0;
+    for (const std::string& line : synthesis) {
+        if (line.size() < 195 || line[4] != ' ' || !std::isdigit(static_cast<unsigned char>(line[3]))) continue;
+        const bool at_start = line.substr(6, 6) == " 18.00";
+        const std::string doppler = line.substr(152, 7);  // F7.2 in columns 153-159
+        if (at_start) {
+            ++first_step;
+            EXPECT_EQ(doppler, "   0.00") << line;
+        } else {
+            ++later;
+            EXPECT_NE(doppler, "   0.00") << line;
+        }
+    }
+    EXPECT_GT(first_step, 0);
+    EXPECT_GT(later, 0);
+}
+
+TEST_F(GpsRun, NoNumberIsNanOrInfinite) {
+    for (const auto& entry : fs::directory_iterator(project_)) {
+        const std::string text = read_file(entry.path());
+        EXPECT_EQ(text.find("NaN"), std::string::npos) << entry.path();
+        EXPECT_EQ(text.find("Inf"), std::string::npos) << entry.path();
+    }
+}
+
+TEST(LinksRun, BadInputStopsWithFileAndLineAndKeepsWhatWasWritten) {
+    const fs::path project = make_project("test_links_bad", "#flux_number\n150\n#power_transmitted\nplenty\n");
+    const testing::ProgramRun run = run_program("links_bad", "-d test_links_bad");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.standard_error.find("data.txt, line 4: expected the transmitted power (W), found \"plenty\""),
+              std::string::npos)
+        << run.standard_error;
+    // The run-wide files were created and hold their titles.
+    EXPECT_NE(read_file(project / "mean_effects_link_budget_synthesis.txt").find("Mean effects synthesis"),
+              std::string::npos);
+    EXPECT_NE(read_file(project / "Summary.txt").find("Summary of results"), std::string::npos);
+}
+
+TEST(LinksRun, ProgramDoesNotStartWithoutThePhaseLibrary) {
+    const fs::path folder = fs::path(TAVO_TEST_WORK_DIR) / "without_phase";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy_file(fs::path(TAVO_STAGE_BIN) / "tavo", folder / "tavo");
+    const testing::ProgramRun run = run_program("without_phase", "-d demo", "", folder);
+    EXPECT_NE(run.exit_status, 0);
+    EXPECT_NE(run.standard_error.find("libphase.so"), std::string::npos) << run.standard_error;
+    EXPECT_EQ(run.standard_output.find("TAVO"), std::string::npos) << "nothing runs before the library is bound";
+}
+
+}  // namespace
+}  // namespace tavo
