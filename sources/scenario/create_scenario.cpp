@@ -129,7 +129,7 @@ const Layout losses_block{R"~("#atmospheric_losses",/,F7.2,/,/,/)~"};
 
 const Layout receiver_block{R"~("#receiver",/,I1,/,I1,/,A50,/,"static")~"};
 const Layout station_position{R"~(3(I2,2X),I3,2X,2(I2,2X),E14.6)~"};
-// Any integer fits here: used when one of the position does not fit above
+// Any integer fits here: used when a value of the position does not fit above
 // (a latitude of -10 degrees or less, negative minutes).
 const Layout station_position_wide{R"~(6(I11,2X),E14.6)~"};
 const Layout receiver_mask{R"~("Standard Isotropic Pattern assumed",/,F4.1)~"};
@@ -181,21 +181,9 @@ public:
         return answer == 'Y' || answer == 'y';
     }
 
-    std::vector<double> reals(std::size_t count, std::string_view expected) {
-        std::vector<double> values(count);
-        const std::vector<std::string> group = words(count, expected);
-        for (std::size_t k = 0; k < count; ++k)
-            if (!parse_real(group[k], values[k])) fail(expected, group[k]);
-        return values;
-    }
-    float real(std::string_view expected) { return static_cast<float>(reals(1, expected)[0]); }
-
+    float real(std::string_view expected) { return static_cast<float>(numbers<double>(1, expected, parse_real)[0]); }
     std::vector<int> integers(std::size_t count, std::string_view expected) {
-        std::vector<int> values(count);
-        const std::vector<std::string> group = words(count, expected);
-        for (std::size_t k = 0; k < count; ++k)
-            if (!parse_integer(group[k], values[k])) fail(expected, group[k]);
-        return values;
+        return numbers<int>(count, expected, parse_integer);
     }
     int integer(std::string_view expected) { return integers(1, expected)[0]; }
 
@@ -226,6 +214,16 @@ public:
     }
 
 private:
+    template <typename Number>
+    std::vector<Number> numbers(std::size_t count, std::string_view expected,
+                                bool (*parse)(std::string_view, Number&)) {
+        std::vector<Number> values(count);
+        const std::vector<std::string> group = words(count, expected);
+        for (std::size_t k = 0; k < count; ++k)
+            if (!parse(group[k], values[k])) fail(expected, group[k]);
+        return values;
+    }
+
     std::istream& input_;
     TextOutput& console_;
     int answers_ = 0;  // answer lines read so far
