@@ -10,6 +10,7 @@
 #include "driver/summary.h"
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"
+#include "platform/free_format.h"
 #include "platform/process.h"
 #include "scenario/almanac.h"
 #include "utilities/utilities.h"
@@ -80,7 +81,11 @@ private:
                 constellation_ = build_galileo_constellation();
             } else {
                 read_almanac(s.almanac_file, constellation_, console_);
-                write_almanac_week(constellation_.almanac_weeks[0], files_.history);
+                if (constellation_.satellite_count > 0)
+                    write_almanac_week(constellation_.almanac_weeks[0], files_.history);
+                else
+                    console_.write_line(free_format_line(
+                        {"the almanac file", trimmed(s.almanac_file), "holds no satellite: no link to compute"}));
             }
         }
         const int steps = std::max(1, s.time_step_count);

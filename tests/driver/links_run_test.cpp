@@ -149,6 +149,22 @@ TEST(LinksRun, BadInputStopsWithFileAndLineAndKeepsWhatWasWritten) {
     EXPECT_NE(read_file(project / "Summary.txt").find("Summary of results"), std::string::npos);
 }
 
+TEST(LinksRun, AlmanacWithoutRecordsRunsNoLink) {
+    const fs::path project = make_project("test_links_empty_almanac",
+                                          "#gps\n../scenarios/test_links_empty_almanac/empty.txt\n#frequency\nL1\n" +
+                                              station_block() + "#time\nfriday 3 1 2020 18 0 0\nfriday 3 1 2020 18 0 0\n"
+                                              "0 30 0\n#UT\n");
+    std::ofstream(project / "empty.txt") << "no record here\n";
+    const testing::ProgramRun run = run_program("links_empty_almanac", "-d test_links_empty_almanac");
+    EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+    EXPECT_NE(run.standard_output.find(" the almanac file ../scenarios/test_links_empty_almanac/empty.txt holds no "
+                                       "satellite: no link to compute\n"),
+              std::string::npos);
+    EXPECT_NE(read_file(project / "mean_effects_link_budget_synthesis.txt").find("  0 satellites in view"),
+              std::string::npos);
+    EXPECT_EQ(read_file(project / "history.txt").find("yuma file for week number"), std::string::npos);
+}
+
 TEST(LinksRun, ProgramDoesNotStartWithoutThePhaseLibrary) {
     const fs::path folder = fs::path(TAVO_TEST_WORK_DIR) / "without_phase";
     fs::remove_all(folder);
