@@ -6,7 +6,9 @@
  * a call returns. Reals are 32-bit IEEE floats unless stated, integers 32-bit.
  * The operations print nothing and return no status. They keep no state
  * between calls, so they may be called from several threads at once on
- * separate arrays.
+ * separate arrays. An argument they cannot work with (a path without points,
+ * a sample count that is not a power of two) or work storage that cannot be
+ * obtained ends the process with one line on the standard error stream.
  *
  * Calling sequence per link: EQLAYER; when the phase variance it returns is
  * greater than 0, PHASE fills a screen of 16384 samples and SOLVEPE propagates

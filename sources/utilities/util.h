@@ -75,9 +75,10 @@ enum class InversionStatus : int {
 };
 
 // In-place inverse of the n x n matrix stored by columns in `matrix` with the
-// given leading dimension (element (i, j), from 0, at i + j * leading_dimension),
-// by Gauss-Jordan elimination with row pivoting. `permutation` is work space of
-// n integers. Bad dimensions write the warning line to `console`.
+// given leading dimension (element (i, j), from 0, at i + j * leading_dimension;
+// at least leading_dimension * n values), by Gauss-Jordan elimination with row
+// pivoting. `permutation` is work space of n integers. Bad dimensions write the
+// warning line "attention la matrice n est pas inversee" with n to `console`.
 InversionStatus INVERS(std::span<float> matrix, int leading_dimension, int n, std::span<int> permutation,
                        TextOutput& console);
 
