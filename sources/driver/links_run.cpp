@@ -1,5 +1,6 @@
 #include "driver/links_run.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "driver/geometry.h"
@@ -108,7 +109,10 @@ private:
         cpu_instants_[1] = process_cpu_seconds();
 
         int in_view = 0;
-        const int count = s.constellation_run ? satellites_.count() : s.link_count;
+        // A scenario may count more links than it has entries for (the maps
+        // dialogue leaves the lists empty): only listed links are run.
+        const int count = s.constellation_run ? satellites_.count()
+                                              : std::min(s.link_count, static_cast<int>(links_.size()));
         for (int index = 0; index < count; ++index) {
             const LinkTask task = s.constellation_run ? satellite_task(index, time) : link_task(index);
             if (s.constellation_run) write_satellite_heading(task.prn, task.frequency_hz, console_);

@@ -8,6 +8,7 @@
 #include "magnetic_field/util_mag.h"
 #include "platform/free_format.h"
 #include "platform/process.h"
+#include "scenario/create_scenario.h"
 #include "scenario/scenario.h"
 #include "utilities/utilities.h"
 
@@ -22,9 +23,38 @@ CorrectedGeomagneticTable read_corrected_geomagnetic_table(const std::string& pr
     return RDCGDB(file);
 }
 
+struct RunScenario {
+    Scenario scenario;
+    LinkLists links;
+};
+
+// Both passes over the project's data.txt.
+RunScenario read_scenario_file(const std::string& project_folder, TextOutput& console, TextOutput& history) {
+    RunScenario run;
+    const ScenarioPrescan prescan = prescan_scenario(project_folder, console);
+    run.scenario.link_capacity = prescan.link_capacity;
+    run.scenario.trajectory_run = prescan.trajectory_run;
+    if (prescan.trajectory_run) run.scenario.time_step_count = prescan.time_step_count;
+    run.links = LinkLists(run.scenario.link_capacity);
+    read_scenario(project_folder, run.scenario, run.links, console, history);
+    return run;
+}
+
+// The console dialogue writes data.txt and gives the scenario; a trajectory
+// it names is read from the project folder.
+RunScenario create_scenario_in_dialogue(const std::string& project_folder, std::istream& input, TextOutput& console,
+                                        TextOutput& history) {
+    CreatedScenario created = create_scenario(project_folder, input, console, history);
+    RunScenario run{created.scenario, LinkLists(created.scenario.link_capacity)};
+    if (run.scenario.trajectory_run)
+        read_trajectory_file(project_folder, created.trajectory_file, run.scenario.link_capacity,
+                             run.scenario.transmitter_kind, run.links);
+    return run;
+}
+
 }  // namespace
 
-int run_tavo(const CommandLine& command_line, std::istream& /*input*/, TextOutput& console) {
+int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& console) {
     CpuInstants cpu_instants{};
     cpu_instants[0] = process_cpu_seconds();
 
@@ -43,13 +73,8 @@ int run_tavo(const CommandLine& command_line, std::istream& /*input*/, TextOutpu
     RunFiles files = RunFiles::create(project_folder);
     RunLog log(console, files.history);
 
-    Scenario scenario;
-    const ScenarioPrescan prescan = prescan_scenario(project_folder, console);
-    scenario.link_capacity = prescan.link_capacity;
-    scenario.trajectory_run = prescan.trajectory_run;
-    if (prescan.trajectory_run) scenario.time_step_count = prescan.time_step_count;
-    LinkLists links(scenario.link_capacity);
-    read_scenario(project_folder, scenario, links, console, files.history);
+    auto [scenario, links] = create ? create_scenario_in_dialogue(project_folder, input, console, files.history)
+                                    : read_scenario_file(project_folder, console, files.history);
 
     write_geophysical_block(scenario, files.history, console);
 

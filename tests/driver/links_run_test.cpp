@@ -165,6 +165,33 @@ TEST(LinksRun, AlmanacWithoutRecordsRunsNoLink) {
     EXPECT_EQ(read_file(project / "history.txt").find("yuma file for week number"), std::string::npos);
 }
 
+TEST(LinksRun, NewProjectFromTheDialogueRunsAtOnce) {
+    // The folder exists beforehand only to hold the almanac the dialogue names.
+    const fs::path project = make_project("test_links_new", "", {"scenarios/gps/almanac.txt"});
+    fs::remove(project / "data.txt");
+    const std::string answers =
+        "L\ngps\nalmanac.txt\n100\nL1\n0.5\nY\n"
+        "Toulouse\n43 36 0 1 26 0 150.0\n10\n20\n0.122\n3\n2.5\n293.0523\n10\n0.1\n0.01\n15\n3\nY\n"
+        "150\nfriday\n3 1 2020 18 0 0\nfriday\n3 1 2020 18 30 0\n0 30 0\nUT\nN\nY\n";
+    const testing::ProgramRun run = run_program("links_new", "-n test_links_new", answers);
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+    EXPECT_NE(read_file(project / "data.txt").find("#gps"), std::string::npos);
+    EXPECT_TRUE(run.standard_output.ends_with("end of job\n"));
+    int track_files = 0;
+    for (const auto& entry : fs::directory_iterator(project))
+        if (entry.path().filename().string().ends_with("_mean_effects.txt")) ++track_files;
+    EXPECT_GT(track_files, 3);
+}
+
+TEST(LinksRun, DialogueCutShortKeepsTheAcceptedSections) {
+    const fs::path project = make_project("test_links_cut", "");
+    const testing::ProgramRun run =
+        run_program("links_cut", "-n test_links_cut", "L\ngalileo\n100\nE1\n0.5\nY\nToulouse\n");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.standard_error.find("standard input"), std::string::npos) << run.standard_error;
+    EXPECT_NE(read_file(project / "data.txt").find("#galileo"), std::string::npos);
+}
+
 TEST(LinksRun, ProgramDoesNotStartWithoutThePhaseLibrary) {
     const fs::path folder = fs::path(TAVO_TEST_WORK_DIR) / "without_phase";
     fs::remove_all(folder);
