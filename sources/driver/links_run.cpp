@@ -12,6 +12,8 @@
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"
 #include "platform/free_format.h"
+#include "platform/parallel.h"
+#include "platform/progress.h"
 #include "platform/process.h"
 #include "scenario/almanac.h"
 #include "utilities/utilities.h"
@@ -31,12 +33,26 @@ struct LinkTask {
     std::optional<Vector3> velocity_m_s;  // transmitter velocity, when known
 };
 
-// What a link gives: its geometry and, when visible, its effects.
-struct LinkOutcome {
+// A link set up in order: where its transmitter is and whether it is seen.
+struct PlannedLink {
+    LinkTask task;
     LinkGeometry geometry;
     SatelliteLocation location;
+    std::optional<Vector3> velocity_m_s;
+};
+
+// What a visible link gives.
+struct LinkEffects {
     MeanEffects mean_effects;
     std::optional<ScintillationEffects> scintillations;
+    bool ray_overflow = false;  // the ray used every point of its path
+};
+
+// The models one thread computes links with.
+struct LinkWorker {
+    ElectronDensityModel ionosphere;
+    GeomagneticField field;
+    RayPath ray_path;
 };
 
 Vector3 difference_rate(const Vector3& now, const Vector3& before, float seconds) {
@@ -53,7 +69,6 @@ public:
           files_(files),
           console_(console),
           cpu_instants_(cpu_instants),
-          ionosphere_(context.program_folder),
           field_coefficients_(IgrfCoefficientFile::read_program_folder(context.program_folder)) {}
 
     void run() {
@@ -70,6 +85,8 @@ public:
     }
 
 private:
+    // Every time step of a station is set up in order (cheap), the visible
+    // links are traced on all threads, then everything is written in order.
     void run_station(int station) {
         const Scenario& s = scenario_;
         station_ = station_frame(s.station_latitude, s.station_longitude, s.station_altitude_km);
@@ -89,44 +106,54 @@ private:
                         {"the almanac file", trimmed(s.almanac_file), "holds no satellite: no link to compute"}));
             }
         }
-        const int steps = std::max(1, s.time_step_count);
-        for (int step = 1; step <= steps; ++step) run_step(station, step);
+        const int step_count = std::max(1, s.time_step_count);
+        std::vector<std::vector<PlannedLink>> steps;
+        steps.reserve(static_cast<std::size_t>(step_count));
+        for (int step = 1; step <= step_count; ++step) steps.push_back(plan_step(step));
+
+        std::vector<const PlannedLink*> visible;
+        for (const auto& links : steps)
+            for (const PlannedLink& link : links)
+                if (link.geometry.visible) visible.push_back(&link);
+        const std::vector<LinkEffects> effects = compute_effects(visible);
+
+        auto next_effects = effects.begin();
+        for (const auto& links : steps) {
+            write_step_start();
+            int in_view = 0;
+            for (const PlannedLink& link : links) {
+                if (!link.geometry.visible) {
+                    write_invisible_link(link);
+                    continue;
+                }
+                ++in_view;
+                write_visible_link(station, link, *next_effects++);
+            }
+            if (s.constellation_run)
+                for (TextOutput* synthesis : {&files_.scintillation_synthesis, &files_.mean_effects_synthesis})
+                    write_satellites_in_view(in_view, *synthesis);
+        }
     }
 
-    void run_step(int station, int step) {
+    std::vector<PlannedLink> plan_step(int step) {
         const Scenario& s = scenario_;
         const StepTime time = step_time(step, s.time_step_hours, s.start_week_seconds);
         if (s.constellation_run) satellites_.update(satellite_positions(time.t, constellation_), step, s.time_step_hours);
-
-        if (!s.use_glonass)
-            for (TextOutput* synthesis : {&files_.scintillation_synthesis, &files_.mean_effects_synthesis})
-                write_operating_frequency(s.frequency_hz, *synthesis);
-        if (s.station_defined) {
-            if (s.scintillations) write_scintillation_header(s.constellation_run, files_.scintillation_synthesis);
-            write_mean_effects_header(s.constellation_run, files_.mean_effects_synthesis);
-        }
-        field_.init_geomagnetic_field(field_coefficients_, static_cast<float>(s.year));
         cpu_instants_[1] = process_cpu_seconds();
-
-        int in_view = 0;
         // A scenario may count more links than it has entries for (the maps
         // dialogue leaves the lists empty): only listed links are run.
         const int count = s.constellation_run ? satellites_.count()
                                               : std::min(s.link_count, static_cast<int>(links_.size()));
+        std::vector<PlannedLink> links;
+        links.reserve(static_cast<std::size_t>(count));
         for (int index = 0; index < count; ++index) {
-            const LinkTask task = s.constellation_run ? satellite_task(index, time) : link_task(index);
-            if (s.constellation_run) write_satellite_heading(task.prn, task.frequency_hz, console_);
-            else write_link_heading(index + 1, task.frequency_hz, console_);
-            const LinkOutcome outcome = compute_link(task);
-            write_link(station, task, outcome);
-            if (outcome.geometry.visible && s.constellation_run) {
-                ++in_view;
-                satellites_.mark_visible(index);
-            }
+            PlannedLink link;
+            link.task = s.constellation_run ? satellite_task(index, time) : link_task(index);
+            place_link(link);
+            if (link.geometry.visible && s.constellation_run) satellites_.mark_visible(index);
+            links.push_back(link);
         }
-        if (s.constellation_run)
-            for (TextOutput* synthesis : {&files_.scintillation_synthesis, &files_.mean_effects_synthesis})
-                write_satellites_in_view(in_view, *synthesis);
+        return links;
     }
 
     LinkTask satellite_task(int index, const StepTime& time) {
@@ -163,45 +190,20 @@ private:
         return task;
     }
 
-    LinkOutcome compute_link(const LinkTask& task) {
-        const Scenario& s = scenario_;
-        const float k = wave_number(task.frequency_hz);
-        LinkOutcome outcome;
-        outcome.geometry = link_geometry(station_, task.placement, k, s.receiver.mask_angle);
-        const LinkGeometry& geometry = outcome.geometry;
-        if (task.placement.kind == transmitter_direction_given) {
-            links_.latitude[static_cast<std::size_t>(task.list_index)] = geometry.transmitter_latitude_deg;
-            links_.longitude[static_cast<std::size_t>(task.list_index)] = geometry.transmitter_longitude_deg;
-        }
+    // Geometry, location and velocity of a link; a transmitter given by its
+    // direction gets its position written back into the link's lists.
+    void place_link(PlannedLink& link) {
+        const LinkTask& task = link.task;
         const std::size_t i = static_cast<std::size_t>(task.list_index);
-        outcome.location = {task.local_time_hours, task.ut_hours, links_.latitude[i], links_.longitude[i],
-                            links_.altitude[i]};
-        const std::optional<Vector3> velocity = transmitter_velocity(task, geometry);
-        if (!geometry.visible) return outcome;
-
-        const LinkConditions conditions{{s.month, s.flux, task.ut_hours, k}, task.frequency_hz,
-                                        static_cast<float>(s.year)};
-        outcome.mean_effects = trace_mean_effects(geometry, conditions, ionosphere_, field_, ray_path_);
-        outcome.mean_effects.doppler_hz = velocity ? doppler_shift(geometry.line_of_sight, *velocity, k) : 0.0f;
-        outcome.mean_effects.received_power_db =
-            received_power(geometry, station_.up, task.frequency_hz,
-                           {s.transmitted_power_db, s.atmospheric_losses_db, s.transmitter_gain_pattern,
-                            s.station_gain_pattern, s.use_galileo});
-        if (s.scintillations) {
-            ScintillationInputs inputs;
-            inputs.path = &ray_path_;
-            inputs.local_time_hours = task.local_time_hours;
-            inputs.wave_number_rad_m = k;
-            inputs.link_distance_m = geometry.distance_m;
-            inputs.transmitter_altitude_km = outcome.location.altitude_km;
-            inputs.transmitter_latitude_deg = outcome.location.latitude_deg;
-            inputs.received_power_db = outcome.mean_effects.received_power_db;
-            inputs.receiver = &s.receiver;
-            inputs.corrected_geomagnetic = context_.corrected_geomagnetic;
-            inputs.project_folder = fixed_text(context_.project_folder, folder_text_width);
-            outcome.scintillations = scintillation_effects(inputs);
+        link.geometry = link_geometry(station_, task.placement, wave_number(task.frequency_hz),
+                                      scenario_.receiver.mask_angle);
+        if (task.placement.kind == transmitter_direction_given) {
+            links_.latitude[i] = link.geometry.transmitter_latitude_deg;
+            links_.longitude[i] = link.geometry.transmitter_longitude_deg;
         }
-        return outcome;
+        link.location = {task.local_time_hours, task.ut_hours, links_.latitude[i], links_.longitude[i],
+                         links_.altitude[i]};
+        link.velocity_m_s = transmitter_velocity(task, link.geometry);
     }
 
     // Constellation satellites move with the velocity of the satellite list;
@@ -218,34 +220,111 @@ private:
         return velocity;
     }
 
-    void write_link(int station, const LinkTask& task, const LinkOutcome& outcome) {
+    std::vector<LinkEffects> compute_effects(const std::vector<const PlannedLink*>& visible) {
+        std::vector<LinkEffects> effects(visible.size());
+        ProgressLine progress("links", static_cast<int>(visible.size()));
+        const int year = scenario_.year;
+        parallel_for<LinkWorker>(
+            static_cast<int>(visible.size()), context_.threads,
+            [&] {
+                LinkWorker worker{ElectronDensityModel(context_.program_folder), GeomagneticField(), RayPath()};
+                worker.field.init_geomagnetic_field(field_coefficients_, static_cast<float>(year));
+                return worker;
+            },
+            [&](int index, LinkWorker& worker) {
+                effects[static_cast<std::size_t>(index)] = link_effects(*visible[static_cast<std::size_t>(index)], worker);
+            },
+            [&](int done) { progress.update(done); });
+        return effects;
+    }
+
+    LinkEffects link_effects(const PlannedLink& link, LinkWorker& worker) const {
         const Scenario& s = scenario_;
-        write_satellite_location(outcome.location, console_);
-        if (!outcome.geometry.visible) {
-            write_not_visible(console_);
-            return;
+        const LinkTask& task = link.task;
+        const LinkGeometry& geometry = link.geometry;
+        const float k = wave_number(task.frequency_hz);
+        LinkEffects effects;
+        const LinkConditions conditions{{s.month, s.flux, task.ut_hours, k}, task.frequency_hz,
+                                        static_cast<float>(s.year)};
+        try {
+            effects.mean_effects = trace_mean_effects(geometry, conditions, worker.ionosphere, worker.field,
+                                                      worker.ray_path);
+        } catch (const RayPathOverflow&) {
+            effects.ray_overflow = true;
+            return effects;
         }
+        effects.mean_effects.doppler_hz =
+            link.velocity_m_s ? doppler_shift(geometry.line_of_sight, *link.velocity_m_s, k) : 0.0f;
+        effects.mean_effects.received_power_db =
+            received_power(geometry, station_.up, task.frequency_hz,
+                           {s.transmitted_power_db, s.atmospheric_losses_db, s.transmitter_gain_pattern,
+                            s.station_gain_pattern, s.use_galileo});
+        if (s.scintillations) {
+            ScintillationInputs inputs;
+            inputs.path = &worker.ray_path;
+            inputs.local_time_hours = task.local_time_hours;
+            inputs.wave_number_rad_m = k;
+            inputs.link_distance_m = geometry.distance_m;
+            inputs.transmitter_altitude_km = link.location.altitude_km;
+            inputs.transmitter_latitude_deg = link.location.latitude_deg;
+            inputs.received_power_db = effects.mean_effects.received_power_db;
+            inputs.receiver = &s.receiver;
+            inputs.corrected_geomagnetic = context_.corrected_geomagnetic;
+            inputs.project_folder = fixed_text(context_.project_folder, folder_text_width);
+            effects.scintillations = scintillation_effects(inputs);
+        }
+        return effects;
+    }
+
+    // The records that open a frequency pass.
+    void write_step_start() {
+        const Scenario& s = scenario_;
+        if (!s.use_glonass)
+            for (TextOutput* synthesis : {&files_.scintillation_synthesis, &files_.mean_effects_synthesis})
+                write_operating_frequency(s.frequency_hz, *synthesis);
+        if (s.station_defined) {
+            if (s.scintillations) write_scintillation_header(s.constellation_run, files_.scintillation_synthesis);
+            write_mean_effects_header(s.constellation_run, files_.mean_effects_synthesis);
+        }
+    }
+
+    void write_link_location(const PlannedLink& link) {
+        if (scenario_.constellation_run) write_satellite_heading(link.task.prn, link.task.frequency_hz, console_);
+        else write_link_heading(link.task.list_index + 1, link.task.frequency_hz, console_);
+        write_satellite_location(link.location, console_);
+    }
+
+    void write_invisible_link(const PlannedLink& link) {
+        write_link_location(link);
+        write_not_visible(console_);
+    }
+
+    void write_visible_link(int station, const PlannedLink& link, const LinkEffects& effects) {
+        const Scenario& s = scenario_;
+        write_link_location(link);
         write_mean_effects_start(console_);
-        write_mean_effects_console(outcome.mean_effects, console_);
+        if (effects.ray_overflow) throw RayPathOverflow();
+        write_mean_effects_console(effects.mean_effects, console_);
+        const LinkTask& task = link.task;
         const LinkSighting sighting{task.prn,
                                     task.ut_hours,
                                     task.local_time_hours,
-                                    outcome.geometry.azimuth_deg,
-                                    outcome.geometry.elevation_deg,
-                                    outcome.location.latitude_deg,
-                                    outcome.location.longitude_deg};
+                                    link.geometry.azimuth_deg,
+                                    link.geometry.elevation_deg,
+                                    link.location.latitude_deg,
+                                    link.location.longitude_deg};
         TrackPair* track = nullptr;
         if (s.constellation_run) {
             const TrackNaming naming{context_.project_folder, s.station_name, s.day_of_month, s.month, s.year};
             track = &tracks_.files_for(station, task.prn, task.frequency_hz, s.scintillations, naming);
-            write_mean_effects_record(true, sighting, outcome.mean_effects, track->mean_effects);
-            track->written.mean_effects.push_back(outcome.mean_effects);
+            write_mean_effects_record(true, sighting, effects.mean_effects, track->mean_effects);
+            track->written.mean_effects.push_back(effects.mean_effects);
         }
-        write_mean_effects_record(s.constellation_run, sighting, outcome.mean_effects, files_.mean_effects_synthesis);
-        synthesis_written_.mean_effects.push_back(outcome.mean_effects);
+        write_mean_effects_record(s.constellation_run, sighting, effects.mean_effects, files_.mean_effects_synthesis);
+        synthesis_written_.mean_effects.push_back(effects.mean_effects);
 
-        if (!outcome.scintillations) return;
-        const ScintillationEffects& scintillations = *outcome.scintillations;
+        if (!effects.scintillations) return;
+        const ScintillationEffects& scintillations = *effects.scintillations;
         write_scintillation_console(scintillations, console_);
         if (track) {
             write_scintillation_record(true, sighting, scintillations, *track->scintillations);
@@ -266,11 +345,7 @@ private:
     RunFiles& files_;
     TextOutput& console_;
     CpuInstants& cpu_instants_;
-
-    ElectronDensityModel ionosphere_;
-    IgrfCoefficientFile field_coefficients_;
-    GeomagneticField field_;
-    RayPath ray_path_;
+    const IgrfCoefficientFile field_coefficients_;
 
     StationFrame station_;
     Constellation constellation_;

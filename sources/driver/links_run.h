@@ -15,6 +15,7 @@ struct LinksRunContext {
     std::string program_folder;  // holds "CCIR/" and "geophysical data/"
     std::string project_folder;  // the result files go here
     const CorrectedGeomagneticTable* corrected_geomagnetic = nullptr;
+    int threads = 1;  // threads that trace the links
 };
 
 // Runs every station, time step and link of the scenario, then writes the

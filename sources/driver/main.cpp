@@ -5,10 +5,16 @@
 #include "driver/run.h"
 
 int main(int argc, char** argv) {
-    const auto argument = [&](int i) { return i < argc ? std::string(argv[i]) : std::string(); };
+    const std::optional<tavo::CommandLine> command_line = tavo::parse_command_line(argc, argv);
+    if (!command_line) {
+        std::cerr << "usage: tavo OPTION PROJECT [--threads N]\n"
+                     "  OPTION -d runs ../scenarios/PROJECT/data.txt, -n creates it on the console first;\n"
+                     "  N (a whole number from 1) threads compute the links and map points, default every core\n";
+        return 2;
+    }
     tavo::TextOutput console(std::cout);
     try {
-        return tavo::run_tavo({argument(0), argument(1), argument(2)}, std::cin, console);
+        return tavo::run_tavo(*command_line, std::cin, console);
     } catch (const std::exception& error) {
         std::cout.flush();
         std::cerr << "tavo: " << error.what() << '\n';

@@ -5,8 +5,10 @@
 #include "driver/mean_effects.h"
 #include "driver/result_files.h"
 #include "driver/run_log.h"
+#include "maps/compute_maps.h"
 #include "magnetic_field/util_mag.h"
 #include "platform/free_format.h"
+#include "platform/parallel.h"
 #include "platform/process.h"
 #include "scenario/create_scenario.h"
 #include "scenario/scenario.h"
@@ -54,6 +56,17 @@ RunScenario create_scenario_in_dialogue(const std::string& project_folder, std::
 
 }  // namespace
 
+std::optional<CommandLine> parse_command_line(int argc, const char* const* argv) {
+    const auto argument = [&](int i) { return i < argc ? std::string(argv[i]) : std::string(); };
+    CommandLine command_line{argument(0), argument(1), argument(2), default_thread_count()};
+    if (argc <= 3) return command_line;
+    int threads = 0;
+    if (argc != 5 || argument(3) != "--threads" || !parse_integer(argument(4), threads) || threads < 1)
+        return std::nullopt;
+    command_line.threads = threads;
+    return command_line;
+}
+
 int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& console) {
     CpuInstants cpu_instants{};
     cpu_instants[0] = process_cpu_seconds();
@@ -78,8 +91,17 @@ int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& c
 
     write_geophysical_block(scenario, files.history, console);
 
+    if (scenario.maps_run) {
+        compute_maps(scenario, links, {program_folder, project_folder, &corrected_geomagnetic},
+                     {console, files.history, files.summary, files.mean_effects_synthesis,
+                      files.scintillation_synthesis},
+                     cpu_instants);
+        return 0;
+    }
+
     try {
-        run_links(scenario, links, {program_folder, project_folder, &corrected_geomagnetic}, files, console,
+        run_links(scenario, links, {program_folder, project_folder, &corrected_geomagnetic, command_line.threads}, files,
+                  console,
                   cpu_instants);
     } catch (const RayPathOverflow& overflow) {
         // The run stops with what it has written; the history file says why.

@@ -136,6 +136,53 @@ TEST_F(GpsRun, NoNumberIsNanOrInfinite) {
     }
 }
 
+// Every file of a project folder, the timing lines of the run log left out.
+std::map<std::string, std::string> results_without_timing(const fs::path& folder) {
+    std::map<std::string, std::string> results;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string kept;
+        for (const std::string& line : read_lines(entry.path()))
+            if (!line.ends_with("%)")) kept += line + "\n";
+        results[entry.path().filename().string()] = kept;
+    }
+    return results;
+}
+
+TEST(LinksRun, SameBytesForAnyNumberOfThreads) {
+    const std::string data = "#gps\n../scenarios/test_links_threads/almanac.txt\n#frequency\nL1\n" + station_block() +
+                             "#flux_number\n190\n#time\nfriday 3 1 2020 18 0 0\nfriday 3 1 2020 19 30 0\n0 30 0\n"
+                             "#UT\n#scintillations\n";
+    std::map<std::string, std::string> first;
+    std::string first_console;
+    for (const char* threads : {"1", "4"}) {
+        const fs::path project = make_project("test_links_threads", data, {"scenarios/gps/almanac.txt"});
+        const testing::ProgramRun run =
+            run_program(std::string("links_threads_") + threads, std::string("-d test_links_threads --threads ") + threads);
+        ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+        std::string console;
+        std::istringstream lines(run.standard_output);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.ends_with("%)")) console += line + "\n";
+        const std::map<std::string, std::string> results = results_without_timing(project);
+        if (first.empty()) {
+            first = results;
+            first_console = console;
+            continue;
+        }
+        EXPECT_EQ(console, first_console);
+        ASSERT_EQ(results.size(), first.size());
+        for (const auto& [name, text] : results) EXPECT_EQ(text, first[name]) << name;
+    }
+}
+
+TEST(LinksRun, ThreadsMustBeAPositiveWholeNumber) {
+    for (const char* arguments : {"-d demo --threads 0", "-d demo --threads x", "-d demo --thread 2", "-d demo --threads"}) {
+        const testing::ProgramRun run = run_program("links_bad_threads", arguments);
+        EXPECT_EQ(run.exit_status, 2) << arguments;
+        EXPECT_NE(run.standard_error.find("usage: tavo OPTION PROJECT [--threads N]"), std::string::npos);
+    }
+}
+
 TEST(LinksRun, BadInputStopsWithFileAndLineAndKeepsWhatWasWritten) {
     const fs::path project = make_project("test_links_bad", "#flux_number\n150\n#power_transmitted\nplenty\n");
     const testing::ProgramRun run = run_program("links_bad", "-d test_links_bad");
