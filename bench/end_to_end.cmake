@@ -1,0 +1,2 @@
+tavo_add_benchmark(end_to_end_benchmark SOURCES end_to_end_benchmark.cpp LIBRARIES tavo_driver tavo_utilities)
+add_dependencies(end_to_end_benchmark tavo)
