@@ -1,0 +1,173 @@
+#include "maps/compute_maps.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "driver/geometry.h"
+#include "driver/geometry_records.h"
+#include "maps/coastline.h"
+#include "maps/map_point.h"
+#include "maps/map_table.h"
+#include "maps/surface_scene.h"
+#include "platform/free_format.h"
+#include "platform/process.h"
+#include "utilities/utilities.h"
+
+namespace tavo {
+
+namespace {
+
+const Layout mean_effects_titles{R"~(4X,"UT",8X,"LT",8X,"latitude",5X,"longitude",8X,"TEC",7X,"Far. rot.")~"};
+const Layout scintillation_titles{R"~(4X,"UT",8X,"LT",8X,"latitude",5X,"longitude",8X,"s4",9X,"sigmaphi")~"};
+const Layout line_of_sight_block{
+    R"~(/,35X,"Line of sight",/,/,5X," local time",3X,"universal time",5X,"latitude",7X,"longitude",)~"
+    R"~(5X,"altitude",/,5X," at  ground  station (hours)",5X,"degrees N",6X,"degrees E",8X,"km",/,/,)~"
+    R"~(7X,F6.2,8X,F6.2,12X,F6.2,8X,F7.2,6X,F8.0)~"};
+const Layout tec_line{R"~(/,5X,"T.E.C. = ",F7.3," tec units")~"};
+const Layout scintillation_ratio_line{R"~(/,5X,"scintillation ratio = ",F5.3)~"};
+const Layout mean_effects_record{R"~(1X,F6.2,4X,F6.2,6X,F7.2,7X,F7.2,7X,F7.2,6X,F7.2)~"};
+const Layout scintillation_record{R"~(2X,F6.3,3X,F7.3,6X,4(F8.3,5X))~"};
+
+// One map of the run: its grid, its files and its scene wrapper.
+struct MapProduct {
+    const std::vector<float>* values;
+    std::string_view table_name;
+    std::string_view scene_name;
+    void (*write_scene)(const MapTitle&, const ColourPalette&, TextOutput&, TextOutput&);
+};
+
+// The values of the three maps, one per grid point in point order, 0 until computed.
+struct MapGrids {
+    std::vector<float> s4;
+    std::vector<float> tec;         // TEC units
+    std::vector<float> sigma_phi;   // (rad)
+
+    explicit MapGrids(int points)
+        : s4(static_cast<std::size_t>(points)),
+          tec(static_cast<std::size_t>(points)),
+          sigma_phi(static_cast<std::size_t>(points)) {}
+};
+
+void write_point_place(int point, float frequency_hz, const MapPointPlace& place, float ut_hours,
+                       TextOutput& console) {
+    write_link_heading(point, frequency_hz, console);
+    console.write(line_of_sight_block, {place.local_time_hours, ut_hours, place.latitude_deg, place.longitude_deg,
+                                        map_end_altitude_km});
+}
+
+void write_point_results(const MapPointPlace& place, const MapConditions& conditions, const MapPointResult& result,
+                         const MapRunFiles& files) {
+    files.console.write(tec_line, {result.tec_units});
+    files.mean_effects_synthesis.write(mean_effects_record, {conditions.ut_hours, place.local_time_hours,
+                                                             place.latitude_deg, place.longitude_deg,
+                                                             result.tec_units, result.faraday_rotation_deg});
+    if (!conditions.scintillations) return;
+    if (result.layer_active) files.console.write(scintillation_ratio_line, {result.s4});
+    files.scintillation_synthesis.write(scintillation_record,
+                                        {conditions.ut_hours, place.local_time_hours, place.latitude_deg,
+                                         place.longitude_deg, result.s4, result.sigma_phi_rad});
+}
+
+// Smallest and largest value; +max and -max of 32-bit reals for no value.
+std::pair<float, float> value_range(const std::vector<float>& values) {
+    float low = std::numeric_limits<float>::max(), high = -std::numeric_limits<float>::max();
+    for (const float v : values) {
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    return {low, high};
+}
+
+void write_map_product(const MapProduct& product, const Scenario& scenario, const LinkLists& links,
+                       const ColourPalette& palette, const MapRunContext& context, TextOutput& console) {
+    const std::string folder(trimmed(context.project_folder));
+    TextOutput table = TextOutput::create(folder + std::string(product.table_name));
+    write_map_table(scenario.map_grid, *product.values, table);
+    table.flush();
+    console.write_line(free_format_line({"write of file " + std::string(product.scene_name)}));
+    const float maximum = value_range(*product.values).second;
+    TextOutput scene = TextOutput::create(folder + std::string(product.scene_name));
+    const MapTitle title{maximum, scenario.flux, scenario.year, scenario.month, scenario.day_of_month,
+                         scenario.map_ut_hours};
+    product.write_scene(title, palette, scene, console);
+    const std::size_t points = product.values->size();
+    write_surface_scene({scenario.map_grid.longitude_count, scenario.map_grid.latitude_count,
+                         std::span(links.longitude).first(points), std::span(links.latitude).first(points),
+                         *product.values},
+                        palette, scene);
+    scene.flush();
+}
+
+}  // namespace
+
+int map_point_count(const MapGrid& grid) {
+    if (grid.latitude_count < 0 || grid.longitude_count < 0) return 0;
+    return grid.latitude_count * grid.longitude_count;
+}
+
+void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContext& context, const MapRunFiles& files,
+                  CpuInstants& cpu_instants) {
+    TextOutput& console = files.console;
+    console.write_line(free_format_line({}));
+    console.write_line(free_format_line({scenario.tec_map ? "Calculation of a TEC map" : "Calculation of a S4 map"}));
+    console.write_line(free_format_line({}));
+    files.mean_effects_synthesis.write(mean_effects_titles, {});
+    files.scintillation_synthesis.write(scintillation_titles, {});
+
+    const MapGrid& grid = scenario.map_grid;
+    const int points = std::min(map_point_count(grid), static_cast<int>(links.size()));
+    const MapConditions conditions{scenario.year,
+                                   scenario.month,
+                                   scenario.flux,
+                                   scenario.map_ut_hours,
+                                   scenario.frequency_hz,
+                                   scenario.scintillations,
+                                   context.corrected_geomagnetic,
+                                   fixed_text(context.project_folder, folder_text_width)};
+    MapPointModels models(context.program_folder);
+    MapGrids grids(points);
+    for (int k = 1; k <= points; ++k) {
+        const int i = (k - 1) % grid.longitude_count + 1;
+        const int j = (k - 1) / grid.longitude_count + 1;
+        MapPointPlace place;
+        place.latitude_deg = grid.latitude_start_deg + static_cast<float>(j - 1) * grid.latitude_step_deg;
+        place.longitude_deg = grid.longitude_start_deg + static_cast<float>(i - 1) * grid.longitude_step_deg;
+        place.local_time_hours = local_time_hours(conditions.ut_hours, place.longitude_deg);
+        const std::size_t entry = static_cast<std::size_t>(k - 1);
+        links.latitude[entry] = place.latitude_deg;
+        links.longitude[entry] = place.longitude_deg;
+        links.altitude[entry] = map_end_altitude_km;
+        links.local_time[entry] = place.local_time_hours;
+        cpu_instants[0] = process_cpu_seconds();
+
+        write_point_place(k, conditions.frequency_hz, place, conditions.ut_hours, console);
+        const MapPointResult result = compute_map_point(place, conditions, models);
+        write_point_results(place, conditions, result, files);
+        grids.s4[entry] = result.s4;
+        grids.tec[entry] = result.tec_units;
+        grids.sigma_phi[entry] = result.sigma_phi_rad;
+    }
+
+    const ColourPalette palette = build_colour_palette();
+    // The summary of a map run keeps only its title block.
+    files.summary.flush();
+    std::vector<MapProduct> products{{&grids.tec, "TEC map.txt", "TEC_map.wrl", write_tec_map_scene}};
+    if (scenario.scint_maps) {
+        products.push_back({&grids.sigma_phi, "phase_scint map.txt", "phase_map.wrl", write_phase_map_scene});
+        products.push_back({&grids.s4, "s4 map.txt", "S4_map.wrl", write_s4_map_scene});
+    }
+    for (const MapProduct& product : products) write_map_product(product, scenario, links, palette, context, console);
+
+    cpu_instants[2] = process_cpu_seconds();
+    console.write_line(free_format_line({}));
+    RunLog log(console, files.history);
+    log.write_log_line("Statistiques...");
+    log.write_log_line("  Temps CPU : ");
+    print_timing_statistics(cpu_instants, true, log);
+    log.write_log_line("Fin de l'execution.");
+    for (TextOutput* file : {&files.history, &files.mean_effects_synthesis, &files.scintillation_synthesis})
+        file->flush();
+}
+
+}  // namespace tavo

@@ -1,0 +1,46 @@
+// The map run: TEC, and on request phase scintillation and S4, on the
+// latitude/longitude grid of the scenario at one instant, each point a
+// vertical link; written as text tables and VRML 2.0 scenes in the project
+// folder.
+#pragma once
+
+#include <string>
+
+#include "driver/run_log.h"
+#include "magnetic_field/util_mag.h"
+#include "platform/text_file.h"
+#include "scenario/scenario.h"
+
+namespace tavo {
+
+struct MapRunContext {
+    std::string program_folder;  // holds "CCIR/" and "geophysical data/", ends with a separator
+    std::string project_folder;  // the map files go here, ends with a separator
+    const CorrectedGeomagneticTable* corrected_geomagnetic = nullptr;
+};
+
+// The console and the run-wide files opened by the run, with their titles.
+struct MapRunFiles {
+    TextOutput& console;
+    TextOutput& history;
+    TextOutput& summary;
+    TextOutput& mean_effects_synthesis;
+    TextOutput& scintillation_synthesis;
+};
+
+// Number of points of a map grid (latitude count times longitude count);
+// 0 when either count is negative.
+int map_point_count(const MapGrid& grid);
+
+// Computes every point of the scenario's map grid (longitude index fastest),
+// writing its console block and its synthesis records in point order, and
+// stores the local time, latitude, longitude and end altitude of point k in
+// entry k of `links`. Then writes the tables and scenes of the TEC map and,
+// when the scenario asks for the scintillation maps, of the phase
+// scintillation and S4 maps, and ends with the run log and the timing
+// statistics. Records CPU instant 1 at every point and instant 3 at the end.
+// The coastlines are read from the working folder (coastline_file_path).
+void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContext& context, const MapRunFiles& files,
+                  CpuInstants& cpu_instants);
+
+}  // namespace tavo

@@ -1,0 +1,111 @@
+#include "maps/map_point.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "driver/scintillation_effects.h"
+#include "utilities/constants.h"
+#include "utilities/utilities.h"
+
+namespace tavo {
+
+namespace {
+
+float length_of(const Vector3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+}  // namespace
+
+MapPointModels::MapPointModels(const std::string& program_folder)
+    : ionosphere(program_folder), field_coefficients(IgrfCoefficientFile::read_program_folder(program_folder)) {}
+
+float map_wave_number(float frequency_hz) {
+    const float k0 = 2.0f * pi * frequency_hz / speed_of_light;
+    return k0 == 0.0f ? 1.0f : k0;
+}
+
+VerticalLink vertical_link(float latitude_deg, float longitude_deg) {
+    const float colatitude = (90.0f - latitude_deg) * pi / 180.0f;
+    const float longitude = (longitude_deg < 0.0f ? longitude_deg + 360.0f : longitude_deg) * pi / 180.0f;
+    const Vector3 up{std::sin(colatitude) * std::cos(longitude), std::sin(colatitude) * std::sin(longitude),
+                     std::cos(colatitude)};
+    const float ground_radius_m = earth_radius_km * 1000.0f;
+    const float end_radius_m = (earth_radius_km + map_end_altitude_km) * 1000.0f;
+    VerticalLink link;
+    for (std::size_t c = 0; c < 3; ++c) {
+        link.ground_m[c] = ground_radius_m * up[c];
+        link.end_m[c] = end_radius_m * up[c];
+    }
+    return link;
+}
+
+VerticalRay trace_vertical_ray(float latitude_deg, float longitude_deg, const MapConditions& conditions,
+                               MapPointModels& models) {
+    const float k0 = map_wave_number(conditions.frequency_hz);
+    const VerticalLink link = vertical_link(latitude_deg, longitude_deg);
+    const Vector3 chord{link.end_m[0] - link.ground_m[0], link.end_m[1] - link.ground_m[1],
+                        link.end_m[2] - link.ground_m[2]};
+    const float chord_length = length_of(chord);
+    RayState state{link.ground_m[0],
+                   link.ground_m[1],
+                   link.ground_m[2],
+                   k0 * chord[0] / chord_length,
+                   k0 * chord[1] / chord_length,
+                   k0 * chord[2] / chord_length};
+    RayPath& path = models.path;
+    std::copy(state.begin(), state.end(), path.columns.begin());
+
+    const RayConditions ray{conditions.month, conditions.flux, conditions.ut_hours, k0};
+    const float field_time_years = static_cast<float>(conditions.year);
+    RayAccumulators accumulators;
+    VerticalRay result;
+    int i = 0;  // column of the last point; the ray stops silently when the path is full
+    while (!accumulators.done && i < npray - 1) {
+        ++i;
+        const float density = ray_step(map_ray_step, state, ray, models.ionosphere);
+        ray_end_test(i, map_ray_step, accumulators, state, link.end_m, density, path);
+        std::copy(state.begin(), state.end(), path.columns.begin() + 6 * static_cast<std::ptrdiff_t>(i));
+        const Vector3 position{state[0], state[1], state[2]};
+        if ((length_of(position) - earth_radius_km * 1000.0f) / 1000.0f > map_end_altitude_km) accumulators.done = true;
+        const SphericalPosition point = CONVERT(state.data());
+        if (point.height_km < faraday_ceiling_km) {
+            const GeomagneticElements elements = models.field.geomagnetic_field(
+                point.height_km, point.latitude_deg, point.longitude_deg, field_time_years);
+            result.faraday_rad += faraday_increment(elements.total_intensity_nt, elements.inclination_deg, i,
+                                                    map_ray_step, conditions.frequency_hz, path);
+        }
+    }
+    path.point_count = i + 1;
+    result.tec_integral = accumulators.tec_integral;
+    return result;
+}
+
+MapPointResult compute_map_point(const MapPointPlace& place, const MapConditions& conditions,
+                                 MapPointModels& models) {
+    models.field.init_geomagnetic_field(models.field_coefficients, static_cast<float>(conditions.year));
+    const VerticalRay ray = trace_vertical_ray(place.latitude_deg, place.longitude_deg, conditions, models);
+    MapPointResult result;
+    result.tec_units = ray.tec_integral / 1e16f;
+    result.faraday_rotation_deg = ray.faraday_rad * 180.0f / pi;
+    if (!conditions.scintillations) return result;
+
+    // The link's scintillation step; a map keeps only S4 and sigma-phi, so
+    // the receiver and the link budget are left at their defaults.
+    const Receiver receiver;
+    ScintillationInputs inputs;
+    inputs.path = &models.path;
+    inputs.local_time_hours = place.local_time_hours;
+    inputs.wave_number_rad_m = map_wave_number(conditions.frequency_hz);
+    inputs.link_distance_m = map_end_altitude_km * 1000.0f;
+    inputs.transmitter_altitude_km = map_end_altitude_km;
+    inputs.transmitter_latitude_deg = place.latitude_deg;
+    inputs.receiver = &receiver;
+    inputs.corrected_geomagnetic = conditions.corrected_geomagnetic;
+    inputs.project_folder = conditions.project_folder;
+    const ScintillationEffects effects = scintillation_effects(inputs);
+    result.layer_active = effects.layer_active;
+    result.s4 = effects.s4;
+    result.sigma_phi_rad = effects.sigma_phi_rad;
+    return result;
+}
+
+}  // namespace tavo

@@ -1,0 +1,19 @@
+// The text tables of a map run ("TEC map.txt", "phase_scint map.txt",
+// "s4 map.txt").
+#pragma once
+
+#include <span>
+
+#include "scenario/scenario.h"
+
+namespace tavo {
+
+class TextOutput;
+
+// Writes the latitude axis (start and step in degrees, count), the longitude
+// axis likewise, then one free-format row per latitude with the values of
+// its longitudes, first longitude first. `values` holds one value per grid
+// point, longitude index fastest.
+void write_map_table(const MapGrid& grid, std::span<const float> values, TextOutput& table);
+
+}  // namespace tavo
