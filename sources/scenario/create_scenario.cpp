@@ -12,6 +12,8 @@
 #include "platform/free_format.h"
 #include "platform/layout.h"
 #include "platform/text_file.h"
+#include "scenario/almanac.h"
+#include "scenario/scenario_texts.h"
 #include "utilities/utilities.h"
 
 namespace tavo {
@@ -25,36 +27,7 @@ constexpr std::size_t band_width = 5;
 constexpr std::size_t day_name_width = 10;
 constexpr std::size_t map_day_name_width = 9;
 
-// Satellites of a constellation table.
-constexpr int constellation_slots = 31;
 
-constexpr std::array<std::string_view, 7> weekday_names{"sunday",   "monday", "tuesday", "wednesday",
-                                                        "thursday", "friday", "saturday"};
-
-// Index (0 sunday .. 6 saturday) of the weekday name the text starts with.
-std::optional<int> weekday_at_start(std::string_view text) {
-    for (std::size_t index = 0; index < weekday_names.size(); ++index)
-        if (text.starts_with(weekday_names[index])) return static_cast<int>(index);
-    return std::nullopt;
-}
-
-float degrees_minutes_seconds(int degrees, int minutes, int seconds) {
-    return static_cast<float>(degrees) + static_cast<float>(minutes) / 60.0f + static_cast<float>(seconds) / 3600.0f;
-}
-
-// The named bands (Hz); L1 and L2 of a Glonass constellation keep the
-// per-satellite carriers instead.
-struct Band {
-    std::string_view name;
-    float frequency_hz;
-};
-constexpr std::array<Band, 7> bands{{{"L1", 1.57542e9f},
-                                     {"L2", 1.227e9f},
-                                     {"L5", 1.176e9f},
-                                     {"E1", 1.589742e9f},
-                                     {"E2", 1.561098e9f},
-                                     {"E5", 1.202025e9f},
-                                     {"E6", 1.27875e9f}}};
 
 // The flux of both dialogues: 65 and 193 themselves are refused.
 bool flux_in_range(float flux) { return flux > 65.0f && flux < 193.0f; }
@@ -100,22 +73,6 @@ const Layout shown_map_flux{R"~("the flux number is ",F6.2)~"};
 const Layout shown_map_date{R"~("the date is (day day_of_month, month, year)  ",A9,I2,2X,I2,2X,I4)~"};
 const Layout shown_map_time{R"~("Universal time is (hours, minutes, seconds)  ",I2,2X,I2,2X,I2)~"};
 const Layout maps_confirmation{R"~(/,"OK for the maps section (Y or N) ?")~"};
-
-// The station and time-span records of the input-data echo, shown back by
-// the receiver and simulation sections.
-const Layout echo_station_name{R"~("ground station name : ",30X,A50)~"};
-const Layout echo_mask{R"~("The mask elevation angle is ",F6.2," degrees")~"};
-const Layout echo_receiver{
-    R"~(/,"Receiver Characteristics",/,/,5X,"bandwidth_PLL = ",F6.3,"Hz",/,5X,"bandwidth_DLL = ",F6.3," Hz",/,)~"
-    R"~(5X,"integration time = ",F7.3," s.",/,5X,"PLL order = ",F2.0,/,5X,"phase oscillator noise = ",F7.3,"rad.",/,)~"
-    R"~(5X,"loop natural frequency = ",F7.3," Hz",/,5X,"correlator spacing = ",F7.3,/,5X,"chip length = ",F9.4," m.",/,)~"
-    R"~(5X,"insertion loss = ",F7.3," dB")~"};
-const Layout echo_universal_time{
-    R"~(/,"time of analysis : start = ",F7.3," hours  UT  end = ",F7.3," hours UT  time step = ",F7.3," mn.")~"};
-const Layout echo_local_time{
-    R"~(/,"time of analysis : start = ",F7.3," hours  LT  end = ",F7.3," hours LT  time step = ",F7.3," mn.")~"};
-const Layout echo_gps_time{
-    R"~(/,"time of analysis : start = ",F7.3," hours  gps time ;  end = ",F7.3," hours gps time ; time step = ",F7.3," mn.")~"};
 
 // ---- Records of data.txt ---------------------------------------------------
 
@@ -316,16 +273,15 @@ void ask_band(Dialogue& dialogue, TransmitterSection& section) {
         section.frequency_hz = dialogue.real("the frequency (MHz)") * 1e6f;
         return;
     }
-    for (const Band& named : bands) {
-        if (!band.starts_with(named.name)) continue;
-        section.band_name = named.name;
+    if (const std::optional<NamedBand> named = named_band(band)) {
+        section.band_name = named->name;
         const bool glonass = section.kind == TransmitterDefinition::glonass;
-        if (glonass && named.name == "L1") {
+        if (glonass && named->name == "L1") {
             section.glonass_l1 = true;
-        } else if (glonass && named.name == "L2") {
+        } else if (glonass && named->name == "L2") {
             section.glonass_l2 = true;
         } else {
-            section.frequency_hz = named.frequency_hz;
+            section.frequency_hz = named->frequency_hz;
         }
         return;
     }
@@ -441,14 +397,6 @@ constexpr std::array<ReceiverQuestion, 11> receiver_questions{{
     {"Loop order (typical 3)", &Receiver::loop_order},
 }};
 
-void write_station_records(std::string_view station_name, const Receiver& receiver, TextOutput& output) {
-    output.write(echo_station_name, {station_name});
-    output.write(echo_mask, {receiver.mask_angle});
-    output.write(echo_receiver, {receiver.bandwidth_pll_hz, receiver.bandwidth_dll_hz, receiver.integration_time_s,
-                                 receiver.loop_order, receiver.oscillator_noise, receiver.loop_natural_frequency_hz,
-                                 receiver.correlator_spacing, receiver.chip_length_m, receiver.insertion_loss_db});
-}
-
 ReceiverSection ask_receiver(Dialogue& dialogue) {
     ReceiverSection section;
     dialogue.console().write(receiver_title, {});
@@ -528,19 +476,11 @@ DayAndTime ask_day_and_time(Dialogue& dialogue, std::string_view day_question, s
     dialogue.ask(day_question, "sunday monday tuesday wednesday thursday friday saturday");
     const std::string day_answer = dialogue.text(date_answer_width, "a weekday name");
     day.day_name = day_answer.substr(0, day_name_width);
-    if (const std::optional<int> index = weekday_at_start(day_answer)) day.weekday_index = *index;
+    if (const std::optional<Weekday> weekday = weekday_at_start(day_answer)) day.weekday_index = weekday->index;
     dialogue.ask(date_question, "day of month, month, year, hours, minutes, seconds");
     const std::string expected = "day of month, month, year, hours, minutes, seconds (six integers)";
     day.values = dialogue.date_values(dialogue.text(date_answer_width, expected), expected);
     return day;
-}
-
-void write_time_span_records(const TimeReference& reference, const TimeSpan& span, float step_hours,
-                             TextOutput& output) {
-    const float step_minutes = step_hours * 60.0f;
-    if (reference.universal_time) output.write(echo_universal_time, {span.start_hours, span.end_hours, step_minutes});
-    if (reference.solar_local_time) output.write(echo_local_time, {span.start_hours, span.end_hours, step_minutes});
-    if (reference.gps_time) output.write(echo_gps_time, {span.start_hours, span.end_hours, step_minutes});
 }
 
 SimulationSection ask_simulation(Dialogue& dialogue) {
@@ -589,7 +529,7 @@ void record_simulation(const SimulationSection& section, TextOutput& data_file) 
     data_file.write(time_keyword, {});
     for (const DayAndTime* day : {&section.start, &section.end}) {
         const std::array<int, 6>& v = day->values;
-        data_file.write(time_line, {weekday_names[static_cast<std::size_t>(day->weekday_index)], v[0], section.month(),
+        data_file.write(time_line, {weekday_name(day->weekday_index), v[0], section.month(),
                                     section.year(), v[3], v[4], v[5]});
     }
     data_file.write(step_line, {section.step[0], section.step[1], section.step[2]});
@@ -658,10 +598,9 @@ MapsSection ask_maps(Dialogue& dialogue) {
     } while (!flux_in_range(section.flux));
     dialogue.ask("date : day, day_of_month month year and UT (hours minutes seconds) (character*9 + 6 integers) ?");
     const std::string date = dialogue.text(date_answer_width, "the map date");
-    if (const std::optional<int> index = weekday_at_start(date)) {
-        const std::string_view name = weekday_names[static_cast<std::size_t>(*index)];
-        section.day_name = fixed_text(name, map_day_name_width);
-        section.date = dialogue.date_values(std::string_view(date).substr(name.size()),
+    if (const std::optional<Weekday> weekday = weekday_at_start(date)) {
+        section.day_name = fixed_text(std::string_view(date).substr(0, weekday->name_length), map_day_name_width);
+        section.date = dialogue.date_values(std::string_view(date).substr(weekday->name_length),
                                             "six integers after the weekday (day of month, month, year, hours, "
                                             "minutes, seconds)");
     }

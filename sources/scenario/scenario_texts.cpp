@@ -1,0 +1,73 @@
+#include "scenario/scenario_texts.h"
+
+#include <array>
+
+#include "platform/layout.h"
+#include "platform/text_file.h"
+
+namespace tavo {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> weekday_names{"sunday",   "monday", "tuesday", "wednesday",
+                                                        "thursday", "friday", "saturday"};
+
+constexpr std::array<NamedBand, 7> bands{{{"L1", 1.57542e9f},
+                                          {"L2", 1.227e9f},
+                                          {"L5", 1.176e9f},
+                                          {"E1", 1.589742e9f},
+                                          {"E2", 1.561098e9f},
+                                          {"E5", 1.202025e9f},
+                                          {"E6", 1.27875e9f}}};
+
+const Layout echo_station_name{R"~("ground station name : ",30X,A50)~"};
+const Layout echo_mask{R"~("The mask elevation angle is ",F6.2," degrees")~"};
+const Layout echo_receiver{
+    R"~(/,"Receiver Characteristics",/,/,5X,"bandwidth_PLL = ",F6.3,"Hz",/,5X,"bandwidth_DLL = ",F6.3," Hz",/,)~"
+    R"~(5X,"integration time = ",F7.3," s.",/,5X,"PLL order = ",F2.0,/,5X,"phase oscillator noise = ",F7.3,"rad.",/,)~"
+    R"~(5X,"loop natural frequency = ",F7.3," Hz",/,5X,"correlator spacing = ",F7.3,/,5X,"chip length = ",F9.4," m.",/,)~"
+    R"~(5X,"insertion loss = ",F7.3," dB")~"};
+const Layout echo_universal_time{
+    R"~(/,"time of analysis : start = ",F7.3," hours  UT  end = ",F7.3," hours UT  time step = ",F7.3," mn.")~"};
+const Layout echo_local_time{
+    R"~(/,"time of analysis : start = ",F7.3," hours  LT  end = ",F7.3," hours LT  time step = ",F7.3," mn.")~"};
+const Layout echo_gps_time{
+    R"~(/,"time of analysis : start = ",F7.3," hours  gps time ;  end = ",F7.3," hours gps time ; time step = ",F7.3," mn.")~"};
+
+}  // namespace
+
+float degrees_minutes_seconds(int degrees, int minutes, int seconds) {
+    return static_cast<float>(degrees) + static_cast<float>(minutes) / 60.0f + static_cast<float>(seconds) / 3600.0f;
+}
+
+std::optional<Weekday> weekday_at_start(std::string_view text) {
+    for (std::size_t index = 0; index < weekday_names.size(); ++index)
+        if (text.starts_with(weekday_names[index])) return Weekday{static_cast<int>(index), weekday_names[index].size()};
+    return std::nullopt;
+}
+
+std::string_view weekday_name(int index) { return weekday_names.at(static_cast<std::size_t>(index)); }
+
+std::optional<NamedBand> named_band(std::string_view band) {
+    for (const NamedBand& named : bands)
+        if (band.substr(0, 2) == named.name) return named;
+    return std::nullopt;
+}
+
+void write_station_records(std::string_view station_name, const Receiver& receiver, TextOutput& output) {
+    output.write(echo_station_name, {station_name});
+    output.write(echo_mask, {receiver.mask_angle});
+    output.write(echo_receiver, {receiver.bandwidth_pll_hz, receiver.bandwidth_dll_hz, receiver.integration_time_s,
+                                 receiver.loop_order, receiver.oscillator_noise, receiver.loop_natural_frequency_hz,
+                                 receiver.correlator_spacing, receiver.chip_length_m, receiver.insertion_loss_db});
+}
+
+void write_time_span_records(const TimeReference& reference, const TimeSpan& span, float time_step_hours,
+                             TextOutput& output) {
+    const float step_minutes = time_step_hours * 60.0f;
+    if (reference.universal_time) output.write(echo_universal_time, {span.start_hours, span.end_hours, step_minutes});
+    if (reference.solar_local_time) output.write(echo_local_time, {span.start_hours, span.end_hours, step_minutes});
+    if (reference.gps_time) output.write(echo_gps_time, {span.start_hours, span.end_hours, step_minutes});
+}
+
+}  // namespace tavo

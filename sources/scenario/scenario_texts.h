@@ -1,0 +1,40 @@
+// Pieces of the scenario's texts shared by the scenario reader and the
+// console dialogue: angles and weekdays as written, the named bands, and the
+// station and time-span records of the input-data echo.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "scenario/scenario.h"
+
+namespace tavo {
+
+// Degrees, minutes and seconds (each with its own sign) as degrees; also
+// hours, minutes and seconds as hours.
+float degrees_minutes_seconds(int degrees, int minutes, int seconds);
+
+// The weekday name ("sunday" .. "saturday", lower case) a text starts with.
+struct Weekday {
+    int index;                // 0 sunday .. 6 saturday
+    std::size_t name_length;  // characters of the name
+};
+std::optional<Weekday> weekday_at_start(std::string_view text);
+// The name of weekday `index` (0 sunday .. 6 saturday).
+std::string_view weekday_name(int index);
+
+// A named band of "#frequency" ("L1", "L2", "L5", "E1", "E2", "E5", "E6"),
+// recognised by the first two characters of `band`.
+struct NamedBand {
+    std::string_view name;
+    float frequency_hz;
+};
+std::optional<NamedBand> named_band(std::string_view band);
+
+// The echo records of a station: name, mask angle, receiver characteristics.
+void write_station_records(std::string_view station_name, const Receiver& receiver, TextOutput& output);
+// The echo records of the time span, one per time reference asked for.
+void write_time_span_records(const TimeReference& reference, const TimeSpan& span, float time_step_hours,
+                             TextOutput& output);
+
+}  // namespace tavo
