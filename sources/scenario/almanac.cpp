@@ -103,7 +103,8 @@ std::string significant_part(const std::string& line) {
 }  // namespace
 
 void read_almanac(std::string_view almanac_file, Constellation& constellation, TextOutput& console) {
-    TextInput input = TextInput::open_or_empty(almanac_file);
+    // A missing almanac is refused: read as empty, it would run a constellation without satellites.
+    TextInput input = TextInput::open(almanac_file);
     constellation.satellite_count = 0;
     constellation.source = input.name();
     while (const auto header = input.next_line()) {

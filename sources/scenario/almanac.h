@@ -44,7 +44,8 @@ struct Constellation {
 // Reads the almanac file `almanac_file` (name as written in the scenario,
 // relative to the working folder, trailing blanks ignored) into
 // `constellation`. A record starts at a line beginning with "**" and takes the
-// 14 lines that follow; a missing file reads as an empty one. Records after
+// 14 lines that follow; a missing file, or a folder, raises InputError naming
+// it. Records after
 // the 31st are ignored with one warning line on `console`. A value that is not
 // a number raises InputError naming the file, the line and the label.
 void read_almanac(std::string_view almanac_file, Constellation& constellation, TextOutput& console);

@@ -21,6 +21,10 @@ inline constexpr std::size_t station_name_width = 50;
 inline constexpr int transmitter_position_given = 2;
 inline constexpr int transmitter_direction_given = 3;
 
+// Largest map grid read: every point is a ray traced to 20000 km, and the
+// per-link lists and the map grids hold ten reals per point.
+inline constexpr int max_map_points = 1000000;
+
 // The grid of a map run: latitudes first, longitudes varying fastest.
 struct MapGrid {
     float latitude_start_deg = 0;

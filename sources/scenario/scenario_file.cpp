@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "platform/free_format.h"
 #include "platform/layout.h"
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
+#include "scenario/scenario_texts.h"
 #include "utilities/constants.h"
 #include "utilities/utilities.h"
 
@@ -27,11 +29,69 @@ std::string keyword_of(const std::string& line) {
     return line.substr(0, std::min({line.size(), keyword_line_width, keyword_width}));
 }
 
-float degrees_minutes_seconds(int degrees, int minutes, int seconds) {
-    return static_cast<float>(degrees) + static_cast<float>(minutes) / 60.0f + static_cast<float>(seconds) / 3600.0f;
+std::string data_file_path(std::string_view project_folder) { return std::string(trimmed(project_folder)) + "data.txt"; }
+
+// A value group of reals taken as 32-bit reals: a number beyond their range
+// would turn into an infinity, and is refused on its line.
+std::vector<float> read_singles(TextInput& file, std::size_t count, std::string_view expected) {
+    std::vector<float> singles;
+    for (const double value : read_reals(file, count, expected)) {
+        if (!(std::fabs(value) <= std::numeric_limits<float>::max()))
+            file.fail(std::string(expected) + ", a number within the range of a 32-bit real, found" +
+                      free_format_line({value}));
+        singles.push_back(static_cast<float>(value));
+    }
+    return singles;
+}
+float read_single(TextInput& file, std::string_view expected) { return read_singles(file, 1, expected)[0]; }
+
+// A quantity the program divides by or takes the logarithm of.
+float above_zero(float value, const TextInput& file, std::string_view what) {
+    if (!(value > 0)) file.fail(std::string(what) + " above zero, found" + free_format_line({value}));
+    return value;
 }
 
-std::string data_file_path(std::string_view project_folder) { return std::string(trimmed(project_folder)) + "data.txt"; }
+// A carrier given in MHz, in Hz: the wave number and the Faraday rotation divide by it.
+float megahertz_to_hertz(float megahertz, const TextInput& file) {
+    const float hertz = above_zero(megahertz, file, "a frequency (MHz)") * 1e6f;
+    if (!std::isfinite(hertz)) file.fail("a frequency (MHz) within the range of a 32-bit real once in Hz");
+    return hertz;
+}
+
+// The tracking model works with the receiver's noise temperature in kelvin.
+constexpr float celsius_to_kelvin = 273.18f;
+
+// A file named on the current line of data.txt; a name that is not a readable
+// file is refused with the line that names it.
+TextInput open_named_file(const TextInput& scenario_file, const std::string& name, std::string_view what) {
+    try {
+        return TextInput::open(name);
+    } catch (const InputError& error) {
+        scenario_file.fail(std::string(what) + " that can be read (" + error.what() + ")");
+    }
+}
+
+// The two grid lines of "#maps_coordinates": start and step of the axis in
+// degrees, minutes and seconds, then its number of points. The counts size
+// the per-link lists, so a grid without points or beyond max_map_points
+// points is refused before any list is made.
+struct MapAxes {
+    std::vector<int> latitude, longitude;
+};
+std::vector<int> read_map_axis(TextInput& file, const std::string& axis) {
+    const std::vector<int> line = read_integers(file, 7, "the " + axis + " line of the map grid (seven integers)");
+    if (line[6] < 1) file.fail("a " + axis + " count of the map grid of at least 1, found " + std::to_string(line[6]));
+    return line;
+}
+MapAxes read_map_axes(TextInput& file) {
+    MapAxes axes{read_map_axis(file, "latitude"), {}};
+    axes.longitude = read_map_axis(file, "longitude");
+    const long long points = static_cast<long long>(axes.latitude[6]) * axes.longitude[6];
+    if (points > max_map_points)
+        file.fail("a map grid of at most " + std::to_string(max_map_points) + " points, found " +
+                  std::to_string(axes.latitude[6]) + " x " + std::to_string(axes.longitude[6]));
+    return axes;
+}
 
 // A line of the "#time" and "#date" keywords: a weekday name, then day of
 // month, month, year, hours, minutes, seconds.
@@ -43,34 +103,16 @@ struct DatedLine {
 };
 
 std::optional<DatedLine> read_dated_line(TextInput& file, std::string_view expected) {
-    static constexpr std::array<std::string_view, 7> weekdays{"sunday",   "monday", "tuesday", "wednesday",
-                                                              "thursday", "friday", "saturday"};
     const std::string line = read_text_line(file, keyword_line_width, expected);
-    for (std::size_t index = 0; index < weekdays.size(); ++index) {
-        if (!line.starts_with(weekdays[index])) continue;
-        const std::vector<std::string> words = split_words(std::string_view(line).substr(weekdays[index].size()));
-        DatedLine dated{static_cast<int>(index), {}};
-        for (std::size_t k = 0; k < dated.values.size(); ++k) {
-            if (k >= words.size() || !parse_integer(words[k], dated.values[k]))
-                file.fail(std::string(expected) + ": six integers after the weekday (day month year hours minutes seconds)");
-        }
-        return dated;
+    const std::optional<Weekday> weekday = weekday_at_start(line);
+    if (!weekday) return std::nullopt;
+    const std::vector<std::string> words = split_words(std::string_view(line).substr(weekday->name_length));
+    DatedLine dated{weekday->index, {}};
+    for (std::size_t k = 0; k < dated.values.size(); ++k) {
+        if (k >= words.size() || !parse_integer(words[k], dated.values[k]))
+            file.fail(std::string(expected) + ": six integers after the weekday (day month year hours minutes seconds)");
     }
-    return std::nullopt;
-}
-
-// Frequencies of the named bands (Hz).
-std::optional<float> band_frequency(std::string_view band) {
-    static constexpr std::array<std::pair<std::string_view, float>, 7> bands{{{"L1", 1.57542e9f},
-                                                                              {"L2", 1.227e9f},
-                                                                              {"L5", 1.176e9f},
-                                                                              {"E1", 1.589742e9f},
-                                                                              {"E2", 1.561098e9f},
-                                                                              {"E5", 1.202025e9f},
-                                                                              {"E6", 1.27875e9f}}};
-    for (const auto& [name, frequency] : bands)
-        if (band.substr(0, 2) == name) return frequency;
-    return std::nullopt;
+    return dated;
 }
 
 float flux_at_least_65(float flux, std::string_view message, TextOutput& console) {
@@ -137,20 +179,6 @@ const Layout echo_title{R"~(/,/,50X,"TAVO v 5.1",/,/,50X,"input data",/,/)~"};
 const Layout echo_constellation{R"~(/,A)~"};
 const Layout echo_source{R"~(/,/,"Source Characteristics",/,/,5X,"Transmitted power = ",F7.3," dB",/,/)~"};
 const Layout echo_frequency{R"~(/,"frequency =",F9.2," MHz",/)~"};
-const Layout echo_station_name{R"~("ground station name : ",30X,A50)~"};
-const Layout echo_mask{R"~("The mask elevation angle is ",F6.2," degrees")~"};
-const Layout echo_receiver{
-    R"~(/,"Receiver Characteristics",/,/,5X,"bandwidth_PLL = ",F6.3,"Hz",/,5X,"bandwidth_DLL = ",F6.3," Hz",/,)~"
-    R"~(5X,"integration time = ",F7.3," s.",/,5X,"PLL order = ",F2.0,/,5X,"phase oscillator noise = ",F7.3,"rad.",/,)~"
-    R"~(5X,"loop natural frequency = ",F7.3," Hz",/,5X,"correlator spacing = ",F7.3,/,5X,"chip length = ",F9.4," m.",/,)~"
-    R"~(5X,"insertion loss = ",F7.3," dB")~"};
-const Layout echo_universal_time{
-    R"~(/,"time of analysis : start = ",F7.3," hours  UT  end = ",F7.3," hours UT  time step = ",F7.3," mn.")~"};
-const Layout echo_local_time{
-    R"~(/,"time of analysis : start = ",F7.3," hours  LT  end = ",F7.3," hours LT  time step = ",F7.3," mn.")~"};
-const Layout echo_gps_time{
-    R"~(/,"time of analysis : start = ",F7.3," hours  gps time ;  end = ",F7.3," hours gps time ; time step = ",F7.3," mn.")~"};
-
 }  // namespace
 
 LinkLists::LinkLists(int capacity) {
@@ -178,7 +206,7 @@ ScenarioPrescan prescan_scenario(std::string_view project_folder, TextOutput& co
         } else if (matches(keyword, "#orbit_trajectory")) {
             prescan.trajectory_run = true;
             const std::string name = read_text_line(file, file_name_width, "the trajectory file name");
-            TextInput trajectory = TextInput::open(name);
+            TextInput trajectory = open_named_file(file, name, "a trajectory file");
             int points = 0;
             while (true) {
                 std::vector<std::string> words;
@@ -203,9 +231,8 @@ ScenarioPrescan prescan_scenario(std::string_view project_folder, TextOutput& co
             prescan.time_step_count = 1;
         } else if (matches(keyword, "#maps_coordinates")) {
             read_integer(file, "the map kind");
-            const std::vector<int> latitudes = read_integers(file, 7, "the latitude line of the map grid (seven integers)");
-            const std::vector<int> longitudes = read_integers(file, 7, "the longitude line of the map grid (seven integers)");
-            prescan.link_capacity = latitudes[6] * longitudes[6];
+            const MapAxes axes = read_map_axes(file);
+            prescan.link_capacity = axes.latitude[6] * axes.longitude[6];
         } else if (matches(keyword, "#fixed_point")) {
             prescan.link_capacity = 1;
         }
@@ -238,20 +265,10 @@ void write_input_echo(const Scenario& scenario, const TimeReference& reference, 
     if (show_links) history.write(echo_source, {scenario.transmitted_power_db});
     history.write(echo_frequency, {frequency_hz / 1e6f});
     if (show_links) {
-        const Receiver& receiver = scenario.receiver;
-        for (int station = 0; station < scenario.station_count; ++station) {
-            history.write(echo_station_name, {scenario.station_name});
-            history.write(echo_mask, {receiver.mask_angle});
-            history.write(echo_receiver,
-                          {receiver.bandwidth_pll_hz, receiver.bandwidth_dll_hz, receiver.integration_time_s,
-                           receiver.loop_order, receiver.oscillator_noise, receiver.loop_natural_frequency_hz,
-                           receiver.correlator_spacing, receiver.chip_length_m, receiver.insertion_loss_db});
-        }
+        for (int station = 0; station < scenario.station_count; ++station)
+            write_station_records(scenario.station_name, scenario.receiver, history);
     }
-    const float step_minutes = scenario.time_step_hours * 60.0f;
-    if (reference.universal_time) history.write(echo_universal_time, {span.start_hours, span.end_hours, step_minutes});
-    if (reference.solar_local_time) history.write(echo_local_time, {span.start_hours, span.end_hours, step_minutes});
-    if (reference.gps_time) history.write(echo_gps_time, {span.start_hours, span.end_hours, step_minutes});
+    write_time_span_records(reference, span, scenario.time_step_hours, history);
 }
 
 void read_scenario(std::string_view project_folder, Scenario& scenario, LinkLists& links, TextOutput& console,
@@ -289,39 +306,40 @@ void read_scenario(std::string_view project_folder, Scenario& scenario, LinkList
             s.use_galileo = s.constellation_run = true;
             s.transmitter_kind = transmitter_position_given;
         } else if (matches(keyword, "#fixed_point")) {
-            const std::vector<double> point =
-                read_reals(file, 3, "the fixed point: latitude, longitude (degrees) and altitude (km)");
+            const std::vector<float> point =
+                read_singles(file, 3, "the fixed point: latitude, longitude (degrees) and altitude (km)");
             if (links.size() >= 1) {
-                links.latitude[0] = static_cast<float>(point[0]);
-                links.longitude[0] = static_cast<float>(point[1]);
-                links.altitude[0] = static_cast<float>(point[2]);
+                links.latitude[0] = point[0];
+                links.longitude[0] = point[1];
+                links.altitude[0] = point[2];
             }
             s.transmitter_kind = transmitter_position_given;
             s.link_count = 1;
         } else if (matches(keyword, "#orbit_trajectory")) {
             const std::string name = read_text_line(file, file_name_width, "the trajectory file name");
             s.transmitter_kind = read_integer(file, "the trajectory file form (1, 2 or 3)");
-            TextInput trajectory = TextInput::open(name);
+            TextInput trajectory = open_named_file(file, name, "a trajectory file");
             read_trajectory_points(trajectory, s.transmitter_kind, links.size(), /*stop_at_end=*/true, links);
             if (s.transmitter_kind == 1) s.transmitter_kind = transmitter_position_given;
             s.link_count = s.link_capacity;
         } else if (matches(keyword, "#power_transmitted")) {
-            s.transmitted_power_db = 10.0f * std::log10(static_cast<float>(read_real(file, "the transmitted power (W)")));
+            const float power_w = read_single(file, "the transmitted power (W)");
+            s.transmitted_power_db = 10.0f * std::log10(above_zero(power_w, file, "a transmitted power (W)"));
         } else if (matches(keyword, "#frequency")) {
             const std::string band = read_text_line(file, 5, "the frequency band (L1, L2, L5, E1, E2, E5, E6 or Other)");
             if (band == "Other") {
-                kept_frequency_hz = static_cast<float>(read_real(file, "the frequency (MHz)")) * 1e6f;
+                kept_frequency_hz = megahertz_to_hertz(read_single(file, "the frequency (MHz)"), file);
             } else if (s.use_glonass && band.starts_with("L1")) {
                 s.glonass_l1 = true;
             } else if (s.use_glonass && band.starts_with("L2")) {
                 s.glonass_l2 = true;
-            } else if (const std::optional<float> frequency = band_frequency(band)) {
-                kept_frequency_hz = *frequency;
+            } else if (const std::optional<NamedBand> named = named_band(band)) {
+                kept_frequency_hz = named->frequency_hz;
             }
             s.frequency_hz = kept_frequency_hz;
             s.frequency_step_hz = 0;
         } else if (matches(keyword, "#atmospheric_losses")) {
-            s.atmospheric_losses_db = static_cast<float>(read_real(file, "the atmospheric losses (dB)"));
+            s.atmospheric_losses_db = read_single(file, "the atmospheric losses (dB)");
         } else if (matches(keyword, "#receiver")) {
             s.station_defined = true;
             s.station_count = 1;
@@ -346,23 +364,27 @@ void read_scenario(std::string_view project_folder, Scenario& scenario, LinkList
             s.station_gain_pattern = true;
             file.read_line("the antenna pattern line");
             Receiver& receiver = s.receiver;
-            receiver.mask_angle = static_cast<float>(read_real(file, "the mask elevation angle (degrees)"));
-            const std::vector<double> loop = read_reals(
+            receiver.mask_angle = read_single(file, "the mask elevation angle (degrees)");
+            const std::vector<float> loop = read_singles(
                 file, 5, "temperature, oscillator noise, (unused), loop natural frequency and insertion loss");
-            receiver.temperature_c = static_cast<float>(loop[0]);
-            receiver.oscillator_noise = static_cast<float>(loop[1]);
-            receiver.loop_natural_frequency_hz = static_cast<float>(loop[3]);
-            receiver.insertion_loss_db = static_cast<float>(loop[4]);
-            const std::vector<double> code = read_reals(file, 3, "chip length, DLL bandwidth and correlator spacing");
-            receiver.chip_length_m = static_cast<float>(code[0]);
-            receiver.bandwidth_dll_hz = static_cast<float>(code[1]);
-            receiver.correlator_spacing = static_cast<float>(code[2]);
-            const std::vector<double> carrier = read_reals(file, 3, "integration time, PLL bandwidth and loop order");
-            receiver.integration_time_s = static_cast<float>(carrier[0]);
-            receiver.bandwidth_pll_hz = static_cast<float>(carrier[1]);
-            receiver.loop_order = static_cast<float>(carrier[2]);
+            // The noise temperature (kelvin) goes into a logarithm, the natural frequency into a divisor.
+            if (!(loop[0] > -celsius_to_kelvin))
+                file.fail("a receiver temperature above" + free_format_line({-celsius_to_kelvin}) +
+                          " degrees Celsius, found" + free_format_line({loop[0]}));
+            receiver.temperature_c = loop[0];
+            receiver.oscillator_noise = loop[1];
+            receiver.loop_natural_frequency_hz = above_zero(loop[3], file, "a loop natural frequency (Hz)");
+            receiver.insertion_loss_db = loop[4];
+            const std::vector<float> code = read_singles(file, 3, "chip length, DLL bandwidth and correlator spacing");
+            receiver.chip_length_m = code[0];
+            receiver.bandwidth_dll_hz = code[1];
+            receiver.correlator_spacing = code[2];
+            const std::vector<float> carrier = read_singles(file, 3, "integration time, PLL bandwidth and loop order");
+            receiver.integration_time_s = above_zero(carrier[0], file, "an integration time (s)");
+            receiver.bandwidth_pll_hz = above_zero(carrier[1], file, "a PLL bandwidth (Hz)");
+            receiver.loop_order = above_zero(carrier[2], file, "a PLL order");
         } else if (matches(keyword, "#flux_number")) {
-            s.flux = flux_at_least_65(static_cast<float>(read_real(file, "the solar flux F10.7")),
+            s.flux = flux_at_least_65(read_single(file, "the solar flux F10.7"),
                                       "the flux value should not be below 65. has been set to 65.", console);
         } else if (matches(keyword, "#time")) {
             std::array<int, 6> start{}, end{};
@@ -386,9 +408,16 @@ void read_scenario(std::string_view project_folder, Scenario& scenario, LinkList
                 if (start_read) span.start_hours = degrees_minutes_seconds(start[3], start[4], start[5]);
                 if (end_read) span.end_hours = degrees_minutes_seconds(end[3], end[4], end[5]);
                 s.time_step_hours = degrees_minutes_seconds(step[0], step[1], step[2]);
-                if (s.time_step_hours <= 0)
+                if (!(s.time_step_hours > 0))
                     file.fail("a time step above zero (the number of steps would be infinite)");
-                s.time_step_count = static_cast<int>((span.end_hours - span.start_hours) / s.time_step_hours + 1.0f);
+                if (span.end_hours < span.start_hours)
+                    file.fail("an end of the time span not before its start (start" +
+                              free_format_line({span.start_hours}) + " h, end" + free_format_line({span.end_hours}) +
+                              " h)");
+                const float steps = (span.end_hours - span.start_hours) / s.time_step_hours + 1.0f;
+                if (!(steps < static_cast<float>(std::numeric_limits<int>::max())))
+                    file.fail("a time span of fewer than 2^31 time steps");
+                s.time_step_count = static_cast<int>(steps);
             }
         } else if (matches(keyword, "#tgps")) {
             reference.gps_time = true;
@@ -400,8 +429,9 @@ void read_scenario(std::string_view project_folder, Scenario& scenario, LinkList
             s.scintillations = true;
         } else if (matches(keyword, "#maps_coordinates")) {
             const int kind = read_integer(file, "the map kind (1, 2 or 3)");
-            const std::vector<int> latitude = read_integers(file, 7, "the latitude line of the map grid (seven integers)");
-            const std::vector<int> longitude = read_integers(file, 7, "the longitude line of the map grid (seven integers)");
+            const MapAxes axes = read_map_axes(file);
+            const std::vector<int>& latitude = axes.latitude;
+            const std::vector<int>& longitude = axes.longitude;
             s.maps_run = true;
             s.link_count = latitude[6] * longitude[6];
             s.time_step_count = 1;
@@ -417,11 +447,11 @@ void read_scenario(std::string_view project_folder, Scenario& scenario, LinkList
                           degrees_minutes_seconds(longitude[3], longitude[4], longitude[5]),
                           longitude[6]};
         } else if (matches(keyword, "#maps_frequency")) {
-            kept_frequency_hz = static_cast<float>(read_real(file, "the map frequency (MHz)")) * 1e6f;
+            kept_frequency_hz = megahertz_to_hertz(read_single(file, "the map frequency (MHz)"), file);
             s.frequency_hz = kept_frequency_hz;
             s.frequency_step_hz = 0;
         } else if (matches(keyword, "#maps_flux_number")) {
-            s.flux = flux_at_least_65(static_cast<float>(read_real(file, "the solar flux F10.7 of the map")),
+            s.flux = flux_at_least_65(read_single(file, "the solar flux F10.7 of the map"),
                                       "the flux value should not be below 65. has been set to 65", console);
         } else if (matches(keyword, "#date")) {
             if (const auto dated = read_dated_line(file, "the map date line of #date")) {
@@ -433,6 +463,12 @@ void read_scenario(std::string_view project_folder, Scenario& scenario, LinkList
             }
         }
     }
+    // The prescan sized the lists by the last keyword that sizes them: a map
+    // grid followed by another transmitter keyword does not fit in them.
+    const long long map_points = static_cast<long long>(s.map_grid.latitude_count) * s.map_grid.longitude_count;
+    if (s.maps_run && map_points > static_cast<long long>(links.size()))
+        file.fail("no transmitter keyword after #maps_coordinates (the map grid has " + std::to_string(map_points) +
+                  " points, the lists were sized for " + std::to_string(links.size()) + ")");
     apply_time_reference(reference, span, s);
     write_input_echo(s, reference, span, kept_frequency_hz, !s.maps_run, history);
 }

@@ -233,10 +233,23 @@ TEST_F(AlmanacFile, ReadRestartsFromTheFirstSlotAndKeepsTheRest) {
     EXPECT_EQ(c.satellite_count, 1);
     EXPECT_EQ(c.slots[0].prn, 9.0f);
     EXPECT_EQ(c.slots[2].prn, 3.0f);
-    // A missing file reads as an empty one.
-    read_almanac(std::string(TAVO_TEST_WORK_DIR) + "/almanac/missing.txt", c, console_);
-    EXPECT_EQ(c.satellite_count, 0);
-    EXPECT_EQ(c.slots[0].prn, 9.0f);
+}
+
+TEST_F(AlmanacFile, MissingFileOrFolderIsRefusedByName) {
+    Constellation c;
+    read_almanac(write_records("kept.txt", {record_with_id(4)}), c, console_);
+    for (const std::string name : {"missing.txt", ""}) {
+        const std::string path = std::string(TAVO_TEST_WORK_DIR) + "/almanac/" + name;
+        try {
+            read_almanac(path, c, console_);
+            ADD_FAILURE() << "no error for " << path;
+        } catch (const InputError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(name.empty() ? "it is a folder" : "missing.txt: cannot open"), std::string::npos)
+                << message;
+        }
+    }
+    EXPECT_EQ(c.slots[0].prn, 4.0f);  // the table read before stays
 }
 
 TEST_F(AlmanacFile, EndOfFileInsideARecordKeepsTheFieldsNotRead) {

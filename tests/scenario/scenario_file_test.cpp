@@ -356,6 +356,22 @@ TEST_F(ScenarioFileTest, BadInputNamesFileAndLine) {
         {"\n\n#maps_coordinates\n2\n1 2 3\n", "end of file, expected the latitude line"},
         {"#orbit_trajectory\nno_such_file.txt\n2\n", "no_such_file.txt: cannot open"},
         {"#receiver\n1\n1\nname\nstatic\n1 2 3 4 5 6 x\n", "line 6: expected the station altitude (m), found \"x\""},
+        // Values that would be divided by, or would size the lists, are refused on their line.
+        {"#time\nmonday 5 1 2004 8 0 0\nmonday 5 1 2004 6 0 0\n0 15 0\n", "line 4: expected an end of the time span"},
+        {"#time\nmonday 5 1 2004 0 0 0\nmonday 5 1 2004 2000000000 0 0\n0 0 1\n", "fewer than 2^31 time steps"},
+        {"#maps_coordinates\n2\n0 0 0 10 0 0 0\n0 0 0 10 0 0 4\n", "line 3: expected a latitude count of the map grid of at least 1, found 0"},
+        {"#maps_coordinates\n2\n0 0 0 10 0 0 3\n0 0 0 10 0 0 -4\n", "line 4: expected a longitude count"},
+        {"#maps_coordinates\n2\n0 0 0 1 0 0 100000\n0 0 0 1 0 0 100000\n", "at most 1000000 points, found 100000 x 100000"},
+        {"#maps_coordinates\n2\n0 0 0 1 0 0 3\n0 0 0 1 0 0 4\n#fixed_point\n0 0 20000\n", "no transmitter keyword after #maps_coordinates"},
+        {"#power_transmitted\n0\n", "line 2: expected a transmitted power (W) above zero, found 0"},
+        {"#power_transmitted\n-10\n", "above zero, found -10"},
+        {"#frequency\nOther\n0\n", "line 3: expected a frequency (MHz) above zero"},
+        {"#maps_frequency\n-1575.42\n", "line 2: expected a frequency (MHz) above zero"},
+        {"#flux_number\n1e39\n", "line 2: expected the solar flux F10.7, a number within the range of a 32-bit real"},
+        {"#receiver\n1\n1\nname\nstatic\n1 2 3 4 5 6 7\npattern\n5\n20 0.1 0 1.9 2.5\n293 10 0.1\n0.01 0 3\n",
+         "line 11: expected a PLL bandwidth (Hz) above zero"},
+        {"#receiver\n1\n1\nname\nstatic\n1 2 3 4 5 6 7\npattern\n5\n-300 0.1 0 1.9 2.5\n", "line 9: expected a receiver temperature"},
+        {"#orbit_trajectory\n.\n2\n", "line 2: expected a trajectory file that can be read (.: cannot open the file for reading (it is a folder))"},
     };
     for (const Case& c : cases) {
         try {

@@ -1,0 +1,48 @@
+// The scenario file data.txt through both passes, as the run driver reads it:
+// the prescan sizes the per-link lists, then the full reader fills them.
+#include <cmath>
+#include <sstream>
+
+#include "fuzz/scratch_file.h"
+#include "platform/text_file.h"
+#include "scenario/scenario.h"
+
+namespace tavo::fuzzing {
+
+// What a scenario that was read without error promises the run.
+void check_scenario(const Scenario& scenario, const LinkLists& links) {
+    if (scenario.maps_run) {
+        const MapGrid& grid = scenario.map_grid;
+        if (grid.latitude_count < 1 || grid.longitude_count < 1) broken("a map grid without points");
+        if (static_cast<long long>(grid.latitude_count) * grid.longitude_count > static_cast<long long>(links.size()))
+            broken("a map grid with more points than the per-link lists");
+    }
+    if (scenario.time_step_count < 0) broken("a negative number of time steps");
+    if (!std::isfinite(scenario.frequency_hz) || scenario.frequency_hz < 0) broken("a carrier that is not a frequency");
+    if (!std::isfinite(scenario.transmitted_power_db)) broken("a transmitted power that is not finite");
+    if (!std::isfinite(scenario.flux)) broken("a solar flux that is not finite");
+    if (!std::isfinite(scenario.time_step_hours)) broken("a time step that is not finite");
+}
+
+}  // namespace tavo::fuzzing
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace tavo;
+    const std::string folder = fuzzing::scratch_folder();
+    fuzzing::write_scratch_file("data.txt", data, size);
+    std::ostringstream console_text, history_text;
+    TextOutput console(console_text), history(history_text);
+    try {
+        const ScenarioPrescan prescan = prescan_scenario(folder, console);
+        Scenario scenario;
+        scenario.link_capacity = prescan.link_capacity;
+        scenario.trajectory_run = prescan.trajectory_run;
+        if (prescan.trajectory_run) scenario.time_step_count = prescan.time_step_count;
+        LinkLists links(scenario.link_capacity);
+        read_scenario(folder, scenario, links, console, history);
+        fuzzing::check_scenario(scenario, links);
+    } catch (const InputError&) {
+        // A clear refusal is the expected answer to a broken file.
+    }
+    return 0;
+}
