@@ -89,6 +89,7 @@ int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& c
     auto [scenario, links] = create ? create_scenario_in_dialogue(project_folder, input, console, files.history)
                                     : read_scenario_file(project_folder, console, files.history);
 
+    require_carrier_frequency(scenario, project_folder + "data.txt");
     write_geophysical_block(scenario, files.history, console);
 
     if (scenario.maps_run) {

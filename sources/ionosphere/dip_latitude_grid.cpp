@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ DipLatitudeGrid DipLatitudeGrid::read_dip_latitudes(TextInput& input) {
 }
 
 double DipLatitudeGrid::interpolate_dip_latitude(double latitude_deg, double longitude_deg) const {
+    // A position that is not a number has no grid cell; it would index outside the grid.
+    if (!std::isfinite(latitude_deg) || !std::isfinite(longitude_deg)) return std::numeric_limits<double>::quiet_NaN();
     const double xl = (longitude_deg + 180) / 10;
     const double fl = xl - std::trunc(xl);
     int j = static_cast<int>(xl) - 2;
@@ -40,7 +43,7 @@ double DipLatitudeGrid::interpolate_dip_latitude(double latitude_deg, double lon
     // The four rows start at row i; it stays on the grid (at the south pole
     // itself the row below the wrap row would carry a zero weight).
     const double xf = (latitude_deg + 90) / 5 + 1;
-    const int i = std::clamp(static_cast<int>(xf - 1e-6), 1, rows - 3);
+    const int i = static_cast<int>(std::clamp(xf - 1e-6, 1.0, static_cast<double>(rows - 3)));
     const double ff = xf - i;
     std::array<double, 4> z{};
     for (int k = 1; k <= 4; ++k) {

@@ -41,7 +41,8 @@ public:
     static DipLatitudeGrid read_dip_latitudes(TextInput& input);
 
     // Dip latitude (degrees) at geographic latitude `latitude_deg` (degrees,
-    // -90 .. 90) and longitude `longitude_deg` (degrees, 0 .. 360).
+    // -90 .. 90) and longitude `longitude_deg` (degrees, 0 .. 360); not a
+    // number when either is not finite.
     double interpolate_dip_latitude(double latitude_deg, double longitude_deg) const;
 
     // Grid value at row and column numbered from 1, as the file numbers them

@@ -158,6 +158,12 @@ ScenarioPrescan prescan_scenario(std::string_view project_folder, TextOutput& co
 void read_scenario(std::string_view project_folder, Scenario& scenario, LinkLists& links, TextOutput& console,
                    TextOutput& history);
 
+// Refuses, before any ray is traced, a scenario of links or maps whose
+// carrier is 0 Hz (no frequency keyword, or a band the reader does not know):
+// the wave number would be 0. A Glonass run with the L1 or L2 band takes its
+// carriers from the channels. `source` names the scenario in the message.
+void require_carrier_frequency(const Scenario& scenario, std::string_view source);
+
 // Reads a trajectory file of form 1 or 2 (other forms read nothing) from the
 // project folder into `links`; every one of the `link_capacity` points must be
 // present. A form-1 file turns `transmitter_kind` into the position kind.

@@ -473,6 +473,14 @@ void read_scenario(std::string_view project_folder, Scenario& scenario, LinkList
     write_input_echo(s, reference, span, kept_frequency_hz, !s.maps_run, history);
 }
 
+void require_carrier_frequency(const Scenario& scenario, std::string_view source) {
+    const bool glonass_band = scenario.use_glonass && (scenario.glonass_l1 || scenario.glonass_l2);
+    const bool rays_traced = scenario.maps_run || scenario.constellation_run || scenario.link_count > 0;
+    if (rays_traced && !(scenario.frequency_hz > 0) && !glonass_band)
+        throw InputError(std::string(trimmed(source)) + ": no carrier frequency for the rays (keyword " +
+                         (scenario.maps_run ? "#maps_frequency" : "#frequency") + " with a known band)");
+}
+
 void read_trajectory_file(std::string_view project_folder, std::string_view file_name, int link_capacity,
                           int& transmitter_kind, LinkLists& links) {
     links.clear_entries();

@@ -72,6 +72,19 @@ TEST(DipLatitudeGrid, InterpolationBetweenNodesIsSmoothAcrossTheDateLine) {
     }
 }
 
+TEST(DipLatitudeGrid, APositionThatIsNotANumberHasNoDipLatitude) {
+    // A ray gone wrong (a carrier of 0 Hz) once indexed far outside the grid.
+    const DipLatitudeGrid grid = read_grid(testing::dip_latitude_file_text(coded));
+    const double nan = std::nan("");
+    const double infinity = HUGE_VAL;
+    for (const auto& [latitude, longitude] :
+         {std::pair{nan, 10.0}, std::pair{10.0, nan}, std::pair{infinity, 10.0}, std::pair{10.0, -infinity}})
+        EXPECT_TRUE(std::isnan(grid.interpolate_dip_latitude(latitude, longitude))) << latitude << " " << longitude;
+    // Latitudes beyond the poles keep to the last rows of the grid.
+    EXPECT_TRUE(std::isfinite(grid.interpolate_dip_latitude(1e30, 10.0)));
+    EXPECT_TRUE(std::isfinite(grid.interpolate_dip_latitude(-1e30, 10.0)));
+}
+
 TEST(DipLatitudeGrid, AShortFileIsAReadErrorNamingIt) {
     const std::string text = testing::dip_latitude_file_text(coded);
     const std::string short_text = text.substr(0, text.rfind('\n', text.size() - 2) + 1);
