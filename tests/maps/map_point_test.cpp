@@ -1,0 +1,176 @@
+// One point of a map: the vertical link, its traced ray and its results.
+#include "maps/map_point.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "driver/geometry.h"
+#include "ionosphere/vertical_tec.h"
+#include "platform/text_file.h"
+#include "scenario/scenario.h"
+#include "utilities/constants.h"
+#include "utilities/utilities.h"
+
+namespace tavo {
+namespace {
+
+const std::string program_folder = std::string(TAVO_STAGE_BIN) + "/";
+constexpr float l1_hz = 1.57542e9f;
+
+MapConditions march_2001(float ut_hours, bool scintillations, const CorrectedGeomagneticTable* table = nullptr) {
+    return {2001, 3, 180.0f, ut_hours, l1_hz, scintillations, table, fixed_text("", folder_text_width)};
+}
+
+double length(const Vector3& v) { return std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]); }
+
+TEST(VerticalLink, GroundPointAndEndPointOnTheSameRadius) {
+    struct Case {
+        float latitude, longitude;
+        Vector3 up;
+    };
+    const Case cases[] = {{0, 0, {1, 0, 0}},     {0, 90, {0, 1, 0}},      {0, -90, {0, -1, 0}},
+                          {90, 40, {0, 0, 1}},   {-90, 0, {0, 0, -1}},   {45, 180, {-0.70710678f, 0, 0.70710678f}}};
+    for (const Case& c : cases) {
+        const VerticalLink link = vertical_link(c.latitude, c.longitude);
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_NEAR(link.ground_m[k], 6371.2e3 * c.up[k], 2.0) << c.latitude << " " << c.longitude;
+            EXPECT_NEAR(link.end_m[k], 26371.2e3 * c.up[k], 8.0) << c.latitude << " " << c.longitude;
+        }
+    }
+    // A negative longitude is the same place as its positive turn.
+    const VerticalLink west = vertical_link(20, -75), east = vertical_link(20, 285);
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(west.ground_m[k], east.ground_m[k]);
+}
+
+TEST(MapWaveNumber, OfTheCarrierAndOneForNoCarrier) {
+    EXPECT_NEAR(map_wave_number(l1_hz), 2 * M_PI * 1.57542e9 / 3e8, 1e-4);
+    EXPECT_EQ(map_wave_number(0.0f), 1.0f);
+}
+
+// A density given by height alone (electrons/m^3).
+class LayeredIonosphere final : public ElectronDensitySource {
+public:
+    LayeredIonosphere(double bottom_km, double top_km, double density) : bottom_(bottom_km), top_(top_km), density_(density) {}
+    double electron_density(double height_km, double, double, int, double, double) override {
+        return height_km >= bottom_ && height_km < top_ ? density_ : 0.0;
+    }
+
+private:
+    double bottom_, top_, density_;
+};
+
+class VerticalRayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        coefficients_ = std::make_unique<IgrfCoefficientFile>(IgrfCoefficientFile::read_program_folder(program_folder));
+        field_.init_geomagnetic_field(*coefficients_, 2001.0f);
+    }
+
+    VerticalRay trace(ElectronDensitySource& ionosphere, float latitude, float longitude) {
+        return trace_vertical_ray(latitude, longitude, march_2001(3.0f, false), ionosphere, field_, path_);
+    }
+
+    std::unique_ptr<IgrfCoefficientFile> coefficients_;
+    GeomagneticField field_;
+    RayPath path_;
+};
+
+TEST_F(VerticalRayTest, UniformPlasmaGivesDensityTimesLengthAndEndsOnTheEndPlane) {
+    LayeredIonosphere uniform(-1.0, 1e9, 1e10);
+    const VerticalRay ray = trace(uniform, 30, -60);
+    // 20000 km of 1e10 electrons/m^3: 2e17 electrons/m^2, the last step cut at the end plane.
+    EXPECT_NEAR(ray.tec_integral, 2e17, 2e17 * 1e-4);
+    EXPECT_NEAR(path_.point_count, 20000.0 / 15.0 + 1.0, 1.0);
+    const double* last = path_.column(path_.point_count - 1);
+    const Vector3 end{static_cast<float>(last[0]), static_cast<float>(last[1]), static_cast<float>(last[2])};
+    EXPECT_NEAR(length(end), 26371.2e3, 50.0);
+    EXPECT_NEAR(length(end), length(vertical_link(30, -60).end_m), 50.0);
+}
+
+TEST_F(VerticalRayTest, FaradayRotationOnlyFromPlasmaBelow600Km) {
+    LayeredIonosphere high(700.0, 900.0, 1e12), low(200.0, 400.0, 1e12);
+    const VerticalRay above = trace(high, 45, 10);
+    const VerticalRay below = trace(low, 45, 10);
+    // 200 km of 1e12 electrons/m^3 in both, within a step of 15 km.
+    EXPECT_NEAR(above.tec_integral, 2e17, 1.6e16);
+    EXPECT_NEAR(below.tec_integral, 2e17, 1.6e16);
+    EXPECT_EQ(above.faraday_rad, 0.0f);
+    EXPECT_NE(below.faraday_rad, 0.0f);
+}
+
+TEST_F(VerticalRayTest, FaradayRotationFallsWithTheSquareOfTheFrequency) {
+    LayeredIonosphere low(200.0, 400.0, 1e12);
+    MapConditions conditions = march_2001(3.0f, false);
+    const float at_l1 = trace_vertical_ray(45, 10, conditions, low, field_, path_).faraday_rad;
+    conditions.frequency_hz = 2 * l1_hz;
+    const float at_twice = trace_vertical_ray(45, 10, conditions, low, field_, path_).faraday_rad;
+    EXPECT_NEAR(at_l1 / at_twice, 4.0, 1e-3);
+}
+
+class MapPointTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        TextInput file = TextInput::open(program_folder + "geophysical data/cglalo.dat");
+        table_ = std::make_unique<CorrectedGeomagneticTable>(RDCGDB(file));
+    }
+
+    static inline std::unique_ptr<CorrectedGeomagneticTable> table_;
+};
+
+TEST_F(MapPointTest, TracedTecIsTheVerticalIntegralOfTheModel) {
+    MapPointModels models(program_folder);
+    struct Case {
+        float latitude, longitude;
+    };
+    // At 4 h UT: local midnight over South America, noon over Asia, pre-dawn over Europe.
+    for (const Case& c : {Case{-20, -60}, Case{10, 120}, Case{45, 0}, Case{-70, 150}}) {
+        const MapPointPlace place{c.latitude, c.longitude, local_time_hours(4.0f, c.longitude)};
+        const MapPointResult result = compute_map_point(place, march_2001(4.0f, false), models);
+        const double expected = vertical_tec(models.ionosphere, c.latitude, c.longitude, 3, 180.0, 4.0);
+        EXPECT_NEAR(result.tec_units, expected, 1e-3 * expected) << c.latitude << " " << c.longitude;
+        EXPECT_EQ(result.s4, 0.0f);
+        EXPECT_FALSE(result.layer_active);
+    }
+}
+
+TEST_F(MapPointTest, ScintillationAtEquatorialNightNoneByDay) {
+    MapPointModels models(program_folder);
+    const MapConditions conditions = march_2001(2.0f, true, table_.get());
+    const MapPointResult night = compute_map_point({-10, -60, 22.0f}, conditions, models);
+    EXPECT_TRUE(night.layer_active);
+    EXPECT_GT(night.s4, 0.1f);
+    EXPECT_GT(night.sigma_phi_rad, 0.1f);
+    const MapPointResult day = compute_map_point({-10, 120, 10.0f}, conditions, models);
+    EXPECT_FALSE(day.layer_active);
+    EXPECT_EQ(day.s4, 0.0f);
+    EXPECT_EQ(day.sigma_phi_rad, 0.0f);
+    EXPECT_GT(day.tec_units, 0.0f);
+}
+
+void expect_same(const MapPointResult& a, const MapPointResult& b) {
+    EXPECT_EQ(a.tec_units, b.tec_units);
+    EXPECT_EQ(a.faraday_rotation_deg, b.faraday_rotation_deg);
+    EXPECT_EQ(a.layer_active, b.layer_active);
+    EXPECT_EQ(a.s4, b.s4);
+    EXPECT_EQ(a.sigma_phi_rad, b.sigma_phi_rad);
+}
+
+TEST_F(MapPointTest, ResultDoesNotDependOnThePointsComputedBefore) {
+    const MapConditions conditions = march_2001(2.0f, true, table_.get());
+    const MapPointPlace first{0, -30, 0.0f}, other{50, 100, 8.67f};
+    MapPointModels fresh(program_folder);
+    const MapPointResult alone = compute_map_point(first, conditions, fresh);
+    MapPointModels used(program_folder);
+    compute_map_point(other, conditions, used);
+    const MapPointResult after_other = compute_map_point(first, conditions, used);
+    const MapPointResult again = compute_map_point(first, conditions, used);
+    expect_same(alone, after_other);
+    expect_same(alone, again);
+    EXPECT_GT(alone.s4, 0.0f);
+    EXPECT_NE(alone.faraday_rotation_deg, 0.0f);
+}
+
+}  // namespace
+}  // namespace tavo
