@@ -39,7 +39,7 @@ VerticalLink vertical_link(float latitude_deg, float longitude_deg) {
 }
 
 VerticalRay trace_vertical_ray(float latitude_deg, float longitude_deg, const MapConditions& conditions,
-                               MapPointModels& models) {
+                               ElectronDensitySource& ionosphere, GeomagneticField& field, RayPath& path) {
     const float k0 = map_wave_number(conditions.frequency_hz);
     const VerticalLink link = vertical_link(latitude_deg, longitude_deg);
     const Vector3 chord{link.end_m[0] - link.ground_m[0], link.end_m[1] - link.ground_m[1],
@@ -51,7 +51,6 @@ VerticalRay trace_vertical_ray(float latitude_deg, float longitude_deg, const Ma
                    k0 * chord[0] / chord_length,
                    k0 * chord[1] / chord_length,
                    k0 * chord[2] / chord_length};
-    RayPath& path = models.path;
     std::copy(state.begin(), state.end(), path.columns.begin());
 
     const RayConditions ray{conditions.month, conditions.flux, conditions.ut_hours, k0};
@@ -61,15 +60,15 @@ VerticalRay trace_vertical_ray(float latitude_deg, float longitude_deg, const Ma
     int i = 0;  // column of the last point; the ray stops silently when the path is full
     while (!accumulators.done && i < npray - 1) {
         ++i;
-        const float density = ray_step(map_ray_step, state, ray, models.ionosphere);
+        const float density = ray_step(map_ray_step, state, ray, ionosphere);
         ray_end_test(i, map_ray_step, accumulators, state, link.end_m, density, path);
         std::copy(state.begin(), state.end(), path.columns.begin() + 6 * static_cast<std::ptrdiff_t>(i));
         const Vector3 position{state[0], state[1], state[2]};
         if ((length_of(position) - earth_radius_km * 1000.0f) / 1000.0f > map_end_altitude_km) accumulators.done = true;
         const SphericalPosition point = CONVERT(state.data());
         if (point.height_km < faraday_ceiling_km) {
-            const GeomagneticElements elements = models.field.geomagnetic_field(
-                point.height_km, point.latitude_deg, point.longitude_deg, field_time_years);
+            const GeomagneticElements elements =
+                field.geomagnetic_field(point.height_km, point.latitude_deg, point.longitude_deg, field_time_years);
             result.faraday_rad += faraday_increment(elements.total_intensity_nt, elements.inclination_deg, i,
                                                     map_ray_step, conditions.frequency_hz, path);
         }
@@ -82,7 +81,8 @@ VerticalRay trace_vertical_ray(float latitude_deg, float longitude_deg, const Ma
 MapPointResult compute_map_point(const MapPointPlace& place, const MapConditions& conditions,
                                  MapPointModels& models) {
     models.field.init_geomagnetic_field(models.field_coefficients, static_cast<float>(conditions.year));
-    const VerticalRay ray = trace_vertical_ray(place.latitude_deg, place.longitude_deg, conditions, models);
+    const VerticalRay ray = trace_vertical_ray(place.latitude_deg, place.longitude_deg, conditions, models.ionosphere,
+                                               models.field, models.path);
     MapPointResult result;
     result.tec_units = ray.tec_integral / 1e16f;
     result.faraday_rotation_deg = ray.faraday_rad * 180.0f / pi;

@@ -76,12 +76,13 @@ struct VerticalRay {
     float faraday_rad = 0;    // rotation (rad)
 };
 
-// Traces the ray of the vertical link over (latitude, longitude) into
-// `models.path`, until it reaches the plane through the end point, rises
-// above 20000 km or fills the path (silently). The field must have been
-// initialised for the map.
+// Traces the ray of the vertical link over (latitude_deg, longitude_deg)
+// through `ionosphere` into `path`, until it reaches the plane through the
+// end point, rises above 20000 km or fills the path (silently). The Faraday
+// rotation is summed below faraday_ceiling_km, with `field` initialised for
+// the map.
 VerticalRay trace_vertical_ray(float latitude_deg, float longitude_deg, const MapConditions& conditions,
-                               MapPointModels& models);
+                               ElectronDensitySource& ionosphere, GeomagneticField& field, RayPath& path);
 
 // The whole computation of one point.
 MapPointResult compute_map_point(const MapPointPlace& place, const MapConditions& conditions,
