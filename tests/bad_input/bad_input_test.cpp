@@ -1,0 +1,192 @@
+// Broken projects run through the staged program: each ends with one message
+// on standard error naming the file and the line, exit status 1, and the
+// result files written before the error keep what they hold.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/staged_program.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::make_project;
+using testing::read_file;
+using testing::run_program;
+
+// The sections of a good fixed-point scenario; a case replaces one of them.
+struct Sections {
+    std::string transmitter = "#fixed_point\n 0.0  15.5  35786.0\n";
+    std::string frequency = "#frequency\nL1\n";
+    std::string power = "#power_transmitted\n 270.00\n";
+    std::string receiver =
+        "#receiver\n1\n1\nToulouse\nstatic\n43  36   0    1  26   0  0.150000E+03\n"
+        "Standard Isotropic Pattern assumed\n 5.0\n20.0 0.122 0.0 1.91 2.5\n293.0523 10.0 0.1\n0.01 10.0 3.0\n";
+    std::string flux = "#flux_number\n150.00\n";
+    std::string time = "#time\nmonday  15  03  2004  10   0   0\nmonday  15  03  2004  12   0   0\n 0  30   0\n#UT\n";
+
+    std::string text() const { return transmitter + frequency + power + receiver + flux + time; }
+};
+
+// What a run leaves before its error: the titles the run-wide files receive
+// when they are created, and, once the scenario has been read, its echo.
+enum class WrittenBefore { titles, scenario_echo };
+
+struct BrokenProject {
+    std::string name;
+    std::string data;
+    std::string message;  // expected on standard error, after the file name
+    WrittenBefore written;
+    std::vector<std::pair<std::string, std::string>> files = {};  // extra project files: name, contents
+};
+
+Sections with(void (*change)(Sections&)) {
+    Sections sections;
+    change(sections);
+    return sections;
+}
+
+std::vector<BrokenProject> broken_projects() {
+    const std::string folder = "../scenarios/";
+    return {
+        {"zero_step",
+         with([](Sections& s) { s.time = "#time\nmonday 15 03 2004 10 0 0\nmonday 15 03 2004 12 0 0\n0 0 0\n"; }).text(),
+         "data.txt, line 23: expected a time step above zero", WrittenBefore::titles},
+        {"end_before_start",
+         with([](Sections& s) { s.time = "#time\nmonday 15 03 2004 12 0 0\nmonday 15 03 2004 10 0 0\n0 30 0\n"; }).text(),
+         "data.txt, line 23: expected an end of the time span not before its start (start 12 h, end 10 h)",
+         WrittenBefore::titles},
+        {"map_without_latitudes",
+         "#maps_coordinates\n2\n-90 0 0 5 0 0 0\n-180 0 0 5 0 0 73\n#maps_frequency\n1575.42\n",
+         "data.txt, line 3: expected a latitude count of the map grid of at least 1, found 0", WrittenBefore::titles},
+        {"map_negative_longitudes",
+         "#maps_coordinates\n2\n-90 0 0 5 0 0 37\n-180 0 0 5 0 0 -73\n#maps_frequency\n1575.42\n",
+         "data.txt, line 4: expected a longitude count of the map grid of at least 1, found -73",
+         WrittenBefore::titles},
+        {"map_too_large",
+         "#maps_coordinates\n2\n-90 0 0 0 0 1 648001\n-180 0 0 0 0 1 1296001\n#maps_frequency\n1575.42\n",
+         "data.txt, line 4: expected a map grid of at most 1000000 points, found 648001 x 1296001",
+         WrittenBefore::titles},
+        {"zero_power", with([](Sections& s) { s.power = "#power_transmitted\n0\n"; }).text(),
+         "data.txt, line 6: expected a transmitted power (W) above zero, found 0", WrittenBefore::titles},
+        {"negative_power", with([](Sections& s) { s.power = "#power_transmitted\n-270\n"; }).text(),
+         "data.txt, line 6: expected a transmitted power (W) above zero, found -270", WrittenBefore::titles},
+        {"zero_frequency", with([](Sections& s) { s.frequency = "#frequency\nOther\n0.0\n"; }).text(),
+         "data.txt, line 5: expected a frequency (MHz) above zero, found 0", WrittenBefore::titles},
+        {"flux_beyond_reals", with([](Sections& s) { s.flux = "#flux_number\n1.0E39\n"; }).text(),
+         "data.txt, line 19: expected the solar flux F10.7, a number within the range of a 32-bit real, found 1e+39",
+         WrittenBefore::titles},
+        {"zero_pll_bandwidth",
+         with([](Sections& s) {
+             s.receiver = "#receiver\n1\n1\nToulouse\nstatic\n43 36 0 1 26 0 150\npattern\n5.0\n"
+                          "20.0 0.122 0.0 1.91 2.5\n293.0523 10.0 0.1\n0.01 0.0 3.0\n";
+         }).text(),
+         "data.txt, line 17: expected a PLL bandwidth (Hz) above zero, found 0", WrittenBefore::titles},
+        {"no_frequency", with([](Sections& s) { s.frequency.clear(); }).text(),
+         "data.txt: no carrier frequency for the rays (keyword #frequency with a known band)",
+         WrittenBefore::scenario_echo},
+        {"unknown_band", with([](Sections& s) { s.frequency = "#frequency\nS9\n"; }).text(),
+         "data.txt: no carrier frequency for the rays", WrittenBefore::scenario_echo},
+        {"trajectory_folder",
+         with([](Sections& s) { s.transmitter = "#orbit_trajectory\n" + std::string("../scenarios/\n2\n"); }).text(),
+         "data.txt, line 2: expected a trajectory file that can be read (../scenarios/: cannot open the file for "
+         "reading (it is a folder))",
+         WrittenBefore::titles},
+        {"trajectory_missing",
+         with([](Sections& s) {
+             s.transmitter = "#orbit_trajectory\n../scenarios/bad_input_trajectory_missing/leo.txt\n2\n";
+         }).text(),
+         "data.txt, line 2: expected a trajectory file that can be read "
+         "(../scenarios/bad_input_trajectory_missing/leo.txt: cannot open the file for reading (no such readable "
+         "file))",
+         WrittenBefore::titles},
+        {"trajectory_bad_point",
+         with([](Sections& s) {
+             s.transmitter = "#orbit_trajectory\n../scenarios/bad_input_trajectory_bad_point/leo.txt\n2\n";
+         }).text(),
+         "leo.txt, line 2: expected numbers of a trajectory point, found \"4OO.0\"", WrittenBefore::titles,
+         {{"leo.txt", "22.7 -11.8 400.0 9.90\n24.4 -10.7 4OO.0 9.91\n"}}},
+        {"almanac_missing",
+         with([](Sections& s) { s.transmitter = "#gps\n../scenarios/bad_input_almanac_missing/yuma.txt\n"; }).text(),
+         "../scenarios/bad_input_almanac_missing/yuma.txt: cannot open the file for reading (no such readable file)",
+         WrittenBefore::scenario_echo},
+        {"almanac_folder", with([](Sections& s) { s.transmitter = "#gps\n../scenarios\n"; }).text(),
+         "../scenarios: cannot open the file for reading (it is a folder)", WrittenBefore::scenario_echo},
+        {"almanac_bad_value",
+         with([](Sections& s) { s.transmitter = "#gps\n../scenarios/bad_input_almanac_bad_value/yuma.txt\n"; }).text(),
+         "yuma.txt, line 4: expected a number in columns 28 to 46 for the label \"Eccentricity\", found \"0.5E-O2\"",
+         WrittenBefore::scenario_echo,
+         {{"yuma.txt", "******** Week 38 almanac for PRN-01 ********\nID:                         01\n"
+                       "Health:                     000\nEccentricity:               0.5E-O2\n"}}},
+    };
+}
+
+// The run-wide files hold their titles, and the history the scenario's echo
+// when the error came after the scenario was read.
+void expect_written_before(const fs::path& project, WrittenBefore written) {
+    EXPECT_NE(read_file(project / "scintillations_synthesis.txt").find("Scintillations synthesis"), std::string::npos);
+    EXPECT_NE(read_file(project / "mean_effects_link_budget_synthesis.txt").find("Mean effects synthesis"),
+              std::string::npos);
+    EXPECT_NE(read_file(project / "Summary.txt").find("Summary of results"), std::string::npos);
+    if (written == WrittenBefore::scenario_echo) {
+        const std::string history = read_file(project / "history.txt");
+        EXPECT_NE(history.find("TAVO v 5.1"), std::string::npos);
+        EXPECT_NE(history.find("input data"), std::string::npos);
+        EXPECT_NE(history.find("ground station name : "), std::string::npos);
+    }
+}
+
+TEST(BrokenProjects, EndWithOneMessageNamingFileAndLineAndKeepWhatWasWritten) {
+    for (const BrokenProject& broken : broken_projects()) {
+        SCOPED_TRACE(broken.name);
+        const std::string name = "bad_input_" + broken.name;
+        const fs::path project = make_project(name, broken.data);
+        for (const auto& [file, contents] : broken.files) std::ofstream(project / file, std::ios::binary) << contents;
+        const testing::ProgramRun run = run_program(name, "-d " + name);
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_TRUE(run.standard_error.starts_with("tavo: ")) << run.standard_error;
+        EXPECT_NE(run.standard_error.find(broken.message), std::string::npos) << run.standard_error;
+        EXPECT_EQ(std::count(run.standard_error.begin(), run.standard_error.end(), '\n'), 1) << run.standard_error;
+        // The console said what it had to before the error: the banner and the scenario file.
+        EXPECT_EQ(run.standard_output.rfind(std::string(30, ' ') + "code  TAVO v5.1\n", 0), 0u);
+        EXPECT_NE(run.standard_output.find(" ../scenarios/" + name + "/data.txt\n"), std::string::npos);
+        expect_written_before(project, broken.written);
+    }
+}
+
+// A program folder whose CCIR map of March is cut short: the error comes up
+// in the middle of the run, at the first ray, from whichever thread traces it.
+TEST(BrokenProgramFolder, ACutCoefficientFileEndsTheRunAtItsFirstRayAndKeepsWhatWasWritten) {
+    const fs::path root = fs::path(TAVO_TEST_WORK_DIR) / "bad_input";
+    const fs::path bin = root / "bin";
+    fs::remove_all(root);
+    fs::create_directories(bin);
+    const fs::path stage = TAVO_STAGE_BIN;
+    for (const char* entry : {"tavo", "libphase.so", "CCIR", "geophysical data"})
+        fs::copy(stage / entry, bin / entry, fs::copy_options::recursive);
+    const std::string map = read_file(stage / "CCIR" / "ccir13.asc");
+    std::ofstream(bin / "CCIR" / "ccir13.asc", std::ios::binary | std::ios::trunc) << map.substr(0, map.size() / 2);
+    // "-d NAME" finds the project beside the program folder.
+    const fs::path project = root / "scenarios" / "cut_ccir";
+    fs::create_directories(project);
+    std::ofstream(project / "data.txt", std::ios::binary) << Sections().text();
+
+    const testing::ProgramRun run = run_program("bad_input_cut_ccir", "-d cut_ccir", "", bin);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_TRUE(run.standard_error.starts_with("tavo: ")) << run.standard_error;
+    EXPECT_NE(run.standard_error.find("CCIR/ccir13.asc, after line"), std::string::npos) << run.standard_error;
+    EXPECT_NE(run.standard_error.find("end of file, expected a record of layout 4E16.8"), std::string::npos)
+        << run.standard_error;
+    expect_written_before(project, WrittenBefore::scenario_echo);
+    EXPECT_NE(read_file(project / "history.txt").find("Geophysical parameters"), std::string::npos);
+    EXPECT_NE(read_file(project / "mean_effects_link_budget_synthesis.txt").find("ground station coordinates :"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavo
