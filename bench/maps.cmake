@@ -1,0 +1,1 @@
+tavo_add_benchmark(maps_benchmark SOURCES maps_benchmark.cpp LIBRARIES tavo_maps)
