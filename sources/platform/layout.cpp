@@ -35,6 +35,9 @@ Layout::Item item_of(Layout::Kind kind) {
 }
 
 // Recursive-descent parser of the notation; repeat counts are expanded.
+// Nested counts multiply ("9999(9999(I1))"), so the expansion is bounded.
+constexpr std::size_t max_expanded_items = 100000;
+
 class Parser {
 public:
     explicit Parser(std::string_view notation) : text_(notation) {}
@@ -99,14 +102,20 @@ private:
                 if (position_ >= text_.size() || text_[position_] != ')') fail("missing )");
                 ++position_;
                 if (top_level) resume_at = items.size();
+                expand(items, group.size() * static_cast<std::size_t>(repeat));
                 for (int k = 0; k < repeat; ++k) items.insert(items.end(), group.begin(), group.end());
                 continue;
             }
             Layout::Item item = parse_item(counted ? repeat : -1);
             // nX takes its count as its width, not as a repeat.
             const int copies = (item.kind == Layout::Kind::blanks) ? 1 : repeat;
+            expand(items, static_cast<std::size_t>(copies));
             for (int k = 0; k < copies; ++k) items.push_back(item);
         }
+    }
+
+    void expand(const std::vector<Layout::Item>& items, std::size_t added) const {
+        if (items.size() + added > max_expanded_items) fail("too many items once the repeat counts are expanded");
     }
 
     Layout::Item parse_item(int count_before) {

@@ -154,6 +154,10 @@ TEST(LayoutFormat, WrongValuesAndLayoutsAreRejected) {
     EXPECT_THROW(Layout("\"open"), std::invalid_argument);
     EXPECT_THROW(Layout("Q4"), std::invalid_argument);
     EXPECT_THROW(Layout("I0"), std::invalid_argument);
+    // Nested repeat counts multiply: refused before the expansion exhausts the memory.
+    EXPECT_THROW(Layout("9999(9999(I1))"), std::invalid_argument);
+    EXPECT_THROW(Layout("3(9999(9999X,9999I1))"), std::invalid_argument);
+    EXPECT_EQ(Layout("100(100(I1))").data_items(), 10000u);
     EXPECT_THROW(Layout("I3").format({1.5}), std::logic_error);
     EXPECT_THROW(Layout("F5.1").format({"text"}), std::logic_error);
     EXPECT_THROW(Layout("A4").format({3}), std::logic_error);
