@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <regex>
+#include <unistd.h>
 
 #include "maps/scene_text.h"
 #include "support/staged_program.h"
@@ -17,6 +18,10 @@ using testing::make_project;
 using testing::read_file;
 using testing::read_lines;
 using testing::run_program;
+
+// ctest runs each test in a process of its own, several at once: every
+// process runs its map in a project of its own, removed at the end.
+std::string own_name(const std::string& name) { return name + "_" + std::to_string(getpid()); }
 
 std::string map_data(int kind, const std::string& latitude_line, const std::string& longitude_line, int ut_hours) {
     return "#maps_coordinates\n" + std::to_string(kind) + "\n" + latitude_line + "\n" + longitude_line +
@@ -76,10 +81,12 @@ void expect_scene(const fs::path& path, int longitudes, int latitudes) {
 class TecMapRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        project_ = make_project("test_maps_tec", read_file(fs::path(TAVO_SOURCE_DIR) / "scenarios/tec_map/data.txt"));
-        run_ = run_program("maps_tec", "-d test_maps_tec");
+        const std::string name = own_name("test_maps_tec");
+        project_ = make_project(name, read_file(fs::path(TAVO_SOURCE_DIR) / "scenarios/tec_map/data.txt"));
+        run_ = run_program(name, "-d " + name);
         table_ = read_table(project_ / "TEC map.txt");
     }
+    static void TearDownTestSuite() { fs::remove_all(project_); }
 
     // TEC of the latitudes of the column of longitude index i (0-based).
     static std::vector<double> column(std::size_t i) {
@@ -184,10 +191,11 @@ TEST_F(TecMapRun, SceneHoldsTheMapAndTheSurface) { expect_scene(project_ / "TEC_
 class ScintillationMapRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        project_ = make_project("test_maps_scintillation",
-                                map_data(1, "-20 0 0 10 0 0 5", "-180 0 0 30 0 0 12", 2));
-        run_ = run_program("maps_scintillation", "-d test_maps_scintillation");
+        const std::string name = own_name("test_maps_scintillation");
+        project_ = make_project(name, map_data(1, "-20 0 0 10 0 0 5", "-180 0 0 30 0 0 12", 2));
+        run_ = run_program(name, "-d " + name);
     }
+    static void TearDownTestSuite() { fs::remove_all(project_); }
 
     static inline fs::path project_;
     static inline testing::ProgramRun run_;
@@ -257,9 +265,11 @@ TEST_F(ScintillationMapRun, ScintillationRatioOnTheConsoleOnlyWhereTheLayerIsAct
 class SinglePointMapRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        project_ = make_project("test_maps_single", map_data(2, "10 0 0 0 0 0 1", "20 0 0 0 0 0 1", 12));
-        run_ = run_program("maps_single", "-d test_maps_single");
+        const std::string name = own_name("test_maps_single");
+        project_ = make_project(name, map_data(2, "10 0 0 0 0 0 1", "20 0 0 0 0 0 1", 12));
+        run_ = run_program(name, "-d " + name);
     }
+    static void TearDownTestSuite() { fs::remove_all(project_); }
 
     static inline fs::path project_;
     static inline testing::ProgramRun run_;
@@ -282,19 +292,20 @@ TEST_F(SinglePointMapRun, TableOfThreeLinesAndASurfaceWithoutTriangles) {
 
 TEST(MapRunElsewhere, NeedsTheCoastlinesOfTheWorkingFolder) {
     // Started from a folder without "geophysical data": the coastline file is missing.
-    const fs::path work = fs::path(TAVO_TEST_WORK_DIR) / "maps_elsewhere";
+    const fs::path work = fs::path(TAVO_TEST_WORK_DIR) / own_name("maps_elsewhere");
     fs::remove_all(work);
     fs::create_directories(work / "run");
     fs::create_directories(work / "scenarios" / "single");
     std::ofstream(work / "scenarios" / "single" / "data.txt")
         << map_data(2, "10 0 0 0 0 0 1", "20 0 0 0 0 0 1", 12);
     const testing::ProgramRun run =
-        run_program("maps_elsewhere", "-d single", "", work / "run", (fs::path(TAVO_STAGE_BIN) / "tavo").string());
+        run_program(own_name("maps_elsewhere"), "-d single", "", work / "run", (fs::path(TAVO_STAGE_BIN) / "tavo").string());
     EXPECT_NE(run.exit_status, 0);
     EXPECT_NE(run.standard_error.find("world.dat"), std::string::npos) << run.standard_error;
     // The table written before the scene keeps its contents; the scene stays empty.
     EXPECT_EQ(read_lines(work / "scenarios" / "single" / "TEC map.txt").size(), 3u);
     EXPECT_EQ(read_file(work / "scenarios" / "single" / "TEC_map.wrl"), "");
+    fs::remove_all(work);
 }
 
 }  // namespace
