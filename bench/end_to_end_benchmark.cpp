@@ -1,6 +1,7 @@
 // Whole runs of shipped projects through the run sequence of the program, at
 // one thread and at every core: a GPS constellation with scintillation at a
-// night-time equatorial station (the demo), and a small map with scintillation.
+// night-time equatorial station (the demo), and the 10-degree world map with
+// scintillation.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -31,7 +32,11 @@ void run_project(benchmark::State& state, const char* project) {
 const int all_cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
 void demo_constellation_with_scintillation(benchmark::State& state) { run_project(state, "demo"); }
+void world_map_with_scintillation(benchmark::State& state) { run_project(state, "world_map"); }
+
 BENCHMARK(demo_constellation_with_scintillation)
+    ->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(all_cores)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(world_map_with_scintillation)
     ->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(all_cores)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -93,7 +93,7 @@ int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& c
     write_geophysical_block(scenario, files.history, console);
 
     if (scenario.maps_run) {
-        compute_maps(scenario, links, {program_folder, project_folder, &corrected_geomagnetic},
+        compute_maps(scenario, links, {program_folder, project_folder, &corrected_geomagnetic, command_line.threads},
                      {console, files.history, files.summary, files.mean_effects_synthesis,
                       files.scintillation_synthesis},
                      cpu_instants);

@@ -11,6 +11,8 @@
 #include "maps/map_table.h"
 #include "maps/surface_scene.h"
 #include "platform/free_format.h"
+#include "platform/parallel.h"
+#include "platform/progress.h"
 #include "platform/process.h"
 #include "utilities/utilities.h"
 
@@ -125,12 +127,13 @@ void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContex
                                    scenario.scintillations,
                                    context.corrected_geomagnetic,
                                    fixed_text(context.project_folder, folder_text_width)};
-    MapPointModels models(context.program_folder);
-    MapGrids grids(points);
+    // The places are set in point order, the points computed on every
+    // thread, and everything written in point order.
+    std::vector<MapPointPlace> places(static_cast<std::size_t>(points));
     for (int k = 1; k <= points; ++k) {
         const int i = (k - 1) % grid.longitude_count + 1;
         const int j = (k - 1) / grid.longitude_count + 1;
-        MapPointPlace place;
+        MapPointPlace& place = places[static_cast<std::size_t>(k - 1)];
         place.latitude_deg = grid.latitude_start_deg + static_cast<float>(j - 1) * grid.latitude_step_deg;
         place.longitude_deg = grid.longitude_start_deg + static_cast<float>(i - 1) * grid.longitude_step_deg;
         place.local_time_hours = local_time_hours(conditions.ut_hours, place.longitude_deg);
@@ -139,11 +142,25 @@ void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContex
         links.longitude[entry] = place.longitude_deg;
         links.altitude[entry] = map_end_altitude_km;
         links.local_time[entry] = place.local_time_hours;
+    }
+    std::vector<MapPointResult> results(places.size());
+    {
+        ProgressLine progress("points", points);
+        parallel_for<MapPointModels>(
+            points, context.threads, [&] { return MapPointModels(context.program_folder); },
+            [&](int k, MapPointModels& models) {
+                const std::size_t entry = static_cast<std::size_t>(k);
+                results[entry] = compute_map_point(places[entry], conditions, models);
+            },
+            [&](int done) { progress.update(done); });
+    }
+    MapGrids grids(points);
+    for (std::size_t entry = 0; entry < places.size(); ++entry) {
         cpu_instants[0] = process_cpu_seconds();
-
-        write_point_place(k, conditions.frequency_hz, place, conditions.ut_hours, console);
-        const MapPointResult result = compute_map_point(place, conditions, models);
-        write_point_results(place, conditions, result, files);
+        const MapPointResult& result = results[entry];
+        write_point_place(static_cast<int>(entry) + 1, conditions.frequency_hz, places[entry], conditions.ut_hours,
+                          console);
+        write_point_results(places[entry], conditions, result, files);
         grids.s4[entry] = result.s4;
         grids.tec[entry] = result.tec_units;
         grids.sigma_phi[entry] = result.sigma_phi_rad;

@@ -17,6 +17,7 @@ struct MapRunContext {
     std::string program_folder;  // holds "CCIR/" and "geophysical data/", ends with a separator
     std::string project_folder;  // the map files go here, ends with a separator
     const CorrectedGeomagneticTable* corrected_geomagnetic = nullptr;
+    int threads = 1;  // threads that compute the points
 };
 
 // The console and the run-wide files opened by the run, with their titles.

@@ -148,30 +148,52 @@ std::map<std::string, std::string> results_without_timing(const fs::path& folder
     return results;
 }
 
+// The console output of a run, the timing lines left out.
+std::string console_without_timing(const std::string& output) {
+    std::string console;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.ends_with("%)")) console += line + "\n";
+    return console;
+}
+
 TEST(LinksRun, SameBytesForAnyNumberOfThreads) {
-    const std::string data = "#gps\n../scenarios/test_links_threads/almanac.txt\n#frequency\nL1\n" + station_block() +
-                             "#flux_number\n190\n#time\nfriday 3 1 2020 18 0 0\nfriday 3 1 2020 19 30 0\n0 30 0\n"
-                             "#UT\n#scintillations\n";
-    std::map<std::string, std::string> first;
-    std::string first_console;
-    for (const char* threads : {"1", "4"}) {
-        const fs::path project = make_project("test_links_threads", data, {"scenarios/gps/almanac.txt"});
-        const testing::ProgramRun run =
-            run_program(std::string("links_threads_") + threads, std::string("-d test_links_threads --threads ") + threads);
-        ASSERT_EQ(run.exit_status, 0) << run.standard_error;
-        std::string console;
-        std::istringstream lines(run.standard_output);
-        for (std::string line; std::getline(lines, line);)
-            if (!line.ends_with("%)")) console += line + "\n";
-        const std::map<std::string, std::string> results = results_without_timing(project);
-        if (first.empty()) {
-            first = results;
-            first_console = console;
-            continue;
+    struct Case {
+        std::string project, data;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"test_threads_gps",
+         "#gps\n../scenarios/test_threads_gps/almanac.txt\n#frequency\nL1\n#receiver\n1\n1\nNatal\nstatic\n"
+         "-5 -47 0 -35 -12 0 50.0\nStandard Isotropic Pattern assumed\n10.0\n20.0 0.122 0.0 1.91 2.5\n"
+         "293.0523 10.0 0.1\n0.01 10.0 3.0\n#flux_number\n190\n#time\nfriday 3 1 2020 21 0 0\n"
+         "friday 3 1 2020 23 0 0\n0 30 0\n#UT\n#scintillations\n",
+         {"scenarios/gps/almanac.txt"}},
+        {"test_threads_map",
+         "#maps_coordinates\n3\n-30 0 0 10 0 0 4\n-80 0 0 15 0 0 5\n#maps_frequency\n1575.42\n"
+         "#maps_flux_number\n180\n#date\nmonday 19 3 2001 2 0 0\n",
+         {}},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> first;
+        std::string first_console;
+        for (const char* threads : {"1", "4"}) {
+            const fs::path project = make_project(c.project, c.data, c.files);
+            const testing::ProgramRun run =
+                run_program(c.project + "_" + threads, "-d " + c.project + " --threads " + threads);
+            ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+            const std::map<std::string, std::string> results = results_without_timing(project);
+            if (first.empty()) {
+                first = results;
+                first_console = console_without_timing(run.standard_output);
+                continue;
+            }
+            EXPECT_EQ(console_without_timing(run.standard_output), first_console) << c.project;
+            ASSERT_EQ(results.size(), first.size()) << c.project;
+            for (const auto& [name, text] : results) EXPECT_EQ(text, first[name]) << c.project << " " << name;
         }
-        EXPECT_EQ(console, first_console);
-        ASSERT_EQ(results.size(), first.size());
-        for (const auto& [name, text] : results) EXPECT_EQ(text, first[name]) << name;
+        // Both runs cross scintillating plasma somewhere.
+        EXPECT_NE(first_console.find("scintillation ratio = "), std::string::npos) << c.project;
     }
 }
 
