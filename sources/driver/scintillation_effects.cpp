@@ -72,6 +72,37 @@ TrackingPerformance tracking_performance(float s4, float sigma_phi, const Receiv
     return result;
 }
 
+ReceivedField receive_through_screen(float phase_variance, float screen_distance_m, float wave_number_rad_m,
+                                     const std::string& project_folder) {
+    const std::size_t n = screen_points;
+    ReceivedField received;
+    std::vector<float> phase(n), frequency_axis(n);
+    received.x_axis.resize(n);
+    received.field.resize(n);
+    const float reserved = 0;
+    PHASE(phase.data(), &phase_variance, &reserved, project_folder.data(), project_folder.size());
+    const int points = screen_points;
+    SOLVEPE(received.x_axis.data(), frequency_axis.data(), phase.data(), &screen_length, &screen_distance_m,
+            reinterpret_cast<float*>(received.field.data()), &points, &wave_number_rad_m);
+
+    // The phase is detrended against the sample times of the field.
+    std::vector<float> times(n);
+    received.detrended_phase.resize(n);
+    for (std::size_t j = 0; j < n; ++j) times[j] = static_cast<float>(j) * screen_sample_spacing_m / speed_of_light;
+    const StraightLine trend = FIT(times, phase);
+    for (std::size_t j = 0; j < n; ++j)
+        received.detrended_phase[j] = phase[j] - (trend.intercept + trend.slope * times[j]);
+    received.phase_variance = STAT(received.detrended_phase).variance;
+    received.sigma_phi_rad = std::sqrt(received.phase_variance);
+
+    std::vector<float> intensity(n);
+    for (std::size_t j = 0; j < n; ++j) intensity[j] = std::norm(received.field[j]);
+    const SampleStatistics intensity_statistics = STAT(intensity);
+    received.s4 = std::sqrt(intensity_statistics.variance);
+    received.mean_intensity = intensity_statistics.mean;
+    return received;
+}
+
 ScintillationEffects scintillation_effects(const ScintillationInputs& in) {
     ScintillationEffects effects;
     const RayPath& path = *in.path;
@@ -81,27 +112,15 @@ ScintillationEffects scintillation_effects(const ScintillationInputs& in) {
     if (!(variance > 0)) return effects;
     effects.layer_active = true;
 
-    const std::size_t n = screen_points;
-    std::vector<float> phase(n), x_axis(n), frequency_axis(n);
-    std::vector<std::complex<float>> field(n);
-    const float reserved = 0;
-    PHASE(phase.data(), &variance, &reserved, in.project_folder.data(), in.project_folder.size());
-    const int points = screen_points;
-    SOLVEPE(x_axis.data(), frequency_axis.data(), phase.data(), &screen_length, &screen_distance,
-            reinterpret_cast<float*>(field.data()), &points, &in.wave_number_rad_m);
-
-    // Phase detrended against the sample times.
-    std::vector<float> times(n), detrended(n);
-    for (std::size_t j = 0; j < n; ++j) times[j] = static_cast<float>(j) * screen_sample_spacing_m / speed_of_light;
-    const StraightLine trend = FIT(times, phase);
-    for (std::size_t j = 0; j < n; ++j) detrended[j] = phase[j] - (trend.intercept + trend.slope * times[j]);
-    variance = STAT(detrended).variance;
+    const ReceivedField received = receive_through_screen(variance, screen_distance, in.wave_number_rad_m,
+                                                          in.project_folder);
+    effects.sigma_phi_rad = received.sigma_phi_rad;
+    effects.s4 = received.s4;
+    variance = received.phase_variance;
     const float k = in.wave_number_rad_m;
-    effects.sigma_phi_rad = std::sqrt(variance);
-
-    const float arrival_angle_rad =
-        std::sqrt(structure_function_at(detrended, 1) / ((k * x_axis[1]) * (k * x_axis[1])));
-    const int decorrelation = first_lag_below(field, 0.5f);
+    const float x2 = received.x_axis[1];
+    const float arrival_angle_rad = std::sqrt(structure_function_at(received.detrended_phase, 1) / ((k * x2) * (k * x2)));
+    const int decorrelation = first_lag_below(received.field, 0.5f);
     effects.coherence_length_m =
         decorrelation > 0 ? static_cast<float>(decorrelation - 1) * screen_sample_spacing_m : 0.0f;
 
@@ -110,10 +129,6 @@ ScintillationEffects scintillation_effects(const ScintillationInputs& in) {
         std::sqrt((2.0f / orbit_radius_km - 1.0f / orbit_radius_km) * 5.164e12f) / 3.6f;
     const float minimum_speed = std::fabs(in.transmitter_latitude_deg) < 55.0f ? 50.0f : 1000.0f;
     const float drift_speed = std::max(satellite_speed * screen_distance / in.link_distance_m, minimum_speed);
-
-    std::vector<float> intensity(n);
-    for (std::size_t j = 0; j < n; ++j) intensity[j] = std::norm(field[j]);
-    effects.s4 = std::sqrt(STAT(intensity).variance);
 
     const float coherence = effects.coherence_length_m;
     effects.range_fluctuation_m = effects.sigma_phi_rad / k;

@@ -3,20 +3,21 @@
 // and the receiver's tracking performance under the fading.
 #pragma once
 
+#include <complex>
 #include <string>
+#include <vector>
 
 #include "driver/geometry.h"
 #include "driver/link_result.h"
 #include "driver/mean_effects.h"
 #include "magnetic_field/util_mag.h"
+#include "phase/engine_constants.h"
 #include "scenario/scenario.h"
 
 namespace tavo {
 
-// Samples of the phase screen and its length (m).
-inline constexpr int screen_points = 16384;
-inline constexpr float screen_length = 2500.0f;
-// Spacing of the received field's samples (m).
+// Spacing of the received field's samples (m): the screen length over the
+// intervals between its points.
 inline constexpr float screen_sample_spacing_m = 0.1525972f;
 // Spectral index of the phase spectrum of the tracking model.
 inline constexpr float phase_spectral_index = 3.0f;
@@ -34,6 +35,21 @@ struct TrackingPerformance {
 // spectrum of index `spectral_index`.
 TrackingPerformance tracking_performance(float s4, float sigma_phi, const Receiver& receiver, float received_power_db,
                                          float spectral_index);
+
+// The field received through a phase screen of `phase_variance` (rad^2) at
+// `screen_distance_m` (m) for the wave number `wave_number_rad_m` (rad/m),
+// through the phase library; its intensity and phase statistics.
+struct ReceivedField {
+    std::vector<float> x_axis;                 // transverse positions (m)
+    std::vector<std::complex<float>> field;    // received complex field
+    std::vector<float> detrended_phase;        // unwrapped phase less its least-squares line in time (rad)
+    float s4 = 0;                              // standard deviation of the intensity
+    float phase_variance = 0;                  // variance of the detrended phase (rad^2)
+    float sigma_phi_rad = 0;                   // its square root (rad)
+    float mean_intensity = 0;
+};
+ReceivedField receive_through_screen(float phase_variance, float screen_distance_m, float wave_number_rad_m,
+                                     const std::string& project_folder);
 
 // What the scintillation step of a link receives.
 struct ScintillationInputs {
