@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "ionosphere/ray_state.h"
 #include "scenario/almanac.h"
 
 namespace tavo {
@@ -18,9 +19,6 @@ struct Scenario;
 
 using Vector3 = std::array<float, 3>;
 
-// The state of a ray: position (m, Earth-centred Earth-fixed) in the first
-// three values, wave vector (rad/m) in the last three.
-using RayState = std::array<float, 6>;
 
 // ---------------------------------------------------------------------------
 // Time of a step

@@ -7,13 +7,9 @@
 #include <array>
 
 #include "ionosphere/electron_density_model.h"
+#include "ionosphere/ray_state.h"
 
 namespace tavo {
-
-// The state of a ray, 32-bit: position (x, y, z) in m, Earth-centred, z
-// towards the geographic north pole, x towards longitude 0; then the wave
-// vector (kx, ky, kz) in rad/m in the same frame.
-using RayState = std::array<float, 6>;
 
 // What stays fixed along a ray.
 struct RayConditions {
