@@ -1,0 +1,44 @@
+#include "pictures/axis_ticks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace tavo {
+
+std::vector<double> round_ticks(double low, double high, int wanted) {
+    if (!(high > low)) return {low};
+    const double rough = (high - low) / std::max(wanted - 1, 1);
+    const double decade = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = 10 * decade;
+    for (const double factor : {1.0, 2.0, 5.0})
+        if (factor * decade >= rough * 0.999) {
+            step = factor * decade;
+            break;
+        }
+    // Tick n is n * step, so that accumulated sums never drift off round values.
+    const double first = std::ceil(low / step - 1e-9);
+    const double last = std::floor(high / step + 1e-9);
+    std::vector<double> ticks;
+    for (double n = first; n <= last; ++n) ticks.push_back(n * step);
+    return ticks;
+}
+
+double tick_step(const std::vector<double>& ticks) { return ticks.size() < 2 ? 0 : ticks[1] - ticks[0]; }
+
+std::string tick_label(double value, double step) {
+    const int decimals = step > 0 ? std::max(0, static_cast<int>(std::ceil(-std::log10(step) - 1e-9))) : 3;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, std::fabs(value) < step * 1e-6 ? 0.0 : value);
+    return text;
+}
+
+std::string clock_label(double hours) {
+    const long minutes = std::lround(hours * 60);
+    const long of_day = ((minutes % 1440) + 1440) % 1440;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02ld:%02ld", of_day / 60, of_day % 60);
+    return text;
+}
+
+}  // namespace tavo
