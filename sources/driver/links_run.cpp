@@ -11,6 +11,8 @@
 #include "driver/summary.h"
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"
+#include "pictures/images.h"
+#include "pictures/link_plots.h"
 #include "platform/free_format.h"
 #include "platform/parallel.h"
 #include "platform/progress.h"
@@ -69,7 +71,8 @@ public:
           files_(files),
           console_(console),
           cpu_instants_(cpu_instants),
-          field_coefficients_(IgrfCoefficientFile::read_program_folder(context.program_folder)) {}
+          field_coefficients_(IgrfCoefficientFile::read_program_folder(context.program_folder)),
+          plots_(plot_gap_hours(scenario)) {}
 
     void run() {
         for (int station = 1; station <= scenario_.station_count; ++station) run_station(station);
@@ -81,10 +84,40 @@ public:
         write_results_summary(summary, tracks_,
                               {files_.mean_effects_synthesis.name(), &synthesis_written_},
                               {files_.scintillation_synthesis.name(), &synthesis_written_}, files_.summary);
+        write_plots();
         cpu_instants_[3] = process_cpu_seconds();
     }
 
 private:
+    // A satellite's curve breaks where it was not seen for a time step; a
+    // trajectory's points are always joined.
+    static double plot_gap_hours(const Scenario& s) {
+        return s.trajectory_run ? 0.0 : 1.5 * static_cast<double>(s.time_step_hours);
+    }
+
+    // The station's plots, beside the synthesis files.
+    void write_plots() {
+        const Scenario& s = scenario_;
+        announce_images_off(console_);
+        const std::string station(trimmed(s.station_name));
+        const LinkPlotTitle title{station, s.day_of_month, s.month, s.year, s.use_glonass ? 0.0f : s.frequency_hz};
+        const auto path = [&](std::string_view suffix) {
+            return link_plot_path(trimmed(context_.project_folder), station, s.day_of_month, s.month, s.year, suffix);
+        };
+        write_tec_plot(plots_, title, path("_tec.png"));
+        if (s.scintillations) write_scintillation_plot(plots_, title, path("_scintillation.png"));
+    }
+
+    void add_to_plots(const LinkTask& task, const LinkEffects& effects) {
+        const Scenario& s = scenario_;
+        std::optional<ScintillationIndices> indices;
+        if (effects.scintillations) indices = {effects.scintillations->s4, effects.scintillations->sigma_phi_rad};
+        const std::string label = s.constellation_run ? "PRN " + std::to_string(task.prn)
+                                  : s.trajectory_run  ? "trajectory"
+                                                      : "transmitter";
+        plots_.add(s.constellation_run ? task.prn : 0, label, task.ut_hours, effects.mean_effects.tec_units, indices);
+    }
+
     // Every time step of a station is set up in order (cheap), the visible
     // links are traced on all threads, then everything is written in order.
     void run_station(int station) {
@@ -322,6 +355,7 @@ private:
         }
         write_mean_effects_record(s.constellation_run, sighting, effects.mean_effects, files_.mean_effects_synthesis);
         synthesis_written_.mean_effects.push_back(effects.mean_effects);
+        add_to_plots(task, effects);
 
         if (!effects.scintillations) return;
         const ScintillationEffects& scintillations = *effects.scintillations;
@@ -353,6 +387,7 @@ private:
     std::optional<PreviousTransmitter> previous_transmitter_;
     TrackFiles tracks_;
     WrittenRecords synthesis_written_;
+    LinkPlotSeries plots_;
 };
 
 }  // namespace

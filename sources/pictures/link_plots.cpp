@@ -109,7 +109,7 @@ void set_curve_style(const Canvas& canvas, int curve) {
 void draw_axes(const Canvas& canvas, const PanelFrame& frame, const std::string& value_title, bool time_labels) {
     const PixelBox& box = frame.box;
     const std::vector<double> hour_ticks = round_ticks(frame.hours.low, frame.hours.high, 9);
-    const std::vector<double> value_ticks = round_ticks(std::max(frame.values.low, 0.0), frame.values.high, 6);
+    const std::vector<double> value_ticks = round_ticks(std::max(frame.values.low, 0.0), frame.values.high, 8);
     canvas.set_colour(grid_grey);
     for (const double hours : hour_ticks) canvas.line(frame.x_of(hours), box.top, frame.x_of(hours), box.bottom(), 1);
     for (const double value : value_ticks) canvas.line(box.left, frame.y_of(value), box.right(), frame.y_of(value), 1);
