@@ -1,10 +1,17 @@
 #include "pictures/axis_ticks.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
 namespace tavo {
+
+namespace {
+
+constexpr std::array<double, 12> clock_steps_minutes{1, 2, 5, 10, 15, 20, 30, 60, 120, 180, 360, 720};
+
+}  // namespace
 
 std::vector<double> round_ticks(double low, double high, int wanted) {
     if (!(high > low)) return {low};
@@ -21,6 +28,21 @@ std::vector<double> round_ticks(double low, double high, int wanted) {
     const double last = std::floor(high / step + 1e-9);
     std::vector<double> ticks;
     for (double n = first; n <= last; ++n) ticks.push_back(n * step);
+    return ticks;
+}
+
+std::vector<double> clock_ticks(double low, double high, int wanted) {
+    if (!(high > low)) return {low};
+    const double rough_minutes = (high - low) * 60 / std::max(wanted - 1, 1);
+    double step_minutes = clock_steps_minutes.back();
+    for (const double candidate : clock_steps_minutes)
+        if (candidate >= rough_minutes * 0.999) {
+            step_minutes = candidate;
+            break;
+        }
+    std::vector<double> ticks;
+    for (double n = std::ceil(low * 60 / step_minutes - 1e-9); n * step_minutes <= high * 60 + 1e-9; ++n)
+        ticks.push_back(n * step_minutes / 60);
     return ticks;
 }
 

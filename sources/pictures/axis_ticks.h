@@ -11,6 +11,11 @@ namespace tavo {
 // without extent gives its one value.
 std::vector<double> round_ticks(double low, double high, int wanted);
 
+// Times (hours) at a whole number of minutes that a clock shows well (1, 2,
+// 5, 10, 15, 20 or 30 minutes, 1, 2, 3, 6 or 12 hours) within [low, high],
+// about `wanted` of them.
+std::vector<double> clock_ticks(double low, double high, int wanted);
+
 // The distance between consecutive ticks of round_ticks (0 for fewer than two).
 double tick_step(const std::vector<double>& ticks);
 

@@ -53,7 +53,8 @@ struct AxisRange {
     double high = 1;
 };
 
-// All the samples' times, with a quarter of an hour each side.
+// All the samples' times, with a margin of 3 % of their span each side (a
+// quarter of an hour for a single time).
 AxisRange time_range(const LinkPlotSeries& series) {
     double first = INFINITY, last = -INFINITY;
     for (const LinkCurve& curve : series.curves())
@@ -62,7 +63,8 @@ AxisRange time_range(const LinkPlotSeries& series) {
                 first = std::min(first, sample.hours);
                 last = std::max(last, sample.hours);
             }
-    return {first - 0.25, last + 0.25};
+    const double margin = last > first ? 0.03 * (last - first) : 0.25;
+    return {first - margin, last + margin};
 }
 
 // From 0 to a little above the largest value (to 1 when every value is 0),
@@ -108,7 +110,7 @@ void set_curve_style(const Canvas& canvas, int curve) {
 
 void draw_axes(const Canvas& canvas, const PanelFrame& frame, const std::string& value_title, bool time_labels) {
     const PixelBox& box = frame.box;
-    const std::vector<double> hour_ticks = round_ticks(frame.hours.low, frame.hours.high, 9);
+    const std::vector<double> hour_ticks = clock_ticks(frame.hours.low, frame.hours.high, 9);
     const std::vector<double> value_ticks = round_ticks(std::max(frame.values.low, 0.0), frame.values.high, 8);
     canvas.set_colour(grid_grey);
     for (const double hours : hour_ticks) canvas.line(frame.x_of(hours), box.top, frame.x_of(hours), box.bottom(), 1);

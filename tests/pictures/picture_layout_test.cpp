@@ -33,6 +33,25 @@ TEST(RoundTicks, RoundStepsWithinTheRange) {
     }
 }
 
+TEST(RoundTicks, ClockTicksFallOnWholeMinutes) {
+    struct Case {
+        double low, high;
+        int wanted;
+        std::vector<double> ticks;
+    };
+    const Case cases[] = {
+        {9.95, 10.05, 4, {10.0 - 1.0 / 30, 10.0, 10.0 + 1.0 / 30}},  // 2-minute steps around 10:00
+        {20.9, 23.85, 9, {21, 21.5, 22, 22.5, 23, 23.5}},
+        {0, 48, 9, {0, 6, 12, 18, 24, 30, 36, 42, 48}},
+        {7, 7, 9, {7}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<double> ticks = clock_ticks(c.low, c.high, c.wanted);
+        ASSERT_EQ(ticks.size(), c.ticks.size()) << c.low << " " << c.high;
+        for (std::size_t k = 0; k < ticks.size(); ++k) EXPECT_NEAR(ticks[k], c.ticks[k], 1e-9) << c.low;
+    }
+}
+
 TEST(RoundTicks, LabelsHaveTheDecimalsOfTheirStep) {
     struct Case {
         double value, step;
