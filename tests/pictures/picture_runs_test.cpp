@@ -1,0 +1,107 @@
+// Pictures of runs of the staged program: the plots of links runs, read back
+// with the synthesis files they go with.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+#include "pictures/link_plots.h"
+#include "pictures/png_pixels.h"
+#include "support/staged_program.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::make_project;
+using testing::pixel_of;
+using testing::read_file;
+using testing::read_lines;
+using testing::read_png;
+using testing::run_program;
+
+// PRNs of the constellation records of a synthesis file (PRN in columns 1-4).
+std::set<int> prns_seen(const fs::path& synthesis) {
+    std::set<int> prns;
+    const std::regex record(R"(^ {0,3}\d{1,4} +\d{1,2}\.\d+ .*)");
+    for (const std::string& line : read_lines(synthesis))
+        if (std::regex_match(line, record)) prns.insert(std::stoi(line.substr(0, 4)));
+    return prns;
+}
+
+// Legend entries drawn: each starts with a marker of its curve's colour.
+int legend_entries(const testing::PngPicture& picture, const LinkPlotLayout& layout) {
+    int entries = 0;
+    while (entries < layout.legend_rows &&
+           picture.at(static_cast<int>(layout.legend.left) + 15, static_cast<int>(layout.legend.top) + 12 + 24 * entries) ==
+               pixel_of(curve_colour(entries)))
+        ++entries;
+    return entries;
+}
+
+int curve_pixels(const testing::PngPicture& picture, const PixelBox& panel, int curve) {
+    return picture.count(pixel_of(curve_colour(curve)), static_cast<int>(panel.left), static_cast<int>(panel.top),
+                         static_cast<int>(panel.right()), static_cast<int>(panel.bottom()));
+}
+
+// One legend entry per satellite; when the curves lie apart (not on the
+// zeros of a quiet ionosphere), pixels of each curve's colour in every panel.
+void expect_one_curve_per_satellite(const fs::path& plot, int panels, int satellites, bool curves_apart = true) {
+    const testing::PngPicture picture = read_png(plot);
+    const LinkPlotLayout layout = link_plot_layout(panels, satellites);
+    ASSERT_EQ(picture.width, layout.width) << plot;
+    ASSERT_EQ(picture.height, layout.height) << plot;
+    EXPECT_EQ(legend_entries(picture, layout), satellites) << plot;
+    if (!curves_apart) return;
+    for (const PixelBox& panel : layout.panels)
+        for (int curve = 0; curve < std::min(satellites, distinct_curve_colours); ++curve)
+            EXPECT_GT(curve_pixels(picture, panel, curve), 0) << plot << " curve " << curve;
+}
+
+TEST(LinksRunPictures, GpsProjectPlotsTecWithOneCurvePerSatellite) {
+    const fs::path project = make_project("test_pictures_gps", read_file(fs::path(TAVO_SOURCE_DIR) / "scenarios/gps/data.txt"),
+                                          {"scenarios/gps/almanac.txt"});
+    std::string data = read_file(project / "data.txt");
+    data.replace(data.find("../scenarios/gps/almanac.txt"), 28, "../scenarios/test_pictures_gps/almanac.txt");
+    std::ofstream(project / "data.txt", std::ios::binary) << data;
+    const testing::ProgramRun run = run_program("pictures_gps", "-d test_pictures_gps");
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+    EXPECT_EQ(run.standard_output.find("images are off"), std::string::npos);
+
+    const std::set<int> prns = prns_seen(project / "mean_effects_link_budget_synthesis.txt");
+    ASSERT_GT(prns.size(), 3u);
+    expect_one_curve_per_satellite(project / "Toulouse_3_1_2020_tec.png", 1, static_cast<int>(prns.size()));
+    EXPECT_FALSE(fs::exists(project / "Toulouse_3_1_2020_scintillation.png")) << "no scintillations asked for";
+}
+
+TEST(LinksRunPictures, DemoPlotsScintillationsOfEverySatellite) {
+    const fs::path project = make_project("test_pictures_demo", read_file(fs::path(TAVO_SOURCE_DIR) / "scenarios/demo/data.txt"),
+                                          {"scenarios/demo/almanac_week0038_2020.txt"});
+    std::string data = read_file(project / "data.txt");
+    data.replace(data.find("../scenarios/demo/"), 18, "../scenarios/test_pictures_demo/");
+    std::ofstream(project / "data.txt", std::ios::binary) << data;
+    const testing::ProgramRun run = run_program("pictures_demo", "-d test_pictures_demo");
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+
+    const int satellites = static_cast<int>(prns_seen(project / "scintillations_synthesis.txt").size());
+    ASSERT_GT(satellites, 3);
+    EXPECT_EQ(prns_seen(project / "mean_effects_link_budget_synthesis.txt").size(), static_cast<std::size_t>(satellites));
+    expect_one_curve_per_satellite(project / "Sao_Luis_1_1_2020_tec.png", 1, satellites);
+    // Satellites that set before the evening onset have S4 and sigma-phi 0 throughout.
+    expect_one_curve_per_satellite(project / "Sao_Luis_1_1_2020_scintillation.png", 2, satellites, false);
+}
+
+TEST(LinksRunPictures, TrajectoryIsOneCurve) {
+    const fs::path project = make_project("test_pictures_trajectory",
+                                          read_file(fs::path(TAVO_SOURCE_DIR) / "scenarios/trajectory/data.txt"),
+                                          {"scenarios/trajectory/leo_pass.txt"});
+    std::string data = read_file(project / "data.txt");
+    data.replace(data.find("../scenarios/trajectory/"), 24, "../scenarios/test_pictures_trajectory/");
+    std::ofstream(project / "data.txt", std::ios::binary) << data;
+    const testing::ProgramRun run = run_program("pictures_trajectory", "-d test_pictures_trajectory");
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+    expect_one_curve_per_satellite(project / "Toulouse_15_3_2004_tec.png", 1, 1);
+}
+
+}  // namespace
+}  // namespace tavo
