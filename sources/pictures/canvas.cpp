@@ -73,3 +73,14 @@ void Canvas::save_png(const std::string& path) const {
 }
 
 }  // namespace tavo
+
+// Fontconfig, which Cairo asks for the fonts, keeps its configuration until
+// the process ends; a sanitized build is told that this is not a leak.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVO_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(TAVO_ADDRESS_SANITIZER)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
