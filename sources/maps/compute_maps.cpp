@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <sstream>
 #include <vector>
 
 #include "driver/geometry.h"
@@ -10,6 +12,8 @@
 #include "maps/map_point.h"
 #include "maps/map_table.h"
 #include "maps/surface_scene.h"
+#include "pictures/images.h"
+#include "pictures/map_image.h"
 #include "platform/free_format.h"
 #include "platform/parallel.h"
 #include "platform/progress.h"
@@ -37,6 +41,8 @@ struct MapProduct {
     std::string_view table_name;
     std::string_view scene_name;
     void (*write_scene)(const MapTitle&, const ColourPalette&, TextOutput&, TextOutput&);
+    MapVariant variant;
+    std::string_view picture_name;
 };
 
 // The values of the three maps, one per grid point in point order, 0 until computed.
@@ -81,6 +87,11 @@ std::pair<float, float> value_range(const std::vector<float>& values) {
     return {low, high};
 }
 
+MapTitle map_title(const MapProduct& product, const Scenario& scenario) {
+    return {value_range(*product.values).second, scenario.flux, scenario.year, scenario.month, scenario.day_of_month,
+            scenario.map_ut_hours};
+}
+
 void write_map_product(const MapProduct& product, const Scenario& scenario, const LinkLists& links,
                        const ColourPalette& palette, const MapRunContext& context, TextOutput& console) {
     const std::string folder(trimmed(context.project_folder));
@@ -88,17 +99,41 @@ void write_map_product(const MapProduct& product, const Scenario& scenario, cons
     write_map_table(scenario.map_grid, *product.values, table);
     table.flush();
     console.write_line(free_format_line({"write of file " + std::string(product.scene_name)}));
-    const float maximum = value_range(*product.values).second;
     TextOutput scene = TextOutput::create(folder + std::string(product.scene_name));
-    const MapTitle title{maximum, scenario.flux, scenario.year, scenario.month, scenario.day_of_month,
-                         scenario.map_ut_hours};
-    product.write_scene(title, palette, scene, console);
+    product.write_scene(map_title(product, scenario), palette, scene, console);
     const std::size_t points = product.values->size();
     write_surface_scene({scenario.map_grid.longitude_count, scenario.map_grid.latitude_count,
                          std::span(links.longitude).first(points), std::span(links.latitude).first(points),
                          *product.values},
                         palette, scene);
     scene.flush();
+}
+
+// The coastlines of the pictures. Read after the first scene, which has
+// reported a missing file and any record it skipped.
+struct PictureCoastline {
+    std::vector<ScenePoint> nodes;
+    std::vector<SceneSegment> segments;
+};
+
+PictureCoastline read_picture_coastline() {
+    TextInput file = TextInput::open(coastline_file_path());
+    std::ostringstream warnings_already_given;
+    TextOutput quiet(warnings_already_given);
+    PictureCoastline coastline{read_coastline(file, quiet), {}};
+    coastline.segments = coastline_segments(coastline.nodes);
+    return coastline;
+}
+
+// The picture beside the scene, when the grid has a value at every point.
+void write_product_picture(const MapProduct& product, const Scenario& scenario, const PictureCoastline& coastline,
+                           const ColourPalette& palette, const MapRunContext& context) {
+    if (product.values->empty() ||
+        product.values->size() != static_cast<std::size_t>(map_point_count(scenario.map_grid)))
+        return;
+    write_map_picture({product.variant, scenario.map_grid, *product.values, map_title(product, scenario)},
+                      {coastline.nodes, coastline.segments}, palette,
+                      std::string(trimmed(context.project_folder)) + std::string(product.picture_name));
 }
 
 }  // namespace
@@ -169,12 +204,22 @@ void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContex
     const ColourPalette palette = build_colour_palette();
     // The summary of a map run keeps only its title block.
     files.summary.flush();
-    std::vector<MapProduct> products{{&grids.tec, "TEC map.txt", "TEC_map.wrl", write_tec_map_scene}};
+    std::vector<MapProduct> products{
+        {&grids.tec, "TEC map.txt", "TEC_map.wrl", write_tec_map_scene, MapVariant::tec, "TEC_map.png"}};
     if (scenario.scint_maps) {
-        products.push_back({&grids.sigma_phi, "phase_scint map.txt", "phase_map.wrl", write_phase_map_scene});
-        products.push_back({&grids.s4, "s4 map.txt", "S4_map.wrl", write_s4_map_scene});
+        products.push_back({&grids.sigma_phi, "phase_scint map.txt", "phase_map.wrl", write_phase_map_scene,
+                            MapVariant::phase_scintillation, "phase_map.png"});
+        products.push_back(
+            {&grids.s4, "s4 map.txt", "S4_map.wrl", write_s4_map_scene, MapVariant::s4, "S4_map.png"});
     }
-    for (const MapProduct& product : products) write_map_product(product, scenario, links, palette, context, console);
+    announce_images_off(console);
+    std::optional<PictureCoastline> coastline;
+    for (const MapProduct& product : products) {
+        write_map_product(product, scenario, links, palette, context, console);
+        if (!images_enabled()) continue;
+        if (!coastline) coastline = read_picture_coastline();
+        write_product_picture(product, scenario, *coastline, palette, context);
+    }
 
     cpu_instants[2] = process_cpu_seconds();
     console.write_line(free_format_line({}));
