@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 #include <set>
 
+#include "maps/map_scene.h"
 #include "pictures/link_plots.h"
+#include "pictures/map_colours.h"
+#include "pictures/map_frame.h"
 #include "pictures/png_pixels.h"
 #include "support/staged_program.h"
 
@@ -101,6 +105,69 @@ TEST(LinksRunPictures, TrajectoryIsOneCurve) {
     const testing::ProgramRun run = run_program("pictures_trajectory", "-d test_pictures_trajectory");
     ASSERT_EQ(run.exit_status, 0) << run.standard_error;
     expect_one_curve_per_satellite(project / "Toulouse_15_3_2004_tec.png", 1, 1);
+}
+
+// The values of a map table: two lines of axes, then one row per latitude.
+std::vector<float> table_values(const fs::path& table) {
+    std::vector<float> values;
+    const std::vector<std::string> lines = read_lines(table);
+    for (std::size_t k = 2; k < lines.size(); ++k) {
+        std::istringstream row(lines[k]);
+        for (float value; row >> value;) values.push_back(value);
+    }
+    return values;
+}
+
+// Share of the grid points whose cell, a few pixels beside the point (off the
+// graticule), has the palette colour of the table's value; coastlines may
+// cross a few.
+double cells_of_their_value(const fs::path& picture_file, const fs::path& table, const MapGrid& grid) {
+    const testing::PngPicture picture = read_png(picture_file);
+    const MapExtent extent = map_extent(grid);
+    const MapPictureLayout layout = map_picture_layout(extent);
+    EXPECT_EQ(picture.width, layout.width) << picture_file;
+    EXPECT_EQ(picture.height, layout.height) << picture_file;
+    const std::vector<float> values = table_values(table);
+    EXPECT_EQ(values.size(), static_cast<std::size_t>(grid.latitude_count * grid.longitude_count)) << table;
+    if (picture.width != layout.width || picture.height != layout.height || values.empty()) return 0;
+    const ColourPalette palette = build_colour_palette();
+    const ValueScale scale = magnitude_scale(values);
+    const MapFrame frame(extent, layout.map);
+    int matching = 0;
+    for (int j = 1; j <= grid.latitude_count; ++j)
+        for (int i = 1; i <= grid.longitude_count; ++i) {
+            const float value = values[static_cast<std::size_t>((j - 1) * grid.longitude_count + (i - 1))];
+            const int x = static_cast<int>(frame.x_of(grid_longitude(grid, i))) + 6;
+            const int y = static_cast<int>(frame.y_of(grid_latitude(grid, j))) + 6;
+            matching += picture.at(x, y) == pixel_of(palette[static_cast<std::size_t>(palette_index(value, scale))]) ? 1 : 0;
+        }
+    return static_cast<double>(matching) / static_cast<double>(values.size());
+}
+
+TEST(MapRunPictures, TecMapProjectDrawsTheTecMapOnly) {
+    const fs::path project =
+        make_project("test_pictures_tec_map", read_file(fs::path(TAVO_SOURCE_DIR) / "scenarios/tec_map/data.txt"));
+    const testing::ProgramRun run = run_program("pictures_tec_map", "-d test_pictures_tec_map");
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+    EXPECT_EQ(run.standard_output.find("images are off"), std::string::npos);
+    const MapGrid grid{-40, 10, 9, -60, 60, 6};
+    EXPECT_GE(cells_of_their_value(project / "TEC_map.png", project / "TEC map.txt", grid), 0.8);
+    EXPECT_FALSE(fs::exists(project / "phase_map.png"));
+    EXPECT_FALSE(fs::exists(project / "S4_map.png"));
+}
+
+TEST(MapRunPictures, ScintillationMapsAreDrawnBesideTheirScenes) {
+    // Night over South America at 3 h UT.
+    const fs::path project = make_project("test_pictures_night_map",
+                                          "#maps_coordinates\n3\n-20 0 0 20 0 0 3\n-80 0 0 20 0 0 4\n"
+                                          "#maps_frequency\n1575.42\n#maps_flux_number\n180\n"
+                                          "#date\nmonday 19 3 2001 3 0 0\n");
+    const testing::ProgramRun run = run_program("pictures_night_map", "-d test_pictures_night_map");
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+    const MapGrid grid{-20, 20, 3, -80, 20, 4};
+    EXPECT_GE(cells_of_their_value(project / "TEC_map.png", project / "TEC map.txt", grid), 0.8);
+    EXPECT_GE(cells_of_their_value(project / "phase_map.png", project / "phase_scint map.txt", grid), 0.8);
+    EXPECT_GE(cells_of_their_value(project / "S4_map.png", project / "s4 map.txt", grid), 0.8);
 }
 
 }  // namespace
