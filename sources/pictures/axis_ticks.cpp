@@ -11,6 +11,9 @@ namespace {
 
 constexpr std::array<double, 12> clock_steps_minutes{1, 2, 5, 10, 15, 20, 30, 60, 120, 180, 360, 720};
 
+constexpr std::array<const char*, 12> month_names{"January", "February", "March",     "April",   "May",      "June",
+                                                  "July",    "August",   "September", "October", "November", "December"};
+
 }  // namespace
 
 std::vector<double> round_ticks(double low, double high, int wanted) {
@@ -61,6 +64,12 @@ std::string clock_label(double hours) {
     char text[16];
     std::snprintf(text, sizeof text, "%02ld:%02ld", of_day / 60, of_day % 60);
     return text;
+}
+
+std::string date_label(int day_of_month, int month, int year) {
+    const std::string month_text = month >= 1 && month <= 12 ? month_names[static_cast<std::size_t>(month - 1)]
+                                                             : "month " + std::to_string(month);
+    return std::to_string(day_of_month) + " " + month_text + " " + std::to_string(year);
 }
 
 }  // namespace tavo

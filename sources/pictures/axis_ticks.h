@@ -26,4 +26,7 @@ std::string tick_label(double value, double step);
 // Universal time (hours, any number of days on) as "hh:mm" of its day.
 std::string clock_label(double hours);
 
+// A date as "19 March 2001" (a month outside 1 .. 12 as "month 13").
+std::string date_label(int day_of_month, int month, int year);
+
 }  // namespace tavo

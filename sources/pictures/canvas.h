@@ -46,4 +46,8 @@ private:
 // Ink of the axes, frames and text.
 inline constexpr Rgb ink{0.1f, 0.1f, 0.1f};
 
+// Text sizes (pixels) of the titles and of the labels and legends.
+inline constexpr double title_text_size = 22;
+inline constexpr double label_text_size = 16;
+
 }  // namespace tavo

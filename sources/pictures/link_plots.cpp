@@ -1,7 +1,6 @@
 #include "pictures/link_plots.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -14,10 +13,6 @@ namespace tavo {
 
 namespace {
 
-constexpr std::array<const char*, 12> month_names{"January", "February", "March",     "April",   "May",      "June",
-                                                  "July",    "August",   "September", "October", "November", "December"};
-constexpr double title_size = 22;
-constexpr double label_size = 16;
 constexpr Rgb grid_grey{0.85f, 0.85f, 0.85f};
 
 // A curve as one panel draws it: runs of (hours, value) points.
@@ -120,10 +115,10 @@ void draw_axes(const Canvas& canvas, const PanelFrame& frame, const std::string&
     cairo_rectangle(canvas.context(), box.left, box.top, box.width, box.height);
     cairo_stroke(canvas.context());
     if (time_labels)
-        for (const double hours : hour_ticks) canvas.text(frame.x_of(hours), box.bottom() + 18, clock_label(hours), label_size, TextAlign::centre);
+        for (const double hours : hour_ticks) canvas.text(frame.x_of(hours), box.bottom() + 18, clock_label(hours), label_text_size, TextAlign::centre);
     for (const double value : value_ticks)
-        canvas.text(box.left - 8, frame.y_of(value), tick_label(value, tick_step(value_ticks)), label_size, TextAlign::right);
-    canvas.upright_text(box.left - 80, box.top + box.height / 2, value_title, label_size);
+        canvas.text(box.left - 8, frame.y_of(value), tick_label(value, tick_step(value_ticks)), label_text_size, TextAlign::right);
+    canvas.upright_text(box.left - 80, box.top + box.height / 2, value_title, label_text_size);
 }
 
 void draw_curves(const Canvas& canvas, const PanelFrame& frame, const std::vector<PanelCurve>& curves) {
@@ -158,17 +153,14 @@ std::vector<std::string> draw_legend(const Canvas& canvas, const LinkPlotLayout&
         cairo_set_dash(canvas.context(), nullptr, 0, 0);
         canvas.set_colour(ink);
         labels.push_back(series.curves()[n].label);
-        canvas.text(x + 38, y, labels.back(), label_size, TextAlign::left);
+        canvas.text(x + 38, y, labels.back(), label_text_size, TextAlign::left);
     }
     return labels;
 }
 
 std::string plot_title(std::string_view quantity, const LinkPlotTitle& title) {
-    const std::string month = title.month >= 1 && title.month <= 12
-                                  ? month_names[static_cast<std::size_t>(title.month - 1)]
-                                  : "month " + std::to_string(title.month);
     std::string text = std::string(quantity) + "   ·   " + title.station_name + "   ·   " +
-                       std::to_string(title.day_of_month) + " " + month + " " + std::to_string(title.year);
+                       date_label(title.day_of_month, title.month, title.year);
     if (title.frequency_hz > 0) {
         char frequency[32];
         std::snprintf(frequency, sizeof frequency, "%.2f MHz", title.frequency_hz / 1e6);
@@ -201,8 +193,8 @@ std::vector<std::string> write_plot(const LinkPlotSeries& series, const std::str
     }
     const PixelBox& last = layout.panels.back();
     canvas.set_colour(ink);
-    canvas.text(last.left + last.width / 2, last.bottom() + 48, "universal time (h)", label_size, TextAlign::centre);
-    canvas.text(last.left + last.width / 2, layout.panels.front().top / 2, title, title_size, TextAlign::centre, true);
+    canvas.text(last.left + last.width / 2, last.bottom() + 48, "universal time (h)", label_text_size, TextAlign::centre);
+    canvas.text(last.left + last.width / 2, layout.panels.front().top / 2, title, title_text_size, TextAlign::centre, true);
     std::vector<std::string> labels = draw_legend(canvas, layout, series, panels.front());
     canvas.save_png(path);
     return labels;

@@ -16,14 +16,8 @@ namespace tavo {
 
 namespace {
 
-constexpr std::array<const char*, 12> month_names{"January", "February", "March",     "April",   "May",      "June",
-                                                  "July",    "August",   "September", "October", "November", "December"};
-
 // Graticule spacings (degrees), the first that gives few enough lines is used.
 constexpr std::array<double, 12> graticule_steps{0.1, 0.2, 0.5, 1, 2, 5, 10, 15, 30, 45, 60, 90};
-
-constexpr double title_size = 22;
-constexpr double label_size = 16;
 
 struct QuantityText {
     const char* name;  // in the title
@@ -47,11 +41,8 @@ std::string formatted(const char* format, double value) {
 
 std::string title_line(const MapPicture& map) {
     const MapTitle& t = map.title;
-    const std::string month = t.month >= 1 && t.month <= 12 ? month_names[static_cast<std::size_t>(t.month - 1)]
-                                                            : "month " + std::to_string(t.month);
     return std::string(quantity_text(map.variant).name) + "   ·   F10.7 = " + formatted("%g", t.flux) + "   ·   " +
-           std::to_string(t.day_of_month) + " " + month + " " + std::to_string(t.year) + "   ·   " +
-           clock_label(t.ut_hours) + " UT";
+           date_label(t.day_of_month, t.month, t.year) + "   ·   " + clock_label(t.ut_hours) + " UT";
 }
 
 // Lines of the graticule at multiples of the spacing within [low, high].
@@ -141,9 +132,9 @@ void draw_graticule(const Canvas& canvas, const MapFrame& frame) {
     canvas.set_colour(ink);
     for (const double longitude : meridians)
         canvas.text(frame.x_of(longitude), box.bottom() + 20,
-                    longitude_label(longitude, meridian_step), label_size, TextAlign::centre);
+                    longitude_label(longitude, meridian_step), label_text_size, TextAlign::centre);
     for (const double latitude : parallels)
-        canvas.text(box.left - 10, frame.y_of(latitude), degrees_label(latitude, parallel_step, "N", "S"), label_size,
+        canvas.text(box.left - 10, frame.y_of(latitude), degrees_label(latitude, parallel_step, "N", "S"), label_text_size,
                     TextAlign::right);
 }
 
@@ -166,17 +157,17 @@ void draw_colour_bar(const Canvas& canvas, const PixelBox& bar, const ValueScale
 
     const double label_x = bar.right() + 12;
     if (scale.uniform()) {
-        canvas.text(label_x, bar.top + bar.height / 2, formatted("%.4g", scale.lowest), label_size, TextAlign::left);
-        canvas.text(label_x, bar.top + bar.height / 2 + 22, "everywhere", label_size - 2, TextAlign::left);
+        canvas.text(label_x, bar.top + bar.height / 2, formatted("%.4g", scale.lowest), label_text_size, TextAlign::left);
+        canvas.text(label_x, bar.top + bar.height / 2 + 22, "everywhere", label_text_size - 2, TextAlign::left);
     } else {
         const std::vector<double> ticks = round_ticks(scale.lowest, scale.highest, 7);
         for (const double tick : ticks) {
             const double y = bar.bottom() - (tick - scale.lowest) / (scale.highest - scale.lowest) * bar.height;
             canvas.line(bar.right(), y, bar.right() + 6, y, 1);
-            canvas.text(label_x, y, tick_label(tick, tick_step(ticks)), label_size, TextAlign::left);
+            canvas.text(label_x, y, tick_label(tick, tick_step(ticks)), label_text_size, TextAlign::left);
         }
     }
-    canvas.upright_text(bar.right() + 110, bar.top + bar.height / 2, unit, label_size);
+    canvas.upright_text(bar.right() + 110, bar.top + bar.height / 2, unit, label_text_size);
 }
 
 }  // namespace
@@ -206,7 +197,7 @@ void write_map_picture(const MapPicture& map, const CoastlinePicture& coastline,
     cairo_stroke(context);
 
     draw_colour_bar(canvas, layout.colour_bar, magnitude_scale(map.values), palette, quantity_text(map.variant).unit);
-    canvas.text(layout.map.left + layout.map.width / 2, layout.map.top / 2, title_line(map), title_size,
+    canvas.text(layout.map.left + layout.map.width / 2, layout.map.top / 2, title_line(map), title_text_size,
                 TextAlign::centre, true);
     canvas.save_png(path);
 }

@@ -75,6 +75,12 @@ MapGrid grid_of(float latitude_start, float latitude_step, int latitudes, float 
     return {latitude_start, latitude_step, latitudes, longitude_start, longitude_step, longitudes};
 }
 
+TEST(PictureLabels, DatesNameTheirMonth) {
+    EXPECT_EQ(date_label(19, 3, 2001), "19 March 2001");
+    EXPECT_EQ(date_label(1, 12, 2020), "1 December 2020");
+    EXPECT_EQ(date_label(5, 13, 2004), "5 month 13 2004");
+}
+
 TEST(MapFrame, ExtentHoldsTheCellsOfEveryPoint) {
     struct Case {
         MapGrid grid;
