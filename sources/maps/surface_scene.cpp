@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pictures/map_colours.h"
 #include "platform/text_file.h"
 #include "utilities/constants.h"
 
@@ -67,12 +68,6 @@ std::vector<ScenePoint> vertex_normals(std::span<const ScenePoint> nodes, std::s
     return sums;
 }
 
-// Palette index 0 .. 255 of a magnitude within [lowest, highest].
-int colour_index(float magnitude, float lowest, float highest) {
-    const float position = std::floor(255.0f * (magnitude - lowest) / (highest - lowest));
-    return std::isfinite(position) ? static_cast<int>(std::clamp(position, 0.0f, 255.0f)) : 0;
-}
-
 void write_index_rows(std::span<const SurfaceTriangle> rows, TextOutput& scene) {
     for (const SurfaceTriangle& row : rows) scene.write(triangle_row, {row[0], row[1], row[2]});
 }
@@ -118,7 +113,7 @@ void write_surface_scene(const SurfaceGrid& grid, const ColourPalette& palette, 
     std::vector<SurfaceTriangle> colours(triangles.size()), corners(triangles.size());
     for (std::size_t k = 0; k < triangles.size(); ++k)
         for (std::size_t c = 0; c < 3; ++c) {
-            colours[k][c] = colour_index(magnitude(triangles[k][c]), lowest, highest);
+            colours[k][c] = palette_index(magnitude(triangles[k][c]), {lowest, highest});
             corners[k][c] = triangles[k][c] - 1;
         }
     write_group_opening(scene);

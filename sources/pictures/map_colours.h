@@ -1,6 +1,6 @@
-// How a map picture colours its values: by magnitude, from the smallest
-// magnitude of the grid (palette entry 1) to the largest (entry 256), the
-// rule of the scene's coloured surface.
+// How a map colours its values, in its picture and in its scene's coloured
+// surface: by magnitude, from the smallest magnitude of the grid (palette
+// entry 1) to the largest (entry 256).
 #pragma once
 
 #include <span>

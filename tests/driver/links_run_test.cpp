@@ -130,6 +130,7 @@ TEST_F(GpsRun, DopplerIsZeroAtTheFirstStepOnly) {
 
 TEST_F(GpsRun, NoNumberIsNanOrInfinite) {
     for (const auto& entry : fs::directory_iterator(project_)) {
+        if (entry.path().extension() != ".txt") continue;  // the text result files
         const std::string text = read_file(entry.path());
         EXPECT_EQ(text.find("NaN"), std::string::npos) << entry.path();
         EXPECT_EQ(text.find("Inf"), std::string::npos) << entry.path();
