@@ -16,23 +16,29 @@ using namespace tavo;
 const std::string program_folder = std::string(TAVO_STAGE_BIN) + "/";
 const float l1_hz = 1.57542e9f;
 
-// A GPS satellite 45 degrees up from Sao Luis at 23 UT, flux 180.
+// A GPS satellite high above Sao Luis at 23 UT, flux 180, with the models
+// that trace its ray, traced once.
 struct GpsLink {
     StationFrame station = station_frame(-2.5f, 315.7f, 0.05f);
     LinkGeometry geometry = link_geometry(station, {transmitter_position_given, 10.0f, 330.0f, 20200.0f, 0, 0},
                                           wave_number(l1_hz), 5.0f);
     LinkConditions conditions{{1, 180.0f, 23.0f, wave_number(l1_hz)}, l1_hz, 2020.0f};
     IgrfCoefficientFile coefficients = IgrfCoefficientFile::read_program_folder(program_folder);
+    ElectronDensityModel ionosphere{program_folder};
+    GeomagneticField field;
+    RayPath path;
+
+    GpsLink() {
+        field.init_geomagnetic_field(coefficients, 2020.0f);
+        trace();
+    }
+    MeanEffects trace() { return trace_mean_effects(geometry, conditions, ionosphere, field, path); }
 };
 
 void mean_effects_of_a_link(benchmark::State& state) {
-    const GpsLink link;
-    ElectronDensityModel ionosphere(program_folder);
-    GeomagneticField field;
-    field.init_geomagnetic_field(link.coefficients, 2020.0f);
-    RayPath path;
-    for (auto _ : state) benchmark::DoNotOptimize(trace_mean_effects(link.geometry, link.conditions, ionosphere, field, path));
-    state.counters["points"] = path.point_count;
+    GpsLink link;
+    for (auto _ : state) benchmark::DoNotOptimize(link.trace());
+    state.counters["points"] = link.path.point_count;
     state.counters["elevation_deg"] = link.geometry.elevation_deg;
 }
 BENCHMARK(mean_effects_of_a_link)->Unit(benchmark::kMillisecond);
@@ -41,12 +47,9 @@ BENCHMARK(mean_effects_of_a_link)->Unit(benchmark::kMillisecond);
 // step makes them: four gradient estimates of six neighbours (one degree in
 // latitude and longitude, 5 km in height), then the new point.
 void density_queries_of_the_ray(benchmark::State& state) {
-    const GpsLink link;
-    ElectronDensityModel ionosphere(program_folder);
-    GeomagneticField field;
-    field.init_geomagnetic_field(link.coefficients, 2020.0f);
-    RayPath path;
-    trace_mean_effects(link.geometry, link.conditions, ionosphere, field, path);
+    GpsLink link;
+    const RayPath& path = link.path;
+    ElectronDensityModel& ionosphere = link.ionosphere;
     std::vector<SphericalPosition> points;
     for (int i = 1; i < path.point_count; ++i) {
         const double* column = path.column(i);
@@ -75,23 +78,18 @@ BENCHMARK(density_queries_of_the_ray)->Unit(benchmark::kMillisecond);
 
 // The scintillation step of the same link at 20 h local time.
 void scintillation_of_a_link(benchmark::State& state) {
-    const GpsLink link;
-    ElectronDensityModel ionosphere(program_folder);
-    GeomagneticField field;
-    field.init_geomagnetic_field(link.coefficients, 2020.0f);
-    RayPath path;
-    const MeanEffects mean = trace_mean_effects(link.geometry, link.conditions, ionosphere, field, path);
+    GpsLink link;
     TextInput table_file = TextInput::open(program_folder + "geophysical data/cglalo.dat");
     const CorrectedGeomagneticTable table = RDCGDB(table_file);
     const Receiver receiver;
     ScintillationInputs inputs;
-    inputs.path = &path;
+    inputs.path = &link.path;
     inputs.local_time_hours = 20.0f;
     inputs.wave_number_rad_m = wave_number(l1_hz);
     inputs.link_distance_m = link.geometry.distance_m;
     inputs.transmitter_altitude_km = 20200.0f;
     inputs.transmitter_latitude_deg = 10.0f;
-    inputs.received_power_db = mean.received_power_db;
+    inputs.received_power_db = -150.0f;  // a usual GPS link budget
     inputs.receiver = &receiver;
     inputs.corrected_geomagnetic = &table;
     inputs.project_folder = fixed_text("../scenarios/bench/", 256);
