@@ -301,7 +301,7 @@ TEST(SatelliteList, SkipsPrnZeroSlotsAndKeepsSlotOrder) {
     empty_id.prn = 0.0f;
     empty_id.eccentricity = 1.5f;  // never computed
     AlmanacRecord fraction = gps_prn_1();
-    fraction.prn = 0.9f;  // integer part 0
+    fraction.prn = 0.9f;  // truncates to PRN 0
     AlmanacRecord five = gps_prn_1();
     five.prn = 5.7f;
     const Constellation c = constellation_of({gps_prn_32(), empty_id, fraction, five});
