@@ -2,40 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <numbers>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "phase/engine_constants.h"
 #include "phase/phase.h"
+#include "support/query_program.h"
 #include "weak_scattering.h"
 
 namespace tavo {
 namespace {
 
-struct QueryRun {
-    int status = -1;
-    std::vector<std::string> lines;
-};
-
-QueryRun query_screen(const std::string& arguments) {
-    const std::string command = "\"" TAVO_STAGE_BIN "/tavo-query\" screen " + arguments + " 2>/dev/null";
-    QueryRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::string text;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
-    return run;
-}
+testing::QueryRun query_screen(const std::string& arguments) { return testing::run_query("screen " + arguments); }
 
 struct ScreenValues {
     double s4, sigma_phi, mean_intensity;
@@ -45,7 +26,7 @@ ScreenValues screen_values(double phase_variance, double distance, double freque
     std::ostringstream arguments;
     arguments.precision(10);
     arguments << phase_variance << ' ' << distance << ' ' << frequency;
-    const QueryRun run = query_screen(arguments.str());
+    const testing::QueryRun run = query_screen(arguments.str());
     EXPECT_EQ(run.status, 0) << arguments.str();
     if (run.lines.size() != 2) {
         ADD_FAILURE() << "expected a header and a values line for " << arguments.str();
@@ -93,7 +74,7 @@ TEST(QueryScreen, ZeroVarianceLeavesTheFieldUndisturbed) {
 
 TEST(QueryScreen, ArgumentsOutOfRange) {
     for (const char* arguments : {"-1 1000 1.5e9", "0.1 -5 1.5e9", "0.1 1000 0", "0.1 1000", "0.1 1000 1.5e9 7"}) {
-        const QueryRun run = query_screen(arguments);
+        const testing::QueryRun run = query_screen(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_TRUE(run.lines.empty()) << arguments;
     }

@@ -2,54 +2,27 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "magnetic_field/magnetic_field.h"
 #include "magnetic_field/util_mag.h"
 #include "platform/text_file.h"
+#include "support/query_program.h"
 
 namespace tavo {
 namespace {
 
+using testing::run_query;
+
 const std::string stage = TAVO_STAGE_BIN;
 
-struct QueryRun {
-    int status = -1;
-    std::vector<std::string> lines;
-};
-
-QueryRun query(const std::string& arguments) {
-    const std::string command = "\"" + stage + "/tavo-query\" " + arguments + " 2>/dev/null";
-    QueryRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::string text;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
-    return run;
-}
-
-std::vector<double> numbers(const std::string& line) {
-    std::istringstream words(line);
-    std::vector<double> values;
-    for (double value; words >> value;) values.push_back(value);
-    return values;
-}
-
 TEST(TavoQuery, FieldPrintsTheModelValues) {
-    const QueryRun run = query("field 120 -20.5 310 2007.25");
+    const testing::QueryRun run = run_query("field 120 -20.5 310 2007.25");
     ASSERT_EQ(run.status, 0);
     ASSERT_EQ(run.lines.size(), 2u);
     EXPECT_EQ(run.lines[0], "# D I F grid_variation");
-    const std::vector<double> values = numbers(run.lines[1]);
+    const std::vector<double> values = run.values();
     ASSERT_EQ(values.size(), 4u);
     const IgrfCoefficientFile file = IgrfCoefficientFile::read_program_folder(stage + "/");
     GeomagneticField field;
@@ -62,14 +35,14 @@ TEST(TavoQuery, FieldPrintsTheModelValues) {
 }
 
 TEST(TavoQuery, CgmInterpolatesTheShippedTable) {
-    const QueryRun run = query("cgm 69.7 18.9");
+    const testing::QueryRun run = run_query("cgm 69.7 18.9");
     ASSERT_EQ(run.status, 0);
     ASSERT_EQ(run.lines.size(), 2u);
     EXPECT_EQ(run.lines[0], "# cgm_latitude cgm_longitude");
     TextInput file = TextInput::open(stage + "/geophysical data/cglalo.dat");
     const CorrectedGeomagneticTable table = RDCGDB(file);
     const CorrectedGeomagnetic expected = CGLAL1(69.7f, 18.9f, table.data());
-    const std::vector<double> values = numbers(run.lines[1]);
+    const std::vector<double> values = run.values();
     ASSERT_EQ(values.size(), 2u);
     EXPECT_NEAR(values[0], expected.latitude_deg, 1e-4);
     EXPECT_NEAR(values[1], expected.longitude_deg, 1e-4);
@@ -86,11 +59,11 @@ TEST(TavoQuery, DipAtGridNodesIsTheDipLatitudeOfTheFieldModel) {
         float latitude, longitude;
     };
     for (const Case c : {Case{50, 10}, Case{-45, 150}, Case{5, 280}}) {
-        const QueryRun run = query("dip " + std::to_string(c.latitude) + " " + std::to_string(c.longitude));
+        const testing::QueryRun run = run_query("dip " + std::to_string(c.latitude) + " " + std::to_string(c.longitude));
         ASSERT_EQ(run.status, 0) << c.latitude;
         ASSERT_EQ(run.lines.size(), 2u);
         EXPECT_EQ(run.lines[0], "# dip_latitude modip");
-        const std::vector<double> values = numbers(run.lines[1]);
+        const std::vector<double> values = run.values();
         ASSERT_EQ(values.size(), 2u);
         const double inclination = field.geomagnetic_field(300, c.latitude, c.longitude, 2010).inclination_deg * radians;
         EXPECT_NEAR(values[0], std::atan(std::tan(inclination) / 2) / radians, 2e-3) << c.latitude;
@@ -103,7 +76,7 @@ TEST(TavoQuery, DipAtGridNodesIsTheDipLatitudeOfTheFieldModel) {
 TEST(TavoQuery, BadArgumentsGiveStatusTwo) {
     for (const char* arguments : {"", "bogus 1 2", "field 0 40 10", "field 0 40 10 2020 5", "cgm 40 x",
                                   "cgm 95 10", "dip -91 0", "field 0 40 10 2035", "field 0 40 10 1850"}) {
-        const QueryRun run = query(arguments);
+        const testing::QueryRun run = run_query(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_TRUE(run.lines.empty()) << arguments;
     }
