@@ -90,6 +90,20 @@ std::vector<std::string> split_words(std::string_view line) {
     return words;
 }
 
+std::optional<std::vector<std::string>> read_words_or_end(TextInput& input, std::size_t count) {
+    std::vector<std::string> words;
+    words.reserve(count);
+    while (words.size() < count) {
+        const std::optional<std::string> line = input.next_line();
+        if (!line) return std::nullopt;
+        for (std::string& word : split_words(*line)) {
+            if (words.size() == count) break;  // the rest of the last line is discarded
+            words.push_back(std::move(word));
+        }
+    }
+    return words;
+}
+
 std::vector<std::string> read_words(TextInput& input, std::size_t count, std::string_view expected) {
     std::vector<std::string> words;
     words.reserve(count);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ std::string free_format_line(std::initializer_list<FieldValue> items);
 // `expected` says what the group holds, for the error message at the end of
 // the file.
 std::vector<std::string> read_words(TextInput& input, std::size_t count, std::string_view expected);
+
+// A value group of `count` words, or nothing when the file ends before the
+// group is complete (readers that stop quietly at the end of their file).
+std::optional<std::vector<std::string>> read_words_or_end(TextInput& input, std::size_t count);
 
 // Value groups of numbers. A word that is not a number of the kind asked for
 // is a read error naming the file, the line and `expected`.

@@ -140,17 +140,13 @@ GeographicPoint from_earth_centred(float x, float y, float z) {
 std::size_t read_trajectory_points(TextInput& file, int form, std::size_t count, bool stop_at_end, LinkLists& links) {
     std::size_t read = 0;
     for (; read < count; ++read) {
-        std::vector<std::string> words;
-        while (words.size() < 4) {
-            const std::optional<std::string> line = file.next_line();
-            if (!line) {
-                if (stop_at_end) return read;
-                file.fail("trajectory point " + std::to_string(read + 1) + " of " + std::to_string(count) +
-                          " (four numbers)");
-            }
-            for (std::string& word : split_words(*line))
-                if (words.size() < 4) words.push_back(std::move(word));
+        const std::optional<std::vector<std::string>> group = read_words_or_end(file, 4);
+        if (!group) {
+            if (stop_at_end) return read;
+            file.fail("trajectory point " + std::to_string(read + 1) + " of " + std::to_string(count) +
+                      " (four numbers)");
         }
+        const std::vector<std::string>& words = *group;
         std::array<double, 4> values{};
         for (std::size_t k = 0; k < 4; ++k)
             if (!parse_real(words[k], values[k]))
@@ -208,20 +204,9 @@ ScenarioPrescan prescan_scenario(std::string_view project_folder, TextOutput& co
             const std::string name = read_text_line(file, file_name_width, "the trajectory file name");
             TextInput trajectory = open_named_file(file, name, "a trajectory file");
             int points = 0;
-            while (true) {
-                std::vector<std::string> words;
-                bool complete = true;
-                while (words.size() < 3) {
-                    const std::optional<std::string> point_line = trajectory.next_line();
-                    if (!point_line) {
-                        complete = false;
-                        break;
-                    }
-                    for (std::string& word : split_words(*point_line))
-                        if (words.size() < 3) words.push_back(std::move(word));
-                }
-                if (!complete) break;
-                for (const std::string& word : words) {
+            // Points are counted as the complete groups of three numbers.
+            while (const std::optional<std::vector<std::string>> words = read_words_or_end(trajectory, 3)) {
+                for (const std::string& word : *words) {
                     double value = 0;
                     if (!parse_real(word, value)) trajectory.fail("numbers of a trajectory point, found \"" + word + "\"");
                 }
