@@ -221,20 +221,14 @@ int count_trajectory_points(const std::string& path) {
     }
     TextInput file = TextInput::open(path);
     int points = 0;
-    while (true) {
-        std::vector<std::string> group;
-        while (group.size() < 4) {
-            const std::optional<std::string> line = file.next_line();
-            if (!line) return points;
-            for (std::string& word : split_words(*line))
-                if (group.size() < 4) group.push_back(std::move(word));
-        }
-        for (const std::string& word : group) {
+    while (const std::optional<std::vector<std::string>> group = read_words_or_end(file, 4)) {
+        for (const std::string& word : *group) {
             double value = 0;
             if (!parse_real(word, value)) file.fail("four numbers of a trajectory point, found \"" + word + "\"");
         }
         ++points;
     }
+    return points;
 }
 
 // ---- First section: the transmitter ---------------------------------------
