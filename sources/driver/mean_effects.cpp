@@ -77,33 +77,46 @@ float faraday_increment(float intensity_nt, float inclination_deg, int i, float 
            (-std::cos(inclination) * ux - std::sin(inclination) * uz) * step_s / (frequency_hz * frequency_hz);
 }
 
-MeanEffects trace_mean_effects(const LinkGeometry& geometry, const LinkConditions& conditions,
-                               ElectronDensitySource& ionosphere, GeomagneticField& field, RayPath& path) {
-    // Clear what the previous link left, then start at the station.
+TracedRay trace_ray(const RayState& start, const Vector3& end_m, const RayConditions& conditions, float frequency_hz,
+                    float field_time_years, ElectronDensitySource& ionosphere, GeomagneticField& field, RayPath& path,
+                    std::optional<float> stop_altitude_km) {
+    // Clear what the previous ray left, then start at its first point.
     std::fill_n(path.columns.begin(), 6 * static_cast<std::size_t>(path.point_count), 0.0);
     std::fill_n(path.density.begin(), static_cast<std::size_t>(path.point_count), 0.0f);
-    RayState state = geometry.ray_state;
+    RayState state = start;
     std::copy(state.begin(), state.end(), path.columns.begin());
 
-    RayAccumulators accumulators;
-    float faraday_rad = 0;
+    TracedRay ray;
+    RayAccumulators& accumulators = ray.accumulators;
     int i = 0;
     while (i < npray - 1 && !accumulators.done) {
         ++i;
-        const float density = ray_step(ray_step_s, state, conditions.ray, ionosphere);
-        ray_end_test(i, ray_step_s, accumulators, state, geometry.transmitter_position_m, density, path);
+        const float density = ray_step(ray_step_s, state, conditions, ionosphere);
+        ray_end_test(i, ray_step_s, accumulators, state, end_m, density, path);
         std::copy(state.begin(), state.end(), path.columns.begin() + 6 * static_cast<std::ptrdiff_t>(i));
+        if (stop_altitude_km) {
+            const float radius = std::sqrt(state[0] * state[0] + state[1] * state[1] + state[2] * state[2]);
+            if ((radius - earth_radius_km * 1000.0f) / 1000.0f > *stop_altitude_km) accumulators.done = true;
+        }
         const SphericalPosition point = CONVERT(state.data());
         if (point.height_km < faraday_ceiling_km) {
             const GeomagneticElements elements =
-                field.geomagnetic_field(point.height_km, point.latitude_deg, point.longitude_deg,
-                                        conditions.field_time_years);
-            faraday_rad += faraday_increment(elements.total_intensity_nt, elements.inclination_deg, i, ray_step_s,
-                                             conditions.frequency_hz, path);
+                field.geomagnetic_field(point.height_km, point.latitude_deg, point.longitude_deg, field_time_years);
+            ray.faraday_rad += faraday_increment(elements.total_intensity_nt, elements.inclination_deg, i, ray_step_s,
+                                                 frequency_hz, path);
         }
     }
     path.point_count = i + 1;
+    return ray;
+}
+
+MeanEffects trace_mean_effects(const LinkGeometry& geometry, const LinkConditions& conditions,
+                               ElectronDensitySource& ionosphere, GeomagneticField& field, RayPath& path) {
+    const TracedRay ray = trace_ray(geometry.ray_state, geometry.transmitter_position_m, conditions.ray,
+                                    conditions.frequency_hz, conditions.field_time_years, ionosphere, field, path);
+    const RayAccumulators& accumulators = ray.accumulators;
     if (!accumulators.done) throw RayPathOverflow();
+    const float faraday_rad = ray.faraday_rad;
 
     const float f = conditions.frequency_hz;
     MeanEffects effects;

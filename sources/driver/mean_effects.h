@@ -4,6 +4,7 @@
 // budget.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -60,6 +61,17 @@ void ray_end_test(int i, float step_s, RayAccumulators& accumulators, RayState& 
 // at point i, carrier `frequency_hz` (Hz).
 float faraday_increment(float intensity_nt, float inclination_deg, int i, float step_s, float frequency_hz,
                         const RayPath& path);
+
+// A ray traced from its first column of `path` until it reaches the plane
+// through `end_m` (or, for a map point, the altitude `stop_altitude_km`), or
+// until the path is full.
+struct TracedRay {
+    RayAccumulators accumulators;  // done is false when the path filled up first
+    float faraday_rad = 0;         // Faraday rotation from the points below faraday_ceiling_km
+};
+TracedRay trace_ray(const RayState& start, const Vector3& end_m, const RayConditions& conditions, float frequency_hz,
+                    float field_time_years, ElectronDensitySource& ionosphere, GeomagneticField& field, RayPath& path,
+                    std::optional<float> stop_altitude_km = std::nullopt);
 
 // What stays fixed for the ray of one link.
 struct LinkConditions {

@@ -51,30 +51,13 @@ VerticalRay trace_vertical_ray(float latitude_deg, float longitude_deg, const Ma
                    k0 * chord[0] / chord_length,
                    k0 * chord[1] / chord_length,
                    k0 * chord[2] / chord_length};
-    std::copy(state.begin(), state.end(), path.columns.begin());
-
-    const RayConditions ray{conditions.month, conditions.flux, conditions.ut_hours, k0};
-    const float field_time_years = static_cast<float>(conditions.year);
-    RayAccumulators accumulators;
+    // The ray stops silently when its path is full.
+    const TracedRay ray = trace_ray(state, link.end_m, {conditions.month, conditions.flux, conditions.ut_hours, k0},
+                                    conditions.frequency_hz, static_cast<float>(conditions.year), ionosphere, field,
+                                    path, map_end_altitude_km);
     VerticalRay result;
-    int i = 0;  // column of the last point; the ray stops silently when the path is full
-    while (!accumulators.done && i < npray - 1) {
-        ++i;
-        const float density = ray_step(map_ray_step, state, ray, ionosphere);
-        ray_end_test(i, map_ray_step, accumulators, state, link.end_m, density, path);
-        std::copy(state.begin(), state.end(), path.columns.begin() + 6 * static_cast<std::ptrdiff_t>(i));
-        const Vector3 position{state[0], state[1], state[2]};
-        if ((length_of(position) - earth_radius_km * 1000.0f) / 1000.0f > map_end_altitude_km) accumulators.done = true;
-        const SphericalPosition point = CONVERT(state.data());
-        if (point.height_km < faraday_ceiling_km) {
-            const GeomagneticElements elements =
-                field.geomagnetic_field(point.height_km, point.latitude_deg, point.longitude_deg, field_time_years);
-            result.faraday_rad += faraday_increment(elements.total_intensity_nt, elements.inclination_deg, i,
-                                                    map_ray_step, conditions.frequency_hz, path);
-        }
-    }
-    path.point_count = i + 1;
-    result.tec_integral = accumulators.tec_integral;
+    result.faraday_rad = ray.faraday_rad;
+    result.tec_integral = ray.accumulators.tec_integral;
     return result;
 }
 

@@ -14,8 +14,6 @@ namespace tavo {
 
 // Altitude of the end of every map link (km).
 inline constexpr float map_end_altitude_km = 20000.0f;
-// Propagation time of one ray step of a map link (s).
-inline constexpr float map_ray_step = 5.0e-5f;
 
 // What is fixed for every point of a map.
 struct MapConditions {
