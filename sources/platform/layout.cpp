@@ -35,8 +35,10 @@ Layout::Item item_of(Layout::Kind kind) {
 }
 
 // Recursive-descent parser of the notation; repeat counts are expanded.
-// Nested counts multiply ("9999(9999(I1))"), so the expansion is bounded.
+// Nested counts multiply ("9999(9999(I1))"), so the expansion is bounded,
+// and so are the columns of one pass, which reading holds in memory.
 constexpr std::size_t max_expanded_items = 100000;
+constexpr std::size_t max_pass_columns = 1000000;
 
 class Parser {
 public:
@@ -316,8 +318,14 @@ std::string format_exponent(double value, int width, int decimals) {
 
 Layout::Layout(std::string_view notation) : notation_(notation) {
     Parser(notation).parse(items_, resume_at_);
-    for (const Item& item : items_)
+    std::size_t columns = 0;
+    for (const Item& item : items_) {
         if (is_data(item.kind)) ++data_items_;
+        if (item.width > 0) columns += static_cast<std::size_t>(item.width);
+    }
+    if (columns > max_pass_columns)
+        throw std::invalid_argument("layout \"" + notation_ + "\": more than " + std::to_string(max_pass_columns) +
+                                    " columns in one pass");
 }
 
 std::vector<std::string> Layout::format(std::span<const FieldValue> values) const {

@@ -157,6 +157,8 @@ TEST(LayoutFormat, WrongValuesAndLayoutsAreRejected) {
     // Nested repeat counts multiply: refused before the expansion exhausts the memory.
     EXPECT_THROW(Layout("9999(9999(I1))"), std::invalid_argument);
     EXPECT_THROW(Layout("3(9999(9999X,9999I1))"), std::invalid_argument);
+    // Wide fields within the item bound: reading one pass would hold 1.8e9 columns (found by fuzzing).
+    EXPECT_THROW(Layout("9999(9I19999())"), std::invalid_argument);
     EXPECT_EQ(Layout("100(100(I1))").data_items(), 10000u);
     EXPECT_THROW(Layout("I3").format({1.5}), std::logic_error);
     EXPECT_THROW(Layout("F5.1").format({"text"}), std::logic_error);
