@@ -1,19 +1,34 @@
-# Convenience wrapper around CMake and CTest.
+# The README's commands: each installs what the machine lacks (tools/setup/install), builds
+# with CMake and runs. Builds use every core unless JOBS says otherwise.
 BUILD ?= build
-JOBS ?= 2
+JOBS ?= $(shell nproc)
 
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
 
-.PHONY: build demo test sanitize fuzz clean
+.PHONY: setup-demo setup-test setup-check configure programs build demo test sanitize fuzz clean
 
-build:
+setup-demo:
+	tools/setup/install demo
+setup-test:
+	tools/setup/install demo test
+setup-check:
+	tools/setup/install demo test check
+
+configure:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+
+# The programs, the phase library and the staged data: what a run needs.
+programs: setup-demo configure
+	cmake --build $(BUILD) --target programs -j$(JOBS)
+
+# Everything, tests and benchmarks included.
+build: setup-test configure
 	cmake --build $(BUILD) -j$(JOBS)
 
 # Runs the shipped demo project; its results go to build/scenarios/demo/.
-demo: build
+demo: programs
 	cd $(BUILD)/bin && ./tavo -d demo
 
 test: build
@@ -21,7 +36,7 @@ test: build
 
 # The whole test suite, programs and library built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report fails the test that caused it.
-sanitize:
+sanitize: setup-check
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_SANITIZE=ON \
 	  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
@@ -30,7 +45,7 @@ sanitize:
 
 # Every file reader fuzzed for FUZZ_SECONDS seconds with libFuzzer (clang),
 # AddressSanitizer and UndefinedBehaviorSanitizer, from the shipped files.
-fuzz:
+fuzz: setup-check
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_FUZZ=ON \
 	  -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 	cmake --build $(FUZZ_BUILD) --target tavo_fuzzers -j$(JOBS)

@@ -1,0 +1,16 @@
+# Rebuilds data/ into OUTPUT and compares every generated file with COMMITTED.
+file(REMOVE_RECURSE "${OUTPUT}")
+include(${CMAKE_CURRENT_LIST_DIR}/../../tools/rebuild_data.cmake)
+file(GLOB_RECURSE generated RELATIVE "${OUTPUT}" "${OUTPUT}/*")
+list(LENGTH generated count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "the generators wrote nothing into ${OUTPUT}")
+endif()
+foreach(name ${generated})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${OUTPUT}/${name}" "${COMMITTED}/${name}"
+                  RESULT_VARIABLE differs)
+  if(differs)
+    message(FATAL_ERROR "data/${name} differs from what the generators make of data/sources")
+  endif()
+endforeach()
+message(STATUS "${count} files of data/ rebuilt byte for byte")
