@@ -1,5 +1,5 @@
-// Runs the staged program from the staged program folder, as a user would,
-// on a copy of a project under build/scenarios.
+// Runs the staged program as a user would, from the tests' own program folder
+// (links to the staged programs and data), on a project of the tests' own.
 #pragma once
 
 #include <cstdlib>
@@ -31,12 +31,13 @@ inline std::vector<std::string> read_lines(const std::filesystem::path& path) {
     return lines;
 }
 
-// The staged projects folder: build/scenarios, beside build/bin.
+// The tests' projects folder, beside their program folder: a run started there
+// finds "-d NAME" in staged_projects() / NAME.
 inline std::filesystem::path staged_projects() {
-    return std::filesystem::path(TAVO_STAGE_BIN).parent_path() / "scenarios";
+    return std::filesystem::path(TAVO_TEST_STAGE_BIN).parent_path() / "scenarios";
 }
 
-// A fresh project `name` under build/scenarios holding `data` as data.txt and
+// A fresh project `name` under staged_projects() holding `data` as data.txt and
 // copies of `files` (paths relative to the repository).
 inline std::filesystem::path make_project(const std::string& name, const std::string& data,
                                           const std::vector<std::string>& files = {}) {
@@ -51,10 +52,10 @@ inline std::filesystem::path make_project(const std::string& name, const std::st
 }
 
 // Runs `program arguments` with the working folder `folder` (the staged
-// program folder by default), standard input from `input`; `label` names the
+// program folder of the tests by default), standard input from `input`; `label` names the
 // files that capture the run.
 inline ProgramRun run_program(const std::string& label, const std::string& arguments, const std::string& input = "",
-                              const std::filesystem::path& folder = TAVO_STAGE_BIN,
+                              const std::filesystem::path& folder = TAVO_TEST_STAGE_BIN,
                               const std::string& program = "./tavo") {
     const std::filesystem::path captures = std::filesystem::path(TAVO_TEST_WORK_DIR) / "runs";
     std::filesystem::create_directories(captures);
