@@ -34,8 +34,8 @@ double longitude_0_360(double longitude_deg) {
 
 }  // namespace
 
-ElectronDensityModel::ElectronDensityModel(std::string_view program_folder)
-    : program_folder_(trimmed(program_folder)) {}
+ElectronDensityModel::ElectronDensityModel(std::string_view program_folder, int recent_profiles)
+    : program_folder_(trimmed(program_folder)), recent_profiles_(recent_profiles) {}
 
 const DipLatitudeGrid& ElectronDensityModel::dip_latitude_grid() {
     if (!dip_latitude_grid_) {
@@ -75,9 +75,9 @@ const CcirTimeSeries& ElectronDensityModel::time_series(int month, double r12, d
 
 double ElectronDensityModel::electron_density(double height_km, double latitude_deg, double longitude_deg, int month,
                                               double flux, double universal_time_hours) {
-    const DensityProfile& profile =
-        last_profile_.get({latitude_deg, longitude_deg, month, flux, universal_time_hours}, [&] {
-            return point_ionosphere(latitude_deg, longitude_deg, month, flux, universal_time_hours).profile;
+    const PeakedProfile& profile =
+        recent_profiles_.profile(latitude_deg, longitude_deg, month, flux, universal_time_hours, [&] {
+            return PeakedProfile(point_ionosphere(latitude_deg, longitude_deg, month, flux, universal_time_hours).profile);
         });
     return profile_density(profile, height_km);
 }

@@ -7,10 +7,10 @@
 // depends only on the conditions of a query is remembered with the inputs it
 // came from and recomputed only when they change: R12 (flux), the
 // coefficients interpolated in R12 (month, R12), the time series of the maps
-// (month, R12, UT) and the solar declination (month, UT); the profile of the
-// last position is kept for the next query at the same position and
-// conditions. Along a ray the conditions stay the same, so a query pays only
-// for its position.
+// (month, R12, UT) and the solar declination (month, UT); the profiles of the
+// last few positions are kept, with their F2 peak densities, for the next
+// queries at the same positions and conditions. Along a ray the conditions
+// stay the same, so a query pays only for its position.
 //
 // One model serves one thread; its caller owns it and its caches.
 #pragma once
@@ -23,6 +23,7 @@
 #include "ionosphere/ccir_maps.h"
 #include "ionosphere/dip_latitude_grid.h"
 #include "ionosphere/nequick_profile.h"
+#include "ionosphere/recent_profiles.h"
 
 namespace tavo {
 
@@ -48,11 +49,16 @@ struct PointIonosphere {
     DensityProfile profile;
 };
 
+// Positions whose profiles a model keeps by default: enough for the points
+// of the last stages of a ray step.
+inline constexpr int default_recent_profiles = 8;
+
 class ElectronDensityModel final : public ElectronDensitySource {
 public:
     // program_folder: folder holding "CCIR/" and "geophysical data/", ending
-    // with a folder separator (trailing blanks are ignored).
-    explicit ElectronDensityModel(std::string_view program_folder);
+    // with a folder separator (trailing blanks are ignored); recent_profiles:
+    // the number of positions whose profiles are kept (1 keeps the last one).
+    explicit ElectronDensityModel(std::string_view program_folder, int recent_profiles = default_recent_profiles);
 
     double electron_density(double height_km, double latitude_deg, double longitude_deg, int month, double flux,
                             double universal_time_hours) override;
@@ -109,8 +115,7 @@ private:
     Remembered<std::tuple<int, double>, CcirLevel> interpolated_;
     Remembered<std::tuple<int, double, double>, CcirTimeSeries> time_series_;
     Remembered<std::tuple<int, double>, SolarDeclination> declination_;
-    // A ray asks twice in a row at the same point (above and below it).
-    Remembered<std::tuple<double, double, int, double, double>, DensityProfile> last_profile_;
+    RecentProfiles recent_profiles_;
 };
 
 }  // namespace tavo

@@ -143,9 +143,9 @@ double topside_density(const DensityProfile& profile, double peak_density, doubl
     return 4 * peak_density * e / ((1 + e) * (1 + e));
 }
 
-double profile_density(const DensityProfile& profile, double height_km) {
-    if (height_km <= profile.hm_f2) return bottomside_density(profile, height_km);
-    return topside_density(profile, bottomside_density(profile, profile.hm_f2), height_km);
+double profile_density(const PeakedProfile& peaked, double height_km) {
+    if (height_km <= peaked.profile.hm_f2) return bottomside_density(peaked.profile, height_km);
+    return topside_density(peaked.profile, peaked.peak_density, height_km);
 }
 
 }  // namespace tavo

@@ -61,7 +61,17 @@ double bottomside_density(const DensityProfile& profile, double height_km);
 // whose density is peak_density (electrons/m^3).
 double topside_density(const DensityProfile& profile, double peak_density, double height_km);
 
+// A profile with the density at its F2 peak (electrons/m^3), which every
+// query above the peak needs.
+struct PeakedProfile {
+    DensityProfile profile;
+    double peak_density = 0;
+
+    explicit PeakedProfile(const DensityProfile& parameters)
+        : profile(parameters), peak_density(bottomside_density(parameters, parameters.hm_f2)) {}
+};
+
 // Electron density (electrons/m^3) of the whole profile at height_km (km).
-double profile_density(const DensityProfile& profile, double height_km);
+double profile_density(const PeakedProfile& peaked, double height_km);
 
 }  // namespace tavo

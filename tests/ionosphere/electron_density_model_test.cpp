@@ -67,6 +67,10 @@ TEST_F(ElectronDensityModelTest, FluxOf63Point7IsTheQuietSunOfTheMaps) {
     EXPECT_EQ(point.ccir.m3000_f2, exact.m3000_f2);
 }
 
+// Numbers of remembered profiles: the last one only, the default, and more
+// than any sequence below visits.
+const int profile_capacities[] = {1, 2, default_recent_profiles, 64};
+
 TEST_F(ElectronDensityModelTest, RememberedConditionsNeverLeakIntoAnotherQuery) {
     // Whatever the model computed before, a query gives what a fresh model gives.
     const Query queries[] = {
@@ -75,15 +79,46 @@ TEST_F(ElectronDensityModelTest, RememberedConditionsNeverLeakIntoAnotherQuery) 
         {90, -60, 201, 4, 80, 2},   {90, -61, 201, 4, 80, 2},  {300, 10, 20, 3, 150, 14},
         {1200, 80, -10, 12, 193, 0}, {300, 10, 20, 3, 150, 14},
     };
-    ElectronDensityModel model(folder_);
-    for (const Query& q : queries) {
-        ElectronDensityModel fresh(folder_);
-        EXPECT_EQ(density(model, q), density(fresh, q)) << q.month << " " << q.flux << " " << q.ut;
+    for (const int capacity : profile_capacities) {
+        ElectronDensityModel model(folder_, capacity);
+        for (const Query& q : queries) {
+            ElectronDensityModel fresh(folder_);
+            EXPECT_EQ(density(model, q), density(fresh, q))
+                << capacity << ": " << q.month << " " << q.flux << " " << q.ut;
+        }
     }
 }
 
-TEST_F(ElectronDensityModelTest, ACoefficientFileIsReadWhenTheMonthChangesAndOnlyThen) {
-    ElectronDensityModel model(folder_);
+TEST_F(ElectronDensityModelTest, RevisitedPointsGiveTheDensitiesOfTheirOwnProfiles) {
+    // The points of two ray steps as a ray asks them: the four neighbours and
+    // the point itself, below and above the F2 peak, then the same points
+    // again, the points of the next stage, and the first ones once more.
+    // Points that differ in the last bit of a coordinate are other points.
+    const double near_10 = std::nextafter(10.0, 11.0);
+    const double points[][2] = {{11, 20}, {9, 20}, {10, 21}, {10, 19}, {10, 20},
+                                {11, 20}, {9, 20}, {10, 21}, {10, 19}, {10, 20},
+                                {near_10, 20}, {10, std::nextafter(20.0, 21.0)}, {10, 20},
+                                {12, 22}, {8, 22}, {10, 23}, {10, 21}, {10, 22},
+                                {11, 20}, {-0.0, 20}, {0.0, 20}, {10, 19}, {10, 20}};
+    for (const int capacity : profile_capacities) {
+        ElectronDensityModel model(folder_, capacity);
+        for (const auto& [latitude, longitude] : points) {
+            for (const double height : {150.0, 1500.0}) {
+                const Query q{height, latitude, longitude, 3, 150, 14};
+                ElectronDensityModel fresh(folder_);
+                EXPECT_EQ(density(model, q), density(fresh, q)) << capacity << ": " << latitude << " " << longitude;
+            }
+        }
+    }
+}
+
+class CoefficientFileReads : public ElectronDensityModelTest, public ::testing::WithParamInterface<int> {};
+
+INSTANTIATE_TEST_SUITE_P(ProfileCapacities, CoefficientFileReads, ::testing::ValuesIn(profile_capacities));
+
+TEST_P(CoefficientFileReads, ACoefficientFileIsReadWhenTheMonthChangesAndOnlyThen) {
+    // However many profiles the model keeps, one of another month is not used.
+    ElectronDensityModel model(folder_, GetParam());
     const fs::path ccir = fs::path(folder_) / "CCIR";
     const Query january{300, 10, 20, 1, 150, 14}, february{300, 10, 20, 2, 150, 14};
     const double first = density(model, january);

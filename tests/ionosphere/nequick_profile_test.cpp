@@ -79,14 +79,16 @@ TEST(ProfileParameters, PeaksAreOrderedAndThicknessesPositive) {
 
 TEST(ProfileDensity, BottomsideAndTopsideMeetAtTheF2Peak) {
     const DensityProfile p = daytime_profile();
+    const PeakedProfile peaked(p);
     const double peak = bottomside_density(p, p.hm_f2);
+    EXPECT_EQ(peaked.peak_density, peak);
     EXPECT_DOUBLE_EQ(topside_density(p, peak, p.hm_f2), peak);
-    EXPECT_DOUBLE_EQ(profile_density(p, p.hm_f2), peak);
-    EXPECT_NEAR(profile_density(p, p.hm_f2 + 1e-6), peak, peak * 1e-9);
+    EXPECT_DOUBLE_EQ(profile_density(peaked, p.hm_f2), peak);
+    EXPECT_NEAR(profile_density(peaked, p.hm_f2 + 1e-6), peak, peak * 1e-9);
     // The peak density is the F2 amplitude's share plus what the lower layers add there.
     EXPECT_NEAR(peak, 1e11 * p.nm_f2, 0.05 * 1e11 * p.nm_f2);
-    EXPECT_LT(profile_density(p, p.hm_f2 + 50), peak);
-    EXPECT_LT(profile_density(p, p.hm_f2 - 50), peak);
+    EXPECT_LT(profile_density(peaked, p.hm_f2 + 50), peak);
+    EXPECT_LT(profile_density(peaked, p.hm_f2 - 50), peak);
 }
 
 TEST(ProfileDensity, TheTailBelow100KmContinuesValueAndSlopeAndStaysPositive) {

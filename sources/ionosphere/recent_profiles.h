@@ -1,0 +1,80 @@
+// The profiles of the last few distinct points a density model was asked
+// about under one set of conditions.
+//
+// A ray asks about the same few points again and again: the four points
+// around a position and the position itself at every stage of a step, the
+// same points at two stages of a step, the last points of a step at the
+// first stage of the next, and a vertical ray the same latitude and
+// longitude for many steps. A point is recognised by the exact bits of its
+// latitude and longitude, so a remembered profile is the one that the same
+// inputs would build again.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "ionosphere/nequick_profile.h"
+
+namespace tavo {
+
+class RecentProfiles {
+public:
+    // capacity: the number of points remembered (at least 1).
+    explicit RecentProfiles(int capacity) : capacity_(capacity < 1 ? 1 : static_cast<std::size_t>(capacity)) {
+        entries_.reserve(capacity_);
+    }
+
+    // The profile of the point under the conditions (month, flux, universal
+    // time) of the query, built by `build` when the point is not among the
+    // remembered ones. Other conditions than those of the last query forget
+    // every point. Nothing is remembered when building fails.
+    template <class Build>
+    const PeakedProfile& profile(double latitude_deg, double longitude_deg, int month, double flux,
+                                 double universal_time_hours, Build&& build) {
+        const Conditions conditions{month, std::bit_cast<std::uint64_t>(flux),
+                                    std::bit_cast<std::uint64_t>(universal_time_hours)};
+        if (conditions_ != conditions) {
+            entries_.clear();
+            oldest_ = 0;
+            conditions_ = conditions;
+        }
+        const Point point{std::bit_cast<std::uint64_t>(latitude_deg), std::bit_cast<std::uint64_t>(longitude_deg)};
+        if (last_ < entries_.size() && entries_[last_].point == point) return entries_[last_].profile;
+        for (std::size_t k = 0; k < entries_.size(); ++k) {
+            if (entries_[k].point == point) {
+                last_ = k;
+                return entries_[k].profile;
+            }
+        }
+        PeakedProfile built = build();
+        if (entries_.size() < capacity_) {
+            entries_.push_back({point, built});
+            last_ = entries_.size() - 1;
+        } else {
+            entries_[oldest_] = {point, built};
+            last_ = oldest_;
+            oldest_ = (oldest_ + 1) % capacity_;
+        }
+        return entries_[last_].profile;
+    }
+
+private:
+    using Conditions = std::tuple<int, std::uint64_t, std::uint64_t>;
+    using Point = std::tuple<std::uint64_t, std::uint64_t>;
+    struct Entry {
+        Point point;
+        PeakedProfile profile;
+    };
+
+    std::size_t capacity_;
+    std::optional<Conditions> conditions_;
+    std::vector<Entry> entries_;
+    std::size_t oldest_ = 0;  // the entry replaced next once all are in use
+    std::size_t last_ = 0;    // the entry found or built last
+};
+
+}  // namespace tavo
