@@ -9,6 +9,7 @@
 #include "platform/free_format.h"
 #include "platform/layout.h"
 #include "platform/text_file.h"
+#include "scenario/almanac.h"
 #include "scenario/scenario.h"
 #include "scenario/scenario_texts.h"
 #include "utilities/constants.h"
@@ -171,6 +172,24 @@ std::size_t read_trajectory_points(TextInput& file, int form, std::size_t count,
     return read;
 }
 
+// The transmitters of a run are of one kind; the per-link lists are sized
+// for it, so a second kind in the same file is refused.
+enum class TransmitterKind { constellation, fixed_point, trajectory };
+
+struct TransmitterKeyword {
+    TransmitterKind kind;
+    std::string keyword;  // as written, without trailing blanks
+    int line = 0;
+};
+
+std::optional<TransmitterKind> transmitter_kind_of(std::string_view keyword) {
+    if (matches(keyword, "#gps") || matches(keyword, "#glonass") || matches(keyword, "#galileo"))
+        return TransmitterKind::constellation;
+    if (matches(keyword, "#fixed_point")) return TransmitterKind::fixed_point;
+    if (matches(keyword, "#orbit_trajectory")) return TransmitterKind::trajectory;
+    return std::nullopt;
+}
+
 const Layout echo_title{R"~(/,/,50X,"TAVO v 5.1",/,/,50X,"input data",/,/)~"};
 const Layout echo_constellation{R"~(/,A)~"};
 const Layout echo_source{R"~(/,/,"Source Characteristics",/,/,5X,"Transmitted power = ",F7.3," dB",/,/)~"};
@@ -194,11 +213,18 @@ ScenarioPrescan prescan_scenario(std::string_view project_folder, TextOutput& co
     console.write_line(free_format_line({path}));
     TextInput file = TextInput::open_or_empty(path);
     console.write_line(free_format_line({path}));
+    std::optional<TransmitterKeyword> transmitter;
     while (const std::optional<std::string> line = file.next_line()) {
         if (line->empty() || (*line)[0] != '#') continue;
         const std::string keyword = keyword_of(*line);
+        if (const std::optional<TransmitterKind> kind = transmitter_kind_of(keyword)) {
+            if (transmitter && transmitter->kind != *kind)
+                file.fail("one kind of transmitter per scenario, found " + std::string(trimmed(keyword)) +
+                          " here and " + transmitter->keyword + " on line " + std::to_string(transmitter->line));
+            transmitter = TransmitterKeyword{*kind, std::string(trimmed(keyword)), file.line_number()};
+        }
         if (matches(keyword, "#gps") || matches(keyword, "#glonass") || matches(keyword, "#galileo")) {
-            prescan.link_capacity = 31;
+            prescan.link_capacity = constellation_slots;
         } else if (matches(keyword, "#orbit_trajectory")) {
             prescan.trajectory_run = true;
             const std::string name = read_text_line(file, file_name_width, "the trajectory file name");

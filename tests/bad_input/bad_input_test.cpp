@@ -111,6 +111,25 @@ std::vector<BrokenProject> broken_projects() {
          }).text(),
          "leo.txt, line 2: expected numbers of a trajectory point, found \"4OO.0\"", WrittenBefore::titles,
          {{"leo.txt", "22.7 -11.8 400.0 9.90\n24.4 -10.7 4OO.0 9.91\n"}}},
+        // A constellation and a later transmitter keyword: the per-link lists would be sized for the wrong run.
+        {"galileo_then_fixed_point",
+         with([](Sections& s) { s.transmitter = "#galileo\n" + Sections().transmitter; }).text(),
+         "data.txt, line 2: expected one kind of transmitter per scenario, found #fixed_point here and #galileo on "
+         "line 1",
+         WrittenBefore::titles},
+        {"gps_then_fixed_point",
+         with([](Sections& s) { s.transmitter = "#gps\n../scenarios/gps/almanac.txt\n" + Sections().transmitter; })
+             .text(),
+         "data.txt, line 3: expected one kind of transmitter per scenario, found #fixed_point here and #gps on line 1",
+         WrittenBefore::titles},
+        {"gps_then_trajectory",
+         with([](Sections& s) {
+             s.transmitter = "#gps\n../scenarios/gps/almanac.txt\n#orbit_trajectory\n../scenarios/trajectory/"
+                             "leo_pass.txt\n2\n";
+         }).text(),
+         "data.txt, line 3: expected one kind of transmitter per scenario, found #orbit_trajectory here and #gps on "
+         "line 1",
+         WrittenBefore::titles},
         {"almanac_missing",
          with([](Sections& s) { s.transmitter = "#gps\n../scenarios/bad_input_almanac_missing/yuma.txt\n"; }).text(),
          "../scenarios/bad_input_almanac_missing/yuma.txt: cannot open the file for reading (no such readable file)",

@@ -372,7 +372,21 @@ TEST_F(ScenarioFileTest, BadInputNamesFileAndLine) {
          "line 11: expected a PLL bandwidth (Hz) above zero"},
         {"#receiver\n1\n1\nname\nstatic\n1 2 3 4 5 6 7\npattern\n5\n-300 0.1 0 1.9 2.5\n", "line 9: expected a receiver temperature"},
         {"#orbit_trajectory\n.\n2\n", "line 2: expected a trajectory file that can be read (.: cannot open the file for reading (it is a folder))"},
+        // The lists are sized for one kind of transmitter: a second kind names both lines, in either order.
+        {"#galileo\n#fixed_point\n0 0 20000\n",
+         "line 2: expected one kind of transmitter per scenario, found #fixed_point here and #galileo on line 1"},
+        {"#fixed_point\n0 0 20000\n#galileo\n",
+         "line 3: expected one kind of transmitter per scenario, found #galileo here and #fixed_point on line 1"},
+        {"#gps\nalmanac.txt\n\n#fixed_point\n0 0 20000\n",
+         "line 4: expected one kind of transmitter per scenario, found #fixed_point here and #gps on line 1"},
+        {"#gps\nalmanac.txt\n#orbit_trajectory\ntrack.txt\n2\n",
+         "line 3: expected one kind of transmitter per scenario, found #orbit_trajectory here and #gps on line 1"},
+        {"#orbit_trajectory\n" + project() + "track.txt\n2\n#glonass\nalmanac.txt\n",
+         "line 4: expected one kind of transmitter per scenario, found #glonass here and #orbit_trajectory on line 1"},
+        {"#fixed_point\n0 0 20000\n#orbit_trajectory\n" + project() + "track.txt\n2\n",
+         "line 3: expected one kind of transmitter per scenario, found #orbit_trajectory here and #fixed_point on line 1"},
     };
+    write("track.txt", "10 20 400 0\n");
     for (const Case& c : cases) {
         try {
             read(c.data);
