@@ -391,11 +391,23 @@ constexpr std::array<ReceiverQuestion, 11> receiver_questions{{
     {"Loop order (typical 3)", &Receiver::loop_order},
 }};
 
+// The station name starts the result file names: one that could not be part
+// of a file name is refused and asked again.
+std::string ask_station_name(Dialogue& dialogue) {
+    while (true) {
+        dialogue.ask("receiver name");
+        std::string name = dialogue.text(station_name_width, "the receiver name");
+        const std::optional<std::string> fault = station_name_fault(name);
+        if (!fault) return name;
+        dialogue.console().write_line(
+            free_format_line({"the receiver name", *fault, "and cannot start a file name: give another name"}));
+    }
+}
+
 ReceiverSection ask_receiver(Dialogue& dialogue) {
     ReceiverSection section;
     dialogue.console().write(receiver_title, {});
-    dialogue.ask("receiver name");
-    section.station_name = dialogue.text(station_name_width, "the receiver name");
+    section.station_name = ask_station_name(dialogue);
     dialogue.ask("latitude (deg min sec (integers)) , longitude (deg min sec (integers)) , altitude (metres (real))");
     const std::string expected = "the station position: six integers (degrees, minutes, seconds of latitude and longitude) "
                                  "and the altitude (m)";

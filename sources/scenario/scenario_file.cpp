@@ -357,6 +357,8 @@ void read_scenario(std::string_view project_folder, Scenario& scenario, LinkList
             file.read_line("the line after #receiver");
             read_integer(file, "the number of the station");
             s.station_name = read_text_line(file, station_name_width, "the station name");
+            if (const std::optional<std::string> fault = station_name_fault(s.station_name))
+                file.fail("a station name that can start a file name, found " + *fault);
             read_text_line(file, 6, "the station kind (static)");
             // One value group: six integers of degrees, minutes and seconds, then the altitude.
             const std::vector<std::string> position = read_words(

@@ -1,5 +1,6 @@
 #include "scenario/scenario_texts.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/layout.h"
@@ -51,6 +52,20 @@ std::string_view weekday_name(int index) { return weekday_names.at(static_cast<s
 std::optional<NamedBand> named_band(std::string_view band) {
     for (const NamedBand& named : bands)
         if (band.substr(0, 2) == named.name) return named;
+    return std::nullopt;
+}
+
+std::optional<std::string> station_name_fault(std::string_view name) {
+    name = name.substr(0, name.find_last_not_of(' ') + 1);
+    const auto is_control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
+    std::string shown(name);
+    std::replace_if(shown.begin(), shown.end(), is_control, '?');
+    shown = "\"" + shown + "\"";
+    if (name.find_first_of("/\\") != std::string_view::npos) return shown + " holds a folder separator";
+    if (name.find("..") != std::string_view::npos) return shown + " holds \"..\"";
+    if (const auto control = std::find_if(name.begin(), name.end(), is_control); control != name.end())
+        return shown + " holds a control character (code " +
+               std::to_string(static_cast<unsigned char>(*control)) + ")";
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "scenario/scenario.h"
@@ -30,6 +31,13 @@ struct NamedBand {
     float frequency_hz;
 };
 std::optional<NamedBand> named_band(std::string_view band);
+
+// The station name starts the names of the result files of its links: a
+// name holding a folder separator, ".." or a control character could name a
+// file outside the project folder, or no file at all. Says what is wrong
+// with `name` (trailing blanks aside), or nothing when it can be part of a
+// file name.
+std::optional<std::string> station_name_fault(std::string_view name);
 
 // The echo records of a station: name, mask angle, receiver characteristics.
 void write_station_records(std::string_view station_name, const Receiver& receiver, TextOutput& output);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,12 @@ std::vector<BrokenProject> broken_projects() {
          "data.txt, line 3: expected one kind of transmitter per scenario, found #orbit_trajectory here and #gps on "
          "line 1",
          WrittenBefore::titles},
+        // The station name starts the result file names: this one would put a picture into the program folder.
+        {"station_name_leaves_the_project",
+         with([](Sections& s) { s.receiver.replace(s.receiver.find("Toulouse"), 8, "../../bin/x"); }).text(),
+         "data.txt, line 10: expected a station name that can start a file name, found \"../../bin/x\" holds a "
+         "folder separator",
+         WrittenBefore::titles},
         {"almanac_missing",
          with([](Sections& s) { s.transmitter = "#gps\n../scenarios/bad_input_almanac_missing/yuma.txt\n"; }).text(),
          "../scenarios/bad_input_almanac_missing/yuma.txt: cannot open the file for reading (no such readable file)",
@@ -160,13 +167,22 @@ void expect_written_before(const fs::path& project, WrittenBefore written) {
     }
 }
 
+// The files under a folder, at any depth.
+std::set<fs::path> files_under(const fs::path& folder) {
+    std::set<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) files.insert(entry.path());
+    return files;
+}
+
 TEST(BrokenProjects, EndWithOneMessageNamingFileAndLineAndKeepWhatWasWritten) {
     for (const BrokenProject& broken : broken_projects()) {
         SCOPED_TRACE(broken.name);
         const std::string name = "bad_input_" + broken.name;
         const fs::path project = make_project(name, broken.data);
         for (const auto& [file, contents] : broken.files) std::ofstream(project / file, std::ios::binary) << contents;
+        const std::set<fs::path> program_files = files_under(TAVO_STAGE_BIN);
         const testing::ProgramRun run = run_program(name, "-d " + name);
+        EXPECT_EQ(files_under(TAVO_STAGE_BIN), program_files) << "a broken project wrote into the program folder";
         EXPECT_EQ(run.exit_status, 1);
         EXPECT_TRUE(run.standard_error.starts_with("tavo: ")) << run.standard_error;
         EXPECT_NE(run.standard_error.find(broken.message), std::string::npos) << run.standard_error;

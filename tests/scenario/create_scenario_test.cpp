@@ -551,6 +551,20 @@ TEST_F(CreateScenarioTest, LongFileNameIsRefused) {
     EXPECT_EQ(occurrences(console_.str(), "yuma file name (located inside Project folder)"), 2u);
 }
 
+TEST_F(CreateScenarioTest, StationNameThatCannotStartAFileNameIsAskedAgain) {
+    for (const std::string bad : {"../../bin/x", "a\\b", "..", "tab\there"}) {
+        SCOPED_TRACE(bad);
+        console_.str("");
+        Answers receiver = toulouse_receiver;
+        receiver.insert(receiver.begin(), bad);
+        const Scenario s = create(links(gps_transmitter, receiver)).scenario;
+        EXPECT_EQ(trimmed(s.station_name), "Toulouse");
+        EXPECT_TRUE(contains(console_.str(), "cannot start a file name: give another name")) << console_.str();
+        EXPECT_EQ(occurrences(console_.str(), "receiver name\n"), 2u) << console_.str();
+        EXPECT_EQ(trimmed(read_back().station_name), "Toulouse");
+    }
+}
+
 TEST_F(CreateScenarioTest, NameOf200CharactersIsKept) {
     const std::string name = std::string(196 - project().size(), 'b') + ".txt";
     Answers transmitter = gps_transmitter;

@@ -348,6 +348,10 @@ TEST_F(ScenarioFileTest, BadInputNamesFileAndLine) {
         std::string data;
         std::string message_part;
     };
+    // A station name starts the result file names: nothing may lead out of the project folder.
+    const auto station = [](const std::string& name) {
+        return "#receiver\n1\n1\n" + name + "\nstatic\n1 2 3 4 5 6 7\npattern\n5\n20 0.1 0 1.9 2.5\n293 10 0.1\n0.01 10 3\n";
+    };
     const Case cases[] = {
         {"#flux_number\n", "end of file, expected the solar flux"},
         {"#flux_number\nhigh\n", "line 2: expected the solar flux F10.7, found \"high\""},
@@ -385,6 +389,13 @@ TEST_F(ScenarioFileTest, BadInputNamesFileAndLine) {
          "line 4: expected one kind of transmitter per scenario, found #glonass here and #orbit_trajectory on line 1"},
         {"#fixed_point\n0 0 20000\n#orbit_trajectory\n" + project() + "track.txt\n2\n",
          "line 3: expected one kind of transmitter per scenario, found #orbit_trajectory here and #fixed_point on line 1"},
+        {station("../../bin/x"), "line 4: expected a station name that can start a file name, found \"../../bin/x\" holds a folder separator"},
+        {station("C:\\x"), "line 4: expected a station name that can start a file name, found \"C:\\x\" holds a folder separator"},
+        {station(".."), "line 4: expected a station name that can start a file name, found \"..\" holds \"..\""},
+        {station("up..down"), "found \"up..down\" holds \"..\""},
+        {station("bell\a"), "found \"bell?\" holds a control character (code 7)"},
+        {station("tab\there"), "found \"tab?here\" holds a control character (code 9)"},
+        {station("del\x7f"), "holds a control character (code 127)"},
     };
     write("track.txt", "10 20 400 0\n");
     for (const Case& c : cases) {
