@@ -16,9 +16,9 @@
 
 namespace tavo {
 
-// Spacing of the received field's samples (m): the screen length over the
-// intervals between its points.
-inline constexpr float screen_sample_spacing_m = 0.1525972f;
+// Spacing of the received field's samples (m): the periodic screen's length
+// over its number of samples, as the x axis of the propagated field.
+inline constexpr float screen_sample_spacing_m = screen_length / static_cast<float>(screen_points);
 // Spectral index of the phase spectrum of the tracking model.
 inline constexpr float phase_spectral_index = 3.0f;
 

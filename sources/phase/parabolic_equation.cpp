@@ -13,7 +13,12 @@ void propagate_screen(std::span<float> x_axis, std::span<float> frequency_axis, 
                       float screen_length, float distance, std::span<std::complex<float>> field, float wave_number) {
     const std::size_t n = phase.size();
     const int log2_n = static_cast<int>(std::log(static_cast<float>(n)) / 0.6931472f + 0.5f);
-    const float dx = screen_length / static_cast<float>(n - 1);
+    // The screen is periodic over its length (its spectrum has the step
+    // 2 pi / screen_length), so its n samples are screen_length / n apart.
+    // The inverse transform's step 1 / screen_length then puts the received
+    // samples on the same points; any other forward spacing leaves a phase
+    // ramp across the field.
+    const float dx = screen_length / static_cast<float>(n);
     const float first_x = -screen_length / 2.0f;
 
     std::vector<std::complex<float>> screen_field(n);

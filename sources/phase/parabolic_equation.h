@@ -8,9 +8,10 @@ namespace tavo {
 
 // Propagates exp(-i screen) over `distance`.
 //   x_axis: out, transverse positions of the received samples (m), spacing
-//     screen_length / n from -screen_length / 2.
+//     dx = screen_length / n from -screen_length / 2: the points of the
+//     screen's own samples.
 //   frequency_axis: out, spatial frequencies of the screen field's spectrum
-//     (cycles per m), from -0.5 / dx with dx = screen_length / (n - 1).
+//     (cycles per m), from -0.5 / dx in steps of 1 / screen_length.
 //   phase: in, the screen (rad); out, the unwrapped received phase (rad).
 //   screen_length: length of the screen (m).
 //   distance: propagation distance (m).

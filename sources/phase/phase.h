@@ -86,9 +86,11 @@ void PHASE(float* screen, const float* phase_variance, const float* reserved, co
 
 /* Parabolic-equation (Fresnel) propagation of the field exp(-i phase) leaving
  * the screen over the given distance.
- *   x_axis: out, n transverse positions of the received field (m).
+ *   x_axis: out, n transverse positions of the received field (m): the
+ *     points of the screen's samples, screen_length / n apart from
+ *     -screen_length / 2 (the screen is periodic over its length).
  *   frequency_axis: out, n spatial frequencies of the screen field's spectrum
- *     (cycles per m).
+ *     (cycles per m), 1 / screen_length apart from -n / (2 screen_length).
  *   phase: in, the screen (rad); out, the unwrapped phase of the received
  *     field (rad).
  *   screen_length: length of the screen (m).

@@ -9,6 +9,7 @@
 #include "driver/scintillation_effects.h"
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"
+#include "phase/phase.h"
 #include "platform/text_file.h"
 #include "utilities/utilities.h"
 
@@ -67,6 +68,54 @@ TEST(FieldStatistics, StructureFunctionLagIsTheDirectSum) {
     for (float& value : x) value = normal(generator);
     const std::vector<float> direct = STRUCT(x);
     for (int lag : {0, 1, 2, 500, 1023}) EXPECT_EQ(structure_function_at(x, lag), direct[static_cast<std::size_t>(lag)]);
+}
+
+// Coherence length (m) that the statistics of a Gaussian phase screen of
+// variance `variance` (rad^2) predict: the field's coherence is
+// exp(-variance (1 - rho(l))) whatever the distance, rho the screen's phase
+// autocorrelation, here summed from its spectrum (1 + (kappa/kappa0)^2)^-1.5
+// over the harmonics j 2 pi / 2500 m (j >= 1; kappa0 = 2 pi / 500 m). 0 when
+// the coherence never falls below one half.
+double expected_coherence_length(double variance) {
+    const auto spectrum = [](int j) { return std::pow(1.0 + (j / 5.0) * (j / 5.0), -1.5); };
+    double total = 0;
+    for (int j = 1; j <= 8192; ++j) total += spectrum(j);
+    for (double lag = 0; lag <= 1250.0; lag += 0.25) {
+        double correlation = 0;
+        for (int j = 1; j <= 8192; ++j) correlation += spectrum(j) * std::cos(2 * M_PI * j * lag / 2500.0);
+        if (std::exp(-variance * (1 - correlation / total)) < 0.5) return lag;
+    }
+    return 0;
+}
+
+TEST(FieldStatistics, CoherenceLengthFollowsTheScreenStatistics) {
+    // Free-space propagation keeps the autocorrelation of the field (it only
+    // turns the phases of its Fourier components), so the received field
+    // decorrelates at the lag of the field just past the screen,
+    // exp(-i screen). That one drawn screen stands for the ensemble within
+    // its sampling error (a few coherence lengths over 2500 m: 25 %); weak
+    // screens never decorrelate, whatever the distance.
+    const float k = wave_number(1.57542e9f);
+    for (const float variance : {0.01f, 0.25f, 1.0f, 2.0f, 4.0f}) {
+        std::vector<float> screen(screen_points);
+        const float reserved = 0;
+        PHASE(screen.data(), &variance, &reserved, "", 0);
+        std::vector<std::complex<float>> screen_field(screen_points);
+        for (std::size_t j = 0; j < screen.size(); ++j) screen_field[j] = std::polar(1.0f, -screen[j]);
+        const int screen_lag = first_lag_below(screen_field, 0.5f);
+        const double expected = expected_coherence_length(variance);
+        for (const float distance : {50000.0f, 350000.0f}) {
+            const ReceivedField received = receive_through_screen(variance, distance, k, "");
+            const int lag = first_lag_below(received.field, 0.5f);
+            EXPECT_EQ(lag, screen_lag) << variance << " " << distance;
+            const double length = lag > 0 ? (lag - 1) * double(screen_sample_spacing_m) : 0.0;
+            if (expected == 0) {
+                EXPECT_EQ(length, 0.0) << variance << " " << distance;
+            } else {
+                EXPECT_NEAR(length / expected, 1.0, 0.25) << variance << " " << distance;
+            }
+        }
+    }
 }
 
 Receiver receiver() { return Receiver{}; }
@@ -152,26 +201,41 @@ TEST_F(LinkScintillation, DaytimeLinkGivesZeros) {
 }
 
 TEST_F(LinkScintillation, NightLinkValuesFollowFromItsPrintedResults) {
-    const ScintillationInputs in = inputs(20.0f);
-    const ScintillationEffects e = scintillation_effects(in);
-    ASSERT_TRUE(e.layer_active);
-    EXPECT_GT(e.s4, 0.0f);
-    EXPECT_LT(e.s4, 1.5f);
-    EXPECT_GT(e.sigma_phi_rad, 0.0f);
-    const float k = in.wave_number_rad_m;
-    EXPECT_NEAR(e.range_fluctuation_m, e.sigma_phi_rad / k, 1e-6 * e.range_fluctuation_m);
-    EXPECT_NEAR(e.coherence_bandwidth, std::sqrt(2.0f) / e.sigma_phi_rad, 1e-5 * e.coherence_bandwidth);
-    ASSERT_GT(e.coherence_length_m, 0.0f);
-    // The coherence length is a whole number of field samples.
-    const float samples = e.coherence_length_m / screen_sample_spacing_m;
-    EXPECT_NEAR(samples, std::round(samples), 1e-3);
-    EXPECT_NEAR(e.angular_spread_mrad, std::sqrt(2.0f) * e.sigma_phi_rad / (e.coherence_length_m * k) * 1000.0f,
-                1e-4 * e.angular_spread_mrad);
-    const TrackingPerformance t = tracking_performance(e.s4, e.sigma_phi_rad, receiver_, -150.0f, 3.0f);
-    EXPECT_EQ(e.pll_jitter_deg, t.pll_jitter_deg);
-    EXPECT_EQ(e.carrier_to_noise_db, t.carrier_to_noise_db);
-    // The same link gives the same screen: the results repeat exactly.
-    EXPECT_EQ(scintillation_effects(in).s4, e.s4);
+    // Early in the night the field stays correlated over the whole screen
+    // (no finite coherence length: written 0, as the spread and time it
+    // divides); near midnight it decorrelates.
+    struct Case {
+        float local_time_hours;
+        bool decorrelates;
+    };
+    for (const Case c : {Case{20.0f, false}, Case{23.0f, true}}) {
+        const ScintillationInputs in = inputs(c.local_time_hours);
+        const ScintillationEffects e = scintillation_effects(in);
+        ASSERT_TRUE(e.layer_active) << c.local_time_hours;
+        EXPECT_GT(e.s4, 0.0f);
+        EXPECT_LT(e.s4, 1.5f);
+        EXPECT_GT(e.sigma_phi_rad, 0.0f);
+        const float k = in.wave_number_rad_m;
+        EXPECT_NEAR(e.range_fluctuation_m, e.sigma_phi_rad / k, 1e-6 * e.range_fluctuation_m);
+        EXPECT_NEAR(e.coherence_bandwidth, std::sqrt(2.0f) / e.sigma_phi_rad, 1e-5 * e.coherence_bandwidth);
+        if (!c.decorrelates) {
+            EXPECT_EQ(e.coherence_length_m, 0.0f) << c.local_time_hours;
+            EXPECT_EQ(e.angular_spread_mrad, 0.0f) << c.local_time_hours;
+            EXPECT_EQ(e.coherence_time_s, 0.0f) << c.local_time_hours;
+        } else {
+            ASSERT_GT(e.coherence_length_m, 0.0f) << c.local_time_hours;
+            // The coherence length is a whole number of field samples.
+            const float samples = e.coherence_length_m / screen_sample_spacing_m;
+            EXPECT_NEAR(samples, std::round(samples), 1e-3);
+            EXPECT_NEAR(e.angular_spread_mrad, std::sqrt(2.0f) * e.sigma_phi_rad / (e.coherence_length_m * k) * 1000.0f,
+                        1e-4 * e.angular_spread_mrad);
+        }
+        const TrackingPerformance t = tracking_performance(e.s4, e.sigma_phi_rad, receiver_, -150.0f, 3.0f);
+        EXPECT_EQ(e.pll_jitter_deg, t.pll_jitter_deg);
+        EXPECT_EQ(e.carrier_to_noise_db, t.carrier_to_noise_db);
+        // The same link gives the same screen: the results repeat exactly.
+        EXPECT_EQ(scintillation_effects(in).s4, e.s4);
+    }
 }
 
 }  // namespace

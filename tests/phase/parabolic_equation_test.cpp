@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -44,38 +45,129 @@ std::vector<float> sample_numbers(std::size_t n) {
     return numbers;
 }
 
-TEST(Solvepe, FlatScreenGivesUniformAmplitudeAndAPhaseSlope) {
-    const double n = points;
+// Magnitude of the largest difference between two fields.
+double largest_difference(std::span<const std::complex<float>> a, std::span<const std::complex<double>> b) {
+    double largest = 0;
+    for (std::size_t j = 0; j < a.size(); ++j)
+        largest = std::max(largest, std::abs(std::complex<double>(a[j]) - b[j]));
+    return largest;
+}
+
+TEST(Solvepe, FlatScreenGivesTheUndisturbedWave) {
+    // No irregularity, no change across the field: unit amplitude and one
+    // phase at every sample. A tilt would show as a phase slope; what is
+    // left is the float rounding of the transforms' origin factors (a few
+    // 1e-3 rad), where a slope of pi / n per sample once gave pi in all.
     for (const float distance : {0.0f, 1000.0f, 350000.0f}) {
         const Received received = call_solvepe(std::vector<float>(points, 0.0f), distance);
-        double mean_amplitude = 0;
-        for (const auto& sample : received.field) {
-            EXPECT_NEAR(std::abs(sample), n / (n - 1), 2e-5) << distance;
-            mean_amplitude += std::abs(sample) / n;
-        }
-        EXPECT_NEAR(mean_amplitude, n / (n - 1), 5e-6) << distance;
-
-        // The slope is the small difference of pi per sample and the origin
-        // factor's pi (n - 1) / n per sample: 32-bit rounding of the latter
-        // (a few 1e-8) comes back multiplied by n.
+        for (const auto& sample : received.field) ASSERT_NEAR(std::abs(sample), 1.0, 2e-6) << distance;
         const StraightLine line = FIT(sample_numbers(points), received.phase);
-        EXPECT_NEAR(line.slope, -pi / n, 5e-3 * pi / n) << distance;
-        float largest_residual = 0;
-        for (std::size_t j = 0; j < points; ++j) {
-            largest_residual = std::max(largest_residual, std::abs(received.phase[j] - (line.intercept + line.slope * j)));
+        EXPECT_LT(std::abs(line.slope) * points, 0.01) << distance;
+        const auto [lowest, highest] = std::minmax_element(received.phase.begin(), received.phase.end());
+        EXPECT_LT(*highest - *lowest, 0.01) << distance;
+    }
+}
+
+// A screen of whole periods over its length at the points of its samples
+// (-L/2 + j L/n): amplitude (rad) times cos(2 pi periods x / L + offset).
+struct Harmonic {
+    double amplitude_rad;
+    int periods;
+    double offset_rad;
+};
+std::vector<float> harmonic_screen(std::span<const Harmonic> harmonics) {
+    std::vector<float> screen(points);
+    for (std::size_t j = 0; j < points; ++j) {
+        const double x = -screen_length / 2.0 + j * (screen_length / double(points));
+        double value = 0;
+        for (const Harmonic& h : harmonics) value += h.amplitude_rad * std::cos(2 * pi * h.periods * x / screen_length + h.offset_rad);
+        screen[j] = static_cast<float>(value);
+    }
+    return screen;
+}
+
+TEST(Solvepe, NoDistanceReturnsTheScreenFieldOnItsOwnPoints) {
+    // The transform pair is the identity: sample j of the field received at
+    // distance 0 is exp(-i screen(j)), up to the phase that the float
+    // frequency axis gives every transform alike (that of a flat screen).
+    const Harmonic harmonics[] = {{1.5, 3, 0.4}, {0.8, 41, 0.0}, {0.3, 97, -1.1}};
+    const std::vector<float> screen = harmonic_screen(harmonics);
+    const std::complex<double> common = call_solvepe(std::vector<float>(points, 0.0f), 0.0f).field[0];
+    std::vector<std::complex<double>> expected(points);
+    for (std::size_t j = 0; j < points; ++j) expected[j] = common * std::polar(1.0, -double(screen[j]));
+    const Received received = call_solvepe(screen, 0.0f);
+    EXPECT_LT(largest_difference(received.field, expected), 0.01);
+}
+
+// (1/n) sum u(i) conj(u(i + lag)), circular.
+std::complex<double> autocorrelation(std::span<const std::complex<float>> u, std::size_t lag) {
+    std::complex<double> sum = 0;
+    for (std::size_t i = 0; i < u.size(); ++i)
+        sum += std::complex<double>(u[i]) * std::conj(std::complex<double>(u[(i + lag) % u.size()]));
+    return sum / double(u.size());
+}
+
+TEST(Solvepe, SinusoidalScreenFollowsTheFresnelSeries) {
+    // exp(-i a cos(K x)) = sum_m (-i)^m J_m(a) exp(i m K x); each order m
+    // travels with the propagator's phase (m K)^2 z / 2k. The field is
+    // compared with the undisturbed wave received at the same distance (the
+    // carrier): pointwise, and through two values that a lateral shift of
+    // the pattern leaves alone, the intensity's spread and the field's
+    // autocorrelation, |R(l)| = |J_0(2 a sin(K l / 2))| at every distance.
+    struct Case {
+        double amplitude_rad;
+        int periods;
+        float distance_m;
+    };
+    for (const Case c : {Case{1.0, 5, 350000.0f}, Case{0.3, 37, 100000.0f}, Case{2.5, 2, 30000.0f}}) {
+        const double big_k = 2 * pi * c.periods / screen_length;
+        const Harmonic harmonic[] = {{c.amplitude_rad, c.periods, 0.0}};
+        const std::complex<double> carrier =
+            call_solvepe(std::vector<float>(points, 0.0f), c.distance_m).field[points / 2];
+        std::vector<std::complex<double>> expected(points);
+        for (int m = -30; m <= 30; ++m) {
+            const double bessel = std::cyl_bessel_j(std::abs(m), c.amplitude_rad) * (m < 0 && m % 2 ? -1.0 : 1.0);
+            const std::complex<double> order =
+                std::pow(std::complex<double>(0, -1), m) * bessel *
+                std::polar(1.0, (m * big_k) * (m * big_k) * c.distance_m / (2.0 * l1_wave_number));
+            for (std::size_t j = 0; j < points; ++j) {
+                const double x = -screen_length / 2.0 + j * (screen_length / double(points));
+                expected[j] += carrier * order * std::polar(1.0, m * big_k * x);
+            }
         }
-        EXPECT_LT(largest_residual, 0.01f) << distance;
+        const Received received = call_solvepe(harmonic_screen(harmonic), c.distance_m);
+        // The frequency axis is a running float sum, off the exact bins by a
+        // fraction of a bin: the pattern moves sideways by a few metres at
+        // hundreds of kilometres, which the pointwise comparison allows.
+        EXPECT_LT(largest_difference(received.field, expected), 0.1) << c.periods << " periods";
+
+        const auto intensity_spread = [](const auto& field) {
+            double mean = 0, squares = 0;
+            for (const auto& u : field) {
+                mean += std::norm(std::complex<double>(u)) / points;
+                squares += std::pow(std::norm(std::complex<double>(u)), 2) / points;
+            }
+            return std::sqrt(squares - mean * mean);
+        };
+        EXPECT_NEAR(intensity_spread(received.field), intensity_spread(expected), 2e-3) << c.periods << " periods";
+        for (const std::size_t lag : {1u, 50u, 1000u, 4096u, 8192u, 12000u}) {
+            const double dx = screen_length / double(points);
+            const double theory = std::abs(std::cyl_bessel_j(0, std::abs(2 * c.amplitude_rad * std::sin(big_k * lag * dx / 2))));
+            EXPECT_NEAR(std::abs(autocorrelation(received.field, lag)), theory, 1e-3)
+                << c.periods << " periods, lag " << lag;
+        }
     }
 }
 
 TEST(Solvepe, Axes) {
+    // Sample spacing dx = 2500 / 16384 m; frequencies from -0.5 / dx in steps of 1 / 2500 m.
     const Received received = call_solvepe(std::vector<float>(points, 0.0f), 1000.0f);
-    EXPECT_NEAR(received.frequency_axis.front(), -16383.0 / 5000.0, 1e-6);
+    EXPECT_NEAR(received.frequency_axis.front(), -16384.0 / 5000.0, 1e-6);
     // The frequency axis is a running float sum: it drifts by up to half a
     // unit in the last place (about 1.2e-7 near 3) per step.
-    const double frequency_step = 16383.0 / (16384.0 * 2500.0);
+    const double frequency_step = 1.0 / 2500.0;
     for (std::size_t j = 0; j < points; ++j) {
-        EXPECT_NEAR(received.frequency_axis[j], -16383.0 / 5000.0 + j * frequency_step, j * 1.2e-7 + 1e-6) << j;
+        EXPECT_NEAR(received.frequency_axis[j], -16384.0 / 5000.0 + j * frequency_step, j * 1.2e-7 + 1e-6) << j;
     }
     for (std::size_t j = 0; j < points; ++j) {
         EXPECT_EQ(received.x_axis[j], -1250.0f + static_cast<float>(j) * (2500.0f / 16384.0f)) << j;

@@ -47,13 +47,12 @@ TEST(QueryScreen, WeakScatteringFollowsTheory) {
     PHASE(screen.data(), &variance, &reserved, "", 0);
     const WeakScatteringPrediction theory(screen, static_cast<float>(2 * std::numbers::pi * l1_frequency / 3.0e8));
 
-    const double n = screen_points;
     double previous_s4 = 0;
     for (const double distance : {3000.0, 30000.0, 100000.0, 350000.0}) {
         const ScreenValues values = screen_values(variance, distance, l1_frequency);
-        // The propagator keeps the power; the two transform scalings give
-        // (n / (n - 1))^2, to the float summation of the mean (a few 1e-5).
-        EXPECT_NEAR(values.mean_intensity, std::pow(n / (n - 1), 2), 5e-5) << distance;
+        // The propagator keeps the power of the unit field, to the float
+        // summation of the mean (a few 1e-5).
+        EXPECT_NEAR(values.mean_intensity, 1.0, 5e-5) << distance;
         EXPECT_NEAR(values.s4 / theory.s4(distance), 1.0, 0.05) << distance;
         EXPECT_GT(values.s4, previous_s4) << distance;
         previous_s4 = values.s4;

@@ -15,9 +15,9 @@ WeakScatteringPrediction::WeakScatteringPrediction(std::span<const float> screen
     FOUR1(spectrum_, -1);
 }
 
-// With SOLVEPE's sample spacing screen_length / (n - 1).
+// The screen is periodic over screen_length: bin j is the spatial frequency j / screen_length.
 double WeakScatteringPrediction::fresnel_phase(std::size_t bin, double distance) const {
-    const double n = static_cast<double>(spectrum_.size() / 2), dx = screen_length / (n - 1);
+    const double n = static_cast<double>(spectrum_.size() / 2), dx = screen_length / n;
     const double signed_bin = static_cast<double>(bin) <= n / 2 ? static_cast<double>(bin) : static_cast<double>(bin) - n;
     const double angular = 2 * std::numbers::pi * signed_bin / (n * dx);
     return angular * angular * distance / (2 * wave_number_);
