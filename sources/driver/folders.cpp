@@ -1,5 +1,8 @@
 #include "driver/folders.h"
 
+#include <filesystem>
+
+#include "platform/text_file.h"
 #include "utilities/utilities.h"
 
 namespace tavo {
@@ -13,11 +16,27 @@ std::string program_folder_from(std::string_view argument0) {
     return folder;
 }
 
-std::string project_folder_for(std::string_view option, std::string_view project_name,
+std::string project_folder_for(std::string_view option, std::string_view project,
                                std::string_view program_folder) {
-    const std::string scenarios = "../scenarios/" + std::string(trimmed(project_name)) + "/";
+    const std::string name(trimmed(project));
+    if (name.find_first_of("/\\") != std::string::npos) return name.ends_with('/') || name.ends_with('\\') ? name : name + "/";
+    const std::string scenarios = "../scenarios/" + name + "/";
     if (trimmed(option) == "-d") return scenarios;
     return std::string(trimmed(program_folder)) + scenarios;
+}
+
+std::string data_file_of(std::string_view project_folder) { return std::string(trimmed(project_folder)) + "data.txt"; }
+
+void require_project_to_run(std::string_view project_folder) {
+    namespace fs = std::filesystem;
+    const std::string folder = native_path(project_folder);
+    std::error_code error;
+    if (!fs::is_directory(folder, error))
+        throw InputError(std::string(project_folder) + ": no such project folder (a bare name is looked for in "
+                                                       "../scenarios/ of the working folder)");
+    const std::string data_file = data_file_of(project_folder);
+    if (!fs::is_regular_file(native_path(data_file), error))
+        throw InputError(data_file + ": the project folder holds no scenario file data.txt (-n creates one)");
 }
 
 }  // namespace tavo

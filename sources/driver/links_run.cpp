@@ -321,7 +321,10 @@ private:
         }
     }
 
+    // The console block of a link opens with its heading and location; with
+    // --quiet a link writes nothing to the console.
     void write_link_location(const PlannedLink& link) {
+        if (context_.quiet) return;
         if (scenario_.constellation_run) write_satellite_heading(link.task.prn, link.task.frequency_hz, console_);
         else write_link_heading(link.task.list_index + 1, link.task.frequency_hz, console_);
         write_satellite_location(link.location, console_);
@@ -329,15 +332,15 @@ private:
 
     void write_invisible_link(const PlannedLink& link) {
         write_link_location(link);
-        write_not_visible(console_);
+        if (!context_.quiet) write_not_visible(console_);
     }
 
     void write_visible_link(int station, const PlannedLink& link, const LinkEffects& effects) {
         const Scenario& s = scenario_;
         write_link_location(link);
-        write_mean_effects_start(console_);
+        if (!context_.quiet) write_mean_effects_start(console_);
         if (effects.ray_overflow) throw RayPathOverflow();
-        write_mean_effects_console(effects.mean_effects, console_);
+        if (!context_.quiet) write_mean_effects_console(effects.mean_effects, console_);
         const LinkTask& task = link.task;
         const LinkSighting sighting{task.prn,
                                     task.ut_hours,
@@ -359,7 +362,7 @@ private:
 
         if (!effects.scintillations) return;
         const ScintillationEffects& scintillations = *effects.scintillations;
-        write_scintillation_console(scintillations, console_);
+        if (!context_.quiet) write_scintillation_console(scintillations, console_);
         if (track) {
             write_scintillation_record(true, sighting, scintillations, *track->scintillations);
             track->written.scintillations.push_back(scintillations);

@@ -16,6 +16,7 @@ struct LinksRunContext {
     std::string project_folder;  // the result files go here
     const CorrectedGeomagneticTable* corrected_geomagnetic = nullptr;
     int threads = 1;  // threads that trace the links
+    bool quiet = false;  // no console block per link
 };
 
 // Runs every station, time step and link of the scenario, then writes the

@@ -5,16 +5,25 @@
 #include "driver/run.h"
 
 int main(int argc, char** argv) {
-    const std::optional<tavo::CommandLine> command_line = tavo::parse_command_line(argc, argv);
-    if (!command_line) {
-        std::cerr << "usage: tavo OPTION PROJECT [--threads N]\n"
-                     "  OPTION -d runs ../scenarios/PROJECT/data.txt, -n creates it on the console first;\n"
-                     "  N (a whole number from 1) threads compute the links and map points, default every core\n";
+    tavo::ParsedCommandLine parsed;
+    try {
+        parsed = tavo::parse_command_line(argc, argv);
+    } catch (const tavo::UsageError& error) {
+        if (*error.what() != '\0') std::cerr << "tavo: " << error.what() << '\n';
+        std::cerr << tavo::usage_text();
         return 2;
+    }
+    if (parsed.request == tavo::CommandRequest::help) {
+        std::cout << tavo::usage_text();
+        return 0;
+    }
+    if (parsed.request == tavo::CommandRequest::version) {
+        std::cout << tavo::version_text();
+        return 0;
     }
     tavo::TextOutput console(std::cout);
     try {
-        return tavo::run_tavo(*command_line, std::cin, console);
+        return tavo::run_tavo(parsed.command_line, std::cin, console);
     } catch (const std::exception& error) {
         std::cout.flush();
         std::cerr << "tavo: " << error.what() << '\n';

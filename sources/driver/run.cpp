@@ -1,5 +1,8 @@
 #include "driver/run.h"
 
+#include <filesystem>
+#include <optional>
+
 #include "driver/folders.h"
 #include "driver/links_run.h"
 #include "driver/mean_effects.h"
@@ -54,18 +57,82 @@ RunScenario create_scenario_in_dialogue(const std::string& project_folder, std::
     return run;
 }
 
+// A new scenario replaces the project's data.txt only when the user agrees;
+// the old file is then kept as data.txt.bak. Any answer but Y stops the run.
+void back_up_data_file_if_agreed(const std::string& project_folder, std::istream& input, TextOutput& console) {
+    namespace fs = std::filesystem;
+    const std::string data_file = data_file_of(project_folder);
+    std::error_code error;
+    if (!fs::exists(native_path(data_file), error)) return;
+    console.write_line(free_format_line({data_file, "already holds a scenario."}));
+    console.write_line(free_format_line({"Replace it (the old file is kept as data.txt.bak) ? (Y/N)"}));
+    std::string answer;
+    std::getline(input, answer);
+    if (trimmed(answer) != "Y" && trimmed(answer) != "y")
+        throw InputError(data_file + ": kept as it was (the answer was not Y); nothing was run");
+    fs::rename(native_path(data_file), native_path(data_file + ".bak"), error);
+    if (error) throw InputError(data_file + ": cannot keep it as data.txt.bak (" + error.message() + ")");
+}
+
 }  // namespace
 
-std::optional<CommandLine> parse_command_line(int argc, const char* const* argv) {
-    const auto argument = [&](int i) { return i < argc ? std::string(argv[i]) : std::string(); };
-    CommandLine command_line{argument(0), argument(1), argument(2), default_thread_count()};
-    if (argc <= 3) return command_line;
-    int threads = 0;
-    if (argc != 5 || argument(3) != "--threads" || !parse_integer(argument(4), threads) || threads < 1)
-        return std::nullopt;
-    command_line.threads = threads;
-    return command_line;
+ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
+    ParsedCommandLine parsed;
+    CommandLine& command_line = parsed.command_line;
+    command_line.argument0 = argc > 0 ? argv[0] : "tavo";
+    command_line.threads = default_thread_count();
+    if (argc <= 1) throw UsageError("");
+    bool project_given = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const auto next = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc) return std::nullopt;
+            return std::string(argv[++i]);
+        };
+        if (argument == "-h" || argument == "--help") return {CommandRequest::help, command_line};
+        if (argument == "--version") return {CommandRequest::version, command_line};
+        if (argument == "--quiet") {
+            command_line.quiet = true;
+        } else if (argument == "--threads") {
+            const std::optional<std::string> value = next();
+            int threads = 0;
+            if (!value || !parse_integer(*value, threads) || threads < 1)
+                throw UsageError("--threads: expected a whole number of threads from 1, found " +
+                                 (value ? "\"" + *value + "\"" : std::string("nothing")));
+            command_line.threads = threads;
+        } else if (argument == "-d" || argument == "-n") {
+            if (!command_line.option.empty())
+                throw UsageError(argument + ": one option only, " + command_line.option + " was given before");
+            command_line.option = argument;
+            const std::optional<std::string> project = next();
+            if (!project || project->empty() || project->starts_with("-"))
+                throw UsageError(argument + ": expected a project name or folder after it");
+            command_line.project_name = *project;
+            project_given = true;
+        } else if (argument.starts_with("-")) {
+            throw UsageError(argument + ": unknown option");
+        } else {
+            throw UsageError(argument + ": a project is given after -d (run it) or -n (create it)");
+        }
+    }
+    if (!project_given) throw UsageError("no project: -d PROJECT runs one, -n PROJECT creates one");
+    return parsed;
 }
+
+std::string_view usage_text() {
+    return "usage: tavo -d PROJECT [--threads N] [--quiet]   run the scenario PROJECT/data.txt\n"
+           "       tavo -n PROJECT [--threads N] [--quiet]   ask for a scenario on the console, write it, run it\n"
+           "       tavo -h | --help | --version\n"
+           "  PROJECT      a bare name is the folder ../scenarios/PROJECT/, relative to the working folder\n"
+           "               (for -n: to the program's folder); a path (./runs/tromso, /data/tromso) is used as given\n"
+           "  --threads N  N threads (a whole number from 1) compute the links and map points; default every core\n"
+           "  --quiet      leave out the console block of every link and map point (the files are the same)\n"
+           "The data (CCIR/, geophysical data/) are read from the program's folder; the results are written\n"
+           "into the project folder.\n"
+           "example: cd build/bin && ./tavo -d demo\n";
+}
+
+std::string_view version_text() { return "tavo 5.1\n"; }
 
 int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& console) {
     CpuInstants cpu_instants{};
@@ -75,7 +142,12 @@ int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& c
     const bool create = trimmed(command_line.option) == "-n";
     const std::string project_folder =
         project_folder_for(command_line.option, command_line.project_name, program_folder);
-    if (create) make_folder("../scenarios/" + std::string(trimmed(command_line.project_name)));
+    if (create) {
+        make_folder(project_folder);
+        back_up_data_file_if_agreed(project_folder, input, console);
+    } else {
+        require_project_to_run(project_folder);
+    }
 
     console.write(banner, {});
     console.write_line(free_format_line({}));
@@ -93,7 +165,7 @@ int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& c
     write_geophysical_block(scenario, files.history, console);
 
     if (scenario.maps_run) {
-        compute_maps(scenario, links, {program_folder, project_folder, &corrected_geomagnetic, command_line.threads},
+        compute_maps(scenario, links, {program_folder, project_folder, &corrected_geomagnetic, command_line.threads, command_line.quiet},
                      {console, files.history, files.summary, files.mean_effects_synthesis,
                       files.scintillation_synthesis},
                      cpu_instants);
@@ -101,7 +173,7 @@ int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& c
     }
 
     try {
-        run_links(scenario, links, {program_folder, project_folder, &corrected_geomagnetic, command_line.threads}, files,
+        run_links(scenario, links, {program_folder, project_folder, &corrected_geomagnetic, command_line.threads, command_line.quiet}, files,
                   console,
                   cpu_instants);
     } catch (const RayPathOverflow& overflow) {

@@ -3,8 +3,9 @@
 #pragma once
 
 #include <istream>
-#include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/text_file.h"
 
@@ -12,15 +13,35 @@ namespace tavo {
 
 struct CommandLine {
     std::string argument0;     // the program's path as typed
-    std::string option;        // "-d", "-n" or anything else (blank when absent)
-    std::string project_name;  // blank when absent
+    std::string option;        // "-d" (run data.txt) or "-n" (create it on the console, then run it)
+    std::string project_name;  // a bare name or a path to the project folder
     int threads = 1;           // threads that compute links and map points
+    bool quiet = false;        // leave out the console blocks of every link and map point
 };
 
-// Reads the command line: the option, the project name and an optional
-// "--threads N" (default: every core). Nothing when the threads are not a
-// positive whole number.
-std::optional<CommandLine> parse_command_line(int argc, const char* const* argv);
+// What the command line asks for.
+enum class CommandRequest { run, help, version };
+struct ParsedCommandLine {
+    CommandRequest request = CommandRequest::run;
+    CommandLine command_line;  // for a run
+};
+
+// A command line that asks for nothing the program can do; the message names
+// the argument at fault (blank when there is no argument at all).
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the command line: "-d PROJECT" or "-n PROJECT", with "--threads N"
+// (default: every core) and "--quiet" anywhere; "-h", "--help" and
+// "--version" ask for the usage and the version. Raises UsageError.
+ParsedCommandLine parse_command_line(int argc, const char* const* argv);
+
+// The usage text (options, where the project folder is looked for, an example).
+std::string_view usage_text();
+// The version line.
+std::string_view version_text();
 
 // Runs the program and returns its exit status. Input and output failures
 // raise InputError; the files written so far are flushed as they close.

@@ -64,14 +64,15 @@ void write_point_place(int point, float frequency_hz, const MapPointPlace& place
                                         map_end_altitude_km});
 }
 
+// The point's records, and its console lines unless `quiet`.
 void write_point_results(const MapPointPlace& place, const MapConditions& conditions, const MapPointResult& result,
-                         const MapRunFiles& files) {
-    files.console.write(tec_line, {result.tec_units});
+                         const MapRunFiles& files, bool quiet) {
+    if (!quiet) files.console.write(tec_line, {result.tec_units});
     files.mean_effects_synthesis.write(mean_effects_record, {conditions.ut_hours, place.local_time_hours,
                                                              place.latitude_deg, place.longitude_deg,
                                                              result.tec_units, result.faraday_rotation_deg});
     if (!conditions.scintillations) return;
-    if (result.layer_active) files.console.write(scintillation_ratio_line, {result.s4});
+    if (result.layer_active && !quiet) files.console.write(scintillation_ratio_line, {result.s4});
     files.scintillation_synthesis.write(scintillation_record,
                                         {conditions.ut_hours, place.local_time_hours, place.latitude_deg,
                                          place.longitude_deg, result.s4, result.sigma_phi_rad});
@@ -193,9 +194,10 @@ void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContex
     for (std::size_t entry = 0; entry < places.size(); ++entry) {
         cpu_instants[0] = process_cpu_seconds();
         const MapPointResult& result = results[entry];
-        write_point_place(static_cast<int>(entry) + 1, conditions.frequency_hz, places[entry], conditions.ut_hours,
-                          console);
-        write_point_results(places[entry], conditions, result, files);
+        if (!context.quiet)
+            write_point_place(static_cast<int>(entry) + 1, conditions.frequency_hz, places[entry], conditions.ut_hours,
+                              console);
+        write_point_results(places[entry], conditions, result, files, context.quiet);
         grids.s4[entry] = result.s4;
         grids.tec[entry] = result.tec_units;
         grids.sigma_phi[entry] = result.sigma_phi_rad;

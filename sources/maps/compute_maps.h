@@ -18,6 +18,7 @@ struct MapRunContext {
     std::string project_folder;  // the map files go here, ends with a separator
     const CorrectedGeomagneticTable* corrected_geomagnetic = nullptr;
     int threads = 1;  // threads that compute the points
+    bool quiet = false;  // no console block per point
 };
 
 // The console and the run-wide files opened by the run, with their titles.

@@ -164,6 +164,12 @@ void read_scenario(std::string_view project_folder, Scenario& scenario, LinkList
 // carriers from the channels. `source` names the scenario in the message.
 void require_carrier_frequency(const Scenario& scenario, std::string_view source);
 
+// A file named in a scenario (an almanac, a trajectory): the name as written
+// when it is found from the working folder, else the file of that name in the
+// project folder when there is one there, so that a project runs from any
+// working folder; else the name as written, which the error then names.
+std::string located_file(std::string_view name, std::string_view project_folder);
+
 // Reads a trajectory file of form 1 or 2 (other forms read nothing) from the
 // project folder into `links`; every one of the `link_capacity` points must be
 // present. A form-1 file turns `transmitter_kind` into the position kind.

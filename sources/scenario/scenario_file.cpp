@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -64,9 +65,10 @@ constexpr float celsius_to_kelvin = 273.18f;
 
 // A file named on the current line of data.txt; a name that is not a readable
 // file is refused with the line that names it.
-TextInput open_named_file(const TextInput& scenario_file, const std::string& name, std::string_view what) {
+TextInput open_named_file(const TextInput& scenario_file, const std::string& name, std::string_view project_folder,
+                          std::string_view what) {
     try {
-        return TextInput::open(name);
+        return TextInput::open(located_file(name, project_folder));
     } catch (const InputError& error) {
         scenario_file.fail(std::string(what) + " that can be read (" + error.what() + ")");
     }
@@ -228,7 +230,7 @@ ScenarioPrescan prescan_scenario(std::string_view project_folder, TextOutput& co
         } else if (matches(keyword, "#orbit_trajectory")) {
             prescan.trajectory_run = true;
             const std::string name = read_text_line(file, file_name_width, "the trajectory file name");
-            TextInput trajectory = open_named_file(file, name, "a trajectory file");
+            TextInput trajectory = open_named_file(file, name, project_folder, "a trajectory file");
             int points = 0;
             // Points are counted as the complete groups of three numbers.
             while (const std::optional<std::vector<std::string>> words = read_words_or_end(trajectory, 3)) {
@@ -312,7 +314,8 @@ void read_scenario(std::string_view project_folder, Scenario& scenario, LinkList
             (gps ? s.use_gps : s.use_glonass) = true;
             s.constellation_run = true;
             s.transmitter_kind = transmitter_position_given;
-            s.almanac_file = fixed_text(name, folder_text_width);
+            const std::string almanac = located_file(name, project_folder);
+            s.almanac_file = fixed_text(almanac, std::max(folder_text_width, almanac.size()));
         } else if (matches(keyword, "#galileo")) {
             s.use_galileo = s.constellation_run = true;
             s.transmitter_kind = transmitter_position_given;
@@ -329,7 +332,7 @@ void read_scenario(std::string_view project_folder, Scenario& scenario, LinkList
         } else if (matches(keyword, "#orbit_trajectory")) {
             const std::string name = read_text_line(file, file_name_width, "the trajectory file name");
             s.transmitter_kind = read_integer(file, "the trajectory file form (1, 2 or 3)");
-            TextInput trajectory = open_named_file(file, name, "a trajectory file");
+            TextInput trajectory = open_named_file(file, name, project_folder, "a trajectory file");
             read_trajectory_points(trajectory, s.transmitter_kind, links.size(), /*stop_at_end=*/true, links);
             if (s.transmitter_kind == 1) s.transmitter_kind = transmitter_position_given;
             s.link_count = s.link_capacity;
@@ -492,6 +495,15 @@ void require_carrier_frequency(const Scenario& scenario, std::string_view source
     if (rays_traced && !(scenario.frequency_hz > 0) && !glonass_band)
         throw InputError(std::string(trimmed(source)) + ": no carrier frequency for the rays (keyword " +
                          (scenario.maps_run ? "#maps_frequency" : "#frequency") + " with a known band)");
+}
+
+std::string located_file(std::string_view name, std::string_view project_folder) {
+    namespace fs = std::filesystem;
+    const std::string as_written = native_path(name);
+    std::error_code error;
+    if (as_written.empty() || fs::path(as_written).is_absolute() || fs::exists(as_written, error)) return as_written;
+    const std::string in_project = native_path(std::string(trimmed(project_folder)) + as_written);
+    return fs::exists(in_project, error) ? in_project : as_written;
 }
 
 void read_trajectory_file(std::string_view project_folder, std::string_view file_name, int link_capacity,

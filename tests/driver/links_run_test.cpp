@@ -202,7 +202,7 @@ TEST(LinksRun, ThreadsMustBeAPositiveWholeNumber) {
     for (const char* arguments : {"-d demo --threads 0", "-d demo --threads x", "-d demo --thread 2", "-d demo --threads"}) {
         const testing::ProgramRun run = run_program("links_bad_threads", arguments);
         EXPECT_EQ(run.exit_status, 2) << arguments;
-        EXPECT_NE(run.standard_error.find("usage: tavo OPTION PROJECT [--threads N]"), std::string::npos);
+        EXPECT_NE(run.standard_error.find("usage: tavo -d PROJECT [--threads N]"), std::string::npos);
     }
 }
 
@@ -255,6 +255,7 @@ TEST(LinksRun, NewProjectFromTheDialogueRunsAtOnce) {
 
 TEST(LinksRun, DialogueCutShortKeepsTheAcceptedSections) {
     const fs::path project = make_project("test_links_cut", "");
+    fs::remove(project / "data.txt");
     const testing::ProgramRun run =
         run_program("links_cut", "-n test_links_cut", "L\ngalileo\n100\nE1\n0.5\nY\nToulouse\n");
     EXPECT_EQ(run.exit_status, 1);

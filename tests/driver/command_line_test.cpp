@@ -1,0 +1,228 @@
+// The command line: what each form asks for, what a mistaken one says, and
+// that a project runs from any working folder and by a path.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/folders.h"
+#include "driver/run.h"
+#include "support/staged_program.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::make_project;
+using testing::read_file;
+using testing::run_program;
+
+// A fixed-point scenario of two steps, quick to run.
+std::string fixed_point_scenario() {
+    return "#fixed_point\n0.0 15.5 35786.0\n#frequency\nL1\n#receiver\n1\n1\nToulouse\nstatic\n"
+           "43 36 0 1 26 0 150.0\npattern\n5.0\n20.0 0.122 0.0 1.91 2.5\n293.0523 10.0 0.1\n0.01 10.0 3.0\n"
+           "#flux_number\n150\n#time\nmonday 15 03 2004 10 0 0\nmonday 15 03 2004 10 30 0\n0 30 0\n#UT\n";
+}
+
+ParsedCommandLine parse(const std::vector<std::string>& arguments) {
+    std::vector<const char*> argv{"./tavo"};
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    return parse_command_line(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(CommandLine, ReadsTheOptionsInAnyOrder) {
+    struct Case {
+        std::vector<std::string> arguments;
+        CommandRequest request;
+        std::string option, project;
+        int threads;  // 0: every core
+        bool quiet;
+    };
+    const std::vector<Case> cases{
+        {{"-d", "demo"}, CommandRequest::run, "-d", "demo", 0, false},
+        {{"-n", "new"}, CommandRequest::run, "-n", "new", 0, false},
+        {{"--threads", "3", "-d", "demo"}, CommandRequest::run, "-d", "demo", 3, false},
+        {{"-d", "demo", "--threads", "2", "--quiet"}, CommandRequest::run, "-d", "demo", 2, true},
+        {{"--quiet", "-d", "./runs/tromso"}, CommandRequest::run, "-d", "./runs/tromso", 0, true},
+        {{"-h"}, CommandRequest::help, "", "", 0, false},
+        {{"-d", "demo", "--help"}, CommandRequest::help, "-d", "demo", 0, false},
+        {{"--version"}, CommandRequest::version, "", "", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        const ParsedCommandLine parsed = parse(c.arguments);
+        EXPECT_EQ(parsed.request, c.request);
+        if (c.request != CommandRequest::run) continue;
+        EXPECT_EQ(parsed.command_line.option, c.option);
+        EXPECT_EQ(parsed.command_line.project_name, c.project);
+        if (c.threads > 0) EXPECT_EQ(parsed.command_line.threads, c.threads);
+        EXPECT_GE(parsed.command_line.threads, 1);
+        EXPECT_EQ(parsed.command_line.quiet, c.quiet);
+    }
+}
+
+TEST(CommandLine, ProjectIsANameUnderScenariosOrAPath) {
+    struct Case {
+        std::string option, project, program_folder, folder;
+    };
+    const std::vector<Case> cases{
+        {"-d", "demo", "./", "../scenarios/demo/"},
+        {"-n", "demo", "/opt/tavo/bin/", "/opt/tavo/bin/../scenarios/demo/"},
+        {"-d", "./runs/tromso", "./", "./runs/tromso/"},
+        {"-n", "runs/tromso/", "/opt/tavo/bin/", "runs/tromso/"},
+        {"-d", "/data/tromso", "/opt/tavo/bin/", "/data/tromso/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(project_folder_for(c.option, c.project, c.program_folder), c.folder) << c.option << " " << c.project;
+}
+
+// Runs of the staged program that ask for the usage, the version, or that
+// are mistaken: none of them reads or writes a project.
+TEST(CommandLine, MistakenOrInformativeCommandsRunNoProject) {
+    make_project("cl_present", fixed_point_scenario());
+    const fs::path without_data = make_project("cl_without_data", "");
+    fs::remove(without_data / "data.txt");
+    struct Case {
+        std::string arguments;
+        int exit_status;
+        std::string standard_output;  // found in standard output ("" : standard output is empty)
+        std::string standard_error;   // found in standard error ("" : standard error is empty)
+    };
+    const std::string usage = "usage: tavo -d PROJECT";
+    const std::vector<Case> cases{
+        {"", 2, "", usage},
+        {"-h", 0, usage, ""},
+        {"--help", 0, "example: cd build/bin && ./tavo -d demo", ""},
+        {"--version", 0, "tavo 5.1\n", ""},
+        {"cl_present", 2, "", "tavo: cl_present: a project is given after -d (run it) or -n (create it)\n" + usage},
+        {"-d", 2, "", "tavo: -d: expected a project name or folder after it"},
+        {"-x cl_present", 2, "", "tavo: -x: unknown option"},
+        {"-d cl_present -n cl_present", 2, "", "tavo: -n: one option only, -d was given before"},
+        {"--quiet", 2, "", "tavo: no project: -d PROJECT runs one"},
+        {"-d cl_present --threads 0", 2, "", "tavo: --threads: expected a whole number of threads from 1, found \"0\""},
+        {"--threads x -d cl_present", 2, "", "found \"x\""},
+        {"-d cl_present --threads", 2, "", "found nothing"},
+        {"-d cl_absent", 1, "", "tavo: ../scenarios/cl_absent/: no such project folder"},
+        {"-d cl_without_data", 1, "",
+         "tavo: ../scenarios/cl_without_data/data.txt: the project folder holds no scenario file data.txt"},
+    };
+    const fs::path projects = testing::staged_projects();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const testing::ProgramRun run = run_program("command_line", c.arguments);
+        EXPECT_EQ(run.exit_status, c.exit_status);
+        if (c.standard_output.empty()) EXPECT_EQ(run.standard_output, "");
+        else EXPECT_NE(run.standard_output.find(c.standard_output), std::string::npos) << run.standard_output;
+        if (c.standard_error.empty()) EXPECT_EQ(run.standard_error, "");
+        else EXPECT_NE(run.standard_error.find(c.standard_error), std::string::npos) << run.standard_error;
+        for (const fs::path& folder : {projects, projects / "cl_present", without_data})
+            EXPECT_FALSE(fs::exists(folder / "Summary.txt")) << folder;
+    }
+}
+
+// The project by a path, the program by its path, from another working
+// folder; the almanac and trajectory names of data.txt are found in the
+// project folder.
+TEST(CommandLine, AProjectRunsFromAnyWorkingFolder) {
+    const fs::path work = fs::path(TAVO_TEST_WORK_DIR) / "command_line_elsewhere";
+    fs::remove_all(work);
+    fs::create_directories(work / "runs");
+    const std::string station = fixed_point_scenario().substr(fixed_point_scenario().find("#frequency"));
+    struct Case {
+        std::string name, transmitter;
+        std::vector<std::pair<std::string, std::string>> files;  // copied into the project: repository path, name
+    };
+    const std::vector<Case> cases{
+        {"gps", "#gps\nalmanac.txt\n", {{"scenarios/gps/almanac.txt", "almanac.txt"}}},
+        {"trajectory", "#orbit_trajectory\nleo_pass.txt\n2\n", {{"scenarios/trajectory/leo_pass.txt", "leo_pass.txt"}}},
+    };
+    const std::string program = (fs::path(TAVO_TEST_STAGE_BIN) / "tavo").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path project = work / "runs" / c.name;
+        fs::create_directories(project);
+        std::ofstream(project / "data.txt", std::ios::binary) << c.transmitter + station;
+        for (const auto& [source, name] : c.files)
+            fs::copy_file(fs::path(TAVO_SOURCE_DIR) / source, project / name, fs::copy_options::overwrite_existing);
+        for (const std::string& argument : {"./runs/" + c.name, project.string()}) {
+            fs::remove(project / "Summary.txt");
+            const testing::ProgramRun run =
+                run_program("command_line_elsewhere", "--threads 2 -d " + argument + " --quiet", "", work, program);
+            EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+            EXPECT_TRUE(fs::exists(project / "Summary.txt")) << argument;
+            EXPECT_NE(read_file(project / "mean_effects_link_budget_synthesis.txt").find("ground station coordinates"),
+                      std::string::npos);
+        }
+    }
+}
+
+// --quiet leaves out the block of every link; the files are the same.
+TEST(CommandLine, QuietLeavesOutTheLinkBlocksOnly) {
+    const std::vector<std::string> files{"mean_effects_link_budget_synthesis.txt", "scintillations_synthesis.txt",
+                                         "Summary.txt"};
+    struct Case {
+        std::string project, scenario;
+        std::string block_line;  // a line of every link's or point's console block
+    };
+    const std::vector<Case> cases{
+        {"cl_quiet_link", fixed_point_scenario() + "#scintillations\n", "T.E.C. = "},
+        {"cl_quiet_map",
+         "#maps_coordinates\n3\n-10 0 0 10 0 0 3\n0 0 0 20 0 0 3\n#maps_frequency\n1575.42\n#maps_flux_number\n150\n"
+         "#date\nmonday 15 3 2004 21 0 0\n",
+         "T.E.C. = "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.project);
+        const fs::path project = make_project(c.project, c.scenario);
+        const testing::ProgramRun loud = run_program(c.project, "-d " + c.project);
+        ASSERT_EQ(loud.exit_status, 0) << loud.standard_error;
+        std::vector<std::string> loud_files;
+        for (const std::string& file : files) loud_files.push_back(read_file(project / file));
+        const testing::ProgramRun quiet = run_program(c.project, "-d " + c.project + " --quiet");
+        ASSERT_EQ(quiet.exit_status, 0) << quiet.standard_error;
+        for (std::size_t k = 0; k < files.size(); ++k) EXPECT_EQ(read_file(project / files[k]), loud_files[k]) << files[k];
+        EXPECT_NE(loud.standard_output.find(c.block_line), std::string::npos);
+        EXPECT_EQ(quiet.standard_output.find(c.block_line), std::string::npos);
+        EXPECT_LT(quiet.standard_output.size(), loud.standard_output.size());
+        EXPECT_TRUE(quiet.standard_output.find("end of job") != std::string::npos ||
+                    quiet.standard_output.find("Fin de l'execution.") != std::string::npos);
+    }
+}
+
+// -n on a project that has a data.txt asks first; only Y replaces it, and
+// the old one is kept as data.txt.bak.
+TEST(CommandLine, NewScenarioReplacesAnExistingOneOnlyWhenAgreed) {
+    const std::string old_scenario = fixed_point_scenario();
+    const std::string dialogue =
+        "L\ngalileo\n100\nE1\n0.5\nY\nToulouse\n43 36 0 1 26 0 150.0\n10\n20\n0.122\n3\n2.5\n293.0523\n10\n0.1\n0.01\n"
+        "15\n3\nY\n150\nfriday\n3 1 2020 18 0 0\nfriday\n3 1 2020 18 0 0\n0 30 0\nUT\nN\nY\n";
+    struct Case {
+        std::string answer;
+        bool replaced;
+    };
+    for (const Case& c : std::vector<Case>{{"N\n", false}, {"\n", false}, {"", false}, {"yes\n", false}, {"Y\n", true},
+                                           {"y\n", true}}) {
+        SCOPED_TRACE(c.answer);
+        const fs::path project = make_project("cl_replace", old_scenario);
+        const testing::ProgramRun run = run_program("cl_replace", "-n cl_replace --quiet", c.answer + dialogue);
+        EXPECT_NE(run.standard_output.find("data.txt already holds a scenario."), std::string::npos);
+        if (c.replaced) {
+            EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+            EXPECT_EQ(read_file(project / "data.txt.bak"), old_scenario);
+            EXPECT_NE(read_file(project / "data.txt").find("#galileo"), std::string::npos);
+        } else {
+            EXPECT_EQ(run.exit_status, 1);
+            EXPECT_NE(run.standard_error.find("data.txt: kept as it was (the answer was not Y); nothing was run"),
+                      std::string::npos)
+                << run.standard_error;
+            EXPECT_EQ(read_file(project / "data.txt"), old_scenario);
+            EXPECT_FALSE(fs::exists(project / "data.txt.bak"));
+            EXPECT_FALSE(fs::exists(project / "Summary.txt"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavo
