@@ -1,1 +1,1 @@
-tavo_add_benchmark(geometry_benchmark SOURCES geometry_benchmark.cpp LIBRARIES tavo_geometry)
+tavo_add_benchmark(geometry_benchmark SOURCES geometry_benchmark.cpp LIBRARIES tavo_link)

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "driver/geometry.h"
+#include "link/geometry.h"
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
 

@@ -1,1 +1,1 @@
-tavo_add_benchmark(link_effects_benchmark SOURCES link_effects_benchmark.cpp LIBRARIES tavo_link_effects)
+tavo_add_benchmark(link_effects_benchmark SOURCES link_effects_benchmark.cpp LIBRARIES tavo_link)

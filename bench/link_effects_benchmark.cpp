@@ -2,8 +2,8 @@
 // the density queries the ray makes, and the scintillation step.
 #include <benchmark/benchmark.h>
 
-#include "driver/mean_effects.h"
-#include "driver/scintillation_effects.h"
+#include "link/mean_effects.h"
+#include "link/scintillation_effects.h"
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"
 #include "platform/text_file.h"

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "driver/geometry.h"
+#include "link/geometry.h"
 
 namespace tavo {
 

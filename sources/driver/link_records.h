@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "driver/link_result.h"
+#include "link/link_result.h"
 #include "platform/text_file.h"
 
 namespace tavo {

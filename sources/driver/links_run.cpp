@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "driver/geometry.h"
+#include "link/geometry.h"
 #include "driver/geometry_records.h"
 #include "driver/link_records.h"
-#include "driver/mean_effects.h"
-#include "driver/scintillation_effects.h"
+#include "link/mean_effects.h"
+#include "link/scintillation_effects.h"
 #include "driver/summary.h"
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"

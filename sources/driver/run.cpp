@@ -5,10 +5,10 @@
 
 #include "driver/folders.h"
 #include "driver/links_run.h"
-#include "driver/mean_effects.h"
+#include "link/mean_effects.h"
 #include "driver/result_files.h"
 #include "driver/run_log.h"
-#include "maps/compute_maps.h"
+#include "driver/compute_maps.h"
 #include "magnetic_field/util_mag.h"
 #include "platform/free_format.h"
 #include "platform/parallel.h"

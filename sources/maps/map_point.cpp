@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "driver/scintillation_effects.h"
+#include "link/scintillation_effects.h"
 #include "utilities/constants.h"
 #include "utilities/utilities.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "driver/mean_effects.h"
+#include "link/mean_effects.h"
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"
 #include "magnetic_field/util_mag.h"

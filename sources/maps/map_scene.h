@@ -12,25 +12,6 @@ namespace tavo {
 // The 256 colours of the map scenes (multiples of 1/64).
 ColourPalette build_colour_palette();
 
-// Which map a scene shows: it chooses the title and the legend's number layout.
-enum class MapVariant { tec, s4, phase_scintillation };
-
-// A line of the coastlines between two nodes (1-based node numbers).
-struct SceneSegment {
-    int first_node = 0;
-    int second_node = 0;
-};
-
-// What the title line and the legend say about a map.
-struct MapTitle {
-    float maximum = 0;       // largest value of the map grid (its unit)
-    float flux = 0;          // solar flux F10.7
-    int year = 0;
-    int month = 0;
-    int day_of_month = 0;
-    float ut_hours = 0;      // universal time (hours)
-};
-
 // Range of the nodes along one axis, enlarged by the margins of the scene.
 struct AxisRange {
     float low = 0;

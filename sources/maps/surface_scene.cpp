@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pictures/map_colours.h"
+#include "map_values/map_colours.h"
 #include "platform/text_file.h"
 #include "utilities/constants.h"
 

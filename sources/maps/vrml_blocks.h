@@ -3,34 +3,15 @@
 // light of a group and the rows of numbers.
 #pragma once
 
-#include <array>
 #include <span>
 #include <string_view>
 
+#include "map_values/map_values.h"
 #include "platform/layout.h"
 
 namespace tavo {
 
 class TextOutput;
-
-// One colour: red, green and blue intensities, 0 to 1.
-struct Rgb {
-    float red = 0;
-    float green = 0;
-    float blue = 0;
-};
-
-// The 256 colours of the map scenes, from dark blue through blue, cyan,
-// green, yellow and red to dark red; entry n of the scene is element n - 1.
-inline constexpr int palette_entries = 256;
-using ColourPalette = std::array<Rgb, palette_entries>;
-
-// A point of a scene: for a map, (longitude, latitude, 0) in radians.
-struct ScenePoint {
-    float x = 0;
-    float y = 0;
-    float z = 0;
-};
 
 // Point row: three reals and a trailing comma.
 extern const Layout point_row;

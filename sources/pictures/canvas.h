@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "maps/vrml_blocks.h"
+#include "map_values/map_values.h"
 
 namespace tavo {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "maps/vrml_blocks.h"
+#include "map_values/map_values.h"
 #include "pictures/map_frame.h"
 
 namespace tavo {

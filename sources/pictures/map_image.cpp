@@ -9,7 +9,7 @@
 
 #include "pictures/axis_ticks.h"
 #include "pictures/canvas.h"
-#include "pictures/map_colours.h"
+#include "map_values/map_colours.h"
 #include "pictures/map_frame.h"
 
 namespace tavo {

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "maps/map_scene.h"
+#include "map_values/map_values.h"
 #include "scenario/scenario.h"
 
 namespace tavo {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/geometry.h"
+#include "link/geometry.h"
 #include "platform/text_file.h"
 #include "query/query.h"
 #include "scenario/almanac.h"

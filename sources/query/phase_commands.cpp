@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "driver/scintillation_effects.h"
+#include "link/scintillation_effects.h"
 #include "query/query.h"
 
 namespace tavo {

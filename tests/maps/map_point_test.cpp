@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "driver/geometry.h"
+#include "link/geometry.h"
 #include "ionosphere/vertical_tec.h"
 #include "platform/text_file.h"
 #include "scenario/scenario.h"

@@ -7,7 +7,7 @@
 
 #include "pictures/axis_ticks.h"
 #include "pictures/link_plots.h"
-#include "pictures/map_colours.h"
+#include "map_values/map_colours.h"
 #include "pictures/map_frame.h"
 
 namespace tavo {

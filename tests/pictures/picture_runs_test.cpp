@@ -8,7 +8,7 @@
 
 #include "maps/map_scene.h"
 #include "pictures/link_plots.h"
-#include "pictures/map_colours.h"
+#include "map_values/map_colours.h"
 #include "pictures/map_frame.h"
 #include "pictures/png_pixels.h"
 #include "support/staged_program.h"

@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "driver/geometry.h"
-#include "driver/link_result.h"
-#include "driver/propag.h"
+#include "link/geometry.h"
+#include "link/link_result.h"
+#include "link/propag.h"
 #include "ionosphere/ray.h"
 
 namespace tavo {

@@ -1,4 +1,4 @@
-#include "pictures/map_colours.h"
+#include "map_values/map_colours.h"
 
 #include <algorithm>
 #include <cmath>

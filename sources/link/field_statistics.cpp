@@ -1,4 +1,4 @@
-#include "driver/field_statistics.h"
+#include "link/field_statistics.h"
 
 #include <cmath>
 #include <numbers>

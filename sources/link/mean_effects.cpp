@@ -1,4 +1,4 @@
-#include "driver/mean_effects.h"
+#include "link/mean_effects.h"
 
 #include <algorithm>
 #include <array>

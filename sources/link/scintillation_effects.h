@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/geometry.h"
-#include "driver/link_result.h"
-#include "driver/mean_effects.h"
+#include "link/geometry.h"
+#include "link/link_result.h"
+#include "link/mean_effects.h"
 #include "magnetic_field/util_mag.h"
 #include "phase/engine_constants.h"
 #include "scenario/scenario.h"

@@ -1,4 +1,4 @@
-#include "driver/geometry.h"
+#include "link/geometry.h"
 
 #include <gtest/gtest.h>
 

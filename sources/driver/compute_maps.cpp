@@ -1,4 +1,4 @@
-#include "maps/compute_maps.h"
+#include "driver/compute_maps.h"
 
 #include <algorithm>
 #include <limits>
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "driver/geometry.h"
+#include "link/geometry.h"
 #include "driver/geometry_records.h"
 #include "maps/coastline.h"
 #include "maps/map_point.h"

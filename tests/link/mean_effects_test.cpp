@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "driver/mean_effects.h"
+#include "link/mean_effects.h"
 #include "magnetic_field/magnetic_field.h"
 #include "scenario/scenario.h"
 

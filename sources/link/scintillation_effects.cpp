@@ -1,10 +1,10 @@
-#include "driver/scintillation_effects.h"
+#include "link/scintillation_effects.h"
 
 #include <cmath>
 #include <complex>
 #include <vector>
 
-#include "driver/field_statistics.h"
+#include "link/field_statistics.h"
 #include "phase/phase.h"
 #include "utilities/constants.h"
 #include "utilities/util.h"

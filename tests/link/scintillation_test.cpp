@@ -5,8 +5,8 @@
 #include <cmath>
 #include <random>
 
-#include "driver/field_statistics.h"
-#include "driver/scintillation_effects.h"
+#include "link/field_statistics.h"
+#include "link/scintillation_effects.h"
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"
 #include "phase/phase.h"
