@@ -66,15 +66,25 @@ void ray_end_test(int i, float step_s, RayAccumulators& accumulators, RayState& 
     accumulators.angular_deviation_rad = std::acos(std::min(cosine, 1.0));
 }
 
-float faraday_increment(float intensity_nt, float inclination_deg, int i, float step_s, float frequency_hz,
+float faraday_increment(const SphericalFieldComponents& field_at_point, int i, float frequency_hz,
                         const RayPath& path) {
-    const Point chord = minus(position_of(path.column(i)), position_of(path.column(i - 1)));
-    const double length = norm(chord);
-    const float ux = static_cast<float>(chord[0] / length);
-    const float uz = static_cast<float>(chord[2] / length);
-    const float inclination = inclination_deg * pi / 180.0f;
-    return path.density[static_cast<std::size_t>(i)] * 1.81e12f * intensity_nt * 1e-9f *
-           (-std::cos(inclination) * ux - std::sin(inclination) * uz) * step_s / (frequency_hz * frequency_hz);
+    const Point position = position_of(path.column(i));
+    const Point chord = minus(position, position_of(path.column(i - 1)));
+    // Unit vectors of the point's spherical frame in Earth-centred coordinates.
+    const double horizontal = std::hypot(position[0], position[1]);
+    const double radius = norm(position);
+    const double cos_latitude = horizontal / radius, sin_latitude = position[2] / radius;
+    const double cos_longitude = horizontal > 0 ? position[0] / horizontal : 1.0;
+    const double sin_longitude = horizontal > 0 ? position[1] / horizontal : 0.0;
+    const Point outward{cos_latitude * cos_longitude, cos_latitude * sin_longitude, sin_latitude};
+    const Point southward{sin_latitude * cos_longitude, sin_latitude * sin_longitude, -cos_latitude};
+    const Point eastward{-sin_longitude, cos_longitude, 0.0};
+    const double field_along_chord_nt_m = field_at_point.radial_nt * dot(outward, chord) +
+                                          field_at_point.theta_nt * dot(southward, chord) +
+                                          field_at_point.phi_nt * dot(eastward, chord);
+    const double f = frequency_hz;
+    return static_cast<float>(faraday_constant / (f * f) * path.density[static_cast<std::size_t>(i)] *
+                              field_along_chord_nt_m * 1e-9);
 }
 
 TracedRay trace_ray(const RayState& start, const Vector3& end_m, const RayConditions& conditions, float frequency_hz,
@@ -100,10 +110,9 @@ TracedRay trace_ray(const RayState& start, const Vector3& end_m, const RayCondit
         }
         const SphericalPosition point = CONVERT(state.data());
         if (point.height_km < faraday_ceiling_km) {
-            const GeomagneticElements elements =
-                field.geomagnetic_field(point.height_km, point.latitude_deg, point.longitude_deg, field_time_years);
-            ray.faraday_rad += faraday_increment(elements.total_intensity_nt, elements.inclination_deg, i, ray_step_s,
-                                                 frequency_hz, path);
+            const SphericalFieldComponents field_at_point = field.spherical_field(
+                earth_radius_km + point.height_km, point.latitude_deg, point.longitude_deg, field_time_years);
+            ray.faraday_rad += faraday_increment(field_at_point, i, frequency_hz, path);
         }
     }
     path.point_count = i + 1;

@@ -16,11 +16,21 @@
 namespace tavo {
 
 class GeomagneticField;
+struct SphericalFieldComponents;
 
 // Propagation time of one ray step (s): the ray advances about 15 km.
 inline constexpr float ray_step_s = 5e-5f;
 // The geomagnetic field is evaluated below this altitude only (km).
 inline constexpr float faraday_ceiling_km = 600.0f;
+// The Faraday rotation (rad) of a path is faraday_constant / f^2 times the
+// integral of N B.ds (N in electrons/m^3, B in tesla, ds in metres, f in Hz):
+// e^3 / (8 pi^2 eps0 m_e^2 c), about 2.365e4 in SI units.
+inline constexpr double faraday_constant = [] {
+    constexpr double charge = 1.602176634e-19, electron_mass = 9.1093837015e-31, permittivity = 8.8541878128e-12,
+                     light_speed = 299792458.0, pi_value = 3.14159265358979323846;
+    return charge * charge * charge /
+           (8.0 * pi_value * pi_value * permittivity * electron_mass * electron_mass * light_speed);
+}();
 
 // The traced ray: npray columns of the 6 values of the ray state (64-bit)
 // and the electron density at each point (electrons/m^3; 0 at the station).
@@ -56,10 +66,13 @@ struct RayAccumulators {
 void ray_end_test(int i, float step_s, RayAccumulators& accumulators, RayState& state,
                   const Vector3& transmitter_position_m, float density, RayPath& path);
 
-// Faraday rotation added by the last chord of the path (rad): field of
-// intensity `intensity_nt` (nT) and inclination `inclination_deg` (degrees)
-// at point i, carrier `frequency_hz` (Hz).
-float faraday_increment(float intensity_nt, float inclination_deg, int i, float step_s, float frequency_hz,
+// Faraday rotation added by the chord from point i - 1 to point i of the
+// path (rad): faraday_constant / f^2 * N(i) * B(i).chord, with `field_at_point`
+// the geomagnetic field at point i in its geocentric spherical frame (nT) and
+// the chord in metres, oriented as the ray is traced (from the station
+// towards the transmitter). Positive where the field points along the ray,
+// away from the station.
+float faraday_increment(const SphericalFieldComponents& field_at_point, int i, float frequency_hz,
                         const RayPath& path);
 
 // A ray traced from its first column of `path` until it reaches the plane

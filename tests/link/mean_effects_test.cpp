@@ -86,20 +86,42 @@ TEST(MeanEffects, TooLongARayStopsTheRun) {
 }
 
 TEST(MeanEffects, FaradayIncrementOfTheLastChord) {
-    RayPath path;
-    // A chord of 15 km along x, from point 0 to point 1.
-    path.columns[0] = 7e6;
-    path.columns[6] = 7e6 + 15e3;
-    path.density[1] = 1e12f;
-    const float f = 1e9f;
-    const float increment = faraday_increment(40000.0f, 60.0f, 1, 5e-5f, f, path);
-    const double expected = 1e12 * 1.81e12 * 40000 * 1e-9 * (-std::cos(60.0 * M_PI / 180)) * 5e-5 / (1e9 * 1e9);
-    EXPECT_NEAR(increment, expected, 1e-5 * std::fabs(expected));
-    // Along z the sine of the inclination projects instead.
-    path.columns[6] = 7e6;
-    path.columns[8] = 15e3;
-    const double along_z = 1e12 * 1.81e12 * 40000 * 1e-9 * (-std::sin(60.0 * M_PI / 180)) * 5e-5 / (1e9 * 1e9);
-    EXPECT_NEAR(faraday_increment(40000.0f, 60.0f, 1, 5e-5f, f, path), along_z, 1e-5 * std::fabs(along_z));
+    // Omega = K / f^2 * N * B.ds with K = e^3 / (8 pi^2 eps0 m_e^2 c):
+    // 1.602e-19^3 / (8 pi^2 8.854e-12 (9.109e-31)^2 2.998e8) = 2.365e4 (SI).
+    // Here N = 1e12 m^-3, f = 1 GHz and a chord of 15 km, so a field of
+    // 1 nT along the chord gives 2.365e4 / 1e18 * 1e12 * 1e-9 * 1.5e4 rad.
+    const double per_nanotesla = 2.3648e4 / 1e18 * 1e12 * 1e-9 * 1.5e4;
+    struct Case {
+        const char* what;
+        double latitude_deg, longitude_deg;  // of the chord's end
+        double north, east, up;              // direction of the chord
+        SphericalFieldComponents field;      // outward, southward, eastward (nT)
+        double field_along_chord_nt;
+    };
+    const Case cases[] = {
+        {"up at 0N 0E, outward field", 0, 0, 0, 0, 1, {30000, 0, 0}, 30000},
+        {"up at 0N 0E, horizontal field", 0, 0, 0, 0, 1, {0, 25000, 4000}, 0},
+        {"north at 0N 0E, southward field", 0, 0, 1, 0, 0, {-1000, 20000, 0}, -20000},
+        {"east at 0N 90E", 0, 90, 0, 1, 0, {0, 0, 5000}, 5000},
+        {"up at 45N 30W, inward field", 45, -30, 0, 0, 1, {-40000, 10000, 0}, -40000},
+        {"north-east and up at 30S 120E", -30, 120, 0.6, 0.48, 0.64, {-20000, -15000, 3000},
+         0.64 * -20000 + 0.6 * 15000 + 0.48 * 3000},
+    };
+    for (const Case& c : cases) {
+        const double lat = c.latitude_deg * M_PI / 180, lon = c.longitude_deg * M_PI / 180, r = 6.8e6;
+        const double up[3] = {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+        const double north[3] = {-std::sin(lat) * std::cos(lon), -std::sin(lat) * std::sin(lon), std::cos(lat)};
+        const double east[3] = {-std::sin(lon), std::cos(lon), 0};
+        RayPath path;
+        for (int k = 0; k < 3; ++k) {
+            const double step = 15e3 * (c.north * north[k] + c.east * east[k] + c.up * up[k]);
+            path.columns[6 + k] = r * up[k];
+            path.columns[k] = r * up[k] - step;
+        }
+        path.density[1] = 1e12f;
+        const double expected = per_nanotesla * c.field_along_chord_nt;
+        EXPECT_NEAR(faraday_increment(c.field, 1, 1e9f, path), expected, 1e-4 * std::abs(expected) + 1e-9) << c.what;
+    }
 }
 
 TEST(MeanEffects, TransmitAntennaGains) {

@@ -149,6 +149,38 @@ TEST_F(MapPointTest, ScintillationAtEquatorialNightNoneByDay) {
     EXPECT_GT(day.tec_units, 0.0f);
 }
 
+TEST_F(MapPointTest, FaradayRotationIsTheIntegralOfDensityTimesTheVerticalField) {
+    // 21 March 2014, 2 h UT, F10.7 180, L1: K / f^2 times the integral of
+    // N B_up dh from the ground to 600 km (K = 2.365e4 SI), summed here on a
+    // 0.25 km grid from the models' own density and field at the points of
+    // the vertical line (on the sphere of radius 6371.2 km). The upward ray
+    // sees B.ds = B_up ds: negative under a downward field (north of the dip
+    // equator), positive under an upward one. The magnitudes were first
+    // found with the field taken at the same latitudes and heights in its
+    // geodetic frame, some km away: within 3 %.
+    MapPointModels models(program_folder);
+    const MapConditions conditions{2014, 3, 180.0f, 2.0f, l1_hz, false, nullptr, fixed_text("", folder_text_width)};
+    struct Case {
+        float latitude, longitude;
+        double magnitude_deg;
+    };
+    for (const Case& c : {Case{30, -90, 3.85}, Case{0, 0, 2.26}, Case{-30, 0, 0.75}, Case{15, -30, 2.43}}) {
+        models.field.init_geomagnetic_field(models.field_coefficients, 2014.0f);
+        double integral = 0;
+        for (double h = 0.125; h < 600.0; h += 0.25) {
+            const SphericalFieldComponents b =
+                models.field.spherical_field(static_cast<float>(earth_radius_km + h), c.latitude, c.longitude, 2014.0f);
+            integral += models.ionosphere.electron_density(h, c.latitude, c.longitude, 3, 180.0, 2.0) * b.radial_nt * 1e-9 * 250.0;
+        }
+        const double expected_deg = 2.3648e4 / (double(l1_hz) * l1_hz) * integral * 180 / M_PI;
+        const MapPointPlace place{c.latitude, c.longitude, local_time_hours(2.0f, c.longitude)};
+        const double traced = compute_map_point(place, conditions, models).faraday_rotation_deg;
+        // The ray sums the density of its 15 km steps at their ends (2 %).
+        EXPECT_NEAR(traced, expected_deg, 0.025 * std::abs(expected_deg)) << c.latitude << " " << c.longitude;
+        EXPECT_NEAR(std::abs(traced), c.magnitude_deg, 0.035 * c.magnitude_deg) << c.latitude << " " << c.longitude;
+    }
+}
+
 void expect_same(const MapPointResult& a, const MapPointResult& b) {
     EXPECT_EQ(a.tec_units, b.tec_units);
     EXPECT_EQ(a.faraday_rotation_deg, b.faraday_rotation_deg);

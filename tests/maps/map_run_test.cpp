@@ -159,7 +159,11 @@ TEST_F(TecMapRun, TableHoldsTheGridOfTheSynthesisRecords) {
         EXPECT_EQ(r[2], -40.0 + 10.0 * static_cast<double>(k / 6));
         EXPECT_EQ(r[3], -60.0 + 60.0 * static_cast<double>(k % 6));
         EXPECT_NEAR(r[4], table_.rows[k / 6][k % 6], 0.0051);
-        EXPECT_LT(std::fabs(r[5]), 10.0);
+        // The rotation, K / f^2 times the integral of N B.ds below 600 km,
+        // is bounded by that of the whole TEC in the strongest field at the
+        // ground (about 65000 nT), K = 2.365e4.
+        const double bound_rad = 2.365e4 / (1575.42e6 * 1575.42e6) * r[4] * 1e16 * 65000e-9;
+        EXPECT_LT(std::fabs(r[5]), bound_rad * 180 / M_PI);
     }
 }
 
