@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "link/geometry.h"
+#include "link/link_effects.h"
 #include "driver/geometry_records.h"
 #include "driver/link_records.h"
 #include "link/mean_effects.h"
@@ -41,20 +42,6 @@ struct PlannedLink {
     LinkGeometry geometry;
     SatelliteLocation location;
     std::optional<Vector3> velocity_m_s;
-};
-
-// What a visible link gives.
-struct LinkEffects {
-    MeanEffects mean_effects;
-    std::optional<ScintillationEffects> scintillations;
-    bool ray_overflow = false;  // the ray used every point of its path
-};
-
-// The models one thread computes links with.
-struct LinkWorker {
-    ElectronDensityModel ionosphere;
-    GeomagneticField field;
-    RayPath ray_path;
 };
 
 Vector3 difference_rate(const Vector3& now, const Vector3& before, float seconds) {
@@ -259,54 +246,34 @@ private:
         const int year = scenario_.year;
         parallel_for<LinkWorker>(
             static_cast<int>(visible.size()), context_.threads,
-            [&] {
-                LinkWorker worker{ElectronDensityModel(context_.program_folder), GeomagneticField(), RayPath()};
-                worker.field.init_geomagnetic_field(field_coefficients_, static_cast<float>(year));
-                return worker;
-            },
+            [&] { return LinkWorker(context_.program_folder, field_coefficients_, year); },
             [&](int index, LinkWorker& worker) {
-                effects[static_cast<std::size_t>(index)] = link_effects(*visible[static_cast<std::size_t>(index)], worker);
+                effects[static_cast<std::size_t>(index)] = effects_of(*visible[static_cast<std::size_t>(index)], worker);
             },
             [&](int done) { progress.update(done); });
         return effects;
     }
 
-    LinkEffects link_effects(const PlannedLink& link, LinkWorker& worker) const {
+    LinkEffects effects_of(const PlannedLink& link, LinkWorker& worker) const {
         const Scenario& s = scenario_;
         const LinkTask& task = link.task;
-        const LinkGeometry& geometry = link.geometry;
-        const float k = wave_number(task.frequency_hz);
-        LinkEffects effects;
-        const LinkConditions conditions{{s.month, s.flux, task.ut_hours, k}, task.frequency_hz,
-                                        static_cast<float>(s.year)};
-        try {
-            effects.mean_effects = trace_mean_effects(geometry, conditions, worker.ionosphere, worker.field,
-                                                      worker.ray_path);
-        } catch (const RayPathOverflow&) {
-            effects.ray_overflow = true;
-            return effects;
-        }
-        effects.mean_effects.doppler_hz =
-            link.velocity_m_s ? doppler_shift(geometry.line_of_sight, *link.velocity_m_s, k) : 0.0f;
-        effects.mean_effects.received_power_db =
-            received_power(geometry, station_.up, task.frequency_hz,
-                           {s.transmitted_power_db, s.atmospheric_losses_db, s.transmitter_gain_pattern,
-                            s.station_gain_pattern, s.use_galileo});
+        LinkSetup setup;
+        setup.year = s.year;
+        setup.month = s.month;
+        setup.flux = s.flux;
+        setup.ut_hours = task.ut_hours;
+        setup.local_time_hours = task.local_time_hours;
+        setup.frequency_hz = task.frequency_hz;
+        setup.transmitter_altitude_km = link.location.altitude_km;
+        setup.velocity_m_s = link.velocity_m_s;
+        setup.budget = {s.transmitted_power_db, s.atmospheric_losses_db, s.transmitter_gain_pattern,
+                        s.station_gain_pattern, s.use_galileo};
         if (s.scintillations) {
-            ScintillationInputs inputs;
-            inputs.path = &worker.ray_path;
-            inputs.local_time_hours = task.local_time_hours;
-            inputs.wave_number_rad_m = k;
-            inputs.link_distance_m = geometry.distance_m;
-            inputs.transmitter_altitude_km = link.location.altitude_km;
-            inputs.transmitter_latitude_deg = link.location.latitude_deg;
-            inputs.received_power_db = effects.mean_effects.received_power_db;
-            inputs.receiver = &s.receiver;
-            inputs.corrected_geomagnetic = context_.corrected_geomagnetic;
-            inputs.project_folder = fixed_text(context_.project_folder, folder_text_width);
-            effects.scintillations = scintillation_effects(inputs);
+            setup.receiver = &s.receiver;
+            setup.corrected_geomagnetic = context_.corrected_geomagnetic;
+            setup.project_folder = fixed_text(context_.project_folder, folder_text_width);
         }
-        return effects;
+        return link_effects(link.geometry, station_, setup, worker);
     }
 
     // The records that open a frequency pass.

@@ -34,6 +34,13 @@ double longitude_0_360(double longitude_deg) {
 
 }  // namespace
 
+MagneticDip magnetic_dip(double dip_latitude_deg, double latitude_deg) {
+    const double dip_latitude = dip_latitude_deg * radians_per_degree;
+    const double dip = std::atan2(2 * std::sin(dip_latitude), std::cos(dip_latitude));
+    const double modip = std::atan2(dip, std::sqrt(std::fabs(std::cos(latitude_deg * radians_per_degree))));
+    return {dip / radians_per_degree, modip / radians_per_degree};
+}
+
 ElectronDensityModel::ElectronDensityModel(std::string_view program_folder, int recent_profiles)
     : program_folder_(trimmed(program_folder)), recent_profiles_(recent_profiles) {}
 
@@ -95,10 +102,9 @@ PointIonosphere ElectronDensityModel::point_ionosphere(double latitude_deg, doub
     PointIonosphere point;
     const double latitude = latitude_deg * radians_per_degree;
     const double cos_latitude = std::cos(latitude);
-    const double dip_latitude = grid.interpolate_dip_latitude(latitude_deg, longitude) * radians_per_degree;
-    const double dip = std::atan2(2 * std::sin(dip_latitude), std::cos(dip_latitude));
-    point.modip_deg = std::atan2(dip, std::sqrt(std::fabs(cos_latitude))) / radians_per_degree;
-    point.dip_deg = dip / radians_per_degree;
+    const MagneticDip dip = magnetic_dip(grid.interpolate_dip_latitude(latitude_deg, longitude), latitude_deg);
+    point.modip_deg = dip.modip_deg;
+    point.dip_deg = dip.dip_deg;
 
     const double cos_zenith =
         std::sin(latitude) * declination.sine +

@@ -40,6 +40,17 @@ public:
                                     double flux, double universal_time_hours) = 0;
 };
 
+// The magnetic dip and the modified dip latitude (modip) that the model
+// derives from a dip latitude of the grid.
+struct MagneticDip {
+    double dip_deg = 0;    // magnetic dip (degrees)
+    double modip_deg = 0;  // modified dip latitude (degrees)
+};
+
+// dip_latitude_deg: dip latitude (degrees) at the geographic latitude_deg
+// (degrees) of the same point.
+MagneticDip magnetic_dip(double dip_latitude_deg, double latitude_deg);
+
 // The ionosphere above one point, as the model builds it for a query.
 struct PointIonosphere {
     double modip_deg = 0;  // modified dip latitude (degrees)

@@ -1,7 +1,6 @@
 // Subcommands over the geomagnetic data: the IGRF field, the corrected
 // geomagnetic coordinates and the dip-latitude grid.
 #include <cmath>
-#include <numbers>
 #include <string>
 
 #include "ionosphere/electron_density_model.h"
@@ -61,11 +60,8 @@ int query_dip(const QueryContext& context, std::span<const double> arguments) {
     const double latitude = arguments[0];
     if (!valid_latitude(context, latitude)) return query_bad_arguments;
     ElectronDensityModel model(context.program_folder);
-    const double dip_latitude = model.dip_latitude(latitude, arguments[1]) * std::numbers::pi / 180.0;
-    // Magnetic dip and modip as the density model derives them from the grid.
-    const double dip = std::atan2(2 * std::sin(dip_latitude), std::cos(dip_latitude));
-    const double modip = std::atan2(dip, std::sqrt(std::fabs(std::cos(latitude * std::numbers::pi / 180.0))));
-    const double values[] = {dip_latitude * 180.0 / std::numbers::pi, modip * 180.0 / std::numbers::pi};
+    const double dip_latitude = model.dip_latitude(latitude, arguments[1]);
+    const double values[] = {dip_latitude, magnetic_dip(dip_latitude, latitude).modip_deg};
     print_query_result(context, "dip_latitude modip", values);
     return query_done;
 }

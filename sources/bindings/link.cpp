@@ -1,0 +1,222 @@
+// Links from one station: geometry, mean effects and, with a receiver, the
+// scintillation effects, one link per element of the argument arrays.
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <limits>
+
+#include "bindings/bindings.h"
+#include "bindings/vectorised.h"
+#include "link/link_effects.h"
+#include "platform/text_file.h"
+#include "scenario/scenario.h"
+#include "utilities/utilities.h"
+
+namespace tavo::bindings {
+
+namespace {
+
+// The fields of a receiver by name (the mask angle belongs to the station).
+template <class R>
+auto receiver_fields(R& receiver) {
+    using Value = decltype(&receiver.temperature_c);
+    return std::array<std::pair<const char*, Value>, 10>{{
+        {"temperature_c", &receiver.temperature_c},
+        {"bandwidth_pll_hz", &receiver.bandwidth_pll_hz},
+        {"bandwidth_dll_hz", &receiver.bandwidth_dll_hz},
+        {"integration_time_s", &receiver.integration_time_s},
+        {"loop_order", &receiver.loop_order},
+        {"oscillator_noise", &receiver.oscillator_noise},
+        {"loop_natural_frequency_hz", &receiver.loop_natural_frequency_hz},
+        {"correlator_spacing", &receiver.correlator_spacing},
+        {"chip_length_m", &receiver.chip_length_m},
+        {"insertion_loss_db", &receiver.insertion_loss_db}}};
+}
+
+// The receiver of the scintillation step, from the names of its fields.
+Receiver receiver_from(const py::dict& fields) {
+    Receiver receiver;
+    for (const auto& [name, value] : receiver_fields(receiver))
+        if (fields.contains(name)) *value = fields[name].cast<float>();
+    return receiver;
+}
+
+// One element of every argument array.
+template <class T>
+T element(const py::array_t<T, py::array::c_style | py::array::forcecast>& array, py::ssize_t k) {
+    return array.size() == 1 ? array.data()[0] : array.data()[k];
+}
+
+const std::vector<std::string> geometry_names{"visible", "elevation_deg", "azimuth_deg", "distance_m",
+                                              "local_time_hours"};
+const std::vector<std::string> mean_effect_names{"tec_tecu",        "range_delay_m",     "phase_rad",
+                                                 "faraday_rotation_deg", "angular_deviation_mrad",
+                                                 "pseudo_range_m",  "doppler_hz",        "received_power_db"};
+const std::vector<std::string> scintillation_names{
+    "layer_active",        "s4",           "sigma_phi_rad",         "angular_spread_mrad",
+    "coherence_length_m",  "pll_jitter_deg", "dll_jitter_m",        "carrier_to_noise_db",
+    "loss_of_lock_probability", "range_fluctuation_m", "coherence_time_s", "coherence_bandwidth",
+    "arrival_angle_mrad"};
+
+std::vector<double> mean_effect_values(const MeanEffects& e) {
+    return {e.tec_units,  e.range_delay_m,  e.phase_rad,   e.faraday_rotation_deg, e.angular_deviation_mrad,
+            e.pseudo_range_m, e.doppler_hz, e.received_power_db};
+}
+
+std::vector<double> scintillation_values(const ScintillationEffects& e) {
+    return {e.layer_active ? 1.0 : 0.0, e.s4,  e.sigma_phi_rad,  e.angular_spread_mrad, e.coherence_length_m,
+            e.pll_jitter_deg,   e.dll_jitter_m,  e.carrier_to_noise_db, e.loss_of_lock_probability,
+            e.range_fluctuation_m, e.coherence_time_s, e.coherence_bandwidth, e.arrival_angle_mrad};
+}
+
+// What one link gives, kept until the arrays are made with the GIL held.
+struct TracedLink {
+    LinkGeometry geometry;
+    float local_time_hours = 0;
+    std::optional<LinkEffects> effects;  // visible links only
+    std::vector<double> path_m;          // x, y, z of each ray point, when asked for
+};
+
+// The models of one thread, with the field of the year of its last link.
+struct LinkThread {
+    LinkWorker worker;
+    int field_year;
+};
+
+py::dict trace_links(float station_latitude_deg, float station_longitude_deg, float station_altitude_km,
+                     float mask_angle_deg, int placement_kind, ContiguousArray latitude_deg, ContiguousArray longitude_deg,
+                     ContiguousArray altitude_km, ContiguousArray elevation_deg, ContiguousArray azimuth_deg,
+                     std::optional<ContiguousArray> velocity_m_s, ContiguousIntArray year, ContiguousIntArray month, ContiguousArray ut_hours,
+                     ContiguousArray frequency_hz, ContiguousArray flux, const LinkBudget& budget,
+                     std::optional<py::dict> receiver_fields, bool keep_path, const std::string& data_folder,
+                     std::optional<int> threads) {
+    const py::ssize_t count = ut_hours.size();
+    if (velocity_m_s && velocity_m_s->size() != 3 * count)
+        throw std::invalid_argument("the transmitter velocity must hold 3 components (m/s) per link");
+    const std::string folder = folder_text(data_folder);
+    const StationFrame station = station_frame(station_latitude_deg, station_longitude_deg, station_altitude_km);
+    const IgrfCoefficientFile coefficients = IgrfCoefficientFile::read_program_folder(folder);
+    std::optional<Receiver> receiver;
+    std::optional<CorrectedGeomagneticTable> corrected_geomagnetic;
+    if (receiver_fields) {
+        receiver = receiver_from(*receiver_fields);
+        TextInput file = TextInput::open(folder + "geophysical data/cglalo.dat");
+        corrected_geomagnetic = RDCGDB(file);
+    }
+    std::vector<TracedLink> links(static_cast<std::size_t>(count));
+    {
+        py::gil_scoped_release release;
+        parallel_for<LinkThread>(
+            static_cast<int>(count), thread_count(threads),
+            [&] {
+                const int first_year = count > 0 ? element(year, 0) : 0;
+                return LinkThread{LinkWorker(folder, coefficients, first_year), first_year};
+            },
+            [&](int index, LinkThread& thread) {
+                const py::ssize_t k = index;
+                const int link_year = element(year, k);
+                if (link_year != thread.field_year) {
+                    thread.worker.field.init_geomagnetic_field(coefficients, static_cast<float>(link_year));
+                    thread.field_year = link_year;
+                }
+                LinkWorker& worker = thread.worker;
+                TracedLink& link = links[static_cast<std::size_t>(k)];
+                const float frequency = static_cast<float>(element(frequency_hz, k));
+                const TransmitterPlacement placement{placement_kind,
+                                                     static_cast<float>(element(latitude_deg, k)),
+                                                     static_cast<float>(element(longitude_deg, k)),
+                                                     static_cast<float>(element(altitude_km, k)),
+                                                     static_cast<float>(element(elevation_deg, k)),
+                                                     static_cast<float>(element(azimuth_deg, k))};
+                link.geometry = link_geometry(station, placement, wave_number(frequency), mask_angle_deg);
+                const float ut = static_cast<float>(element(ut_hours, k));
+                link.local_time_hours = local_time_hours(ut, station_longitude_deg);
+                if (!link.geometry.visible) return;
+                LinkSetup setup;
+                setup.year = link_year;
+                setup.month = element(month, k);
+                setup.flux = static_cast<float>(element(flux, k));
+                setup.ut_hours = ut;
+                setup.local_time_hours = link.local_time_hours;
+                setup.frequency_hz = frequency;
+                setup.transmitter_altitude_km = placement.altitude_km;
+                if (velocity_m_s) {
+                    const double* v = velocity_m_s->data() + 3 * k;
+                    setup.velocity_m_s = Vector3{static_cast<float>(v[0]), static_cast<float>(v[1]),
+                                                 static_cast<float>(v[2])};
+                }
+                setup.budget = budget;
+                if (receiver) {
+                    setup.receiver = &*receiver;
+                    setup.corrected_geomagnetic = &*corrected_geomagnetic;
+                    setup.project_folder = std::string(folder_text_width, ' ');
+                }
+                link.effects = link_effects(link.geometry, station, setup, worker);
+                if (link.effects->ray_overflow) throw RayPathOverflow();
+                if (keep_path)
+                    for (int p = 0; p < worker.ray_path.point_count; ++p)
+                        link.path_m.insert(link.path_m.end(), worker.ray_path.column(p),
+                                           worker.ray_path.column(p) + 3);
+            });
+    }
+    std::vector<std::string> names = geometry_names;
+    names.insert(names.end(), mean_effect_names.begin(), mean_effect_names.end());
+    if (receiver) names.insert(names.end(), scintillation_names.begin(), scintillation_names.end());
+    std::vector<py::array_t<double>> arrays;
+    for (std::size_t c = 0; c < names.size(); ++c) arrays.emplace_back(count);
+    py::list paths;
+    const double not_traced = std::numeric_limits<double>::quiet_NaN();
+    for (py::ssize_t k = 0; k < count; ++k) {
+        const TracedLink& link = links[static_cast<std::size_t>(k)];
+        std::vector<double> values{link.geometry.visible ? 1.0 : 0.0, link.geometry.elevation_deg,
+                                   link.geometry.azimuth_deg, link.geometry.distance_m, link.local_time_hours};
+        const std::size_t effect_count = names.size() - values.size();
+        if (link.effects) {
+            for (const double v : mean_effect_values(link.effects->mean_effects)) values.push_back(v);
+            if (link.effects->scintillations)
+                for (const double v : scintillation_values(*link.effects->scintillations)) values.push_back(v);
+        } else {
+            values.insert(values.end(), effect_count, not_traced);
+        }
+        for (std::size_t c = 0; c < names.size(); ++c) arrays[c].mutable_data()[k] = values[c];
+        if (keep_path) {
+            py::array_t<double> path({static_cast<py::ssize_t>(link.path_m.size() / 3), py::ssize_t{3}});
+            std::copy(link.path_m.begin(), link.path_m.end(), path.mutable_data());
+            paths.append(path);
+        }
+    }
+    py::dict result;
+    for (std::size_t c = 0; c < names.size(); ++c) result[py::str(names[c])] = arrays[c];
+    if (keep_path) result["path"] = paths;
+    return result;
+}
+
+}  // namespace
+
+void add_link(py::module_& module) {
+    using namespace pybind11::literals;
+    py::class_<LinkBudget>(module, "LinkBudget")
+        .def(py::init([](float transmitted_power_w, float atmospheric_losses_db, bool transmitter_gain_pattern,
+                         bool station_gain_pattern, bool galileo) {
+                 // The transmitted power in dB as the scenario reader converts it.
+                 return LinkBudget{10.0f * std::log10(transmitted_power_w), atmospheric_losses_db,
+                                   transmitter_gain_pattern, station_gain_pattern, galileo};
+             }),
+             "transmitted_power_w"_a, "atmospheric_losses_db"_a, "transmitter_gain_pattern"_a,
+             "station_gain_pattern"_a, "galileo"_a);
+    module.def("receiver_defaults", [] {
+        const Receiver receiver;
+        py::dict defaults;
+        for (const auto& [name, value] : receiver_fields(receiver)) defaults[py::str(name)] = *value;
+        return defaults;
+    });
+    module.def("trace_links", &trace_links, "station_latitude_deg"_a, "station_longitude_deg"_a,
+               "station_altitude_km"_a, "mask_angle_deg"_a, "placement_kind"_a, "latitude_deg"_a,
+               "longitude_deg"_a, "altitude_km"_a, "elevation_deg"_a, "azimuth_deg"_a, "velocity_m_s"_a, "year"_a,
+               "month"_a, "ut_hours"_a, "frequency_hz"_a, "flux"_a, "budget"_a, "receiver"_a, "keep_path"_a,
+               "data_folder"_a, "threads"_a);
+    module.attr("transmitter_position_given") = transmitter_position_given;
+    module.attr("transmitter_direction_given") = transmitter_direction_given;
+}
+
+}  // namespace tavo::bindings

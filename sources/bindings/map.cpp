@@ -1,0 +1,78 @@
+// A map: the vertical link of every point of a latitude/longitude grid at one
+// instant, as the map run computes it.
+#include <pybind11/stl.h>
+
+#include "bindings/bindings.h"
+#include "bindings/vectorised.h"
+#include "link/geometry.h"
+#include "maps/map_point.h"
+#include "platform/text_file.h"
+#include "scenario/scenario.h"
+
+namespace tavo::bindings {
+
+namespace {
+
+py::dict map_points(ContiguousArray latitudes_deg, ContiguousArray longitudes_deg, int year, int month, float ut_hours,
+                    float flux, float frequency_hz, bool scintillations, const std::string& data_folder,
+                    std::optional<int> threads) {
+    const std::string folder = folder_text(data_folder);
+    TextInput file = TextInput::open(folder + "geophysical data/cglalo.dat");
+    const CorrectedGeomagneticTable corrected_geomagnetic = RDCGDB(file);
+    const MapConditions conditions{year,         month,          flux,
+                                   ut_hours,     frequency_hz,   scintillations,
+                                   &corrected_geomagnetic, std::string(folder_text_width, ' ')};
+    const py::ssize_t rows = latitudes_deg.size(), columns = longitudes_deg.size();
+    // Longitude fastest, as the map run numbers its points.
+    std::vector<MapPointPlace> places;
+    places.reserve(static_cast<std::size_t>(rows * columns));
+    for (py::ssize_t j = 0; j < rows; ++j)
+        for (py::ssize_t i = 0; i < columns; ++i) {
+            MapPointPlace place;
+            place.latitude_deg = static_cast<float>(latitudes_deg.data()[j]);
+            place.longitude_deg = static_cast<float>(longitudes_deg.data()[i]);
+            place.local_time_hours = local_time_hours(ut_hours, place.longitude_deg);
+            places.push_back(place);
+        }
+    std::vector<MapPointResult> results(places.size());
+    {
+        py::gil_scoped_release release;
+        parallel_for<MapPointModels>(
+            static_cast<int>(places.size()), thread_count(threads), [&] { return MapPointModels(folder); },
+            [&](int k, MapPointModels& models) {
+                const std::size_t entry = static_cast<std::size_t>(k);
+                results[entry] = compute_map_point(places[entry], conditions, models);
+            });
+    }
+    const std::vector<py::ssize_t> shape{rows, columns};
+    py::array_t<double> tec(shape), faraday(shape), local_time(shape), s4(shape), sigma_phi(shape);
+    py::array_t<bool> layer_active(shape);
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        tec.mutable_data()[k] = results[k].tec_units;
+        faraday.mutable_data()[k] = results[k].faraday_rotation_deg;
+        local_time.mutable_data()[k] = places[k].local_time_hours;
+        s4.mutable_data()[k] = results[k].s4;
+        sigma_phi.mutable_data()[k] = results[k].sigma_phi_rad;
+        layer_active.mutable_data()[k] = results[k].layer_active;
+    }
+    py::dict result;
+    result["tec_tecu"] = tec;
+    result["faraday_rotation_deg"] = faraday;
+    result["local_time_hours"] = local_time;
+    if (scintillations) {
+        result["s4"] = s4;
+        result["sigma_phi_rad"] = sigma_phi;
+        result["layer_active"] = layer_active;
+    }
+    return result;
+}
+
+}  // namespace
+
+void add_map(py::module_& module) {
+    using namespace pybind11::literals;
+    module.def("map_points", &map_points, "latitudes_deg"_a, "longitudes_deg"_a, "year"_a, "month"_a, "ut_hours"_a,
+               "flux"_a, "frequency_hz"_a, "scintillations"_a, "data_folder"_a, "threads"_a);
+}
+
+}  // namespace tavo::bindings

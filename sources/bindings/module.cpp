@@ -1,0 +1,18 @@
+// The compiled part of the Python package tavo (tavo/__init__.py gives the
+// public functions their keywords, defaults and documentation).
+#include "bindings/bindings.h"
+#include "link/mean_effects.h"
+#include "platform/parallel.h"
+#include "platform/text_file.h"
+
+PYBIND11_MODULE(_tavo, module) {
+    module.doc() = "The models, links, maps and runs of tavo";
+    // The program's own failures keep their message (file, line, cause).
+    pybind11::register_exception<tavo::InputError>(module, "InputError", PyExc_RuntimeError);
+    pybind11::register_exception<tavo::RayPathOverflow>(module, "RayPathOverflow", PyExc_RuntimeError);
+    module.def("default_thread_count", &tavo::default_thread_count);
+    tavo::bindings::add_models(module);
+    tavo::bindings::add_link(module);
+    tavo::bindings::add_map(module);
+    tavo::bindings::add_run(module);
+}

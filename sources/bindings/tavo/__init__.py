@@ -1,0 +1,366 @@
+"""tavo from Python: the models, a link, a map and a whole run of the program.
+
+Every function calls the program's own C++ code. The model functions take
+numpy arrays (or numbers) that broadcast against each other, release the GIL
+and spread large arrays over the program's threads (``threads=None``: every
+core). The geophysical data are read from the staged program folder beside
+this package (``build/bin``); ``data_folder=`` names another.
+
+Angles are in degrees, heights and altitudes in km above the sphere of radius
+6371.2 km, times of day in hours of universal time, the solar flux is F10.7,
+densities are electrons/m^3 and TEC is in TEC units (1e16 electrons/m^2).
+
+Failures of the program arrive as ``tavo.InputError`` (a file that cannot be
+read: its name, the line and what was expected) or ``tavo.RayPathOverflow``;
+arguments out of range as ``ValueError``.
+"""
+
+from __future__ import annotations
+
+import dataclasses
+import datetime as _datetime
+import os
+import warnings as _warnings
+from pathlib import Path
+
+import numpy as np
+
+from . import _tavo
+from ._tavo import InputError, RayPathOverflow
+
+__all__ = [
+    "InputError", "RayPathOverflow", "Record", "Station", "Transmitter", "Receiver",
+    "electron_density", "profile", "vertical_tec", "field", "corrected_geomagnetic", "dip_latitude",
+    "satellite_positions", "trace_link", "tec_map", "run", "default_data_folder",
+]
+
+
+def default_data_folder() -> str:
+    """The staged program folder beside this package (build/bin), which holds
+    "CCIR/" and "geophysical data/"."""
+    return str(Path(__file__).resolve().parent.parent.parent / "bin")
+
+
+def _folder(data_folder) -> str:
+    return os.fspath(data_folder) if data_folder is not None else default_data_folder()
+
+
+def _scalar_or_array(array):
+    """A number for a 0-d result, the array otherwise."""
+    return array[()] if isinstance(array, np.ndarray) and array.ndim == 0 else array
+
+
+def _results(arrays: dict) -> "Record":
+    return Record({name: _scalar_or_array(value) for name, value in arrays.items()})
+
+
+class Record(dict):
+    """Named results: ``r.tec_tecu`` and ``r["tec_tecu"]`` are the same value
+    (a number, or an array for arrays of arguments). ``pandas.DataFrame(r)``
+    makes a table of array results."""
+
+    def __getattr__(self, name):
+        try:
+            return self[name]
+        except KeyError:
+            raise AttributeError(name) from None
+
+    def __dir__(self):
+        return list(self.keys()) + list(super().__dir__())
+
+
+# ---------------------------------------------------------------------------
+# Models
+
+
+def electron_density(height_km, lat, lon, month, flux, ut, *, data_folder=None, threads=None):
+    """Electron density (electrons/m^3) of the NeQuick model.
+
+    height_km: height above the sphere (km); lat: geographic latitude
+    (degrees, -90 .. 90); lon: longitude (degrees east); month: 1 .. 12;
+    flux: solar flux F10.7 (not negative; above 193 the maps of 193 are used);
+    ut: universal time (hours). Arrays broadcast; the result has their shape.
+    """
+    return _scalar_or_array(_tavo.electron_density(height_km, lat, lon, month, flux, ut, _folder(data_folder), threads))
+
+
+def profile(lat, lon, month, flux, ut, *, data_folder=None, threads=None) -> Record:
+    """Profile parameters of the model above each point.
+
+    Arguments as for electron_density. Returns a Record of arrays: foF2, foE,
+    foF1 (MHz), M3000F2, hmF2, hmF1, hmE (km), NmF2 (electrons/m^3), modip and
+    dip (degrees), and the layer thicknesses B2bot, B1top, B1bot, BEtop, BEbot (km).
+    """
+    return _results(_tavo.profile(lat, lon, month, flux, ut, _folder(data_folder), threads))
+
+
+def vertical_tec(lat, lon, month, flux, ut, *, data_folder=None, threads=None):
+    """Vertical TEC (TEC units) from the ground to 20000 km above each point.
+
+    Arguments as for electron_density (without the height).
+    """
+    return _scalar_or_array(_tavo.vertical_tec(lat, lon, month, flux, ut, _folder(data_folder), threads))
+
+
+def field(alt_km, lat, lon, year, *, data_folder=None, threads=None) -> Record:
+    """Geomagnetic field of the IGRF coefficients (32-bit arithmetic).
+
+    alt_km: altitude above the WGS-84 ellipsoid (km); lat, lon: geodetic
+    latitude and longitude (degrees); year: decimal year, within the
+    coefficient file. Returns a Record: D (declination, east positive,
+    degrees), I (inclination, downwards positive, degrees), F (intensity, nT),
+    grid_variation (degrees; -999 below 55 degrees of latitude).
+    """
+    return _results(_tavo.field(alt_km, lat, lon, year, _folder(data_folder), threads))
+
+
+def corrected_geomagnetic(lat, lon, *, data_folder=None, threads=None) -> Record:
+    """Corrected geomagnetic coordinates of geographic points (degrees), from
+    the table "cglalo.dat": a Record of latitude and longitude (0 .. 360)."""
+    return _results(_tavo.corrected_geomagnetic(lat, lon, _folder(data_folder), threads))
+
+
+def dip_latitude(lat, lon, *, data_folder=None, threads=None) -> Record:
+    """Dip latitude of the model's grid "diplats.asc" and the modified dip
+    latitude (modip) the model derives from it (degrees): a Record of
+    dip_latitude and modip."""
+    return _results(_tavo.dip_latitude(lat, lon, _folder(data_folder), threads))
+
+
+def satellite_positions(almanac_path, week_seconds) -> Record:
+    """Positions of every satellite of an almanac (YUMA layout), or of the
+    built-in Galileo constellation for ``"galileo"``, at the given seconds of
+    the week.
+
+    Returns a Record of arrays of shape (times, satellites): slot and prn,
+    x_m, y_m, z_m (Earth-centred Earth-fixed, m), latitude, longitude
+    (degrees, 0 .. 360) and altitude_km. Warnings of the almanac reader are
+    given as Python warnings.
+    """
+    almanac = "galileo" if almanac_path == "galileo" else os.fspath(almanac_path)
+    result = _tavo.satellite_positions(almanac, np.atleast_1d(np.asarray(week_seconds, dtype=float)))
+    warnings_text = result.pop("warnings")
+    if warnings_text:
+        _warnings.warn(warnings_text.strip(), stacklevel=2)
+    return Record(result)
+
+
+# ---------------------------------------------------------------------------
+# A link
+
+
+@dataclasses.dataclass
+class Station:
+    """A ground station: latitude_deg (degrees north), longitude_deg (degrees
+    east), altitude_km (km) and the mask elevation angle mask_angle_deg
+    (degrees) below which a transmitter is not seen."""
+
+    latitude_deg: float
+    longitude_deg: float
+    altitude_km: float = 0.0
+    mask_angle_deg: float = 5.0
+
+
+@dataclasses.dataclass
+class Transmitter:
+    """A transmitter, by position (latitude_deg, longitude_deg, altitude_km)
+    or by direction from the station (elevation_deg, azimuth_deg from north
+    through east, altitude_km). Each may be an array, for many links at once.
+    velocity_m_s: Earth-fixed velocity (m/s), shape (3,) or (..., 3), for the
+    Doppler shift (NaN without it)."""
+
+    latitude_deg: object = None
+    longitude_deg: object = None
+    altitude_km: object = 20200.0
+    elevation_deg: object = None
+    azimuth_deg: object = None
+    velocity_m_s: object = None
+
+    def _placement(self):
+        by_position = self.latitude_deg is not None or self.longitude_deg is not None
+        by_direction = self.elevation_deg is not None or self.azimuth_deg is not None
+        if by_position == by_direction:
+            raise ValueError("a Transmitter is given either by latitude_deg and longitude_deg "
+                             "or by elevation_deg and azimuth_deg")
+        if by_position:
+            return _tavo.transmitter_position_given, self.latitude_deg, self.longitude_deg, 0.0, 0.0
+        return _tavo.transmitter_direction_given, 0.0, 0.0, self.elevation_deg, self.azimuth_deg
+
+
+_RECEIVER_DEFAULTS = _tavo.receiver_defaults()
+
+
+@dataclasses.dataclass
+class Receiver:
+    """The receiver whose tracking the scintillations degrade (defaults as in
+    a scenario that does not set them): temperature_c (degrees Celsius),
+    bandwidth_pll_hz, bandwidth_dll_hz (Hz), integration_time_s (s),
+    loop_order, oscillator_noise (rad), loop_natural_frequency_hz (Hz),
+    correlator_spacing (chips), chip_length_m (m), insertion_loss_db (dB)."""
+
+    temperature_c: float = _RECEIVER_DEFAULTS["temperature_c"]
+    bandwidth_pll_hz: float = _RECEIVER_DEFAULTS["bandwidth_pll_hz"]
+    bandwidth_dll_hz: float = _RECEIVER_DEFAULTS["bandwidth_dll_hz"]
+    integration_time_s: float = _RECEIVER_DEFAULTS["integration_time_s"]
+    loop_order: float = _RECEIVER_DEFAULTS["loop_order"]
+    oscillator_noise: float = _RECEIVER_DEFAULTS["oscillator_noise"]
+    loop_natural_frequency_hz: float = _RECEIVER_DEFAULTS["loop_natural_frequency_hz"]
+    correlator_spacing: float = _RECEIVER_DEFAULTS["correlator_spacing"]
+    chip_length_m: float = _RECEIVER_DEFAULTS["chip_length_m"]
+    insertion_loss_db: float = _RECEIVER_DEFAULTS["insertion_loss_db"]
+
+
+def _utc_datetime64(time):
+    """datetime64[ns] of a time or of an array of times (naive ones are UTC)."""
+    def naive_utc(t):
+        if isinstance(t, _datetime.datetime) and t.tzinfo is not None:
+            return t.astimezone(_datetime.timezone.utc).replace(tzinfo=None)
+        return t
+    if isinstance(time, (list, tuple)) or (isinstance(time, np.ndarray) and time.dtype == object):
+        return np.array([np.datetime64(naive_utc(t), "ns") for t in np.ravel(time)]).reshape(np.shape(time))
+    if hasattr(time, "tz_convert") and getattr(time, "tz", None) is not None:  # pandas, time-zone aware
+        time = time.tz_convert("UTC").tz_localize(None)
+    return np.asarray(naive_utc(time), dtype="datetime64[ns]")
+
+
+def _calendar(time):
+    """Year, month (1 .. 12) and universal time (hours) of times."""
+    t = _utc_datetime64(time)
+    year = t.astype("datetime64[Y]").astype(np.int64) + 1970
+    month = t.astype("datetime64[M]").astype(np.int64) % 12 + 1
+    ut_hours = (t - t.astype("datetime64[D]")) / np.timedelta64(1, "h")
+    return year, month, ut_hours
+
+
+def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz, flux, scintillation=False,
+               receiver: Receiver | None = None, transmitted_power_w=100.0, atmospheric_losses_db=0.5,
+               transmitter_gain_pattern=True, station_gain_pattern=True, galileo=False, path=False,
+               data_folder=None, threads=None) -> Record:
+    """The ray of a link traced from a station to a transmitter through the
+    model ionosphere, as a run traces it.
+
+    station: a Station; transmitter: a Transmitter; time: a UTC instant
+    (datetime, numpy.datetime64, pandas Timestamp or ISO text; a naive one is
+    UTC), or an array of them; frequency_hz: the carrier (Hz); flux: solar
+    flux F10.7. The year, month and universal time of `time` are those of the
+    model and of the geomagnetic field (of the whole year, as in a run).
+    Arrays of times, transmitter coordinates, frequencies and fluxes
+    broadcast together: one link per element, traced on `threads` threads.
+
+    scintillation: also compute the scintillation effects, for `receiver`
+    (default Receiver()). The link budget: transmitted_power_w (W),
+    atmospheric_losses_db (dB), the antenna gain patterns of the transmitter
+    and of the station (the Galileo table when galileo, the GPS one otherwise).
+
+    Returns a Record of numbers (arrays for arrays of arguments):
+      visible, elevation_deg, azimuth_deg, distance_m (station to transmitter),
+      local_time_hours (at the station);
+      mean effects: tec_tecu (slant TEC), range_delay_m, phase_rad,
+      faraday_rotation_deg, angular_deviation_mrad, pseudo_range_m,
+      doppler_hz (NaN without a transmitter velocity), received_power_db;
+      with scintillation: layer_active, s4, sigma_phi_rad,
+      angular_spread_mrad, coherence_length_m, pll_jitter_deg, dll_jitter_m,
+      carrier_to_noise_db, loss_of_lock_probability, range_fluctuation_m,
+      coherence_time_s, coherence_bandwidth (fraction of the carrier),
+      arrival_angle_mrad.
+    Effects are NaN for a link below the station's mask angle. With path=True,
+    ``path`` is the ray as an (n, 3) array of Earth-fixed positions (m), or a
+    list of them.
+    """
+    kind, latitude, longitude, elevation, azimuth = transmitter._placement()
+    year, month, ut_hours = _calendar(time)
+    velocity = None if transmitter.velocity_m_s is None else np.asarray(transmitter.velocity_m_s, dtype=float)
+    arrays = np.broadcast_arrays(year, month, ut_hours, np.asarray(frequency_hz, dtype=float),
+                                 np.asarray(flux, dtype=float), np.asarray(latitude, dtype=float),
+                                 np.asarray(longitude, dtype=float), np.asarray(transmitter.altitude_km, dtype=float),
+                                 np.asarray(elevation, dtype=float), np.asarray(azimuth, dtype=float),
+                                 *([] if velocity is None else [velocity[..., 0]]))
+    shape = arrays[0].shape
+    flat = [np.ascontiguousarray(a).ravel() for a in arrays[:10]]
+    if velocity is not None:
+        velocity = np.ascontiguousarray(np.broadcast_to(velocity, shape + (3,))).reshape(-1, 3)
+    budget = _tavo.LinkBudget(transmitted_power_w, atmospheric_losses_db, transmitter_gain_pattern,
+                              station_gain_pattern, galileo)
+    receiver_fields = dataclasses.asdict(receiver or Receiver()) if scintillation else None
+    result = _tavo.trace_links(
+        station.latitude_deg, station.longitude_deg, station.altitude_km, station.mask_angle_deg, kind,
+        flat[5], flat[6], flat[7], flat[8], flat[9], velocity, flat[0].astype(np.int32), flat[1].astype(np.int32),
+        flat[2], flat[3], flat[4], budget, receiver_fields, path, _folder(data_folder), threads)
+    paths = result.pop("path", None)
+    record = Record()
+    for name, values in result.items():
+        values = values.reshape(shape)
+        if velocity is None and name == "doppler_hz":
+            values = np.full(shape, np.nan)
+        if name in ("visible", "layer_active"):
+            values = np.where(np.isnan(values), False, values).astype(bool)
+        record[name] = _scalar_or_array(values)
+    if path:
+        record["path"] = paths[0] if shape == () else paths
+    return record
+
+
+# ---------------------------------------------------------------------------
+# A map
+
+
+def tec_map(lat, lon, date, ut, flux, frequency_hz, scintillation=False, *, as_xarray=None, data_folder=None,
+            threads=None):
+    """A world map as a map run computes it: the vertical link from every
+    point of the grid to 20000 km above it, traced through the model.
+
+    lat, lon: the grid's latitudes and longitudes (degrees; 1-D); date: the
+    day (date or datetime; its year and month are those of the model and the
+    field); ut: universal time (hours); flux: F10.7; frequency_hz: the carrier
+    (Hz); scintillation: also S4 and sigma-phi.
+
+    Returns arrays of shape (len(lat), len(lon)): tec_tecu, faraday_rotation_deg,
+    local_time_hours, and with scintillation s4, sigma_phi_rad (rad) and
+    layer_active; as an xarray Dataset (coordinates lat, lon) when xarray is
+    importable and as_xarray is not False, as a Record of arrays otherwise.
+    """
+    year, month, _ = _calendar(np.datetime64(date, "ns"))
+    latitudes = np.ascontiguousarray(np.atleast_1d(lat), dtype=float)
+    longitudes = np.ascontiguousarray(np.atleast_1d(lon), dtype=float)
+    arrays = _tavo.map_points(latitudes, longitudes, int(year), int(month), float(ut), float(flux),
+                              float(frequency_hz), bool(scintillation), _folder(data_folder), threads)
+    if as_xarray is False:
+        return Record(arrays, latitude=latitudes, longitude=longitudes)
+    try:
+        import xarray
+    except ImportError:
+        if as_xarray:
+            raise
+        return Record(arrays, latitude=latitudes, longitude=longitudes)
+    units = {"tec_tecu": "TECU", "faraday_rotation_deg": "degree", "local_time_hours": "hour", "s4": "1",
+             "sigma_phi_rad": "rad", "layer_active": "1"}
+    dataset = xarray.Dataset(
+        {name: (("lat", "lon"), values, {"units": units[name]}) for name, values in arrays.items()},
+        coords={"lat": ("lat", latitudes, {"units": "degrees_north"}),
+                "lon": ("lon", longitudes, {"units": "degrees_east"})},
+        attrs={"ut_hours": float(ut), "flux": float(flux), "frequency_hz": float(frequency_hz),
+               "date": str(np.datetime64(date, "D"))})
+    return dataset
+
+
+# ---------------------------------------------------------------------------
+# A whole run
+
+
+def run(project_folder, threads=None, quiet=True, *, data_folder=None, working_folder=None):
+    """Runs the project in `project_folder` (its data.txt) exactly as
+    ``tavo -d PROJECT_FOLDER`` does, writing the same files there.
+
+    threads: threads that compute the links or map points (default: every
+    core); quiet: print nothing (the console blocks of the links and map
+    points are left out, as with --quiet; the files are the same).
+    working_folder: the working folder of the run, by default the program
+    folder, as with ``cd build/bin && ./tavo -d NAME``: the files named in
+    data.txt (almanac, trajectory) are looked for there first, then in the
+    project folder, and a map run reads its coastlines there. The process
+    works in it during the run. Raises InputError with the program's message
+    when an input cannot be read.
+    """
+    project = os.path.abspath(os.fspath(project_folder))
+    working = os.fspath(working_folder) if working_folder is not None else _folder(data_folder)
+    _tavo.run(project, os.path.abspath(_folder(data_folder)), working, threads, quiet)

@@ -1,0 +1,44 @@
+#include "link/link_effects.h"
+
+#include "link/scintillation_effects.h"
+
+namespace tavo {
+
+LinkWorker::LinkWorker(const std::string& program_folder, const IgrfCoefficientFile& field_coefficients, int year)
+    : ionosphere(program_folder) {
+    field.init_geomagnetic_field(field_coefficients, static_cast<float>(year));
+}
+
+LinkEffects link_effects(const LinkGeometry& geometry, const StationFrame& station, const LinkSetup& setup,
+                         LinkWorker& worker) {
+    const float k = wave_number(setup.frequency_hz);
+    LinkEffects effects;
+    const LinkConditions conditions{{setup.month, setup.flux, setup.ut_hours, k}, setup.frequency_hz,
+                                    static_cast<float>(setup.year)};
+    try {
+        effects.mean_effects = trace_mean_effects(geometry, conditions, worker.ionosphere, worker.field,
+                                                  worker.ray_path);
+    } catch (const RayPathOverflow&) {
+        effects.ray_overflow = true;
+        return effects;
+    }
+    effects.mean_effects.doppler_hz =
+        setup.velocity_m_s ? doppler_shift(geometry.line_of_sight, *setup.velocity_m_s, k) : 0.0f;
+    effects.mean_effects.received_power_db = received_power(geometry, station.up, setup.frequency_hz, setup.budget);
+    if (setup.receiver == nullptr) return effects;
+    ScintillationInputs inputs;
+    inputs.path = &worker.ray_path;
+    inputs.local_time_hours = setup.local_time_hours;
+    inputs.wave_number_rad_m = k;
+    inputs.link_distance_m = geometry.distance_m;
+    inputs.transmitter_altitude_km = setup.transmitter_altitude_km;
+    inputs.transmitter_latitude_deg = geometry.transmitter_latitude_deg;
+    inputs.received_power_db = effects.mean_effects.received_power_db;
+    inputs.receiver = setup.receiver;
+    inputs.corrected_geomagnetic = setup.corrected_geomagnetic;
+    inputs.project_folder = setup.project_folder;
+    effects.scintillations = scintillation_effects(inputs);
+    return effects;
+}
+
+}  // namespace tavo

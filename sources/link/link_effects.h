@@ -1,0 +1,60 @@
+// The effects of one visible link: its ray traced through the ionosphere,
+// the mean effects, Doppler shift and link budget, and on request the
+// scintillation effects. Shared by the links run and the language bindings.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "link/geometry.h"
+#include "link/link_result.h"
+#include "link/mean_effects.h"
+#include "ionosphere/electron_density_model.h"
+#include "magnetic_field/magnetic_field.h"
+#include "magnetic_field/util_mag.h"
+#include "scenario/scenario.h"
+
+namespace tavo {
+
+// The models and the ray path one thread computes links with.
+struct LinkWorker {
+    ElectronDensityModel ionosphere;
+    GeomagneticField field;
+    RayPath ray_path;
+
+    // The density model of the program folder (ending with a folder
+    // separator) and the field of the coefficient block for `year`.
+    LinkWorker(const std::string& program_folder, const IgrfCoefficientFile& field_coefficients, int year);
+};
+
+// What a link needs besides its geometry.
+struct LinkSetup {
+    int year = 0;                  // of the field, and of the density model's conditions
+    int month = 1;                 // 1 = January
+    float flux = 0;                // solar flux F10.7
+    float ut_hours = 0;            // universal time (hours)
+    float local_time_hours = 0;    // at the station (hours)
+    float frequency_hz = 0;        // carrier (Hz)
+    float transmitter_altitude_km = 0;
+    std::optional<Vector3> velocity_m_s;  // transmitter velocity (m/s, Earth-fixed); no Doppler shift without it
+    LinkBudget budget;
+    // The scintillation step runs when a receiver is given; it needs the
+    // corrected geomagnetic table and the project folder (blank padded).
+    const Receiver* receiver = nullptr;
+    const CorrectedGeomagneticTable* corrected_geomagnetic = nullptr;
+    std::string project_folder;
+};
+
+// What a visible link gives.
+struct LinkEffects {
+    MeanEffects mean_effects;
+    std::optional<ScintillationEffects> scintillations;
+    bool ray_overflow = false;  // the ray used every point of its path; nothing else is computed
+};
+
+// The effects of the visible link `geometry` from `station`; the traced ray
+// stays in worker.ray_path.
+LinkEffects link_effects(const LinkGeometry& geometry, const StationFrame& station, const LinkSetup& setup,
+                         LinkWorker& worker);
+
+}  // namespace tavo

@@ -1,0 +1,149 @@
+"""The models through the module against tavo-query on a table of points,
+vectorised calls against loops, threads against one thread, and the
+failures as exceptions."""
+
+import numpy as np
+import pytest
+
+import tavo
+from conftest import STAGE_BIN, SOURCE_DIR, query
+
+# Points across latitudes, longitude conventions, seasons, flux levels (one
+# above the limit of the maps) and times of day, including the poles and the
+# date line.
+POINTS = [
+    # lat,   lon,    month, flux,  ut
+    (0.0, 0.0, 1, 70.0, 0.0),
+    (-2.5, -44.3, 3, 180.0, 23.75),
+    (43.6, 1.44, 6, 120.0, 12.0),
+    (89.9, 179.9, 9, 250.0, 5.5),
+    (-90.0, -180.0, 12, 65.0, 18.25),
+    (12.0, 359.0, 7, 150.0, 30.0),
+]
+HEIGHTS_KM = [80.0, 250.0, 1200.0]
+
+
+def g7(value):
+    """A value as tavo-query prints it."""
+    return "%.7g" % value
+
+
+@pytest.mark.parametrize("lat, lon, month, flux, ut", POINTS)
+def test_density_profile_and_vertical_tec_as_tavo_query(lat, lon, month, flux, ut):
+    for height in HEIGHTS_KM:
+        _, [[expected]] = query("density", height, lat, lon, month, flux, ut)
+        assert g7(tavo.electron_density(height, lat, lon, month, flux, ut)) == expected
+    names, [values] = query("profile", lat, lon, month, flux, ut)
+    profile = tavo.profile(lat, lon, month, flux, ut)
+    assert [g7(profile[name]) for name in names] == values
+    _, [[expected]] = query("vtec", lat, lon, month, flux, ut)
+    assert g7(tavo.vertical_tec(lat, lon, month, flux, ut)) == expected
+
+
+@pytest.mark.parametrize("alt, lat, lon, year", [
+    (0.0, 43.6, 1.44, 2020.0), (350.0, -2.5, -44.3, 2020.5), (20000.0, 80.0, 100.0, 2015.3),
+    (0.0, -60.0, 200.0, 2024.9)])
+def test_field_as_tavo_query(alt, lat, lon, year):
+    names, [values] = query("field", alt, lat, lon, year)
+    field = tavo.field(alt, lat, lon, year)
+    assert [g7(field[name]) for name in names] == values
+
+
+@pytest.mark.parametrize("lat, lon", [(0.0, 0.0), (43.6, 1.44), (-2.5, -44.3), (-88.0, 355.0), (75.0, -100.0)])
+def test_corrected_geomagnetic_and_dip_latitude_as_tavo_query(lat, lon):
+    _, [values] = query("cgm", lat, lon)
+    cgm = tavo.corrected_geomagnetic(lat, lon)
+    assert [g7(cgm.latitude), g7(cgm.longitude)] == values
+    _, [values] = query("dip", lat, lon)
+    dip = tavo.dip_latitude(lat, lon)
+    assert [g7(dip.dip_latitude), g7(dip.modip)] == values
+
+
+@pytest.mark.parametrize("almanac", ["galileo", str(SOURCE_DIR / "scenarios/demo/almanac_week0038_2020.txt")])
+def test_satellite_positions_as_tavo_query(almanac):
+    times = [334800.0, 344700.0]
+    positions = tavo.satellite_positions(almanac, times)
+    for t, when in enumerate(times):
+        names, lines = query("orbit", almanac, when)
+        assert positions.prn.shape == (len(times), len(lines))
+        for s, line in enumerate(lines):
+            expected = dict(zip(names, line))
+            assert int(expected["slot"]) == positions.slot[t, s] and int(expected["prn"]) == positions.prn[t, s]
+            for name in ["x_m", "y_m", "z_m", "latitude", "longitude", "altitude_km"]:
+                assert "%.9g" % np.float32(positions[name][t, s]) == expected[name], name
+
+
+def grid_arguments():
+    """A 3-D broadcast of heights, latitudes and longitudes."""
+    heights = np.array([100.0, 300.0, 900.0]).reshape(3, 1, 1)
+    latitudes = np.linspace(-80, 80, 5).reshape(1, 5, 1)
+    longitudes = np.linspace(-170, 190, 7)
+    return heights, latitudes, longitudes
+
+
+def test_vectorised_calls_equal_loops():
+    heights, latitudes, longitudes = grid_arguments()
+    densities = tavo.electron_density(heights, latitudes, longitudes, 4, 140.0, 9.5)
+    assert densities.shape == (3, 5, 7)
+    profiles = tavo.profile(latitudes[0], longitudes, 4, 140.0, 9.5)
+    for i, h in enumerate(heights.ravel()):
+        for j, lat in enumerate(latitudes.ravel()):
+            for k, lon in enumerate(longitudes):
+                assert densities[i, j, k] == tavo.electron_density(h, lat, lon, 4, 140.0, 9.5)
+                if i == 0:
+                    assert profiles.hmF2[j, k] == tavo.profile(lat, lon, 4, 140.0, 9.5).hmF2
+    # The conditions vary along an axis too: each element is its own query.
+    months = np.arange(1, 13)
+    tec = tavo.vertical_tec(10.0, 20.0, months, 150.0, 12.0)
+    assert list(tec) == [tavo.vertical_tec(10.0, 20.0, m, 150.0, 12.0) for m in months]
+    years = np.array([2000.5, 2010.5, 2020.5])
+    field = tavo.field(0.0, latitudes.ravel()[:, None], 30.0, years)
+    assert field.F.shape == (5, 3)
+    assert field.F[2, 1] == tavo.field(0.0, latitudes.ravel()[2], 30.0, 2010.5).F
+
+
+def test_threads_give_the_same_arrays():
+    rng = np.random.default_rng(7)
+    n = 50000
+    heights, latitudes = rng.uniform(60, 2000, n), rng.uniform(-90, 90, n)
+    longitudes, hours = rng.uniform(-180, 360, n), rng.uniform(0, 24, n)
+    one = tavo.electron_density(heights, latitudes, longitudes, 3, 150.0, hours, threads=1)
+    many = tavo.electron_density(heights, latitudes, longitudes, 3, 150.0, hours, threads=4)
+    np.testing.assert_array_equal(one, many)
+    np.testing.assert_array_equal(tavo.field(heights, latitudes, longitudes, 2020.0, threads=1).I,
+                                  tavo.field(heights, latitudes, longitudes, 2020.0, threads=4).I)
+
+
+def test_shapes_that_do_not_broadcast_are_refused():
+    with pytest.raises(ValueError, match="broadcast"):
+        tavo.electron_density(np.zeros(3), np.zeros(4), 0.0, 1, 100.0, 0.0)
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda: tavo.electron_density(300, 91.0, 0, 1, 100, 0), "latitude must lie within -90 .. 90"),
+    (lambda: tavo.profile([0, 10], 0, [1, 13], 100, 0), "month must be a whole number 1 .. 12"),
+    (lambda: tavo.vertical_tec(0, 0, 2.5, 100, 0), "month must be a whole number 1 .. 12"),
+    (lambda: tavo.electron_density(300, 0, 0, 1, -1.0, 0), "solar flux must not be negative"),
+    (lambda: tavo.field(0, 0, 0, 1800.0), "covers the year"),
+    (lambda: tavo.corrected_geomagnetic(-95.0, 0), "latitude must lie within"),
+    (lambda: tavo.electron_density(300, 0, 0, 1, 100, 0, threads=0), "threads"),
+])
+def test_arguments_out_of_range_raise_value_errors(call, message):
+    with pytest.raises(ValueError, match=message):
+        call()
+
+
+def test_missing_data_raise_the_programs_message(tmp_path):
+    with pytest.raises(tavo.InputError, match="diplats.asc"):
+        tavo.electron_density(300, 0, 0, 1, 100, 0, data_folder=tmp_path)
+    with pytest.raises(tavo.InputError, match="igrf"):
+        tavo.field(0, 0, 0, 2020.0, data_folder=tmp_path)
+    bad_almanac = tmp_path / "almanac.txt"
+    bad_almanac.write_text("******** Week 38 almanac for PRN-01 ********\nID:                         01\n"
+                           "Health:                     000\nEccentricity:               nonsense\n")
+    with pytest.raises(tavo.InputError, match="almanac.txt"):
+        tavo.satellite_positions(bad_almanac, 0.0)
+
+
+def test_default_data_folder_is_the_staged_program_folder():
+    assert tavo.default_data_folder() == str(STAGE_BIN.resolve())
