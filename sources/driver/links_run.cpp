@@ -14,6 +14,7 @@
 #include "magnetic_field/magnetic_field.h"
 #include "pictures/images.h"
 #include "pictures/link_plots.h"
+#include "platform/interchange_text.h"
 #include "platform/free_format.h"
 #include "platform/parallel.h"
 #include "platform/progress.h"
@@ -30,6 +31,7 @@ struct LinkTask {
     int list_index = 0;  // index into the satellite list or the per-link lists
     int prn = 0;         // constellation satellites only
     float frequency_hz = 0;
+    int day_offset = 0;  // whole days from the scenario's date to the day of ut_hours
     float ut_hours = 0;
     float local_time_hours = 0;
     TransmitterPlacement placement;
@@ -43,6 +45,12 @@ struct PlannedLink {
     SatelliteLocation location;
     std::optional<Vector3> velocity_m_s;
 };
+
+// The kind of transmitter the rows of results.csv name.
+std::string_view transmitter_kind_name(const Scenario& s) {
+    if (s.constellation_run) return s.use_galileo ? "galileo" : s.use_glonass ? "glonass" : "gps";
+    return s.trajectory_run ? "trajectory" : "fixed_point";
+}
 
 Vector3 difference_rate(const Vector3& now, const Vector3& before, float seconds) {
     return {(now[0] - before[0]) / seconds, (now[1] - before[1]) / seconds, (now[2] - before[2]) / seconds};
@@ -62,12 +70,16 @@ public:
           plots_(plot_gap_hours(scenario)) {}
 
     void run() {
+        files_.link_results.emplace(LinkResultsTable::create(
+            std::string(trimmed(context_.project_folder)) + "results.csv",
+            {scenario_.constellation_run, scenario_.scintillations}));
         for (int station = 1; station <= scenario_.station_count; ++station) run_station(station);
         if (scenario_.constellation_run) write_history_almanac_table(constellation_, satellites_, files_.history);
         SummaryRun summary{scenario_.constellation_run, scenario_.trajectory_run, {}, scenario_.link_count};
         for (const TrackedSatellite& satellite : satellites_.satellites()) summary.prns.push_back(satellite.prn);
         files_.mean_effects_synthesis.flush();
         files_.scintillation_synthesis.flush();
+        files_.link_results->flush();
         write_results_summary(summary, tracks_,
                               {files_.mean_effects_synthesis.name(), &synthesis_written_},
                               {files_.scintillation_synthesis.name(), &synthesis_written_}, files_.summary);
@@ -183,6 +195,7 @@ private:
         task.prn = satellite.prn;
         task.frequency_hz =
             carrier_frequency_hz(scenario_, constellation_.glonass_channels[static_cast<std::size_t>(satellite.slot)]);
+        task.day_offset = time.day - step_time(1, scenario_.time_step_hours, scenario_.start_week_seconds).day;
         task.ut_hours = time.ut_hours;
         task.local_time_hours = local_time_hours(time.ut_hours, scenario_.station_longitude);
         const std::size_t i = static_cast<std::size_t>(index);
@@ -326,6 +339,7 @@ private:
         write_mean_effects_record(s.constellation_run, sighting, effects.mean_effects, files_.mean_effects_synthesis);
         synthesis_written_.mean_effects.push_back(effects.mean_effects);
         add_to_plots(task, effects);
+        write_link_row(link, sighting, effects);
 
         if (!effects.scintillations) return;
         const ScintillationEffects& scintillations = *effects.scintillations;
@@ -336,6 +350,25 @@ private:
         }
         write_scintillation_record(s.constellation_run, sighting, scintillations, files_.scintillation_synthesis);
         synthesis_written_.scintillations.push_back(scintillations);
+    }
+
+    // The row of results.csv beside the synthesis records of a visible link.
+    void write_link_row(const PlannedLink& link, const LinkSighting& sighting, const LinkEffects& effects) {
+        const Scenario& s = scenario_;
+        const LinkTask& task = link.task;
+        LinkRow row;
+        row.utc_instant = utc_instant_text(s.year, s.month, s.day_of_month,
+                                           static_cast<double>(task.day_offset) * 86400.0 +
+                                               static_cast<double>(task.ut_hours) * 3600.0);
+        row.station = s.station_name;
+        row.transmitter = transmitter_kind_name(s);
+        row.link_number = task.list_index + 1;
+        row.frequency_hz = task.frequency_hz;
+        row.transmitter_altitude_km = link.location.altitude_km;
+        row.sighting = sighting;
+        row.mean_effects = &effects.mean_effects;
+        if (effects.scintillations) row.scintillations = &*effects.scintillations;
+        files_.link_results->write(row);
     }
 
     struct PreviousTransmitter {

@@ -33,7 +33,8 @@ RunFiles RunFiles::create(std::string_view project_folder) {
     RunFiles files{TextOutput::create(in_folder(project_folder, "scintillations_synthesis.txt")),
                    TextOutput::create(in_folder(project_folder, "mean_effects_link_budget_synthesis.txt")),
                    TextOutput::create(in_folder(project_folder, "history.txt")),
-                   TextOutput::create(in_folder(project_folder, "Summary.txt"))};
+                   TextOutput::create(in_folder(project_folder, "Summary.txt")),
+                   std::nullopt};
     files.scintillation_synthesis.write(scintillation_synthesis_title, {});
     files.mean_effects_synthesis.write(mean_effects_synthesis_title, {});
     files.summary.write(summary_title, {});
@@ -42,6 +43,7 @@ RunFiles RunFiles::create(std::string_view project_folder) {
 
 void RunFiles::flush_all() {
     for (TextOutput* file : {&scintillation_synthesis, &mean_effects_synthesis, &history, &summary}) file->flush();
+    if (link_results) link_results->flush();
 }
 
 void write_geophysical_block(const Scenario& scenario, TextOutput& history, TextOutput& console) {

@@ -1,6 +1,9 @@
 // Titles and blocks of the run-wide result files and of the console.
 #pragma once
 
+#include <optional>
+
+#include "driver/link_results_table.h"
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
 
@@ -13,6 +16,8 @@ struct RunFiles {
     TextOutput mean_effects_synthesis;
     TextOutput history;
     TextOutput summary;
+    // results.csv, opened by a links run (a map run writes maps.nc instead).
+    std::optional<LinkResultsTable> link_results;
 
     // Creates the four files and writes the titles of the two synthesis files
     // and of the summary.

@@ -25,7 +25,7 @@ struct ScintillationEffects {
     float coherence_length_m = 0;       // coherence length (m; written in km)
     float pll_jitter_deg = 0;           // phase-locked loop jitter (degrees)
     float dll_jitter_m = 0;             // delay-locked loop jitter (m)
-    float carrier_to_noise_db = 0;      // C/N0 (dB)
+    float carrier_to_noise_db = 0;      // C/N in the PLL bandwidth (dB)
     float loss_of_lock_probability = 0; // probability of loss of lock
     float range_fluctuation_m = 0;      // r.m.s. range fluctuation (m)
     float coherence_time_s = 0;         // coherence time (s)

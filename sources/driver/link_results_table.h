@@ -1,0 +1,52 @@
+// results.csv of a links run: one row per visible link and time step, in the
+// order of the synthesis files, every value of the result records at its full
+// computed precision (column names and units: docs/results.md).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "link/link_result.h"
+#include "platform/text_file.h"
+
+namespace tavo {
+
+// What the rows of one run share, and which columns they have.
+struct LinkTableKind {
+    bool constellation = false;   // rows name a PRN; otherwise the number of the link
+    bool scintillations = false;  // rows carry the scintillation columns
+};
+
+// One visible link at one time step, as the record writers receive it.
+struct LinkRow {
+    std::string utc_instant;       // ISO 8601 UTC instant of the step
+    std::string_view station;      // station name
+    std::string_view transmitter;  // "gps", "glonass", "galileo", "fixed_point" or "trajectory"
+    int link_number = 0;           // 1, 2, ... for a link that is not a constellation satellite
+    float frequency_hz = 0;        // carrier (Hz)
+    float transmitter_altitude_km = 0;
+    LinkSighting sighting;
+    const MeanEffects* mean_effects = nullptr;
+    const ScintillationEffects* scintillations = nullptr;  // required when the run has the columns
+};
+
+// The column names, in order, of the runs of `kind`.
+std::vector<std::string> link_table_columns(const LinkTableKind& kind);
+
+class LinkResultsTable {
+public:
+    // Creates (or overwrites) the file and writes its header line.
+    static LinkResultsTable create(std::string_view path, const LinkTableKind& kind);
+
+    void write(const LinkRow& row);
+    void flush() { file_.flush(); }
+
+private:
+    LinkResultsTable(TextOutput file, const LinkTableKind& kind) : file_(std::move(file)), kind_(kind) {}
+
+    TextOutput file_;
+    LinkTableKind kind_;
+};
+
+}  // namespace tavo

@@ -1,0 +1,350 @@
+// results.csv of links runs, read back with a CSV reader of its own and
+// checked against the fixed-column synthesis files row by row, and, where a
+// synthesis column overflowed, against an independent calculation.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <regex>
+
+#include "driver/link_records.h"
+#include "platform/text_file.h"
+#include "support/query_program.h"
+#include "support/staged_program.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::make_project;
+using testing::read_file;
+using testing::read_lines;
+using testing::run_program;
+
+// A CSV file read back (RFC 4180: quoted fields, doubled quotes, CR LF).
+struct CsvFile {
+    std::vector<std::string> header;
+    std::vector<std::map<std::string, std::string>> rows;
+    bool every_line_ends_in_crlf = true;
+};
+
+CsvFile read_csv(const fs::path& path) {
+    const std::string text = read_file(path);
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> record;
+    std::string field;
+    bool quoted = false;
+    CsvFile csv;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char c = text[k];
+        if (quoted) {
+            if (c == '"' && k + 1 < text.size() && text[k + 1] == '"')
+                field += text[++k];
+            else if (c == '"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            record.push_back(field);
+            field.clear();
+        } else if (c == '\n') {
+            if (field.empty() || field.back() != '\r')
+                csv.every_line_ends_in_crlf = false;
+            else
+                field.pop_back();
+            record.push_back(field);
+            records.push_back(record);
+            record.clear();
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.empty() || !record.empty()) csv.every_line_ends_in_crlf = false;  // a last line without its end
+    if (records.empty()) return csv;
+    csv.header = records.front();
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        EXPECT_EQ(records[r].size(), csv.header.size()) << path << " row " << r;
+        std::map<std::string, std::string> row;
+        for (std::size_t k = 0; k < csv.header.size() && k < records[r].size(); ++k) row[csv.header[k]] = records[r][k];
+        csv.rows.push_back(row);
+    }
+    return csv;
+}
+
+// The records of a synthesis file that match `record`, read with the layout
+// that wrote them (a field of asterisks is marked, not read).
+std::vector<std::vector<ReadField>> synthesis_records(const fs::path& path, const std::regex& record,
+                                                      const Layout& layout) {
+    std::vector<std::vector<ReadField>> records;
+    for (const std::string& line : read_lines(path)) {
+        if (!std::regex_match(line, record)) continue;
+        TextInput input = TextInput::from_text(path.string(), line);
+        records.push_back(layout.read(input, 0, UnreadableField::marked));
+    }
+    return records;
+}
+
+// Half a unit of the last digit that a fixed-column field shows ("12.34",
+// "0.21E+02"): how far its value may lie from the full one.
+double printed_rounding(const std::string& text) {
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos) return 0.5;
+    const std::size_t exponent = text.find_first_of("Ee", point);
+    const std::size_t decimals =
+        (exponent == std::string::npos ? text.find_last_not_of(' ') + 1 : exponent) - point - 1;
+    double unit = std::pow(10.0, -static_cast<double>(decimals));
+    if (exponent != std::string::npos) unit *= std::pow(10.0, std::stod(text.substr(exponent + 1)));
+    return 0.5 * unit * (1 + 1e-6);
+}
+
+struct Column {
+    const char* name;  // in results.csv
+    double scale;      // the synthesis value is the CSV value times this
+};
+
+// Compares one synthesis record with its CSV row, column by column; returns
+// the names of the columns that overflowed in the record.
+std::vector<std::string> compare_record(const std::vector<ReadField>& record, std::span<const Column> columns,
+                                        const std::map<std::string, std::string>& row, const std::string& where) {
+    std::vector<std::string> overflowed;
+    EXPECT_EQ(record.size(), columns.size()) << where;
+    for (std::size_t k = 0; k < columns.size() && k < record.size(); ++k) {
+        const ReadField& field = record[k];
+        const std::string& text = row.at(columns[k].name);
+        EXPECT_FALSE(text.empty()) << where << " " << columns[k].name;
+        if (!field.is_number) {
+            overflowed.push_back(columns[k].name);
+            continue;
+        }
+        const double value = std::stod(text) * columns[k].scale;
+        EXPECT_NEAR(value, field.number, printed_rounding(field.text)) << where << " " << columns[k].name;
+    }
+    return overflowed;
+}
+
+const Column mean_effects_columns[] = {{"prn", 1},
+                                       {"ut_h", 1},
+                                       {"local_time_h", 1},
+                                       {"azimuth_deg", 1},
+                                       {"elevation_deg", 1},
+                                       {"transmitter_latitude_deg", 1},
+                                       {"transmitter_longitude_deg", 1},
+                                       {"tec_tecu", 1},
+                                       {"received_power_dbw", 1},
+                                       {"faraday_rotation_deg", 1},
+                                       {"pseudo_range_m", 1},
+                                       {"doppler_hz", 1},
+                                       {"range_delay_m", 1},
+                                       {"angular_deviation_mrad", 1}};
+const Column scintillation_columns[] = {{"prn", 1},
+                                        {"ut_h", 1},
+                                        {"local_time_h", 1},
+                                        {"azimuth_deg", 1},
+                                        {"elevation_deg", 1},
+                                        {"transmitter_latitude_deg", 1},
+                                        {"transmitter_longitude_deg", 1},
+                                        {"s4", 1},
+                                        {"sigma_phi_rad", 1},
+                                        {"angular_spread_mrad", 1},
+                                        {"coherence_length_m", 1e-3},  // written in km
+                                        {"pll_jitter_deg", 1},
+                                        {"dll_jitter_m", 1},
+                                        {"carrier_to_noise_db", 1},
+                                        {"loss_of_lock_probability", 1}};
+
+// The speed of light of the program's wave number 2 pi f / c (3e8 m/s, 0.07 %
+// above the true value).
+constexpr double speed_of_light_m_s = 3e8;
+constexpr double earth_radius_m = 6371.2e3;  // the program's spherical Earth
+
+using Position = std::array<double, 3>;
+
+// Earth-centred positions (m) of every satellite of `almanac` at `week_seconds`, from tavo-query.
+std::map<int, Position> satellite_positions(const std::string& almanac, double week_seconds) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", week_seconds);
+    const testing::QueryRun run = testing::run_query("orbit '" + almanac + "' " + seconds);
+    EXPECT_EQ(run.status, 0);
+    std::map<int, Position> positions;
+    for (std::size_t k = 1; k < run.lines.size(); ++k) {
+        std::istringstream words(run.lines[k]);
+        int slot = 0, prn = 0;
+        Position p{};
+        words >> slot >> prn >> p[0] >> p[1] >> p[2];
+        positions[prn] = p;
+    }
+    return positions;
+}
+
+Position station_position(double latitude_deg, double longitude_deg, double altitude_m) {
+    const double lat = latitude_deg * M_PI / 180, lon = longitude_deg * M_PI / 180, r = earth_radius_m + altitude_m;
+    return {r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon), r * std::sin(lat)};
+}
+
+// A GPS evening near the magnetic equator, every 30 minutes: scintillating
+// links, and Dopplers beyond the -999.99 Hz that the synthesis column holds.
+class GpsResults : public ::testing::Test {
+protected:
+    static constexpr double station_latitude = -(5 + 47.0 / 60), station_longitude = -(35 + 12.0 / 60);
+    static constexpr double station_altitude_m = 50;
+    static constexpr double start_week_seconds = 5 * 86400 + 21 * 3600;  // friday 21 h
+    static constexpr double step_seconds = 1800;
+
+    static void SetUpTestSuite() {
+        project_ =
+            make_project("test_results_gps",
+                         "#gps\n../scenarios/test_results_gps/almanac.txt\n#frequency\nL1\n#receiver\n1\n1\n"
+                         "Natal\nstatic\n-5 -47 0 -35 -12 0 50.0\nStandard Isotropic Pattern assumed\n10.0\n"
+                         "20.0 0.122 0.0 1.91 2.5\n293.0523 10.0 0.1\n0.01 10.0 3.0\n#flux_number\n190\n"
+                         "#time\nfriday 3 1 2020 21 0 0\nfriday 3 1 2020 23 30 0\n0 30 0\n#UT\n#scintillations\n",
+                         {"scenarios/gps/almanac.txt"});
+        run_ = run_program("results_gps", "-d test_results_gps");
+        csv_ = read_csv(project_ / "results.csv");
+    }
+
+    static inline fs::path project_;
+    static inline testing::ProgramRun run_;
+    static inline CsvFile csv_;
+};
+
+TEST_F(GpsResults, OneUtf8HeaderLineOfNamedColumnsThenOneRowPerVisibleLink) {
+    ASSERT_EQ(run_.exit_status, 0) << run_.standard_error;
+    EXPECT_TRUE(csv_.every_line_ends_in_crlf);
+    const std::vector<std::string> expected_start{"time_utc",    "ut_h", "local_time_h", "station",
+                                                  "transmitter", "prn",  "frequency_hz"};
+    ASSERT_GE(csv_.header.size(), expected_start.size());
+    EXPECT_EQ(std::vector<std::string>(csv_.header.begin(), csv_.header.begin() + 7), expected_start);
+    EXPECT_EQ(csv_.header.back(), "loss_of_lock_probability");
+    const std::regex column_name("[a-z0-9_]+");
+    for (const std::string& name : csv_.header) EXPECT_TRUE(std::regex_match(name, column_name)) << name;
+
+    const std::regex instant(R"(2020-01-03T(2[1-3]):([03]0):00Z)");
+    for (const auto& row : csv_.rows) {
+        EXPECT_EQ(row.at("station"), "Natal");
+        EXPECT_EQ(row.at("transmitter"), "gps");
+        EXPECT_EQ(row.at("frequency_hz"), "1575420000");
+        EXPECT_GE(std::stod(row.at("elevation_deg")), 10.0) << "visible links only";
+        std::smatch parts;
+        const std::string& time = row.at("time_utc");
+        ASSERT_TRUE(std::regex_match(time, parts, instant)) << time;
+        EXPECT_NEAR(std::stod(row.at("ut_h")), std::stoi(parts[1]) + std::stoi(parts[2]) / 60.0, 1e-5) << time;
+        for (const auto& [name, text] : row) {
+            EXPECT_EQ(text.find_first_of("*"), std::string::npos) << name;
+            EXPECT_EQ(text.find("nan"), std::string::npos) << name;
+            EXPECT_EQ(text.find("inf"), std::string::npos) << name;
+        }
+    }
+}
+
+TEST_F(GpsResults, RowsHoldTheSynthesisRecordsAtFullPrecision) {
+    ASSERT_EQ(run_.exit_status, 0) << run_.standard_error;
+    const auto mean_effects =
+        synthesis_records(project_ / "mean_effects_link_budget_synthesis.txt",
+                          std::regex(R"(^ {0,3}\d{1,4}  [ 0-9]{2}\d\.\d\d .*)"), mean_effects_record_layout(true));
+    const auto scintillations =
+        synthesis_records(project_ / "scintillations_synthesis.txt",
+                          std::regex(R"(^ {0,3}\d{1,4}    [ 0-9]\d\.\d{3} .*)"), scintillation_record_layout(true));
+    ASSERT_GT(csv_.rows.size(), 20u);
+    ASSERT_EQ(mean_effects.size(), csv_.rows.size());
+    ASSERT_EQ(scintillations.size(), csv_.rows.size());
+    std::map<std::string, int> overflows;
+    int scintillating = 0;
+    for (std::size_t r = 0; r < csv_.rows.size(); ++r) {
+        const auto& row = csv_.rows[r];
+        const std::string where = "row " + std::to_string(r + 1);
+        for (const std::string& name : compare_record(mean_effects[r], mean_effects_columns, row, where))
+            ++overflows[name];
+        for (const std::string& name : compare_record(scintillations[r], scintillation_columns, row, where))
+            ++overflows[name];
+        if (row.at("layer_active") == "1")
+            ++scintillating;
+        else
+            EXPECT_EQ(std::stod(row.at("s4")), 0.0)
+                << where << ": a link outside the irregularities has no scintillation";
+    }
+    // The CSV reaches where the fixed columns cannot.
+    EXPECT_GT(overflows["doppler_hz"], 0);
+    EXPECT_GT(scintillating, 0);
+}
+
+TEST_F(GpsResults, DopplerFollowsTheSatellitePositionsOfTheStep) {
+    // The Doppler shift -(d range / dt) f / c, with the satellite velocity
+    // taken from its position at the previous step and at this one (the first
+    // step has none, and a zero Doppler), along the line of sight of this step.
+    ASSERT_EQ(run_.exit_status, 0) << run_.standard_error;
+    const std::string almanac = (project_ / "almanac.txt").string();
+    const Position station = station_position(station_latitude, station_longitude, station_altitude_m);
+    std::map<double, std::map<int, Position>> positions_at;
+    const auto positions = [&](double t) -> const std::map<int, Position>& {
+        if (!positions_at.contains(t)) positions_at[t] = satellite_positions(almanac, t);
+        return positions_at[t];
+    };
+    int beyond_the_column = 0;
+    for (const auto& row : csv_.rows) {
+        const double doppler = std::stod(row.at("doppler_hz"));
+        const double t = start_week_seconds + (std::stod(row.at("ut_h")) - 21.0) * 3600.0;
+        const int prn = std::stoi(row.at("prn"));
+        if (t < start_week_seconds + 1) {
+            EXPECT_EQ(doppler, 0.0) << row.at("time_utc") << " PRN " << prn;
+            continue;
+        }
+        const Position now = positions(std::round(t)).at(prn), before = positions(std::round(t) - step_seconds).at(prn);
+        Position line_of_sight{}, velocity{};
+        double range = 0;
+        for (int k = 0; k < 3; ++k) {
+            line_of_sight[k] = now[k] - station[k];
+            range += line_of_sight[k] * line_of_sight[k];
+            velocity[k] = (now[k] - before[k]) / step_seconds;
+        }
+        range = std::sqrt(range);
+        double range_rate = 0;
+        for (int k = 0; k < 3; ++k) range_rate += velocity[k] * line_of_sight[k] / range;
+        const double expected = -range_rate * 1575.42e6 / speed_of_light_m_s;
+        EXPECT_NEAR(doppler, expected, 1.0 + 1e-4 * std::abs(expected)) << row.at("time_utc") << " PRN " << prn;
+        if (expected < -999.995) ++beyond_the_column;
+    }
+    EXPECT_GT(beyond_the_column, 0);
+}
+
+// The rows of a trajectory run name their link; the times follow the points.
+TEST(TrajectoryResults, RowsNameTheLinkOfEachPoint) {
+    const fs::path shipped = fs::path(TAVO_SOURCE_DIR) / "scenarios" / "trajectory";
+    std::string data = read_file(shipped / "data.txt");
+    const std::string shipped_name = "../scenarios/trajectory/";
+    data.replace(data.find(shipped_name), shipped_name.size(), "../scenarios/test_results_trajectory/");
+    const fs::path project = make_project("test_results_trajectory", data, {"scenarios/trajectory/leo_pass.txt"});
+    const testing::ProgramRun run = run_program("results_trajectory", "-d test_results_trajectory");
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+    const CsvFile csv = read_csv(project / "results.csv");
+    ASSERT_GT(csv.rows.size(), 5u);
+    EXPECT_NE(std::find(csv.header.begin(), csv.header.end(), "link"), csv.header.end());
+    EXPECT_EQ(std::find(csv.header.begin(), csv.header.end(), "prn"), csv.header.end());
+    EXPECT_EQ(std::find(csv.header.begin(), csv.header.end(), "s4"), csv.header.end()) << "no scintillations asked";
+    int previous_link = 0;
+    for (const auto& row : csv.rows) {
+        EXPECT_EQ(row.at("transmitter"), "trajectory");
+        const int link = std::stoi(row.at("link"));
+        EXPECT_GT(link, previous_link);
+        previous_link = link;
+        // The instant and the hours tell the same time of day.
+        const std::string& time = row.at("time_utc");
+        ASSERT_EQ(time.size(), 20u) << time;
+        const double seconds =
+            std::stoi(time.substr(11, 2)) * 3600 + std::stoi(time.substr(14, 2)) * 60 + std::stoi(time.substr(17, 2));
+        EXPECT_NEAR(seconds, std::fmod(std::stod(row.at("ut_h")), 24.0) * 3600, 0.5) << time;
+    }
+    const std::regex record(R"(^ [ 0-9]{2}\d\.\d\d .*)");
+    const auto records = synthesis_records(project / "mean_effects_link_budget_synthesis.txt", record,
+                                           mean_effects_record_layout(false));
+    ASSERT_EQ(records.size(), csv.rows.size());
+    const std::span<const Column> columns(mean_effects_columns + 1, std::size(mean_effects_columns) - 1);  // no PRN
+    for (std::size_t r = 0; r < records.size(); ++r)
+        compare_record(records[r], columns, csv.rows[r], "row " + std::to_string(r + 1));
+}
+
+}  // namespace
+}  // namespace tavo
