@@ -61,3 +61,20 @@ def demo_run(projects):
     completed = projects.run_program("demo")
     assert completed.returncode == 0, completed.stderr
     return folder
+
+
+def printed_resolution(text: str) -> float:
+    """Half a unit of the last digit of a number as a record prints it."""
+    mantissa, _, exponent = text.upper().partition("E")
+    decimals = len(mantissa.partition(".")[2])
+    return 0.5 * 10.0 ** (int(exponent or 0) - decimals)
+
+
+def matches_printed(value: float, text: str) -> bool:
+    """Whether `value` prints as `text` (within the rounding of its last digit)."""
+    return abs(value - float(text)) <= printed_resolution(text) * (1 + 1e-6) + 1e-12
+
+
+def without_cpu_times(text: str) -> list[str]:
+    """The lines of a run's console or history text less the timing statistics (CPU seconds differ from run to run)."""
+    return [line for line in text.splitlines() if not line.rstrip().endswith("%)")]

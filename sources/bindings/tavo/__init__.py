@@ -28,6 +28,8 @@ import numpy as np
 from . import _tavo
 from ._tavo import InputError, RayPathOverflow
 
+InputError.__module__ = RayPathOverflow.__module__ = __name__
+
 __all__ = [
     "InputError", "RayPathOverflow", "Record", "Station", "Transmitter", "Receiver",
     "electron_density", "profile", "vertical_tec", "field", "corrected_geomagnetic", "dip_latitude",

@@ -1,0 +1,136 @@
+"""trace_link against the records of the demo run: every visible link of
+every time step, its mean effects and scintillation effects as the
+synthesis files print them."""
+
+import numpy as np
+import pytest
+
+import tavo
+from conftest import matches_printed
+
+# The demo's scenario (scenarios/demo/data.txt), as its reader builds it in 32 bits.
+F = np.float32
+STATION = tavo.Station(latitude_deg=float(F(-2) + F(-31) / F(60)),
+                       longitude_deg=float(F(-44) + F(-18) / F(60) + F(360)),
+                       altitude_km=float(F(50.0 / 1000.0)), mask_angle_deg=10.0)
+RECEIVER = tavo.Receiver(temperature_c=290.0, oscillator_noise=0.122, loop_natural_frequency_hz=1.91,
+                         insertion_loss_db=2.5, chip_length_m=293.0523, bandwidth_dll_hz=10.0, correlator_spacing=0.1,
+                         integration_time_s=0.01, bandwidth_pll_hz=10.0, loop_order=3.0)
+STEPS = 12                        # 21:00 to 23:45 UT every 15 minutes
+START_WEEK_SECONDS = 3 * 86400 + 21 * 3600  # Wednesday 1 January 2020, 21 h
+STEP_SECONDS = 900
+MEAN_COLUMNS = ["ut", "lt", "azimuth_deg", "elevation_deg", "latitude", "longitude", "tec_tecu",
+                "received_power_db", "faraday_rotation_deg", "pseudo_range_m", "doppler_hz", "range_delay_m",
+                "angular_deviation_mrad"]
+SCINTILLATION_COLUMNS = ["ut", "lt", "azimuth_deg", "elevation_deg", "latitude", "longitude", "s4", "sigma_phi_rad",
+                         "angular_spread_mrad", "coherence_length_km", "pll_jitter_deg", "dll_jitter_m",
+                         "carrier_to_noise_db", "loss_of_lock_probability"]
+
+
+def link_records(path, columns):
+    """The constellation records of a synthesis file: (prn, {column: text})."""
+    records = []
+    for line in path.read_text(encoding="latin-1").splitlines():
+        words = line.split()
+        if len(words) == len(columns) + 1 and words[0].isdigit():
+            records.append((int(words[0]), dict(zip(columns, words[1:]))))
+    return records
+
+
+@pytest.fixture(scope="module")
+def traced(demo_run):
+    """Every satellite of every step traced by the module at once, with the
+    velocities a run gives its satellites (difference to the previous step)."""
+    times = START_WEEK_SECONDS + STEP_SECONDS * np.arange(STEPS, dtype=float)
+    satellites = tavo.satellite_positions(demo_run / "almanac_week0038_2020.txt", times)
+    position_km = np.stack([satellites.x_m, satellites.y_m, satellites.z_m], axis=-1).astype(F) * F(1 / 1000)
+    velocity_km_s = np.zeros_like(position_km)
+    velocity_km_s[1:] = (position_km[1:] - position_km[:-1]) * F(1 / STEP_SECONDS)
+    instants = np.datetime64("2020-01-01T21:00") + np.timedelta64(STEP_SECONDS, "s") * np.arange(STEPS)
+    links = tavo.trace_link(
+        station=STATION,
+        transmitter=tavo.Transmitter(latitude_deg=satellites.latitude, longitude_deg=satellites.longitude,
+                                     altitude_km=satellites.altitude_km,
+                                     velocity_m_s=velocity_km_s * F(1000)),
+        time=instants[:, None], frequency_hz=float(F(1575.42e6)), flux=180.0, scintillation=True,
+        receiver=RECEIVER, transmitted_power_w=50.0, atmospheric_losses_db=0.5)
+    return satellites, links
+
+
+def visible_links(satellites, links):
+    """(prn, step, satellite) of the visible links in the order of the records."""
+    steps, columns = np.nonzero(links.visible)
+    return [(satellites.prn[t, s], t, s) for t, s in zip(steps, columns)]
+
+
+def test_the_visible_links_are_those_of_the_records(demo_run, traced):
+    satellites, links = traced
+    records = link_records(demo_run / "mean_effects_link_budget_synthesis.txt", MEAN_COLUMNS)
+    assert [prn for prn, _, _ in visible_links(satellites, links)] == [prn for prn, _ in records]
+    assert len(records) > 50
+
+
+def test_mean_effects_as_the_demo_records(demo_run, traced):
+    satellites, links = traced
+    records = link_records(demo_run / "mean_effects_link_budget_synthesis.txt", MEAN_COLUMNS)
+    overflowed = 0
+    for (prn, t, s), (_, record) in zip(visible_links(satellites, links), records):
+        assert matches_printed(links.local_time_hours[t, s], record["lt"]), (prn, t)
+        assert matches_printed(satellites.latitude[t, s], record["latitude"])
+        for name in MEAN_COLUMNS[2:4] + MEAN_COLUMNS[6:]:
+            if "*" in record[name]:  # a number too wide for its column
+                overflowed += 1
+                continue
+            assert matches_printed(links[name][t, s], record[name]), (prn, t, name, links[name][t, s], record[name])
+    assert overflowed < len(records)
+
+
+def test_scintillation_effects_as_the_demo_records(demo_run, traced):
+    satellites, links = traced
+    records = link_records(demo_run / "scintillations_synthesis.txt", SCINTILLATION_COLUMNS)
+    links = tavo.Record(links, coherence_length_km=links.coherence_length_m / 1000)
+    scintillating = 0
+    for (prn, t, s), (_, record) in zip(visible_links(satellites, links), records, strict=True):
+        scintillating += bool(links["layer_active"][t, s])
+        for name in SCINTILLATION_COLUMNS[6:]:
+            assert matches_printed(links[name][t, s], record[name]), (prn, t, name, links[name][t, s], record[name])
+    assert scintillating > 0  # the evening of the demo crosses the equatorial irregularities
+
+
+def test_one_link_gives_numbers_and_its_ray(traced):
+    satellites, links = traced
+    t, s = np.argwhere(links.visible)[-1]
+    one = tavo.trace_link(station=STATION,
+                          transmitter=tavo.Transmitter(latitude_deg=satellites.latitude[t, s],
+                                                       longitude_deg=satellites.longitude[t, s],
+                                                       altitude_km=satellites.altitude_km[t, s]),
+                          time=np.datetime64("2020-01-01T21:00") + np.timedelta64(STEP_SECONDS * int(t), "s"),
+                          frequency_hz=float(F(1575.42e6)), flux=180.0, transmitted_power_w=50.0, path=True)
+    assert isinstance(one.tec_tecu, float) and one.tec_tecu == links.tec_tecu[t, s]
+    assert np.isnan(one.doppler_hz)  # no velocity given
+    assert "s4" not in one
+    # The ray starts at the station and ends near the transmitter.
+    assert one.path.ndim == 2 and one.path.shape[1] == 3 and len(one.path) > 10
+    radius_km = np.linalg.norm(one.path, axis=1) / 1000
+    assert radius_km[0] == pytest.approx(6371.2 + STATION.altitude_km, abs=0.01)
+    assert radius_km[-1] == pytest.approx(6371.2 + satellites.altitude_km[t, s], rel=1e-3)
+
+
+def test_times_of_any_kind_give_the_same_link():
+    common = dict(station=STATION, transmitter=tavo.Transmitter(elevation_deg=45.0, azimuth_deg=90.0),
+                  frequency_hz=1.57542e9, flux=150.0)
+    import datetime
+    tecs = {tavo.trace_link(time=time, **common).tec_tecu
+            for time in ["2020-06-01T10:30", np.datetime64("2020-06-01T10:30"),
+                         datetime.datetime(2020, 6, 1, 10, 30),
+                         datetime.datetime(2020, 6, 1, 12, 30, tzinfo=datetime.timezone(datetime.timedelta(hours=2)))]}
+    assert len(tecs) == 1
+    below_mask = tavo.trace_link(station=STATION, transmitter=tavo.Transmitter(latitude_deg=60.0, longitude_deg=100.0),
+                                 time="2020-06-01", frequency_hz=1.57542e9, flux=150.0)
+    assert not below_mask.visible and np.isnan(below_mask.tec_tecu)
+
+
+def test_a_transmitter_is_given_one_way():
+    with pytest.raises(ValueError, match="either"):
+        tavo.trace_link(station=STATION, transmitter=tavo.Transmitter(latitude_deg=1.0, elevation_deg=2.0),
+                        time="2020-01-01", frequency_hz=1.5e9, flux=100.0)
