@@ -48,10 +48,10 @@ T element(const py::array_t<T, py::array::c_style | py::array::forcecast>& array
 }
 
 const std::vector<std::string> geometry_names{"visible", "elevation_deg", "azimuth_deg", "distance_m",
-                                              "local_time_hours"};
+                                              "local_time_h"};
 const std::vector<std::string> mean_effect_names{"tec_tecu",        "range_delay_m",     "phase_rad",
                                                  "faraday_rotation_deg", "angular_deviation_mrad",
-                                                 "pseudo_range_m",  "doppler_hz",        "received_power_db"};
+                                                 "pseudo_range_m",  "doppler_hz",        "received_power_dbw"};
 const std::vector<std::string> scintillation_names{
     "layer_active",        "s4",           "sigma_phi_rad",         "angular_spread_mrad",
     "coherence_length_m",  "pll_jitter_deg", "dll_jitter_m",        "carrier_to_noise_db",

@@ -58,7 +58,7 @@ py::dict map_points(ContiguousArray latitudes_deg, ContiguousArray longitudes_de
     py::dict result;
     result["tec_tecu"] = tec;
     result["faraday_rotation_deg"] = faraday;
-    result["local_time_hours"] = local_time;
+    result["local_time_h"] = local_time;
     if (scintillations) {
         result["s4"] = s4;
         result["sigma_phi_rad"] = sigma_phi;

@@ -20,7 +20,7 @@ STEPS = 12                        # 21:00 to 23:45 UT every 15 minutes
 START_WEEK_SECONDS = 3 * 86400 + 21 * 3600  # Wednesday 1 January 2020, 21 h
 STEP_SECONDS = 900
 MEAN_COLUMNS = ["ut", "lt", "azimuth_deg", "elevation_deg", "latitude", "longitude", "tec_tecu",
-                "received_power_db", "faraday_rotation_deg", "pseudo_range_m", "doppler_hz", "range_delay_m",
+                "received_power_dbw", "faraday_rotation_deg", "pseudo_range_m", "doppler_hz", "range_delay_m",
                 "angular_deviation_mrad"]
 SCINTILLATION_COLUMNS = ["ut", "lt", "azimuth_deg", "elevation_deg", "latitude", "longitude", "s4", "sigma_phi_rad",
                          "angular_spread_mrad", "coherence_length_km", "pll_jitter_deg", "dll_jitter_m",
@@ -75,7 +75,7 @@ def test_mean_effects_as_the_demo_records(demo_run, traced):
     records = link_records(demo_run / "mean_effects_link_budget_synthesis.txt", MEAN_COLUMNS)
     overflowed = 0
     for (prn, t, s), (_, record) in zip(visible_links(satellites, links), records):
-        assert matches_printed(links.local_time_hours[t, s], record["lt"]), (prn, t)
+        assert matches_printed(links.local_time_h[t, s], record["lt"]), (prn, t)
         assert matches_printed(satellites.latitude[t, s], record["latitude"])
         for name in MEAN_COLUMNS[2:4] + MEAN_COLUMNS[6:]:
             if "*" in record[name]:  # a number too wide for its column

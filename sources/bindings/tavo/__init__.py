@@ -33,7 +33,7 @@ InputError.__module__ = RayPathOverflow.__module__ = __name__
 __all__ = [
     "InputError", "RayPathOverflow", "Record", "Station", "Transmitter", "Receiver",
     "electron_density", "profile", "vertical_tec", "field", "corrected_geomagnetic", "dip_latitude",
-    "satellite_positions", "trace_link", "tec_map", "run", "default_data_folder",
+    "satellite_positions", "trace_link", "tec_map", "run", "read_results", "default_data_folder",
 ]
 
 
@@ -256,10 +256,10 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
 
     Returns a Record of numbers (arrays for arrays of arguments):
       visible, elevation_deg, azimuth_deg, distance_m (station to transmitter),
-      local_time_hours (at the station);
+      local_time_h (at the station, hours);
       mean effects: tec_tecu (slant TEC), range_delay_m, phase_rad,
       faraday_rotation_deg, angular_deviation_mrad, pseudo_range_m,
-      doppler_hz (NaN without a transmitter velocity), received_power_db;
+      doppler_hz (NaN without a transmitter velocity), received_power_dbw;
       with scintillation: layer_active, s4, sigma_phi_rad,
       angular_spread_mrad, coherence_length_m, pll_jitter_deg, dll_jitter_m,
       carrier_to_noise_db, loss_of_lock_probability, range_fluctuation_m,
@@ -317,7 +317,7 @@ def tec_map(lat, lon, date, ut, flux, frequency_hz, scintillation=False, *, as_x
     (Hz); scintillation: also S4 and sigma-phi.
 
     Returns arrays of shape (len(lat), len(lon)): tec_tecu, faraday_rotation_deg,
-    local_time_hours, and with scintillation s4, sigma_phi_rad (rad) and
+    local_time_h, and with scintillation s4, sigma_phi_rad (rad) and
     layer_active; as an xarray Dataset (coordinates lat, lon) when xarray is
     importable and as_xarray is not False, as a Record of arrays otherwise.
     """
@@ -334,7 +334,7 @@ def tec_map(lat, lon, date, ut, flux, frequency_hz, scintillation=False, *, as_x
         if as_xarray:
             raise
         return Record(arrays, latitude=latitudes, longitude=longitudes)
-    units = {"tec_tecu": "TECU", "faraday_rotation_deg": "degree", "local_time_hours": "hour", "s4": "1",
+    units = {"tec_tecu": "TECU", "faraday_rotation_deg": "degree", "local_time_h": "hour", "s4": "1",
              "sigma_phi_rad": "rad", "layer_active": "1"}
     dataset = xarray.Dataset(
         {name: (("lat", "lon"), values, {"units": units[name]}) for name, values in arrays.items()},
@@ -351,7 +351,8 @@ def tec_map(lat, lon, date, ut, flux, frequency_hz, scintillation=False, *, as_x
 
 def run(project_folder, threads=None, quiet=True, *, data_folder=None, working_folder=None):
     """Runs the project in `project_folder` (its data.txt) exactly as
-    ``tavo -d PROJECT_FOLDER`` does, writing the same files there.
+    ``tavo -d PROJECT_FOLDER`` does, writing the same files there, and
+    returns its results as read_results reads them.
 
     threads: threads that compute the links or map points (default: every
     core); quiet: print nothing (the console blocks of the links and map
@@ -366,3 +367,82 @@ def run(project_folder, threads=None, quiet=True, *, data_folder=None, working_f
     project = os.path.abspath(os.fspath(project_folder))
     working = os.fspath(working_folder) if working_folder is not None else _folder(data_folder)
     _tavo.run(project, os.path.abspath(_folder(data_folder)), working, threads, quiet)
+    return read_results(project)
+
+
+# The map tables of a map run and the names of their values.
+_MAP_TABLES = {"TEC map.txt": "tec_tecu", "s4 map.txt": "s4", "phase_scint map.txt": "sigma_phi_rad"}
+
+
+def _read_map_table(path):
+    """Latitudes, longitudes and values of a map table: two lines of start,
+    step and count (latitude, then longitude), then one row per latitude."""
+    lines = Path(path).read_text(encoding="latin-1").splitlines()
+    axes = []
+    for line in lines[:2]:
+        start, step, count = line.split()
+        axes.append(np.float32(start) + np.arange(int(count), dtype=np.float32) * np.float32(step))
+    values = np.array([row.split() for row in lines[2:] if row.strip()], dtype=float)
+    return axes[0].astype(float), axes[1].astype(float), values.reshape(len(axes[0]), len(axes[1]))
+
+
+def _read_results_csv(path):
+    """results.csv as a pandas DataFrame, or a Record of numpy arrays without pandas."""
+    try:
+        import pandas
+    except ImportError:
+        pandas = None
+    if pandas is not None:
+        table = pandas.read_csv(path, parse_dates=["time_utc"])
+        if "layer_active" in table:
+            table["layer_active"] = table["layer_active"].astype(bool)
+        return table
+    import csv
+    with open(path, newline="", encoding="utf-8") as file:
+        rows = list(csv.reader(file))
+    header, rows = rows[0], rows[1:]
+    columns = list(zip(*rows)) if rows else [()] * len(header)
+    record = Record()
+    for name, texts in zip(header, columns):
+        if name == "time_utc":
+            record[name] = np.array([text.rstrip("Z") for text in texts], dtype="datetime64[ns]")
+        elif name in ("station", "transmitter"):
+            record[name] = np.array(texts, dtype=str)
+        elif name == "layer_active":
+            record[name] = np.array(texts, dtype=float).astype(bool)
+        elif name == "prn":
+            record[name] = np.array(texts, dtype=int)
+        else:
+            record[name] = np.array(texts, dtype=float)
+    return record
+
+
+def read_results(project_folder):
+    """The results of a finished run of `project_folder`.
+
+    A links run: its results.csv (one row per visible link and time step,
+    the columns of docs/results.md) as a pandas DataFrame when pandas is
+    importable, as a Record of numpy arrays otherwise. A map run: its maps
+    as an xarray Dataset (maps.nc when the run wrote it, the map tables
+    otherwise) when xarray is importable, as a Record of arrays (latitude,
+    longitude, tec_tecu, s4, sigma_phi_rad) otherwise.
+    """
+    folder = Path(project_folder)
+    if (folder / "results.csv").exists():
+        return _read_results_csv(folder / "results.csv")
+    try:
+        import xarray
+    except ImportError:
+        xarray = None
+    if xarray is not None and (folder / "maps.nc").exists():
+        return xarray.load_dataset(folder / "maps.nc")
+    tables = {name: folder / table for table, name in _MAP_TABLES.items() if (folder / table).exists()}
+    if not tables:
+        raise InputError(f"{folder}: no results.csv, maps.nc or map table (TEC map.txt) in the project folder")
+    maps = Record()
+    for name, path in tables.items():
+        maps["latitude"], maps["longitude"], maps[name] = _read_map_table(path)
+    if xarray is None:
+        return maps
+    return xarray.Dataset({name: (("lat", "lon"), maps[name]) for name in tables},
+                          coords={"lat": maps["latitude"], "lon": maps["longitude"]})
