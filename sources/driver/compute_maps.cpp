@@ -183,7 +183,7 @@ void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContex
     {
         ProgressLine progress("points", points);
         parallel_for<MapPointModels>(
-            points, context.threads, [&] { return MapPointModels(context.program_folder); },
+            points, context.threads, [&] { return MapPointModels(context.program_folder, context.recent_profiles); },
             [&](int k, MapPointModels& models) {
                 const std::size_t entry = static_cast<std::size_t>(k);
                 results[entry] = compute_map_point(places[entry], conditions, models);

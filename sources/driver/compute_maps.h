@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/run_log.h"
+#include "ionosphere/electron_density_model.h"
 #include "magnetic_field/util_mag.h"
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
@@ -19,6 +20,7 @@ struct MapRunContext {
     const CorrectedGeomagneticTable* corrected_geomagnetic = nullptr;
     int threads = 1;  // threads that compute the points
     bool quiet = false;  // no console block per point
+    int recent_profiles = default_recent_profiles;  // kept by each thread's density model
 };
 
 // The console and the run-wide files opened by the run, with their titles.

@@ -259,7 +259,7 @@ private:
         const int year = scenario_.year;
         parallel_for<LinkWorker>(
             static_cast<int>(visible.size()), context_.threads,
-            [&] { return LinkWorker(context_.program_folder, field_coefficients_, year); },
+            [&] { return LinkWorker(context_.program_folder, field_coefficients_, year, context_.recent_profiles); },
             [&](int index, LinkWorker& worker) {
                 effects[static_cast<std::size_t>(index)] = effects_of(*visible[static_cast<std::size_t>(index)], worker);
             },

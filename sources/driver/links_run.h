@@ -6,6 +6,7 @@
 
 #include "driver/result_files.h"
 #include "driver/run_log.h"
+#include "ionosphere/electron_density_model.h"
 #include "magnetic_field/util_mag.h"
 #include "scenario/scenario.h"
 
@@ -17,6 +18,7 @@ struct LinksRunContext {
     const CorrectedGeomagneticTable* corrected_geomagnetic = nullptr;
     int threads = 1;  // threads that trace the links
     bool quiet = false;  // no console block per link
+    int recent_profiles = default_recent_profiles;  // kept by each thread's density model
 };
 
 // Runs every station, time step and link of the scenario, then writes the

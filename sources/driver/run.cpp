@@ -91,15 +91,21 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
         };
         if (argument == "-h" || argument == "--help") return {CommandRequest::help, command_line};
         if (argument == "--version") return {CommandRequest::version, command_line};
+        // The value of an option that counts something from 1.
+        const auto count_after = [&](std::string_view counted) {
+            const std::optional<std::string> value = next();
+            int count = 0;
+            if (!value || !parse_integer(*value, count) || count < 1)
+                throw UsageError(argument + ": expected a whole number of " + std::string(counted) + " from 1, found " +
+                                 (value ? "\"" + *value + "\"" : std::string("nothing")));
+            return count;
+        };
         if (argument == "--quiet") {
             command_line.quiet = true;
         } else if (argument == "--threads") {
-            const std::optional<std::string> value = next();
-            int threads = 0;
-            if (!value || !parse_integer(*value, threads) || threads < 1)
-                throw UsageError("--threads: expected a whole number of threads from 1, found " +
-                                 (value ? "\"" + *value + "\"" : std::string("nothing")));
-            command_line.threads = threads;
+            command_line.threads = count_after("threads");
+        } else if (argument == "--recent-profiles") {
+            command_line.recent_profiles = count_after("profiles");
         } else if (argument == "-d" || argument == "-n") {
             if (!command_line.option.empty())
                 throw UsageError(argument + ": one option only, " + command_line.option + " was given before");
@@ -119,6 +125,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     return parsed;
 }
 
+static_assert(default_recent_profiles == 8, "the usage text names the default number of recent profiles");
+
 std::string_view usage_text() {
     return "usage: tavo -d PROJECT [--threads N] [--quiet]   run the scenario PROJECT/data.txt\n"
            "       tavo -n PROJECT [--threads N] [--quiet]   ask for a scenario on the console, write it, run it\n"
@@ -127,6 +135,9 @@ std::string_view usage_text() {
            "               (for -n: to the program's folder); a path (./runs/tromso, /data/tromso) is used as given\n"
            "  --threads N  N threads (a whole number from 1) compute the links and map points; default every core\n"
            "  --quiet      leave out the console block of every link and map point (the files are the same)\n"
+           "  --recent-profiles P\n"
+           "               each thread keeps the density profiles of the last P positions (from 1, default 8);\n"
+           "               the files are the same for any P, 1 is the slowest\n"
            "The data (CCIR/, geophysical data/) are read from the program's folder; the results are written\n"
            "into the project folder.\n"
            "example: cd build/bin && ./tavo -d demo\n";
@@ -165,7 +176,8 @@ int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& c
     write_geophysical_block(scenario, files.history, console);
 
     if (scenario.maps_run) {
-        compute_maps(scenario, links, {program_folder, project_folder, &corrected_geomagnetic, command_line.threads, command_line.quiet},
+        compute_maps(scenario, links, {program_folder, project_folder, &corrected_geomagnetic, command_line.threads, command_line.quiet,
+                      command_line.recent_profiles},
                      {console, files.history, files.summary, files.mean_effects_synthesis,
                       files.scintillation_synthesis},
                      cpu_instants);
@@ -173,7 +185,9 @@ int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& c
     }
 
     try {
-        run_links(scenario, links, {program_folder, project_folder, &corrected_geomagnetic, command_line.threads, command_line.quiet}, files,
+        run_links(scenario, links, {program_folder, project_folder, &corrected_geomagnetic, command_line.threads, command_line.quiet,
+                    command_line.recent_profiles},
+                  files,
                   console,
                   cpu_instants);
     } catch (const RayPathOverflow& overflow) {

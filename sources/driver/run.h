@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "ionosphere/electron_density_model.h"
 #include "platform/text_file.h"
 
 namespace tavo {
@@ -17,6 +18,7 @@ struct CommandLine {
     std::string project_name;  // a bare name or a path to the project folder
     int threads = 1;           // threads that compute links and map points
     bool quiet = false;        // leave out the console blocks of every link and map point
+    int recent_profiles = default_recent_profiles;  // positions whose density profiles each thread keeps
 };
 
 // What the command line asks for.
@@ -34,7 +36,7 @@ public:
 };
 
 // Reads the command line: "-d PROJECT" or "-n PROJECT", with "--threads N"
-// (default: every core) and "--quiet" anywhere; "-h", "--help" and
+// (default: every core), "--recent-profiles P" and "--quiet" anywhere; "-h", "--help" and
 // "--version" ask for the usage and the version. Raises UsageError.
 ParsedCommandLine parse_command_line(int argc, const char* const* argv);
 

@@ -4,8 +4,9 @@
 
 namespace tavo {
 
-LinkWorker::LinkWorker(const std::string& program_folder, const IgrfCoefficientFile& field_coefficients, int year)
-    : ionosphere(program_folder) {
+LinkWorker::LinkWorker(const std::string& program_folder, const IgrfCoefficientFile& field_coefficients, int year,
+                       int recent_profiles)
+    : ionosphere(program_folder, recent_profiles) {
     field.init_geomagnetic_field(field_coefficients, static_cast<float>(year));
 }
 

@@ -23,8 +23,10 @@ struct LinkWorker {
     RayPath ray_path;
 
     // The density model of the program folder (ending with a folder
-    // separator) and the field of the coefficient block for `year`.
-    LinkWorker(const std::string& program_folder, const IgrfCoefficientFile& field_coefficients, int year);
+    // separator), keeping the profiles of `recent_profiles` positions, and
+    // the field of the coefficient block for `year`.
+    LinkWorker(const std::string& program_folder, const IgrfCoefficientFile& field_coefficients, int year,
+               int recent_profiles = default_recent_profiles);
 };
 
 // What a link needs besides its geometry.

@@ -15,8 +15,8 @@ float length_of(const Vector3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] +
 
 }  // namespace
 
-MapPointModels::MapPointModels(const std::string& program_folder)
-    : ionosphere(program_folder), field_coefficients(IgrfCoefficientFile::read_program_folder(program_folder)) {}
+MapPointModels::MapPointModels(const std::string& program_folder, int recent_profiles)
+    : ionosphere(program_folder, recent_profiles), field_coefficients(IgrfCoefficientFile::read_program_folder(program_folder)) {}
 
 float map_wave_number(float frequency_hz) {
     const float k0 = 2.0f * pi * frequency_hz / speed_of_light;

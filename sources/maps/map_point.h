@@ -54,8 +54,9 @@ struct MapPointModels {
     RayPath path;
 
     // Reads the coefficient file and prepares the density model of the
-    // program folder (ending with a folder separator).
-    explicit MapPointModels(const std::string& program_folder);
+    // program folder (ending with a folder separator), which keeps the
+    // profiles of `recent_profiles` positions.
+    explicit MapPointModels(const std::string& program_folder, int recent_profiles = default_recent_profiles);
 };
 
 // Free-space wave number of a map carrier (rad/m); 1 when the carrier is 0 Hz.

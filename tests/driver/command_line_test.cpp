@@ -39,6 +39,7 @@ TEST(CommandLine, ReadsTheOptionsInAnyOrder) {
         std::string option, project;
         int threads;  // 0: every core
         bool quiet;
+        int recent_profiles = default_recent_profiles;
     };
     const std::vector<Case> cases{
         {{"-d", "demo"}, CommandRequest::run, "-d", "demo", 0, false},
@@ -46,6 +47,7 @@ TEST(CommandLine, ReadsTheOptionsInAnyOrder) {
         {{"--threads", "3", "-d", "demo"}, CommandRequest::run, "-d", "demo", 3, false},
         {{"-d", "demo", "--threads", "2", "--quiet"}, CommandRequest::run, "-d", "demo", 2, true},
         {{"--quiet", "-d", "./runs/tromso"}, CommandRequest::run, "-d", "./runs/tromso", 0, true},
+        {{"--recent-profiles", "1", "-d", "demo", "--threads", "4"}, CommandRequest::run, "-d", "demo", 4, false, 1},
         {{"-h"}, CommandRequest::help, "", "", 0, false},
         {{"-d", "demo", "--help"}, CommandRequest::help, "-d", "demo", 0, false},
         {{"--version"}, CommandRequest::version, "", "", 0, false},
@@ -60,6 +62,7 @@ TEST(CommandLine, ReadsTheOptionsInAnyOrder) {
         if (c.threads > 0) EXPECT_EQ(parsed.command_line.threads, c.threads);
         EXPECT_GE(parsed.command_line.threads, 1);
         EXPECT_EQ(parsed.command_line.quiet, c.quiet);
+        EXPECT_EQ(parsed.command_line.recent_profiles, c.recent_profiles);
     }
 }
 
@@ -104,6 +107,9 @@ TEST(CommandLine, MistakenOrInformativeCommandsRunNoProject) {
         {"-d cl_present --threads 0", 2, "", "tavo: --threads: expected a whole number of threads from 1, found \"0\""},
         {"--threads x -d cl_present", 2, "", "found \"x\""},
         {"-d cl_present --threads", 2, "", "found nothing"},
+        {"-d cl_present --recent-profiles 0", 2, "",
+         "tavo: --recent-profiles: expected a whole number of profiles from 1, found \"0\""},
+        {"--recent-profiles -d cl_present", 2, "", "found \"-d\""},
         {"-d cl_absent", 1, "", "tavo: ../scenarios/cl_absent/: no such project folder"},
         {"-d cl_without_data", 1, "",
          "tavo: ../scenarios/cl_without_data/data.txt: the project folder holds no scenario file data.txt"},

@@ -5,15 +5,18 @@
 #include <map>
 #include <regex>
 
+#include "support/run_results.h"
 #include "support/staged_program.h"
 
 namespace tavo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::console_without_timing;
 using testing::make_project;
 using testing::read_file;
 using testing::read_lines;
+using testing::results_without_timing;
 using testing::run_program;
 
 constexpr double l1_hz = 1.57542e9;
@@ -135,27 +138,6 @@ TEST_F(GpsRun, NoNumberIsNanOrInfinite) {
         EXPECT_EQ(text.find("NaN"), std::string::npos) << entry.path();
         EXPECT_EQ(text.find("Inf"), std::string::npos) << entry.path();
     }
-}
-
-// Every file of a project folder, the timing lines of the run log left out.
-std::map<std::string, std::string> results_without_timing(const fs::path& folder) {
-    std::map<std::string, std::string> results;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        std::string kept;
-        for (const std::string& line : read_lines(entry.path()))
-            if (!line.ends_with("%)")) kept += line + "\n";
-        results[entry.path().filename().string()] = kept;
-    }
-    return results;
-}
-
-// The console output of a run, the timing lines left out.
-std::string console_without_timing(const std::string& output) {
-    std::string console;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.ends_with("%)")) console += line + "\n";
-    return console;
 }
 
 TEST(LinksRun, SameBytesForAnyNumberOfThreads) {

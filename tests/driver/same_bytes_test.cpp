@@ -1,0 +1,63 @@
+// The shipped world map and demo give the same files whatever the program
+// keeps between density queries and however many threads compute: the runs
+// that keep one profile on one thread are the reference.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/run_results.h"
+#include "support/staged_program.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh copy of the shipped project `name` among the test projects, under
+// its own name: its data.txt names its files as ../scenarios/NAME/...
+fs::path shipped_project(const std::string& name) {
+    const fs::path shipped = fs::path("scenarios") / name;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(fs::path(TAVO_SOURCE_DIR) / shipped))
+        if (entry.path().filename() != "data.txt") files.push_back((shipped / entry.path().filename()).string());
+    return testing::make_project(name, testing::read_file(fs::path(TAVO_SOURCE_DIR) / shipped / "data.txt"), files);
+}
+
+TEST(ShippedProjects, SameFilesWithOneOrManyRecentProfilesOnOneOrFourThreads) {
+    struct Settings {
+        const char* recent_profiles;
+        const char* threads;
+    };
+    // The first is the reference.
+    const Settings runs[] = {{"1", "1"}, {"8", "1"}, {"1", "4"}, {"8", "4"}, {"64", "4"}};
+    for (const std::string project : {"world_map", "demo"}) {
+        std::map<std::string, std::string> reference_files;
+        std::string reference_console;
+        for (const Settings& settings : runs) {
+            const std::string arguments = std::string("-d ") + project + " --threads " + settings.threads +
+                                          " --recent-profiles " + settings.recent_profiles;
+            const fs::path folder = shipped_project(project);
+            const testing::ProgramRun run = testing::run_program(project + "_same_bytes", arguments);
+            ASSERT_EQ(run.exit_status, 0) << arguments << "\n" << run.standard_error;
+            const std::map<std::string, std::string> files = testing::results_without_timing(folder);
+            const std::string console = testing::console_without_timing(run.standard_output);
+            if (&settings == &runs[0]) {
+                reference_files = files;
+                reference_console = console;
+                continue;
+            }
+            EXPECT_TRUE(console == reference_console) << arguments << ": the console differs";
+            ASSERT_EQ(files.size(), reference_files.size()) << arguments;
+            for (const auto& [name, text] : files)
+                EXPECT_TRUE(text == reference_files[name]) << arguments << ": " << name << " differs";
+        }
+        // The runs wrote their result files, not only the run log.
+        EXPECT_GT(reference_files.size(), 5u) << project;
+    }
+}
+
+}  // namespace
+}  // namespace tavo
