@@ -23,7 +23,7 @@ void run_project(benchmark::State& state, const char* project) {
         std::ostringstream console_text;
         tavo::TextOutput console(console_text);
         std::istringstream no_input;
-        if (tavo::run_tavo(command_line, no_input, console) != 0) state.SkipWithError("the run failed");
+        if (tavo::run_tavo(command_line, no_input, console, console) != 0) state.SkipWithError("the run failed");
     }
     std::filesystem::current_path(previous);
     state.counters["threads"] = static_cast<double>(state.range(0));

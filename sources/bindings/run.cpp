@@ -48,7 +48,8 @@ void run(const std::string& project_folder, const std::string& data_folder, cons
     const WorkingFolder working(working_folder);
     std::istringstream no_input;
     TextOutput console = quiet ? TextOutput(kept, "console") : TextOutput(std::cout, "standard output");
-    const int status = run_tavo(command_line, no_input, console);
+    TextOutput warnings(std::cerr, "standard error");
+    const int status = run_tavo(command_line, no_input, console, warnings);
     std::cout.flush();
     if (status != 0) throw std::runtime_error("the run ended with exit status " + std::to_string(status));
 }

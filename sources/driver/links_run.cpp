@@ -31,9 +31,10 @@ struct LinkTask {
     int list_index = 0;  // index into the satellite list or the per-link lists
     int prn = 0;         // constellation satellites only
     float frequency_hz = 0;
-    int day_offset = 0;  // whole days from the scenario's date to the day of ut_hours
+    int day_offset = 0;  // whole days from the first step's UT date to the day of ut_hours
     float ut_hours = 0;
     float local_time_hours = 0;
+    int month = 0;  // of the step's UT date, for the ionosphere
     TransmitterPlacement placement;
     std::optional<Vector3> velocity_m_s;  // transmitter velocity, when known
 };
@@ -131,11 +132,11 @@ private:
                 constellation_ = build_galileo_constellation();
             } else {
                 read_almanac(s.almanac_file, constellation_, console_);
-                if (constellation_.satellite_count > 0)
-                    write_almanac_week(constellation_.almanac_weeks[0], files_.history);
-                else
-                    console_.write_line(free_format_line(
-                        {"the almanac file", trimmed(s.almanac_file), "holds no satellite: no link to compute"}));
+                if (constellation_.satellite_count == 0)
+                    throw InputError(std::string(trimmed(s.almanac_file)) +
+                                     ": the almanac holds no satellite record (\"**\" header and its lines): no link "
+                                     "to compute");
+                write_almanac_week(constellation_.almanac_weeks[0], files_.history);
             }
         }
         const int step_count = std::max(1, s.time_step_count);
@@ -180,7 +181,8 @@ private:
         links.reserve(static_cast<std::size_t>(count));
         for (int index = 0; index < count; ++index) {
             PlannedLink link;
-            link.task = s.constellation_run ? satellite_task(index, time) : link_task(index);
+            link.task = s.constellation_run ? satellite_task(index, time) : link_task(index, time);
+            link.task.month = date_after(s.first_step_date, time.days_after_start).month;
             place_link(link);
             if (link.geometry.visible && s.constellation_run) satellites_.mark_visible(index);
             links.push_back(link);
@@ -195,7 +197,7 @@ private:
         task.prn = satellite.prn;
         task.frequency_hz =
             carrier_frequency_hz(scenario_, constellation_.glonass_channels[static_cast<std::size_t>(satellite.slot)]);
-        task.day_offset = time.day - step_time(1, scenario_.time_step_hours, scenario_.start_week_seconds).day;
+        task.day_offset = time.days_after_start;
         task.ut_hours = time.ut_hours;
         task.local_time_hours = local_time_hours(time.ut_hours, scenario_.station_longitude);
         const std::size_t i = static_cast<std::size_t>(index);
@@ -210,12 +212,16 @@ private:
         return task;
     }
 
-    LinkTask link_task(int index) {
+    // A trajectory point carries its own time; a fixed point is seen at
+    // every step's time.
+    LinkTask link_task(int index, const StepTime& time) {
         const std::size_t i = static_cast<std::size_t>(index);
         LinkTask task;
         task.list_index = index;
         task.frequency_hz = scenario_.frequency_hz;
-        task.ut_hours = link_universal_time_hours(scenario_.start_clock_hours, links_.time_hours[i]);
+        task.ut_hours = scenario_.trajectory_run
+                            ? link_universal_time_hours(scenario_.start_clock_hours, links_.time_hours[i])
+                            : time.ut_hours;
         task.local_time_hours = local_time_hours(task.ut_hours, scenario_.station_longitude);
         links_.local_time[i] = task.local_time_hours;
         task.placement = {scenario_.transmitter_kind, links_.latitude[i], links_.longitude[i], links_.altitude[i],
@@ -272,7 +278,7 @@ private:
         const LinkTask& task = link.task;
         LinkSetup setup;
         setup.year = s.year;
-        setup.month = s.month;
+        setup.month = task.month;
         setup.flux = s.flux;
         setup.ut_hours = task.ut_hours;
         setup.local_time_hours = task.local_time_hours;
@@ -357,7 +363,8 @@ private:
         const Scenario& s = scenario_;
         const LinkTask& task = link.task;
         LinkRow row;
-        row.utc_instant = utc_instant_text(s.year, s.month, s.day_of_month,
+        const CalendarDate& first = s.first_step_date;
+        row.utc_instant = utc_instant_text(first.year, first.month, first.day_of_month,
                                            static_cast<double>(task.day_offset) * 86400.0 +
                                                static_cast<double>(task.ut_hours) * 3600.0);
         row.station = s.station_name;

@@ -22,8 +22,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     tavo::TextOutput console(std::cout);
+    tavo::TextOutput warnings(std::cerr, "standard error");
     try {
-        return tavo::run_tavo(parsed.command_line, std::cin, console);
+        return tavo::run_tavo(parsed.command_line, std::cin, console, warnings);
     } catch (const std::exception& error) {
         std::cout.flush();
         std::cerr << "tavo: " << error.what() << '\n';

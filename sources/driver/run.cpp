@@ -9,6 +9,7 @@
 #include "driver/result_files.h"
 #include "driver/run_log.h"
 #include "driver/compute_maps.h"
+#include "magnetic_field/magnetic_field.h"
 #include "magnetic_field/util_mag.h"
 #include "platform/free_format.h"
 #include "platform/parallel.h"
@@ -33,15 +34,22 @@ struct RunScenario {
     LinkLists links;
 };
 
-// Both passes over the project's data.txt.
-RunScenario read_scenario_file(const std::string& project_folder, TextOutput& console, TextOutput& history) {
+// Both passes over the project's data.txt. Its warnings go to `warnings` and
+// the history file; a scenario that lacks what a run needs stops here.
+RunScenario read_scenario_file(const std::string& project_folder, TextOutput& console, TextOutput& history,
+                               TextOutput& warnings) {
     RunScenario run;
     const ScenarioPrescan prescan = prescan_scenario(project_folder, console);
     run.scenario.link_capacity = prescan.link_capacity;
     run.scenario.trajectory_run = prescan.trajectory_run;
     if (prescan.trajectory_run) run.scenario.time_step_count = prescan.time_step_count;
     run.links = LinkLists(run.scenario.link_capacity);
-    read_scenario(project_folder, run.scenario, run.links, console, history);
+    const ScenarioNotes notes = read_scenario(project_folder, run.scenario, run.links, console, history);
+    for (const std::string& warning : notes.warnings) {
+        warnings.write_line("tavo: warning: " + warning);
+        history.write_line(free_format_line({"warning:", warning}));
+    }
+    if (!notes.missing.empty()) throw InputError(notes.missing.front());
     return run;
 }
 
@@ -55,6 +63,17 @@ RunScenario create_scenario_in_dialogue(const std::string& project_folder, std::
         read_trajectory_file(project_folder, created.trajectory_file, run.scenario.link_capacity,
                              run.scenario.transmitter_kind, run.links);
     return run;
+}
+
+// Without a coefficient block for the scenario's year the field would be
+// zero, and so every Faraday rotation.
+void require_field_year(const std::string& program_folder, int year, std::string_view source) {
+    const IgrfCoefficientFile coefficients = IgrfCoefficientFile::read_program_folder(program_folder);
+    const float time = static_cast<float>(year);
+    if (coefficients.blocks().empty() || coefficients.block_for(time) == nullptr ||
+        time < coefficients.blocks().front().first_year)
+        throw InputError(std::string(source) + ": no coefficient block in " + igrf_file_path(program_folder) +
+                         " covers the year " + std::to_string(year) + " of the scenario");
 }
 
 // A new scenario replaces the project's data.txt only when the user agrees;
@@ -145,7 +164,7 @@ std::string_view usage_text() {
 
 std::string_view version_text() { return "tavo 5.1\n"; }
 
-int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& console) {
+int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& console, TextOutput& warnings) {
     CpuInstants cpu_instants{};
     cpu_instants[0] = process_cpu_seconds();
 
@@ -170,9 +189,10 @@ int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& c
     RunLog log(console, files.history);
 
     auto [scenario, links] = create ? create_scenario_in_dialogue(project_folder, input, console, files.history)
-                                    : read_scenario_file(project_folder, console, files.history);
+                                    : read_scenario_file(project_folder, console, files.history, warnings);
 
     require_carrier_frequency(scenario, project_folder + "data.txt");
+    require_field_year(program_folder, scenario.year, project_folder + "data.txt");
     write_geophysical_block(scenario, files.history, console);
 
     if (scenario.maps_run) {

@@ -47,6 +47,7 @@ std::string_view version_text();
 
 // Runs the program and returns its exit status. Input and output failures
 // raise InputError; the files written so far are flushed as they close.
-int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& console);
+// Warnings about the scenario go to `warnings` (standard error).
+int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& console, TextOutput& warnings);
 
 }  // namespace tavo

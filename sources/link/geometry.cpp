@@ -91,9 +91,16 @@ Vector3 orbit_position(const AlmanacRecord& record, float semi_major_axis, float
 
 StepTime step_time(int step, float time_step_hours, float start_week_seconds) {
     StepTime time;
-    time.t = static_cast<float>(step - 1) * time_step_hours * seconds_per_hour + start_week_seconds;
+    // Counted in double: a span of many days in 32-bit seconds would lose the seconds.
+    const double elapsed = static_cast<double>(step - 1) * time_step_hours * seconds_per_hour;
+    const double since_week_start = elapsed + start_week_seconds;
+    const double whole_days = std::floor(since_week_start / seconds_per_day);
+    const double week = static_cast<double>(week_seconds);
+    time.t = static_cast<float>(since_week_start - week * std::floor(since_week_start / week));
     time.day = static_cast<int>(time.t / seconds_per_day);
-    time.ut_hours = (time.t - seconds_per_day * static_cast<float>(time.day)) / seconds_per_hour;
+    time.ut_hours = static_cast<float>((since_week_start - seconds_per_day * whole_days) / seconds_per_hour);
+    time.days_after_start =
+        static_cast<int>(whole_days - std::floor(static_cast<double>(start_week_seconds) / seconds_per_day));
     return time;
 }
 

@@ -24,13 +24,15 @@ using Vector3 = std::array<float, 3>;
 // Time of a step
 
 struct StepTime {
-    float t = 0;         // seconds from the start of the week (Sunday 0 h)
+    float t = 0;         // seconds from the start of the week (Sunday 0 h); wraps at the week's end
     int day = 0;         // whole days in t (truncated)
     float ut_hours = 0;  // universal time within that day (hours)
+    int days_after_start = 0;  // whole UT days from the day of the first step to the day of this one
 };
 
 // Time of step `step` (1, 2, ...): the steps start at `start_week_seconds`
-// (seconds of the week) and follow each other every `time_step_hours` (hours).
+// (seconds of the week) and follow each other every `time_step_hours` (hours);
+// a span may run past midnight and past the week's end.
 StepTime step_time(int step, float time_step_hours, float start_week_seconds);
 
 // Local time at the station (hours, 0 to 24) at universal time `ut_hours`

@@ -7,9 +7,12 @@ namespace tavo {
 
 namespace {
 
+// A UTF-8 byte-order mark (some editors start a file with one) is not part
+// of the first line.
 std::vector<std::string> split_lines(std::string_view text) {
     std::vector<std::string> lines;
-    std::size_t start = 0;
+    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+    std::size_t start = text.starts_with(byte_order_mark) ? byte_order_mark.size() : 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
@@ -79,8 +82,10 @@ std::string TextInput::read_line(std::string_view expected) {
     return lines_[next_++];
 }
 
+std::string TextInput::where() const { return name_ + ", line " + std::to_string(line_number()); }
+
 void TextInput::fail(std::string_view expected) const {
-    throw InputError(name_ + ", line " + std::to_string(line_number()) + ": expected " + std::string(expected));
+    throw InputError(where() + ": expected " + std::string(expected));
 }
 
 TextOutput TextOutput::create(std::string_view path) {

@@ -51,6 +51,8 @@ public:
     std::string read_line(std::string_view expected);
     void rewind() { next_ = 0; }
 
+    // The file and the current line, as messages name them ("data.txt, line 4").
+    std::string where() const;
     // Raises an InputError naming this file and the current line.
     [[noreturn]] void fail(std::string_view expected) const;
 

@@ -461,6 +461,7 @@ struct DayAndTime {
     std::array<int, 6> values{};  // day of month, month, year, hours, minutes, seconds
 
     float clock_hours() const { return degrees_minutes_seconds(values[3], values[4], values[5]); }
+    CalendarDate date() const { return {values[2], values[1], values[0]}; }
 };
 
 struct SimulationSection {
@@ -472,9 +473,9 @@ struct SimulationSection {
     TimeReference reference;
     bool scintillations = false;
 
-    int month() const { return end.values[1]; }
-    int year() const { return end.values[2]; }
-    TimeSpan span() const { return {start.weekday_index, start.clock_hours(), end.clock_hours()}; }
+    TimeSpan span() const {
+        return {start.weekday_index, start.clock_hours(), end.clock_hours(), start.date(), end.date()};
+    }
 };
 
 DayAndTime ask_day_and_time(Dialogue& dialogue, std::string_view day_question, std::string_view date_question) {
@@ -506,8 +507,7 @@ SimulationSection ask_simulation(Dialogue& dialogue) {
         if (section.time_step_hours <= 0)
             dialogue.console().write_line(free_format_line({"the time step should be above 0"}));
     }
-    section.time_step_count =
-        static_cast<int>((section.end.clock_hours() - section.start.clock_hours()) / section.time_step_hours + 1.0f);
+    section.time_step_count = static_cast<int>(section.span().length_hours() / section.time_step_hours + 1.0f);
     dialogue.ask("time unit : tgps, UT, SLT (solar local time i.e. removing the longitude from UT)");
     const std::string unit = dialogue.text(answer_width, "the time unit (tgps, UT or SLT)");
     if (unit.starts_with("tgps")) {
@@ -523,9 +523,9 @@ SimulationSection ask_simulation(Dialogue& dialogue) {
 
     TextOutput& console = dialogue.console();
     console.write(simulation_heading, {});
-    console.write(shown_days, {section.flux, section.start.day_name, section.start.values[0], section.month(),
-                               section.year(), section.end.day_name, section.end.values[0], section.month(),
-                               section.year()});
+    console.write(shown_days, {section.flux, section.start.day_name, section.start.values[0], section.start.values[1],
+                               section.start.values[2], section.end.day_name, section.end.values[0],
+                               section.end.values[1], section.end.values[2]});
     write_time_span_records(section.reference, section.span(), section.time_step_hours, console);
     return section;
 }
@@ -535,8 +535,7 @@ void record_simulation(const SimulationSection& section, TextOutput& data_file) 
     data_file.write(time_keyword, {});
     for (const DayAndTime* day : {&section.start, &section.end}) {
         const std::array<int, 6>& v = day->values;
-        data_file.write(time_line, {weekday_name(day->weekday_index), v[0], section.month(),
-                                    section.year(), v[3], v[4], v[5]});
+        data_file.write(time_line, {weekday_name(day->weekday_index), v[0], v[1], v[2], v[3], v[4], v[5]});
     }
     data_file.write(step_line, {section.step[0], section.step[1], section.step[2]});
     if (section.reference.gps_time) data_file.write(time_reference_block, {"#tgps"});
@@ -548,8 +547,8 @@ void record_simulation(const SimulationSection& section, TextOutput& data_file) 
 void apply_simulation(const SimulationSection& section, Scenario& s) {
     s.flux = section.flux;
     s.day_of_month = section.start.values[0];
-    s.month = section.month();
-    s.year = section.year();
+    s.month = section.start.values[1];
+    s.year = section.start.values[2];
     s.time_step_hours = section.time_step_hours;
     s.time_step_count = section.time_step_count;
     s.scintillations = section.scintillations;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scenario/calendar.h"
+
 namespace tavo {
 
 class TextInput;
@@ -79,6 +81,7 @@ struct Scenario {
     int year = 0;
     int month = 0;
     int day_of_month = 0;
+    CalendarDate first_step_date;  // UT date of the first time step; later steps follow from it
     int map_weekday = 0;      // weekday index of the map date (0 sunday .. 6 saturday)
     float map_ut_hours = 0;   // universal time of a map (hours)
 
@@ -124,15 +127,24 @@ struct TimeSpan {
     int weekday_index = 0;  // 0 sunday .. 6 saturday
     float start_hours = 0;  // clock time of the start (hours)
     float end_hours = 0;    // clock time of the end (hours)
+    CalendarDate start_date;
+    CalendarDate end_date;
+
+    // From the start to the end (hours); the end may be days later.
+    float length_hours() const;
 };
+
+// Longest time span of a run.
+inline constexpr int max_span_days = 366;
 struct TimeReference {
     bool gps_time = false;
     bool universal_time = false;
     bool solar_local_time = false;
 };
 
-// Sets start_week_seconds and start_clock_hours from the time span, in the
-// order GPS time, universal time, solar local time.
+// Sets start_week_seconds, start_clock_hours (the universal time of the
+// start) and first_step_date from the time span, in the order GPS time,
+// universal time, solar local time.
 void apply_time_reference(const TimeReference& reference, const TimeSpan& span, Scenario& scenario);
 
 // The input-data echo to the history file. `frequency_hz` is the frequency
@@ -152,10 +164,18 @@ struct ScenarioPrescan {
 // Writes the path of the file twice to the console.
 ScenarioPrescan prescan_scenario(std::string_view project_folder, TextOutput& console);
 
+// What the full reader has to say beyond the scenario: warnings about lines
+// it read leniently, and what a run of the scenario lacks. Each names the
+// file, and the line where there is one.
+struct ScenarioNotes {
+    std::vector<std::string> warnings;
+    std::vector<std::string> missing;
+};
+
 // Full reader: fills `scenario` (whose prescan fields and caller-owned fields
 // are kept as given) and `links` (sized by the prescan), writes the flux
 // messages to the console and the input-data echo to `history`.
-void read_scenario(std::string_view project_folder, Scenario& scenario, LinkLists& links, TextOutput& console,
+ScenarioNotes read_scenario(std::string_view project_folder, Scenario& scenario, LinkLists& links, TextOutput& console,
                    TextOutput& history);
 
 // Refuses, before any ray is traced, a scenario of links or maps whose

@@ -60,6 +60,29 @@ float megahertz_to_hertz(float megahertz, const TextInput& file) {
     return hertz;
 }
 
+// The ray crosses the ionosphere only well above the largest F2 peak plasma
+// frequency of the model (about 20 MHz); below, the ray bends back.
+constexpr float min_carrier_hz = 100e6f;
+
+float crossing_carrier_hz(float megahertz, const TextInput& file) {
+    const float hertz = megahertz_to_hertz(megahertz, file);
+    if (hertz < min_carrier_hz)
+        file.fail("a carrier of at least" + free_format_line({min_carrier_hz / 1e6f}) +
+                  " MHz (below, the ionosphere reflects the ray), found" + free_format_line({megahertz}) + " MHz");
+    return hertz;
+}
+
+// Powers and losses that leave the receiver a signal to track.
+constexpr float min_power_w = 1e-3f;
+constexpr float max_power_w = 1e9f;
+constexpr float max_losses_db = 100.0f;
+
+float at_or_above_ground(float altitude_km, const TextInput& file, std::string_view what) {
+    if (!(altitude_km >= 0))
+        file.fail(std::string(what) + " altitude (km) at or above the ground, found" + free_format_line({altitude_km}));
+    return altitude_km;
+}
+
 // The tracking model works with the receiver's noise temperature in kelvin.
 constexpr float celsius_to_kelvin = 273.18f;
 
@@ -72,6 +95,40 @@ TextInput open_named_file(const TextInput& scenario_file, const std::string& nam
     } catch (const InputError& error) {
         scenario_file.fail(std::string(what) + " that can be read (" + error.what() + ")");
     }
+}
+
+// The keywords a run cannot do without: the file is lenient about them, the
+// run is not.
+struct GivenKeywords {
+    bool keyword_lines = false;
+    bool time = false;
+    bool flux = false;
+    bool map_flux = false;
+    bool map_date = false;
+};
+
+std::vector<std::string> missing_for_a_run(const Scenario& s, const TimeReference& reference,
+                                           const GivenKeywords& given, const std::string& file) {
+    std::vector<std::string> missing;
+    const auto lacks = [&](const std::string& what) { missing.push_back(file + ": " + what); };
+    if (!given.keyword_lines) {
+        lacks("no keyword line: the scenario is empty");
+        return missing;
+    }
+    if (s.maps_run) {
+        if (!given.map_date) lacks("no #date: a map needs its date and universal time");
+        if (!given.map_flux) lacks("no #maps_flux_number: a map needs the solar flux F10.7");
+        return missing;
+    }
+    if (s.trajectory_run && s.link_count == 0) lacks("the trajectory file holds no point");
+    else if (!s.constellation_run && s.link_count == 0)
+        lacks("no transmitter (#gps, #glonass, #galileo, #fixed_point, #orbit_trajectory) and no #maps_coordinates");
+    if (!s.station_defined) lacks("no #receiver: a links run needs its ground station");
+    if (!given.time) lacks("no #time: a links run needs its date and time span");
+    if (!reference.gps_time && !reference.universal_time && !reference.solar_local_time)
+        lacks("no time reference (#UT, #SLT or #tgps): the times of #time would mean nothing");
+    if (!given.flux) lacks("no #flux_number: the ionosphere needs the solar flux F10.7");
+    return missing;
 }
 
 // The two grid lines of "#maps_coordinates": start and step of the axis in
@@ -96,25 +153,59 @@ MapAxes read_map_axes(TextInput& file) {
     return axes;
 }
 
+// A value the program can use only within [low, high], refused on its line.
+float within(float value, float low, float high, const TextInput& file, std::string_view what) {
+    if (!(value >= low && value <= high))
+        file.fail(std::string(what) + " from" + free_format_line({low}) + " to" + free_format_line({high}) + ", found" +
+                  free_format_line({value}));
+    return value;
+}
+float latitude_within_range(float latitude, const TextInput& file, std::string_view what) {
+    return within(latitude, -90.0f, 90.0f, file, std::string(what) + " latitude (degrees)");
+}
+float longitude_within_range(float longitude, const TextInput& file, std::string_view what) {
+    return within(longitude, -360.0f, 360.0f, file, std::string(what) + " longitude (degrees)");
+}
+
 // A line of the "#time" and "#date" keywords: a weekday name, then day of
 // month, month, year, hours, minutes, seconds.
 struct DatedLine {
     int weekday_index;
     std::array<int, 6> values;  // day of month, month, year, hours, minutes, seconds
 
+    CalendarDate date() const { return {values[2], values[1], values[0]}; }
     float clock_hours() const { return degrees_minutes_seconds(values[3], values[4], values[5]); }
 };
 
-std::optional<DatedLine> read_dated_line(TextInput& file, std::string_view expected) {
+std::string date_text(const CalendarDate& date) {
+    return std::to_string(date.day_of_month) + " " + std::to_string(date.month) + " " + std::to_string(date.year);
+}
+
+// The weekday sets the time of the GPS week and the date the month of the
+// ionosphere; a weekday that is not the date's is used, with a warning.
+DatedLine read_dated_line(TextInput& file, std::string_view expected, std::vector<std::string>& warnings) {
     const std::string line = read_text_line(file, keyword_line_width, expected);
     const std::optional<Weekday> weekday = weekday_at_start(line);
-    if (!weekday) return std::nullopt;
+    if (!weekday)
+        file.fail(std::string(expected) + ": a weekday name (sunday .. saturday) first, found \"" +
+                  std::string(trimmed(line)) + "\"");
     const std::vector<std::string> words = split_words(std::string_view(line).substr(weekday->name_length));
     DatedLine dated{weekday->index, {}};
     for (std::size_t k = 0; k < dated.values.size(); ++k) {
         if (k >= words.size() || !parse_integer(words[k], dated.values[k]))
             file.fail(std::string(expected) + ": six integers after the weekday (day month year hours minutes seconds)");
     }
+    const CalendarDate date = dated.date();
+    if (!is_calendar_date(date))
+        file.fail(std::string(expected) + ": a date that exists (day month year), found " + date_text(date));
+    const auto [hours, minutes, seconds] = std::array{dated.values[3], dated.values[4], dated.values[5]};
+    if (hours < 0 || minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59 || dated.clock_hours() > 24.0f)
+        file.fail(std::string(expected) + ": a clock time from 0 to 24 h (minutes and seconds 0 to 59), found " +
+                  std::to_string(hours) + " " + std::to_string(minutes) + " " + std::to_string(seconds));
+    if (const int actual = weekday_of(date); actual != weekday->index)
+        warnings.push_back(file.where() + ": " + std::string(weekday_name(weekday->index)) + " is not the weekday of " +
+                           date_text(date) + " (a " + std::string(weekday_name(actual)) +
+                           "); the weekday is used, it sets the time of the GPS week");
     return dated;
 }
 
@@ -138,38 +229,53 @@ GeographicPoint from_earth_centred(float x, float y, float z) {
     return {90.0f - std::acos(ratio) * degrees, longitude, (r - earth_radius_km * 1000.0f) / 1000.0f};
 }
 
+// The next point of a trajectory file: a line of four numbers (blank lines
+// are skipped, the rest of a line is ignored); nothing at the end.
+std::optional<std::array<double, 4>> read_trajectory_line(TextInput& file) {
+    while (const std::optional<std::string> line = file.next_line()) {
+        const std::vector<std::string> words = split_words(*line);
+        if (words.empty()) continue;
+        std::array<double, 4> values{};
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            if (k >= words.size()) file.fail("four numbers on each line of a trajectory file");
+            if (!parse_real(words[k], values[k]) || !std::isfinite(values[k]) ||
+                !(std::fabs(values[k]) <= std::numeric_limits<float>::max()))
+                file.fail("numbers of a trajectory point, found \"" + words[k] + "\"");
+        }
+        return values;
+    }
+    return std::nullopt;
+}
+
 // Reads the points of a trajectory file into the lists; form 3 fills the
 // direction lists. Returns the number of points read.
 std::size_t read_trajectory_points(TextInput& file, int form, std::size_t count, bool stop_at_end, LinkLists& links) {
     std::size_t read = 0;
     for (; read < count; ++read) {
-        const std::optional<std::vector<std::string>> group = read_words_or_end(file, 4);
-        if (!group) {
+        const std::optional<std::array<double, 4>> point = read_trajectory_line(file);
+        if (!point) {
             if (stop_at_end) return read;
             file.fail("trajectory point " + std::to_string(read + 1) + " of " + std::to_string(count) +
                       " (four numbers)");
         }
-        const std::vector<std::string>& words = *group;
-        std::array<double, 4> values{};
-        for (std::size_t k = 0; k < 4; ++k)
-            if (!parse_real(words[k], values[k]))
-                file.fail("four numbers for trajectory point " + std::to_string(read + 1) + ", found \"" + words[k] + "\"");
+        const std::array<float, 4> values{static_cast<float>((*point)[0]), static_cast<float>((*point)[1]),
+                                          static_cast<float>((*point)[2]), static_cast<float>((*point)[3])};
         if (form == 1) {
-            const GeographicPoint point = from_earth_centred(static_cast<float>(values[0]), static_cast<float>(values[1]),
-                                                             static_cast<float>(values[2]));
-            links.latitude[read] = point.latitude_deg;
-            links.longitude[read] = point.longitude_deg;
-            links.altitude[read] = point.altitude_km;
+            const GeographicPoint geographic = from_earth_centred(values[0], values[1], values[2]);
+            links.latitude[read] = geographic.latitude_deg;
+            links.longitude[read] = geographic.longitude_deg;
+            links.altitude[read] = at_or_above_ground(geographic.altitude_km, file, "a trajectory point's");
         } else if (form == transmitter_direction_given) {
-            links.azimuth[read] = static_cast<float>(values[0]);
-            links.elevation[read] = static_cast<float>(values[1]);
-            links.altitude[read] = static_cast<float>(values[2]);
+            links.azimuth[read] = within(values[0], -360.0f, 360.0f, file, "a trajectory point's azimuth (degrees)");
+            links.elevation[read] = within(values[1], 0.0f, 90.0f, file,
+                                           "a trajectory point's elevation above the horizon (degrees)");
+            links.altitude[read] = at_or_above_ground(values[2], file, "a trajectory point's");
         } else {
-            links.latitude[read] = static_cast<float>(values[0]);
-            links.longitude[read] = static_cast<float>(values[1]);
-            links.altitude[read] = static_cast<float>(values[2]);
+            links.latitude[read] = latitude_within_range(values[0], file, "a trajectory point's");
+            links.longitude[read] = longitude_within_range(values[1], file, "a trajectory point's");
+            links.altitude[read] = at_or_above_ground(values[2], file, "a trajectory point's");
         }
-        links.time_hours[read] = static_cast<float>(values[3]);
+        links.time_hours[read] = values[3];
     }
     return read;
 }
@@ -232,14 +338,7 @@ ScenarioPrescan prescan_scenario(std::string_view project_folder, TextOutput& co
             const std::string name = read_text_line(file, file_name_width, "the trajectory file name");
             TextInput trajectory = open_named_file(file, name, project_folder, "a trajectory file");
             int points = 0;
-            // Points are counted as the complete groups of three numbers.
-            while (const std::optional<std::vector<std::string>> words = read_words_or_end(trajectory, 3)) {
-                for (const std::string& word : *words) {
-                    double value = 0;
-                    if (!parse_real(word, value)) trajectory.fail("numbers of a trajectory point, found \"" + word + "\"");
-                }
-                ++points;
-            }
+            while (read_trajectory_line(trajectory)) ++points;
             prescan.link_capacity = points;
             prescan.time_step_count = 1;
         } else if (matches(keyword, "#maps_coordinates")) {
@@ -253,17 +352,41 @@ ScenarioPrescan prescan_scenario(std::string_view project_folder, TextOutput& co
     return prescan;
 }
 
+float TimeSpan::length_hours() const {
+    const bool dated = is_calendar_date(start_date) && is_calendar_date(end_date);
+    const long long days = dated ? day_number(end_date) - day_number(start_date) : 0;
+    return static_cast<float>(days) * 24.0f + end_hours - start_hours;
+}
+
 void apply_time_reference(const TimeReference& reference, const TimeSpan& span, Scenario& scenario) {
+    constexpr float seconds_per_week = 7.0f * 86400.0f;
     const float week_seconds = (static_cast<float>(span.weekday_index) * 24.0f + span.start_hours) * 3600.0f;
+    scenario.first_step_date = span.start_date;
     if (reference.gps_time) scenario.start_week_seconds = week_seconds;
     if (reference.universal_time) {
         scenario.start_clock_hours = span.start_hours;
         scenario.start_week_seconds = week_seconds;
     }
     if (reference.solar_local_time) {
-        float clock = span.start_hours - scenario.station_longitude * 24.0f / 360.0f;
-        if (clock < 0) clock += 24.0f;
+        // The station's longitude east or west of Greenwich: the universal
+        // time of the start may fall on the day before or after.
+        const float longitude = scenario.station_longitude > 180.0f ? scenario.station_longitude - 360.0f
+                                                                    : scenario.station_longitude;
+        float clock = span.start_hours - longitude * 24.0f / 360.0f;
+        int day_shift = 0;
+        if (clock < 0) {
+            clock += 24.0f;
+            day_shift = -1;
+        } else if (clock >= 24.0f) {
+            clock -= 24.0f;
+            day_shift = 1;
+        }
         scenario.start_clock_hours = clock;
+        float start = (static_cast<float>(span.weekday_index + day_shift) * 24.0f + clock) * 3600.0f;
+        if (start < 0) start += seconds_per_week;
+        if (start >= seconds_per_week) start -= seconds_per_week;
+        scenario.start_week_seconds = start;
+        if (is_calendar_date(span.start_date)) scenario.first_step_date = date_after(span.start_date, day_shift);
     }
 }
 
@@ -284,8 +407,8 @@ void write_input_echo(const Scenario& scenario, const TimeReference& reference, 
     write_time_span_records(reference, span, scenario.time_step_hours, history);
 }
 
-void read_scenario(std::string_view project_folder, Scenario& scenario, LinkLists& links, TextOutput& console,
-                   TextOutput& history) {
+ScenarioNotes read_scenario(std::string_view project_folder, Scenario& scenario, LinkLists& links,
+                            TextOutput& console, TextOutput& history) {
     Scenario& s = scenario;
     s.maps_run = s.tec_map = s.scint_maps = s.scintillations = false;
     s.constellation_run = s.use_gps = s.use_glonass = s.use_galileo = false;
@@ -301,10 +424,15 @@ void read_scenario(std::string_view project_folder, Scenario& scenario, LinkList
     TimeReference reference;
     TimeSpan span;
     float kept_frequency_hz = 0;
+    ScenarioNotes notes;
+    GivenKeywords given;
 
     TextInput file = TextInput::open_or_empty(data_file_path(project_folder));
     while (const std::optional<std::string> line = file.next_line()) {
+        if (line->find('\0') != std::string::npos)
+            file.fail("a text file (this line holds a NUL byte: data.txt is a binary file?)");
         if (line->empty() || (*line)[0] != '#') continue;
+        given.keyword_lines = true;
         const std::string keyword = keyword_of(*line);
         if (matches(keyword, "#project_name")) {
             read_words(file, 1, "the project name");
@@ -322,6 +450,9 @@ void read_scenario(std::string_view project_folder, Scenario& scenario, LinkList
         } else if (matches(keyword, "#fixed_point")) {
             const std::vector<float> point =
                 read_singles(file, 3, "the fixed point: latitude, longitude (degrees) and altitude (km)");
+            latitude_within_range(point[0], file, "a fixed-point");
+            longitude_within_range(point[1], file, "a fixed-point");
+            at_or_above_ground(point[2], file, "a fixed-point");
             if (links.size() >= 1) {
                 links.latitude[0] = point[0];
                 links.longitude[0] = point[1];
@@ -332,17 +463,20 @@ void read_scenario(std::string_view project_folder, Scenario& scenario, LinkList
         } else if (matches(keyword, "#orbit_trajectory")) {
             const std::string name = read_text_line(file, file_name_width, "the trajectory file name");
             s.transmitter_kind = read_integer(file, "the trajectory file form (1, 2 or 3)");
+            if (s.transmitter_kind < 1 || s.transmitter_kind > 3)
+                file.fail("a trajectory file form of 1, 2 or 3, found " + std::to_string(s.transmitter_kind));
             TextInput trajectory = open_named_file(file, name, project_folder, "a trajectory file");
             read_trajectory_points(trajectory, s.transmitter_kind, links.size(), /*stop_at_end=*/true, links);
             if (s.transmitter_kind == 1) s.transmitter_kind = transmitter_position_given;
             s.link_count = s.link_capacity;
         } else if (matches(keyword, "#power_transmitted")) {
             const float power_w = read_single(file, "the transmitted power (W)");
-            s.transmitted_power_db = 10.0f * std::log10(above_zero(power_w, file, "a transmitted power (W)"));
+            s.transmitted_power_db =
+                10.0f * std::log10(within(power_w, min_power_w, max_power_w, file, "a transmitted power (W)"));
         } else if (matches(keyword, "#frequency")) {
             const std::string band = read_text_line(file, 5, "the frequency band (L1, L2, L5, E1, E2, E5, E6 or Other)");
             if (band == "Other") {
-                kept_frequency_hz = megahertz_to_hertz(read_single(file, "the frequency (MHz)"), file);
+                kept_frequency_hz = crossing_carrier_hz(read_single(file, "the frequency (MHz)"), file);
             } else if (s.use_glonass && band.starts_with("L1")) {
                 s.glonass_l1 = true;
             } else if (s.use_glonass && band.starts_with("L2")) {
@@ -353,7 +487,8 @@ void read_scenario(std::string_view project_folder, Scenario& scenario, LinkList
             s.frequency_hz = kept_frequency_hz;
             s.frequency_step_hz = 0;
         } else if (matches(keyword, "#atmospheric_losses")) {
-            s.atmospheric_losses_db = read_single(file, "the atmospheric losses (dB)");
+            s.atmospheric_losses_db =
+                within(read_single(file, "the atmospheric losses (dB)"), 0.0f, max_losses_db, file, "atmospheric losses (dB)");
         } else if (matches(keyword, "#receiver")) {
             s.station_defined = true;
             s.station_count = 1;
@@ -373,14 +508,17 @@ void read_scenario(std::string_view project_folder, Scenario& scenario, LinkList
             double altitude_m = 0;
             if (!parse_real(position[6], altitude_m))
                 file.fail("the station altitude (m), found \"" + position[6] + "\"");
-            s.station_latitude = degrees_minutes_seconds(angles[0], angles[1], angles[2]);
-            s.station_longitude = degrees_minutes_seconds(angles[3], angles[4], angles[5]);
+            s.station_latitude =
+                latitude_within_range(degrees_minutes_seconds(angles[0], angles[1], angles[2]), file, "a station");
+            s.station_longitude =
+                longitude_within_range(degrees_minutes_seconds(angles[3], angles[4], angles[5]), file, "a station");
             if (s.station_longitude < 0) s.station_longitude += 360.0f;
             s.station_altitude_km = static_cast<float>(altitude_m / 1000.0);
             s.station_gain_pattern = true;
             file.read_line("the antenna pattern line");
             Receiver& receiver = s.receiver;
-            receiver.mask_angle = read_single(file, "the mask elevation angle (degrees)");
+            receiver.mask_angle = within(read_single(file, "the mask elevation angle (degrees)"), 0.0f, 90.0f, file,
+                                         "a mask elevation angle (degrees)");
             const std::vector<float> loop = read_singles(
                 file, 5, "temperature, oscillator noise, (unused), loop natural frequency and insertion loss");
             // The noise temperature (kelvin) goes into a logarithm, the natural frequency into a divisor.
@@ -388,52 +526,54 @@ void read_scenario(std::string_view project_folder, Scenario& scenario, LinkList
                 file.fail("a receiver temperature above" + free_format_line({-celsius_to_kelvin}) +
                           " degrees Celsius, found" + free_format_line({loop[0]}));
             receiver.temperature_c = loop[0];
-            receiver.oscillator_noise = loop[1];
+            receiver.oscillator_noise = within(loop[1], 0.0f, 2.0f * pi, file, "an oscillator phase noise (rad)");
             receiver.loop_natural_frequency_hz = above_zero(loop[3], file, "a loop natural frequency (Hz)");
-            receiver.insertion_loss_db = loop[4];
+            receiver.insertion_loss_db = within(loop[4], 0.0f, max_losses_db, file, "an insertion loss (dB)");
             const std::vector<float> code = read_singles(file, 3, "chip length, DLL bandwidth and correlator spacing");
-            receiver.chip_length_m = code[0];
-            receiver.bandwidth_dll_hz = code[1];
-            receiver.correlator_spacing = code[2];
+            receiver.chip_length_m = above_zero(code[0], file, "a chip length (m)");
+            receiver.bandwidth_dll_hz = above_zero(code[1], file, "a DLL bandwidth (Hz)");
+            receiver.correlator_spacing = within(code[2], std::numeric_limits<float>::min(), 2.0f, file,
+                                                 "a correlator spacing (chips) above zero,");
             const std::vector<float> carrier = read_singles(file, 3, "integration time, PLL bandwidth and loop order");
             receiver.integration_time_s = above_zero(carrier[0], file, "an integration time (s)");
             receiver.bandwidth_pll_hz = above_zero(carrier[1], file, "a PLL bandwidth (Hz)");
-            receiver.loop_order = above_zero(carrier[2], file, "a PLL order");
+            receiver.loop_order = carrier[2];
+            // The scintillation term of the PLL jitter has a value for loop orders above half the
+            // phase spectral index (3): an order 1 loop would have an infinite jitter.
+            if (!(carrier[2] >= 2.0f && carrier[2] <= 9.0f && carrier[2] == std::floor(carrier[2])))
+                file.fail("a PLL order of 2 to 9 (whole number; the tracking jitter has no value for order 1), found" +
+                          free_format_line({carrier[2]}));
         } else if (matches(keyword, "#flux_number")) {
+            given.flux = true;
             s.flux = flux_at_least_65(read_single(file, "the solar flux F10.7"),
                                       "the flux value should not be below 65. has been set to 65.", console);
         } else if (matches(keyword, "#time")) {
-            std::array<int, 6> start{}, end{};
-            bool start_read = false, end_read = false;
-            if (const auto dated = read_dated_line(file, "the start line of #time")) {
-                span.weekday_index = dated->weekday_index;
-                start = dated->values;
-                start_read = true;
-                s.day_of_month = start[0];
-                s.month = start[1];
-                s.year = start[2];
-            }
-            if (const auto dated = read_dated_line(file, "the end line of #time")) {
-                end = dated->values;
-                end_read = true;
-                s.month = end[1];
-                s.year = end[2];
-            }
+            given.time = true;
+            const DatedLine start = read_dated_line(file, "the start line of #time", notes.warnings);
+            const DatedLine end = read_dated_line(file, "the end line of #time", notes.warnings);
+            span.weekday_index = start.weekday_index;
+            span.start_date = start.date();
+            span.end_date = end.date();
+            s.day_of_month = span.start_date.day_of_month;
+            s.month = span.start_date.month;
+            s.year = span.start_date.year;
             const std::vector<int> step = read_integers(file, 3, "the time step (hours minutes seconds)");
             if (!s.trajectory_run) {
-                if (start_read) span.start_hours = degrees_minutes_seconds(start[3], start[4], start[5]);
-                if (end_read) span.end_hours = degrees_minutes_seconds(end[3], end[4], end[5]);
+                span.start_hours = start.clock_hours();
+                span.end_hours = end.clock_hours();
                 s.time_step_hours = degrees_minutes_seconds(step[0], step[1], step[2]);
-                if (!(s.time_step_hours > 0))
+                if (step[0] < 0 || step[1] < 0 || step[2] < 0 || !(s.time_step_hours > 0))
                     file.fail("a time step above zero (the number of steps would be infinite)");
-                if (span.end_hours < span.start_hours)
-                    file.fail("an end of the time span not before its start (start" +
-                              free_format_line({span.start_hours}) + " h, end" + free_format_line({span.end_hours}) +
-                              " h)");
-                const float steps = (span.end_hours - span.start_hours) / s.time_step_hours + 1.0f;
-                if (!(steps < static_cast<float>(std::numeric_limits<int>::max())))
-                    file.fail("a time span of fewer than 2^31 time steps");
-                s.time_step_count = static_cast<int>(steps);
+                const float length_hours = span.length_hours();
+                if (length_hours < 0)
+                    file.fail("an end of the time span not before its start (start " + date_text(span.start_date) +
+                              free_format_line({span.start_hours}) + " h, end " + date_text(span.end_date) +
+                              free_format_line({span.end_hours}) + " h)");
+                if (length_hours > static_cast<float>(max_span_days * 24))
+                    file.fail("a time span of at most " + std::to_string(max_span_days) + " days, found" +
+                              free_format_line({length_hours / 24.0f}) + " days");
+                // At most 366 days of steps of at least a second: the count fits an int.
+                s.time_step_count = static_cast<int>(length_hours / s.time_step_hours + 1.0f);
             }
         } else if (matches(keyword, "#tgps")) {
             reference.gps_time = true;
@@ -445,6 +585,7 @@ void read_scenario(std::string_view project_folder, Scenario& scenario, LinkList
             s.scintillations = true;
         } else if (matches(keyword, "#maps_coordinates")) {
             const int kind = read_integer(file, "the map kind (1, 2 or 3)");
+            if (kind < 1 || kind > 3) file.fail("a map kind of 1, 2 or 3, found " + std::to_string(kind));
             const MapAxes axes = read_map_axes(file);
             const std::vector<int>& latitude = axes.latitude;
             const std::vector<int>& longitude = axes.longitude;
@@ -462,21 +603,30 @@ void read_scenario(std::string_view project_folder, Scenario& scenario, LinkList
                           degrees_minutes_seconds(longitude[0], longitude[1], longitude[2]),
                           degrees_minutes_seconds(longitude[3], longitude[4], longitude[5]),
                           longitude[6]};
+            const float last_latitude = s.map_grid.latitude_start_deg +
+                                        static_cast<float>(latitude[6] - 1) * s.map_grid.latitude_step_deg;
+            if (std::fabs(s.map_grid.latitude_start_deg) > 90.0f || std::fabs(last_latitude) > 90.0f)
+                file.fail("map latitudes within -90 to 90 degrees, found" +
+                          free_format_line({s.map_grid.latitude_start_deg}) + " to" + free_format_line({last_latitude}));
         } else if (matches(keyword, "#maps_frequency")) {
-            kept_frequency_hz = megahertz_to_hertz(read_single(file, "the map frequency (MHz)"), file);
+            kept_frequency_hz = crossing_carrier_hz(read_single(file, "the map frequency (MHz)"), file);
             s.frequency_hz = kept_frequency_hz;
             s.frequency_step_hz = 0;
         } else if (matches(keyword, "#maps_flux_number")) {
+            given.map_flux = true;
             s.flux = flux_at_least_65(read_single(file, "the solar flux F10.7 of the map"),
                                       "the flux value should not be below 65. has been set to 65", console);
         } else if (matches(keyword, "#date")) {
-            if (const auto dated = read_dated_line(file, "the map date line of #date")) {
-                s.map_weekday = dated->weekday_index;
-                s.day_of_month = dated->values[0];
-                s.month = dated->values[1];
-                s.year = dated->values[2];
-                s.map_ut_hours = dated->clock_hours();
-            }
+            given.map_date = true;
+            const DatedLine dated = read_dated_line(file, "the map date line of #date", notes.warnings);
+            s.map_weekday = dated.weekday_index;
+            s.day_of_month = dated.values[0];
+            s.month = dated.values[1];
+            s.year = dated.values[2];
+            s.map_ut_hours = dated.clock_hours();
+        } else {
+            notes.warnings.push_back(file.where() + ": \"" + std::string(trimmed(*line)) +
+                                     "\" is no keyword; the line is skipped");
         }
     }
     // The prescan sized the lists by the last keyword that sizes them: a map
@@ -487,6 +637,8 @@ void read_scenario(std::string_view project_folder, Scenario& scenario, LinkList
                   " points, the lists were sized for " + std::to_string(links.size()) + ")");
     apply_time_reference(reference, span, s);
     write_input_echo(s, reference, span, kept_frequency_hz, !s.maps_run, history);
+    notes.missing = missing_for_a_run(s, reference, given, file.name());
+    return notes;
 }
 
 void require_carrier_frequency(const Scenario& scenario, std::string_view source) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 #include "platform/layout.h"
 #include "platform/text_file.h"
@@ -42,8 +43,14 @@ float degrees_minutes_seconds(int degrees, int minutes, int seconds) {
 }
 
 std::optional<Weekday> weekday_at_start(std::string_view text) {
-    for (std::size_t index = 0; index < weekday_names.size(); ++index)
-        if (text.starts_with(weekday_names[index])) return Weekday{static_cast<int>(index), weekday_names[index].size()};
+    const auto same_letters = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    for (std::size_t index = 0; index < weekday_names.size(); ++index) {
+        const std::string_view name = weekday_names[index];
+        if (text.size() >= name.size() && std::equal(name.begin(), name.end(), text.begin(), same_letters))
+            return Weekday{static_cast<int>(index), name.size()};
+    }
     return std::nullopt;
 }
 

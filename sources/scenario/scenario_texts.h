@@ -15,7 +15,7 @@ namespace tavo {
 // hours, minutes and seconds as hours.
 float degrees_minutes_seconds(int degrees, int minutes, int seconds);
 
-// The weekday name ("sunday" .. "saturday", lower case) a text starts with.
+// The weekday name ("sunday" .. "saturday", in any case) a text starts with.
 struct Weekday {
     int index;                // 0 sunday .. 6 saturday
     std::size_t name_length;  // characters of the name

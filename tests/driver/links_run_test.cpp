@@ -201,20 +201,22 @@ TEST(LinksRun, BadInputStopsWithFileAndLineAndKeepsWhatWasWritten) {
     EXPECT_NE(read_file(project / "Summary.txt").find("Summary of results"), std::string::npos);
 }
 
-TEST(LinksRun, AlmanacWithoutRecordsRunsNoLink) {
+// An almanac without a record would give a run without a link: it stops,
+// naming the almanac, before any link is written.
+TEST(LinksRun, AlmanacWithoutRecordsStopsTheRun) {
     const fs::path project = make_project("test_links_empty_almanac",
                                           "#gps\n../scenarios/test_links_empty_almanac/empty.txt\n#frequency\nL1\n" +
-                                              station_block() + "#time\nfriday 3 1 2020 18 0 0\nfriday 3 1 2020 18 0 0\n"
-                                              "0 30 0\n#UT\n");
+                                              station_block() + "#flux_number\n150\n#time\nfriday 3 1 2020 18 0 0\n"
+                                              "friday 3 1 2020 18 0 0\n0 30 0\n#UT\n");
     std::ofstream(project / "empty.txt") << "no record here\n";
     const testing::ProgramRun run = run_program("links_empty_almanac", "-d test_links_empty_almanac");
-    EXPECT_EQ(run.exit_status, 0) << run.standard_error;
-    EXPECT_NE(run.standard_output.find(" the almanac file ../scenarios/test_links_empty_almanac/empty.txt holds no "
-                                       "satellite: no link to compute\n"),
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.standard_error.find("tavo: ../scenarios/test_links_empty_almanac/empty.txt: the almanac holds no "
+                                      "satellite record"),
+              std::string::npos)
+        << run.standard_error;
+    EXPECT_EQ(read_file(project / "mean_effects_link_budget_synthesis.txt").find("satellites in view"),
               std::string::npos);
-    EXPECT_NE(read_file(project / "mean_effects_link_budget_synthesis.txt").find("  0 satellites in view"),
-              std::string::npos);
-    EXPECT_EQ(read_file(project / "history.txt").find("yuma file for week number"), std::string::npos);
 }
 
 TEST(LinksRun, NewProjectFromTheDialogueRunsAtOnce) {

@@ -146,9 +146,11 @@ TEST_F(ScenarioFileTest, TimeReferences) {
     const std::string station = receiver_block("43 36 0 300 0 0 150.0");
     const Case cases[] = {
         {"#tgps\n", (24 + 2) * 3600.0f, 0.0f},
-        {"#SLT\n", 0.0f, 6.0f},  // start 2 h at longitude 300: 2 - 20 + 24
+        // Start 2 h local time at longitude 300 (60 degrees west): 6 h UT on the same day,
+        // which sets the time of the week too.
+        {"#SLT\n", (24 + 6) * 3600.0f, 6.0f},
         {"#UT\n", (24 + 2) * 3600.0f, 2.0f},
-        {"#SLT\n#UT\n", (24 + 2) * 3600.0f, 6.0f},  // local time is applied last
+        {"#SLT\n#UT\n", (24 + 6) * 3600.0f, 6.0f},  // local time is applied last
     };
     for (const Case& c : cases) {
         const Scenario s = read(station +
@@ -161,13 +163,13 @@ TEST_F(ScenarioFileTest, TimeReferences) {
     EXPECT_FLOAT_EQ(gps.start_week_seconds, 108000.0f);
 }
 
-TEST_F(ScenarioFileTest, UnknownWeekdayKeepsEarlierValues) {
-    const Scenario s = read(
-        "#time\nSaturday 3 1 2004 10 0 0\nsaturday 3 2 2005 12 0 0\n1 0 0\n");
-    EXPECT_EQ(s.day_of_month, 0);  // the start line was not taken
-    EXPECT_EQ(s.month, 2);
-    EXPECT_EQ(s.year, 2005);
-    EXPECT_EQ(s.time_step_count, 13);  // from 0 h to 12 h
+TEST_F(ScenarioFileTest, WeekdaysInAnyCaseAndTheStartDateIsKept) {
+    const Scenario s = read("#time\nSaturday 3 1 2004 10 0 0\nSATURDAY 3 1 2004 12 0 0\n1 0 0\n");
+    EXPECT_EQ(s.day_of_month, 3);
+    EXPECT_EQ(s.month, 1);
+    EXPECT_EQ(s.year, 2004);
+    EXPECT_EQ(s.time_step_count, 3);
+    EXPECT_FLOAT_EQ(s.start_week_seconds, 0.0f);  // no time reference given
 }
 
 TEST_F(ScenarioFileTest, KeywordMatching) {
@@ -275,7 +277,7 @@ TEST_F(ScenarioFileTest, MapRequest) {
         int kind;
         bool tec, scint;
     };
-    for (const Kind k : {Kind{1, false, true}, Kind{3, true, true}, Kind{4, false, false}}) {
+    for (const Kind k : {Kind{1, false, true}, Kind{3, true, true}}) {
         const Scenario m = read("#scintillations\n#maps_coordinates\n" + std::to_string(k.kind) + "\n0 0 0 1 0 0 1\n0 0 0 1 0 0 1\n");
         EXPECT_EQ(m.tec_map, k.tec) << k.kind;
         EXPECT_EQ(m.scint_maps, k.scint) << k.kind;
@@ -284,7 +286,7 @@ TEST_F(ScenarioFileTest, MapRequest) {
 
 TEST_F(ScenarioFileTest, TrajectoryForms) {
     write("form1.txt", "6871200 0 0 0.5\n0 0 6871200 1.0\n");
-    write("form2.txt", "10 20 500 0.0\n11, 21, 510, 0.1 trailing words\n12 22\n 520 0.2\n");
+    write("form2.txt", "10 20 500 0.0\n11, 21, 510, 0.1 trailing words\n\n12 22 520 0.2\n");
     write("form3.txt", "45 30 800 0\n");
     struct Case {
         std::string file;
@@ -325,7 +327,7 @@ TEST_F(ScenarioFileTest, TrajectoryTimeSpanIsNotComputed) {
 }
 
 TEST_F(ScenarioFileTest, TrajectoryFileAfterTheDialogue) {
-    write("track.txt", "6871200 0 0 0.5\n10 20 500 0.0\n");
+    write("track.txt", "6871200 0 0 0.5\n0 6871200 0 0.0\n");
     int kind = 1;
     LinkLists links(2);
     read_trajectory_file(project(), "track.txt   ", 2, kind, links);
@@ -338,9 +340,9 @@ TEST_F(ScenarioFileTest, TrajectoryFileAfterTheDialogue) {
     read_trajectory_file(project(), "track.txt", 2, form3, untouched);  // form 3 reads nothing
     EXPECT_FLOAT_EQ(untouched.altitude[0], 0.0f);
 
-    int form2 = 2;
+    int form1 = 1;
     LinkLists three(3);
-    EXPECT_THROW(read_trajectory_file(project(), "track.txt", 3, form2, three), InputError);  // all points required
+    EXPECT_THROW(read_trajectory_file(project(), "track.txt", 3, form1, three), InputError);  // all points required
 }
 
 TEST_F(ScenarioFileTest, BadInputNamesFileAndLine) {
@@ -362,13 +364,13 @@ TEST_F(ScenarioFileTest, BadInputNamesFileAndLine) {
         {"#receiver\n1\n1\nname\nstatic\n1 2 3 4 5 6 x\n", "line 6: expected the station altitude (m), found \"x\""},
         // Values that would be divided by, or would size the lists, are refused on their line.
         {"#time\nmonday 5 1 2004 8 0 0\nmonday 5 1 2004 6 0 0\n0 15 0\n", "line 4: expected an end of the time span"},
-        {"#time\nmonday 5 1 2004 0 0 0\nmonday 5 1 2004 2000000000 0 0\n0 0 1\n", "fewer than 2^31 time steps"},
+        {"#time\nmonday 5 1 2004 0 0 0\nmonday 5 1 2005 1 0 0\n0 0 1\n", "line 4: expected a time span of at most 366 days, found 366.0417 days"},
         {"#maps_coordinates\n2\n0 0 0 10 0 0 0\n0 0 0 10 0 0 4\n", "line 3: expected a latitude count of the map grid of at least 1, found 0"},
         {"#maps_coordinates\n2\n0 0 0 10 0 0 3\n0 0 0 10 0 0 -4\n", "line 4: expected a longitude count"},
         {"#maps_coordinates\n2\n0 0 0 1 0 0 100000\n0 0 0 1 0 0 100000\n", "at most 1000000 points, found 100000 x 100000"},
         {"#maps_coordinates\n2\n0 0 0 1 0 0 3\n0 0 0 1 0 0 4\n#fixed_point\n0 0 20000\n", "no transmitter keyword after #maps_coordinates"},
-        {"#power_transmitted\n0\n", "line 2: expected a transmitted power (W) above zero, found 0"},
-        {"#power_transmitted\n-10\n", "above zero, found -10"},
+        {"#power_transmitted\n0\n", "line 2: expected a transmitted power (W) from 0.001 to 1e+09, found 0"},
+        {"#power_transmitted\n-10\n", "from 0.001 to 1e+09, found -10"},
         {"#frequency\nOther\n0\n", "line 3: expected a frequency (MHz) above zero"},
         {"#maps_frequency\n-1575.42\n", "line 2: expected a frequency (MHz) above zero"},
         {"#flux_number\n1e39\n", "line 2: expected the solar flux F10.7, a number within the range of a 32-bit real"},

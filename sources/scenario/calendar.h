@@ -1,0 +1,28 @@
+// Dates of the Gregorian calendar, for time spans that cross midnight and
+// last several days.
+#pragma once
+
+namespace tavo {
+
+struct CalendarDate {
+    int year = 0;
+    int month = 0;         // 1 .. 12
+    int day_of_month = 0;  // 1 .. 31
+};
+
+// Days in `month` (1 .. 12) of `year`.
+int days_in_month(int year, int month);
+
+// A date that exists (years 1 to 9999).
+bool is_calendar_date(const CalendarDate& date);
+
+// Days from 1 January 1970 to `date` (negative before).
+long long day_number(const CalendarDate& date);
+
+// The date `days` days after `date` (before when negative).
+CalendarDate date_after(const CalendarDate& date, long long days);
+
+// Weekday of `date`: 0 sunday .. 6 saturday.
+int weekday_of(const CalendarDate& date);
+
+}  // namespace tavo
