@@ -151,7 +151,7 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
                     setup.corrected_geomagnetic = &*corrected_geomagnetic;
                     setup.project_folder = std::string(folder_text_width, ' ');
                 }
-                link.effects = link_effects(link.geometry, station, setup, worker);
+                link.effects = link_effects(link.geometry, setup, worker);
                 if (link.effects->ray_overflow) throw RayPathOverflow();
                 if (keep_path)
                     for (int p = 0; p < worker.ray_path.point_count; ++p)
@@ -197,13 +197,12 @@ void add_link(py::module_& module) {
     using namespace pybind11::literals;
     py::class_<LinkBudget>(module, "LinkBudget")
         .def(py::init([](float transmitted_power_w, float atmospheric_losses_db, bool transmitter_gain_pattern,
-                         bool station_gain_pattern, bool galileo) {
+                         bool galileo) {
                  // The transmitted power in dB as the scenario reader converts it.
                  return LinkBudget{10.0f * std::log10(transmitted_power_w), atmospheric_losses_db,
-                                   transmitter_gain_pattern, station_gain_pattern, galileo};
+                                   transmitter_gain_pattern, galileo};
              }),
-             "transmitted_power_w"_a, "atmospheric_losses_db"_a, "transmitter_gain_pattern"_a,
-             "station_gain_pattern"_a, "galileo"_a);
+             "transmitted_power_w"_a, "atmospheric_losses_db"_a, "transmitter_gain_pattern"_a, "galileo"_a);
     module.def("receiver_defaults", [] {
         const Receiver receiver;
         py::dict defaults;

@@ -285,14 +285,13 @@ private:
         setup.frequency_hz = task.frequency_hz;
         setup.transmitter_altitude_km = link.location.altitude_km;
         setup.velocity_m_s = link.velocity_m_s;
-        setup.budget = {s.transmitted_power_db, s.atmospheric_losses_db, s.transmitter_gain_pattern,
-                        s.station_gain_pattern, s.use_galileo};
+        setup.budget = {s.transmitted_power_db, s.atmospheric_losses_db, s.transmitter_gain_pattern, s.use_galileo};
         if (s.scintillations) {
             setup.receiver = &s.receiver;
             setup.corrected_geomagnetic = context_.corrected_geomagnetic;
             setup.project_folder = fixed_text(context_.project_folder, folder_text_width);
         }
-        return link_effects(link.geometry, station_, setup, worker);
+        return link_effects(link.geometry, setup, worker);
     }
 
     // The records that open a frequency pass.

@@ -10,8 +10,7 @@ LinkWorker::LinkWorker(const std::string& program_folder, const IgrfCoefficientF
     field.init_geomagnetic_field(field_coefficients, static_cast<float>(year));
 }
 
-LinkEffects link_effects(const LinkGeometry& geometry, const StationFrame& station, const LinkSetup& setup,
-                         LinkWorker& worker) {
+LinkEffects link_effects(const LinkGeometry& geometry, const LinkSetup& setup, LinkWorker& worker) {
     const float k = wave_number(setup.frequency_hz);
     LinkEffects effects;
     const LinkConditions conditions{{setup.month, setup.flux, setup.ut_hours, k}, setup.frequency_hz,
@@ -25,7 +24,7 @@ LinkEffects link_effects(const LinkGeometry& geometry, const StationFrame& stati
     }
     effects.mean_effects.doppler_hz =
         setup.velocity_m_s ? doppler_shift(geometry.line_of_sight, *setup.velocity_m_s, k) : 0.0f;
-    effects.mean_effects.received_power_db = received_power(geometry, station.up, setup.frequency_hz, setup.budget);
+    effects.mean_effects.received_power_db = received_power(geometry, setup.frequency_hz, setup.budget);
     if (setup.receiver == nullptr) return effects;
     ScintillationInputs inputs;
     inputs.path = &worker.ray_path;

@@ -54,9 +54,8 @@ struct LinkEffects {
     bool ray_overflow = false;  // the ray used every point of its path; nothing else is computed
 };
 
-// The effects of the visible link `geometry` from `station`; the traced ray
-// stays in worker.ray_path.
-LinkEffects link_effects(const LinkGeometry& geometry, const StationFrame& station, const LinkSetup& setup,
-                         LinkWorker& worker);
+// The effects of the visible link `geometry`; the traced ray stays in
+// worker.ray_path.
+LinkEffects link_effects(const LinkGeometry& geometry, const LinkSetup& setup, LinkWorker& worker);
 
 }  // namespace tavo

@@ -153,16 +153,13 @@ float transmit_antenna_gain(float angle_deg, bool galileo) {
     return gain;
 }
 
-float received_power(const LinkGeometry& geometry, const Vector3& station_up, float frequency_hz,
-                     const LinkBudget& budget) {
-    const auto angle_deg = [](float cosine) { return degrees_of(std::acos(std::clamp(cosine, -1.0f, 1.0f))); };
-    const float off_boresight = angle_deg(dot(geometry.line_of_sight, geometry.transmitter_direction));
-    const float zenith = angle_deg(dot(geometry.line_of_sight, station_up));
+float received_power(const LinkGeometry& geometry, float frequency_hz, const LinkBudget& budget) {
+    const float off_boresight = degrees_of(
+        std::acos(std::clamp(dot(geometry.line_of_sight, geometry.transmitter_direction), -1.0f, 1.0f)));
     const float wavelength = speed_of_light / frequency_hz;
     float power = budget.transmitted_power_db +
                   20.0f * std::log10(wavelength / (4.0f * pi * geometry.distance_m)) - budget.atmospheric_losses_db;
     if (budget.transmitter_gain_pattern) power += transmit_antenna_gain(off_boresight, budget.galileo);
-    if (budget.station_gain_pattern) power += transmit_antenna_gain(zenith, budget.galileo);
     return power;
 }
 

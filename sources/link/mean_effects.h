@@ -111,14 +111,13 @@ struct LinkBudget {
     float transmitted_power_db = 0;
     float atmospheric_losses_db = 0;
     bool transmitter_gain_pattern = true;
-    bool station_gain_pattern = true;
     bool galileo = false;  // chooses the antenna gain table
 };
 
-// Received power (dB) over the distance of the link, with the antenna gains
-// at the off-boresight angle seen from the transmitter and at the zenith
-// angle of the link at the station (`station_up`: radial unit vector).
-float received_power(const LinkGeometry& geometry, const Vector3& station_up, float frequency_hz,
-                     const LinkBudget& budget);
+// Received power (dB) over the distance of the link, with the transmit
+// antenna gain at the off-boresight angle seen from the transmitter. The
+// station's antenna has the standard isotropic pattern: 0 dBi in every
+// direction.
+float received_power(const LinkGeometry& geometry, float frequency_hz, const LinkBudget& budget);
 
 }  // namespace tavo

@@ -92,7 +92,6 @@ struct Scenario {
     float frequency_step_hz = 0;
     float atmospheric_losses_db = 0.5f;
     bool transmitter_gain_pattern = true;
-    bool station_gain_pattern = true;
 
     // The ground station (a scenario holds one).
     bool station_defined = false;

@@ -413,7 +413,7 @@ ScenarioNotes read_scenario(std::string_view project_folder, Scenario& scenario,
     s.maps_run = s.tec_map = s.scint_maps = s.scintillations = false;
     s.constellation_run = s.use_gps = s.use_glonass = s.use_galileo = false;
     s.start_week_seconds = 0;
-    s.transmitter_gain_pattern = s.station_gain_pattern = true;
+    s.transmitter_gain_pattern = true;
     s.transmitted_power_db = 20.0f;
     s.atmospheric_losses_db = 0.5f;
     const float temperature_c = s.receiver.temperature_c;
@@ -514,7 +514,6 @@ ScenarioNotes read_scenario(std::string_view project_folder, Scenario& scenario,
                 longitude_within_range(degrees_minutes_seconds(angles[3], angles[4], angles[5]), file, "a station");
             if (s.station_longitude < 0) s.station_longitude += 360.0f;
             s.station_altitude_km = static_cast<float>(altitude_m / 1000.0);
-            s.station_gain_pattern = true;
             file.read_line("the antenna pattern line");
             Receiver& receiver = s.receiver;
             receiver.mask_angle = within(read_single(file, "the mask elevation angle (degrees)"), 0.0f, 90.0f, file,

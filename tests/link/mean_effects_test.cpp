@@ -139,15 +139,22 @@ TEST(MeanEffects, TransmitAntennaGains) {
 }
 
 TEST(MeanEffects, ReceivedPowerOfAZenithLink) {
+    // The transmitter sees the station on boresight (12.7 dB, or 13.7 dB for
+    // Galileo); the station's isotropic antenna adds 0 dBi.
     const LinkGeometry geometry = vertical_link(20000.0f);
-    const StationFrame station = station_frame(10.0f, 20.0f, 0.0f);
-    const LinkBudget budget{20.0f, 0.5f, true, true, false};
     const double wavelength = 3e8 / l1_hz;
     const double free_space = 20 * std::log10(wavelength / (4 * M_PI * geometry.distance_m));
-    // Both angles are 0: the boresight gain counts twice.
-    EXPECT_NEAR(received_power(geometry, station.up, l1_hz, budget), 12.7 + 20.0 + 12.7 + free_space - 0.5, 1e-3);
-    const LinkBudget no_patterns{20.0f, 0.5f, false, false, false};
-    EXPECT_NEAR(received_power(geometry, station.up, l1_hz, no_patterns), 20.0 + free_space - 0.5, 1e-3);
+    struct Case {
+        LinkBudget budget;
+        double expected_db;
+    };
+    const Case cases[] = {
+        {{20.0f, 0.5f, true, false}, 20.0 + 12.7 + free_space - 0.5},
+        {{17.0f, 1.0f, true, true}, 17.0 + 13.7 + free_space - 1.0},
+        {{20.0f, 0.5f, false, false}, 20.0 + free_space - 0.5},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(received_power(geometry, l1_hz, c.budget), c.expected_db, 1e-3) << c.expected_db;
 }
 
 TEST(MeanEffects, DopplerShiftOfAnApproachingTransmitter) {

@@ -236,7 +236,7 @@ def _calendar(time):
 
 def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz, flux, scintillation=False,
                receiver: Receiver | None = None, transmitted_power_w=100.0, atmospheric_losses_db=0.5,
-               transmitter_gain_pattern=True, station_gain_pattern=True, galileo=False, path=False,
+               transmitter_gain_pattern=True, galileo=False, path=False,
                data_folder=None, threads=None) -> Record:
     """The ray of a link traced from a station to a transmitter through the
     model ionosphere, as a run traces it.
@@ -251,8 +251,9 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
 
     scintillation: also compute the scintillation effects, for `receiver`
     (default Receiver()). The link budget: transmitted_power_w (W),
-    atmospheric_losses_db (dB), the antenna gain patterns of the transmitter
-    and of the station (the Galileo table when galileo, the GPS one otherwise).
+    atmospheric_losses_db (dB), the antenna gain pattern of the transmitter
+    (the Galileo table when galileo, the GPS one otherwise); the station's
+    antenna is isotropic (0 dBi).
 
     Returns a Record of numbers (arrays for arrays of arguments):
       visible, elevation_deg, azimuth_deg, distance_m (station to transmitter),
@@ -281,8 +282,7 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
     flat = [np.ascontiguousarray(a).ravel() for a in arrays[:10]]
     if velocity is not None:
         velocity = np.ascontiguousarray(np.broadcast_to(velocity, shape + (3,))).reshape(-1, 3)
-    budget = _tavo.LinkBudget(transmitted_power_w, atmospheric_losses_db, transmitter_gain_pattern,
-                              station_gain_pattern, galileo)
+    budget = _tavo.LinkBudget(transmitted_power_w, atmospheric_losses_db, transmitter_gain_pattern, galileo)
     receiver_fields = dataclasses.asdict(receiver or Receiver()) if scintillation else None
     result = _tavo.trace_links(
         station.latitude_deg, station.longitude_deg, station.altitude_km, station.mask_angle_deg, kind,
