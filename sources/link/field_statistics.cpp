@@ -89,4 +89,9 @@ float structure_function_at(std::span<const float> x, int lag) {
     return sum / static_cast<float>(n);
 }
 
+float arrival_angle_fluctuation(std::span<const float> phase, float sample_spacing_m, float wave_number_rad_m) {
+    const float gradient_step = wave_number_rad_m * sample_spacing_m;
+    return std::sqrt(structure_function_at(phase, 1) / (gradient_step * gradient_step));
+}
+
 }  // namespace tavo

@@ -20,6 +20,14 @@ int first_lag_below(std::span<const std::complex<float>> field, float threshold)
 // double-precision transform; the field's length is a power of two.
 std::vector<double> autocorrelation_magnitudes(std::span<const std::complex<float>> field);
 
+// Arrival-angle fluctuation (rad): the r.m.s. difference of neighbouring
+// phase samples over the wave number times their spacing, that is the r.m.s.
+// phase gradient over k.
+//   phase: the (detrended) phase of the field (rad), at samples
+//     `sample_spacing_m` apart (m).
+//   wave_number_rad_m: the carrier's wave number (rad/m).
+float arrival_angle_fluctuation(std::span<const float> phase, float sample_spacing_m, float wave_number_rad_m);
+
 // One value of the circular structure function, (1/n) sum (x(i + lag) - x(i))^2,
 // summed as STRUCT sums it (`lag` in samples).
 float structure_function_at(std::span<const float> x, int lag);

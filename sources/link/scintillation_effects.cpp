@@ -17,11 +17,71 @@ namespace {
 // The 15 degree phase-jitter threshold of the loop (rad).
 constexpr float loss_of_lock_phase = pi / 12.0f;
 constexpr int fading_grid_points = 1200;
+// From this Nakagami m on the fading is too shallow to count: the signal is
+// taken as steady (amplitude 1).
+constexpr float steady_signal_m = 20.0f;
+// Up to m = 2 (S4 from sqrt(1/2) on) the fading average of the loops'
+// squaring-loss terms, in 1/amplitude^4, has no finite value: the loop is
+// taken as lost.
+constexpr float lost_loop_m = 2.0f;
 
-// Nakagami-m amplitude density of unit mean power.
-float nakagami_density(float x, float m, float gamma_m) {
-    if (m >= 20.0f || m * x * x >= 20.0f) return 0.0f;
-    return 2.0f * std::pow(m, m) * std::pow(x, 2.0f * m - 1.0f) * std::exp(-m * x * x) / gamma_m;
+// Nakagami-m amplitude density of unit mean power, 2 m^m x^(2m-1) e^(-m x^2) / Gamma(m),
+// through its logarithm: the powers alone overflow on the grid's upper part.
+float nakagami_density(float x, float m, float log_gamma_m) {
+    return std::exp(std::log(2.0f) + m * std::log(m) + (2.0f * m - 1.0f) * std::log(x) - m * x * x - log_gamma_m);
+}
+
+// Thermal-noise variances of the two loops for a carrier to noise-density
+// ratio `signal_hz` (Hz, linear): of the PLL (rad^2) and of the DLL (chips^2).
+struct LoopNoise {
+    float pll_bandwidth_hz, dll_bandwidth_hz, correlator_spacing, integration_time_s;
+
+    float pll_variance(float signal_hz) const {
+        return pll_bandwidth_hz * (1.0f + 1.0f / (2.0f * integration_time_s * signal_hz)) / signal_hz;
+    }
+    float dll_variance(float signal_hz) const {
+        return dll_bandwidth_hz * correlator_spacing * (1.0f + 1.0f / (integration_time_s * signal_hz)) /
+               (2.0f * signal_hz);
+    }
+};
+
+// The thermal variances averaged over the fading of the amplitude, and the
+// probability that the signal power falls below the loss-of-lock threshold
+// (relative to the mean power).
+struct FadedNoise {
+    float pll_variance, dll_variance, loss_of_lock_probability;
+};
+
+FadedNoise steady_signal(const LoopNoise& noise, float carrier_to_noise_density, float threshold) {
+    return {noise.pll_variance(carrier_to_noise_density), noise.dll_variance(carrier_to_noise_density),
+            threshold < 1.0f ? 0.0f : 1.0f};
+}
+
+// Integration over the amplitude x on the grid x_1 = 0.001, x_i = x_(i-1) 10^0.005
+// (right-point rule). A threshold beyond the grid is above nearly every
+// fade: the probability is then the whole of the density.
+FadedNoise nakagami_fading(const LoopNoise& noise, float carrier_to_noise_density, float threshold, float m) {
+    const float log_gamma_m = GAMMALN(m);
+    FadedNoise faded{0, 0, 0};
+    float cumulative = 0;
+    bool threshold_passed = false;
+    float x = 0.001f;
+    const float ratio = std::pow(10.0f, 0.005f);
+    for (int i = 2; i <= fading_grid_points; ++i) {
+        const float previous = x;
+        x *= ratio;
+        const float weight = nakagami_density(x, m, log_gamma_m) * (x - previous);
+        const float signal = carrier_to_noise_density * x * x;
+        cumulative += weight;
+        faded.pll_variance += weight * noise.pll_variance(signal);
+        faded.dll_variance += weight * noise.dll_variance(signal);
+        if (!threshold_passed && x * x > threshold) {
+            threshold_passed = true;
+            faded.loss_of_lock_probability = cumulative;
+        }
+    }
+    if (!threshold_passed) faded.loss_of_lock_probability = cumulative;
+    return faded;
 }
 
 }  // namespace
@@ -34,41 +94,35 @@ TrackingPerformance tracking_performance(float s4, float sigma_phi, const Receiv
     const float b = receiver.bandwidth_pll_hz;
     const float tau = receiver.integration_time_s;
     TrackingPerformance result;
+    // C/N in the PLL bandwidth is what the record shows; the loop formulas
+    // take the carrier to noise-density ratio C/N0 = C/N + 10 log10 B (Hz).
     result.carrier_to_noise_db =
         received_power_db - receiver.insertion_loss_db - 10.0f * std::log10(1.38e-23f * noise_temperature * b);
-    const float rho = std::pow(10.0f, result.carrier_to_noise_db / 10.0f);
+    const float carrier_to_noise_density = std::pow(10.0f, (result.carrier_to_noise_db + 10.0f * std::log10(b)) / 10.0f);
     const float theta2 = loss_of_lock_phase * loss_of_lock_phase;
-    const float threshold = b * (1.0f + std::sqrt(1.0f + 2.0f * theta2 / (b * tau))) / (2.0f * rho * theta2);
+    // The signal power (relative to the mean) at which the thermal PLL
+    // variance reaches theta^2.
+    const float threshold =
+        b * (1.0f + std::sqrt(1.0f + 2.0f * theta2 / (b * tau))) / (2.0f * carrier_to_noise_density * theta2);
 
     const float m = 1.0f / (s4 * s4);
-    const float gamma_m = m < 20.0f ? GAMMA(m) : 1.0f;
-    float cumulative = 0, pll_variance = 0, dll_variance = 0;
-    bool threshold_passed = false;
-    float x = 0.001f;
-    const float ratio = std::pow(10.0f, 0.005f);
-    for (int i = 2; i <= fading_grid_points; ++i) {
-        const float previous = x;
-        x *= ratio;
-        const float weight = nakagami_density(x, m, gamma_m) * (x - previous);
-        const float signal = rho * x * x;
-        cumulative += weight;
-        pll_variance += weight * b * (1.0f + 1.0f / (2.0f * tau * signal)) / signal;
-        dll_variance += weight * receiver.bandwidth_dll_hz * receiver.correlator_spacing *
-                        (1.0f + 1.0f / (tau * signal)) / (2.0f * signal);
-        if (!threshold_passed && x * x > threshold) {
-            threshold_passed = true;
-            result.loss_of_lock_probability = cumulative;
-        }
+    if (m <= lost_loop_m) {
+        result.loss_of_lock_probability = 1.0f;
+        return result;  // no finite jitter: written 0
     }
+    const LoopNoise noise{b, receiver.bandwidth_dll_hz, receiver.correlator_spacing, tau};
+    const FadedNoise faded = m >= steady_signal_m ? steady_signal(noise, carrier_to_noise_density, threshold)
+                                                  : nakagami_fading(noise, carrier_to_noise_density, threshold, m);
+    result.loss_of_lock_probability = faded.loss_of_lock_probability;
     const float k_l = receiver.loop_order;
     const float scintillation_term =
         pi * spectral_strength /
         (k_l * std::pow(receiver.loop_natural_frequency_hz, p - 1.0f) *
          std::sin((2.0f * k_l + 1.0f - p) * pi / (2.0f * k_l)));
-    result.pll_jitter_deg =
-        std::sqrt(scintillation_term + pll_variance + receiver.oscillator_noise * receiver.oscillator_noise) * 180.0f /
-        pi;
-    result.dll_jitter_m = std::sqrt(dll_variance) * receiver.chip_length_m;
+    result.pll_jitter_deg = std::sqrt(scintillation_term + faded.pll_variance +
+                                      receiver.oscillator_noise * receiver.oscillator_noise) *
+                            180.0f / pi;
+    result.dll_jitter_m = std::sqrt(faded.dll_variance) * receiver.chip_length_m;
     return result;
 }
 
@@ -103,23 +157,21 @@ ReceivedField receive_through_screen(float phase_variance, float screen_distance
     return received;
 }
 
-ScintillationEffects scintillation_effects(const ScintillationInputs& in) {
-    ScintillationEffects effects;
-    const RayPath& path = *in.path;
-    float screen_distance = 0, variance = 0;
-    EQLAYER(&path.point_count, &in.local_time_hours, &screen_distance, &variance, path.columns.data(),
-            path.density.data(), &in.wave_number_rad_m, in.corrected_geomagnetic->data());
-    if (!(variance > 0)) return effects;
-    effects.layer_active = true;
+namespace {
 
+// The statistics of the field received through the equivalent layer of
+// `variance` (rad^2) at `screen_distance` (m).
+void add_field_effects(const ScintillationInputs& in, float screen_distance, float variance,
+                       ScintillationEffects& effects) {
+    effects.layer_active = true;
     const ReceivedField received = receive_through_screen(variance, screen_distance, in.wave_number_rad_m,
                                                           in.project_folder);
     effects.sigma_phi_rad = received.sigma_phi_rad;
     effects.s4 = received.s4;
     variance = received.phase_variance;
     const float k = in.wave_number_rad_m;
-    const float x2 = received.x_axis[1];
-    const float arrival_angle_rad = std::sqrt(structure_function_at(received.detrended_phase, 1) / ((k * x2) * (k * x2)));
+    const float sample_spacing = received.x_axis[1] - received.x_axis[0];
+    const float arrival_angle_rad = arrival_angle_fluctuation(received.detrended_phase, sample_spacing, k);
     const int decorrelation = first_lag_below(received.field, 0.5f);
     effects.coherence_length_m =
         decorrelation > 0 ? static_cast<float>(decorrelation - 1) * screen_sample_spacing_m : 0.0f;
@@ -137,6 +189,19 @@ ScintillationEffects scintillation_effects(const ScintillationInputs& in) {
     effects.coherence_time_s = coherence / drift_speed;
     effects.coherence_bandwidth = effects.sigma_phi_rad > 0 ? std::sqrt(2.0f) / effects.sigma_phi_rad : 0.0f;
     effects.arrival_angle_mrad = arrival_angle_rad * 1000.0f;
+}
+
+}  // namespace
+
+ScintillationEffects scintillation_effects(const ScintillationInputs& in) {
+    ScintillationEffects effects;
+    const RayPath& path = *in.path;
+    float screen_distance = 0, variance = 0;
+    EQLAYER(&path.point_count, &in.local_time_hours, &screen_distance, &variance, path.columns.data(),
+            path.density.data(), &in.wave_number_rad_m, in.corrected_geomagnetic->data());
+    // Without irregularities S4, sigma-phi and the spreads stay 0: the
+    // receiver tracks the undisturbed carrier.
+    if (variance > 0) add_field_effects(in, screen_distance, variance, effects);
 
     const TrackingPerformance tracking = tracking_performance(effects.s4, effects.sigma_phi_rad, *in.receiver,
                                                               in.received_power_db, phase_spectral_index);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "link/field_statistics.h"
@@ -118,37 +119,144 @@ TEST(FieldStatistics, CoherenceLengthFollowsTheScreenStatistics) {
     }
 }
 
+TEST(FieldStatistics, ArrivalAngleIsTheRmsPhaseGradientOverK) {
+    // phase = a cos(K x): the gradient's r.m.s. is a K / sqrt(2), the angle
+    // that over k. The spacing is the samples' own, not a coordinate.
+    const float k = wave_number(1.57542e9f);
+    struct Case {
+        double amplitude_rad, period_m, spacing_m;
+    };
+    for (const Case c : {Case{0.5, 500.0, 2500.0 / 16384}, Case{2.0, 100.0, 2500.0 / 16384}, Case{0.1, 40.0, 0.05}}) {
+        const double big_k = 2 * M_PI / c.period_m;
+        const auto samples = static_cast<std::size_t>(std::lround(100 * c.period_m / c.spacing_m));
+        std::vector<float> phase(samples);
+        for (std::size_t j = 0; j < samples; ++j) phase[j] = static_cast<float>(c.amplitude_rad * std::cos(big_k * j * c.spacing_m));
+        const double expected = c.amplitude_rad * big_k / (std::sqrt(2.0) * k);
+        EXPECT_NEAR(arrival_angle_fluctuation(phase, static_cast<float>(c.spacing_m), k), expected, 2e-3 * expected)
+            << c.period_m;
+    }
+}
+
 Receiver receiver() { return Receiver{}; }
 
-TEST(TrackingPerformance, WeakScintillationLeavesOnlyTheLoopTerms) {
-    // S4 = 0.2: m = 25, the fading density is 0 on the whole grid.
-    const Receiver r = receiver();
-    const float sigma_phi = 0.3f;
-    const TrackingPerformance t = tracking_performance(0.2f, sigma_phi, r, -130.0f, 3.0f);
-    EXPECT_EQ(t.loss_of_lock_probability, 0.0f);
-    EXPECT_EQ(t.dll_jitter_m, 0.0f);
-    const double spectral_strength = sigma_phi * sigma_phi * 2.0 / (2.0 * 100.0);
-    const double scintillation =
-        M_PI * spectral_strength / (3.0 * std::pow(1.91, 2.0) * std::sin((2 * 3.0 + 1 - 3) * M_PI / (2 * 3.0)));
-    EXPECT_NEAR(t.pll_jitter_deg, std::sqrt(scintillation + 0.122 * 0.122) * 180 / M_PI, 1e-3);
-    // C/N = P - insertion loss - 10 log10(k T B).
-    EXPECT_NEAR(t.carrier_to_noise_db, -130.0 - 2.5 - 10 * std::log10(1.38e-23 * 273.18 * 10.0), 1e-3);
+// The loop model, computed here on its own: the carrier to noise-density
+// ratio C/N0 = P - insertion loss - 10 log10(k T) (Hz, linear), the thermal
+// variances of a steady carrier, and their averages over Nakagami-m fading,
+// E[1/x^2] = m / (m - 1) and E[1/x^4] = m^2 / ((m - 1)(m - 2)).
+struct LoopModel {
+    Receiver r = receiver();
+    double power_db;
+
+    double carrier_to_noise_db() const {
+        return power_db - r.insertion_loss_db - 10 * std::log10(1.38e-23 * (r.temperature_c + 273.18) * r.bandwidth_pll_hz);
+    }
+    double carrier_to_noise_density() const { return std::pow(10.0, (power_db - r.insertion_loss_db - 10 * std::log10(1.38e-23 * (r.temperature_c + 273.18))) / 10); }
+    double inverse_square_mean(double m) const { return std::isinf(m) ? 1.0 : m / (m - 1); }
+    double inverse_fourth_mean(double m) const { return std::isinf(m) ? 1.0 : m * m / ((m - 1) * (m - 2)); }
+    double pll_variance(double m) const {
+        const double s = carrier_to_noise_density();
+        return r.bandwidth_pll_hz / s * inverse_square_mean(m) +
+               r.bandwidth_pll_hz / (2 * r.integration_time_s * s * s) * inverse_fourth_mean(m);
+    }
+    double dll_jitter_m(double m) const {
+        const double s = carrier_to_noise_density(), bd = r.bandwidth_dll_hz, d = r.correlator_spacing;
+        return std::sqrt(bd * d / (2 * s) * inverse_square_mean(m) +
+                         bd * d / (2 * r.integration_time_s * s * s) * inverse_fourth_mean(m)) * r.chip_length_m;
+    }
+    double scintillation_variance(double sigma_phi) const {
+        const double strength = sigma_phi * sigma_phi * 2.0 / (2.0 * 100.0), kl = r.loop_order;
+        return M_PI * strength / (kl * std::pow(r.loop_natural_frequency_hz, 2.0) * std::sin((2 * kl + 1 - 3) * M_PI / (2 * kl)));
+    }
+    double pll_jitter_deg(double m, double sigma_phi) const {
+        return std::sqrt(scintillation_variance(sigma_phi) + pll_variance(m) + r.oscillator_noise * r.oscillator_noise) * 180 / M_PI;
+    }
+    // Signal power (relative to the mean) below which the thermal PLL jitter exceeds 15 degrees.
+    double threshold() const {
+        const double b = r.bandwidth_pll_hz, theta2 = std::pow(M_PI / 12, 2);
+        return b * (1 + std::sqrt(1 + 2 * theta2 / (b * r.integration_time_s))) / (2 * carrier_to_noise_density() * theta2);
+    }
+    // P(x^2 < u) of Nakagami-m fading: the regularised lower incomplete gamma P(m, m u), by its series.
+    static double fading_probability(double m, double u) {
+        const double z = m * u;
+        double term = 1 / m, sum = term;
+        for (int n = 1; n < 500; ++n) sum += (term *= z / (m + n));
+        return std::exp(m * std::log(z) - z - std::lgamma(m)) * sum;
+    }
+};
+
+TEST(TrackingPerformance, CarrierToNoiseIsThatOfThePllBandwidth) {
+    for (const float power_db : {-130.0f, -155.0f, -170.0f}) {
+        const LoopModel model{receiver(), power_db};
+        for (const float s4 : {0.0f, 0.4f, 0.9f})
+            EXPECT_NEAR(tracking_performance(s4, 0.3f, model.r, power_db, 3.0f).carrier_to_noise_db,
+                        model.carrier_to_noise_db(), 1e-3)
+                << power_db;
+    }
+}
+
+TEST(TrackingPerformance, FadingAveragesFollowTheNakagamiMoments) {
+    // The loops take C/N0; 1/x^2 and 1/x^4 averaged over the fading have
+    // closed forms for m > 2, which the integration grid reaches within 1 %.
+    struct Case {
+        float s4, sigma_phi, power_db;
+    };
+    for (const Case c : {Case{0.3f, 0.2f, -174.0f}, Case{0.5f, 0.6f, -170.0f}, Case{0.6f, 0.4f, -166.0f},
+                         Case{0.65f, 0.9f, -162.0f}, Case{0.4f, 0.3f, -172.0f}, Case{0.25f, 0.1f, -175.0f}}) {
+        const LoopModel model{receiver(), c.power_db};
+        const double m = 1.0 / (double(c.s4) * c.s4);
+        const TrackingPerformance t = tracking_performance(c.s4, c.sigma_phi, model.r, c.power_db, 3.0f);
+        const double jitter = model.pll_jitter_deg(m, c.sigma_phi), dll = model.dll_jitter_m(m);
+        EXPECT_NEAR(t.pll_jitter_deg, jitter, 0.01 * jitter) << c.s4 << " " << c.power_db;
+        EXPECT_NEAR(t.dll_jitter_m, dll, 0.01 * dll) << c.s4 << " " << c.power_db;
+        // The probability is read at the first grid point above the
+        // threshold, whose power lies up to 10^0.01 above it, and summed by
+        // the right-point rule (a few % over a steep density).
+        const double lowest = LoopModel::fading_probability(m, model.threshold()),
+                     highest = LoopModel::fading_probability(m, model.threshold() * std::pow(10.0, 0.01));
+        EXPECT_GE(t.loss_of_lock_probability, 0.97 * lowest) << c.s4 << " " << c.power_db;
+        EXPECT_LE(t.loss_of_lock_probability, 1.05 * highest) << c.s4 << " " << c.power_db;
+        EXPECT_GT(lowest, 1e-4) << c.s4 << " " << c.power_db;
+    }
 }
 
 TEST(TrackingPerformance, RayleighFadingGivesTheExponentialLossOfLock) {
-    // S4 = 1: m = 1, q(x) = 2 x exp(-x^2), so P(x^2 < u) = 1 - exp(-u).
-    const Receiver r = receiver();
-    for (const float power_db : {-150.0f, -155.0f, -158.0f}) {
-        const TrackingPerformance t = tracking_performance(1.0f, 0.5f, r, power_db, 3.0f);
-        const double rho = std::pow(10.0, t.carrier_to_noise_db / 10.0);
-        const double theta2 = (M_PI / 12) * (M_PI / 12);
-        const double threshold = 10.0 * (1 + std::sqrt(1 + 2 * theta2 / (10.0 * 0.01))) / (2 * rho * theta2);
-        EXPECT_NEAR(t.loss_of_lock_probability, 1 - std::exp(-threshold), 0.02 * (1 - std::exp(-threshold)))
-            << power_db;
-        EXPECT_GT(t.dll_jitter_m, 0.0f);
+    // S4 = 1 lies beyond the model (m = 1: the average of 1/x^4 has no
+    // finite value): the loop is taken as lost whatever the power, and no
+    // jitter is written. So for every S4 from sqrt(1/2) on.
+    for (const float s4 : {0.7072f, 0.8f, 1.0f, 1.4f})
+        for (const float power_db : {-130.0f, -158.0f}) {
+            const TrackingPerformance t = tracking_performance(s4, 0.5f, receiver(), power_db, 3.0f);
+            EXPECT_EQ(t.loss_of_lock_probability, 1.0f) << s4;
+            EXPECT_EQ(t.pll_jitter_deg, 0.0f) << s4;
+            EXPECT_EQ(t.dll_jitter_m, 0.0f) << s4;
+            EXPECT_NEAR(t.carrier_to_noise_db, (LoopModel{receiver(), power_db}.carrier_to_noise_db()), 1e-3);
+        }
+}
+
+TEST(TrackingPerformance, SteadyCarrierIsTheUndisturbedReceiver) {
+    // No fading (S4 = 0) or too little to count (S4 <= sqrt(1/20)): the
+    // thermal terms of amplitude 1, and the loop lost only when the carrier
+    // itself is below the threshold (C/N0 below about 22.7 dB-Hz here).
+    struct Case {
+        float s4, sigma_phi, power_db;
+        float loss_of_lock;
+    };
+    for (const Case c : {Case{0.0f, 0.0f, -130.0f, 0}, Case{0.0f, 0.0f, -160.0f, 0}, Case{0.2f, 0.3f, -160.0f, 0},
+                         Case{0.22f, 0.1f, -175.0f, 0}, Case{0.0f, 0.0f, -185.0f, 1}, Case{0.1f, 0.1f, -250.0f, 1}}) {
+        const LoopModel model{receiver(), c.power_db};
+        const double infinite_m = std::numeric_limits<double>::infinity();
+        const TrackingPerformance t = tracking_performance(c.s4, c.sigma_phi, model.r, c.power_db, 3.0f);
+        const double jitter = model.pll_jitter_deg(infinite_m, c.sigma_phi), dll = model.dll_jitter_m(infinite_m);
+        EXPECT_NEAR(t.pll_jitter_deg, jitter, 1e-4 * jitter) << c.s4 << " " << c.power_db;
+        EXPECT_NEAR(t.dll_jitter_m, dll, 1e-4 * dll) << c.s4 << " " << c.power_db;
+        EXPECT_EQ(t.loss_of_lock_probability, c.loss_of_lock) << c.s4 << " " << c.power_db;
     }
-    // A threshold beyond the last grid point (x = 988.6) is never passed.
-    EXPECT_EQ(tracking_performance(1.0f, 0.5f, r, -250.0f, 3.0f).loss_of_lock_probability, 0.0f);
+    // Across S4 = sqrt(1/20) the thermal PLL variance moves by m / (m - 1),
+    // about 5 %, not down to the scintillation terms alone.
+    const float edge = std::sqrt(1.0f / 20.0f);
+    const float below = tracking_performance(edge * 0.999f, 0.1f, receiver(), -168.0f, 3.0f).pll_jitter_deg;
+    const float above = tracking_performance(edge * 1.001f, 0.1f, receiver(), -168.0f, 3.0f).pll_jitter_deg;
+    EXPECT_NEAR(above / below, 1.0, 0.03);
 }
 
 // The traced ray of a night link from a station near the magnetic equator.
@@ -192,12 +300,19 @@ protected:
     Receiver receiver_ = receiver();
 };
 
-TEST_F(LinkScintillation, DaytimeLinkGivesZeros) {
+TEST_F(LinkScintillation, DaytimeLinkIsTheUndisturbedReceiver) {
+    // No irregularity: S4, sigma-phi and the spreads 0; C/N and the loops
+    // those of the steady carrier.
     const ScintillationEffects e = scintillation_effects(inputs(12.0f));
     EXPECT_FALSE(e.layer_active);
-    for (float value : {e.s4, e.sigma_phi_rad, e.angular_spread_mrad, e.coherence_length_m, e.pll_jitter_deg,
-                        e.dll_jitter_m, e.carrier_to_noise_db, e.loss_of_lock_probability})
+    for (float value : {e.s4, e.sigma_phi_rad, e.angular_spread_mrad, e.coherence_length_m, e.coherence_time_s,
+                        e.arrival_angle_mrad, e.loss_of_lock_probability})
         EXPECT_EQ(value, 0.0f);
+    const LoopModel model{receiver_, -150.0f};
+    const double infinite_m = std::numeric_limits<double>::infinity();
+    EXPECT_NEAR(e.carrier_to_noise_db, model.carrier_to_noise_db(), 1e-3);
+    EXPECT_NEAR(e.pll_jitter_deg, model.pll_jitter_deg(infinite_m, 0.0), 1e-4 * e.pll_jitter_deg);
+    EXPECT_NEAR(e.dll_jitter_m, model.dll_jitter_m(infinite_m), 1e-4 * e.dll_jitter_m);
 }
 
 TEST_F(LinkScintillation, NightLinkValuesFollowFromItsPrintedResults) {
