@@ -8,7 +8,10 @@
 
 #include "link/geometry.h"
 #include "driver/geometry_records.h"
+#include "driver/run.h"
+#include "ionosphere/ccir_maps.h"
 #include "maps/coastline.h"
+#include "maps/map_netcdf.h"
 #include "maps/map_point.h"
 #include "maps/map_table.h"
 #include "maps/surface_scene.h"
@@ -50,11 +53,13 @@ struct MapGrids {
     std::vector<float> s4;
     std::vector<float> tec;         // TEC units
     std::vector<float> sigma_phi;   // (rad)
+    std::vector<float> faraday_rotation;  // (degrees)
 
     explicit MapGrids(int points)
         : s4(static_cast<std::size_t>(points)),
           tec(static_cast<std::size_t>(points)),
-          sigma_phi(static_cast<std::size_t>(points)) {}
+          sigma_phi(static_cast<std::size_t>(points)),
+          faraday_rotation(static_cast<std::size_t>(points)) {}
 };
 
 void write_point_place(int point, float frequency_hz, const MapPointPlace& place, float ut_hours,
@@ -126,15 +131,47 @@ PictureCoastline read_picture_coastline() {
     return coastline;
 }
 
+// Whether every point of the grid has its value (a scenario may list fewer links than points).
+bool complete_grid(const std::vector<float>& values, const MapGrid& grid) {
+    return !values.empty() && values.size() == static_cast<std::size_t>(map_point_count(grid));
+}
+
 // The picture beside the scene, when the grid has a value at every point.
 void write_product_picture(const MapProduct& product, const Scenario& scenario, const PictureCoastline& coastline,
                            const ColourPalette& palette, const MapRunContext& context) {
-    if (product.values->empty() ||
-        product.values->size() != static_cast<std::size_t>(map_point_count(scenario.map_grid)))
-        return;
+    if (!complete_grid(*product.values, scenario.map_grid)) return;
     write_map_picture({product.variant, scenario.map_grid, *product.values, map_title(product, scenario)},
                       {coastline.nodes, coastline.segments}, palette,
                       std::string(trimmed(context.project_folder)) + std::string(product.picture_name));
+}
+
+// maps.nc: the grids of the map with their axes and scenario.
+void write_map_dataset(const Scenario& scenario, const MapGrids& grids, const MapRunContext& context) {
+    const MapGrid& grid = scenario.map_grid;
+    if (!complete_grid(grids.tec, grid)) return;
+    MapDataset dataset;
+    for (int row = 0; row < grid.latitude_count; ++row) dataset.latitudes_deg.push_back(grid_latitude_deg(grid, row));
+    for (int column = 0; column < grid.longitude_count; ++column)
+        dataset.longitudes_deg.push_back(grid_longitude_deg(grid, column));
+    dataset.year = scenario.year;
+    dataset.month = scenario.month;
+    dataset.day_of_month = scenario.day_of_month;
+    dataset.ut_hours = scenario.map_ut_hours;
+    dataset.flux = scenario.flux;
+    dataset.frequency_hz = scenario.frequency_hz;
+    dataset.geophysical_tables = "CCIR/" + ccir_file_name(scenario.month) +
+                                 ", geophysical data/diplats.asc, geophysical data/igrf, geophysical data/cglalo.dat";
+    dataset.program = std::string(trimmed(version_text()));
+    dataset.layers.push_back({"tec", "vertical total electron content from the ground to 20000 km (TECU)",
+                              "1e16 m-2", grids.tec});
+    dataset.layers.push_back({"faraday_rotation", "Faraday rotation of the vertical path below 600 km", "degree",
+                              grids.faraday_rotation});
+    if (scenario.scint_maps) {
+        dataset.layers.push_back({"s4", "intensity scintillation index S4", "1", grids.s4});
+        dataset.layers.push_back({"sigma_phi", "phase scintillation index (standard deviation of the phase)", "rad",
+                                  grids.sigma_phi});
+    }
+    write_map_netcdf(std::string(trimmed(context.project_folder)) + "maps.nc", dataset);
 }
 
 }  // namespace
@@ -170,8 +207,8 @@ void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContex
         const int i = (k - 1) % grid.longitude_count + 1;
         const int j = (k - 1) / grid.longitude_count + 1;
         MapPointPlace& place = places[static_cast<std::size_t>(k - 1)];
-        place.latitude_deg = grid.latitude_start_deg + static_cast<float>(j - 1) * grid.latitude_step_deg;
-        place.longitude_deg = grid.longitude_start_deg + static_cast<float>(i - 1) * grid.longitude_step_deg;
+        place.latitude_deg = grid_latitude_deg(grid, j - 1);
+        place.longitude_deg = grid_longitude_deg(grid, i - 1);
         place.local_time_hours = local_time_hours(conditions.ut_hours, place.longitude_deg);
         const std::size_t entry = static_cast<std::size_t>(k - 1);
         links.latitude[entry] = place.latitude_deg;
@@ -201,6 +238,7 @@ void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContex
         grids.s4[entry] = result.s4;
         grids.tec[entry] = result.tec_units;
         grids.sigma_phi[entry] = result.sigma_phi_rad;
+        grids.faraday_rotation[entry] = result.faraday_rotation_deg;
     }
 
     const ColourPalette palette = build_colour_palette();
@@ -215,6 +253,7 @@ void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContex
             {&grids.s4, "s4 map.txt", "S4_map.wrl", write_s4_map_scene, MapVariant::s4, "S4_map.png"});
     }
     announce_images_off(console);
+    announce_netcdf_off(console);
     std::optional<PictureCoastline> coastline;
     for (const MapProduct& product : products) {
         write_map_product(product, scenario, links, palette, context, console);
@@ -222,6 +261,7 @@ void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContex
         if (!coastline) coastline = read_picture_coastline();
         write_product_picture(product, scenario, *coastline, palette, context);
     }
+    write_map_dataset(scenario, grids, context);
 
     cpu_instants[2] = process_cpu_seconds();
     console.write_line(free_format_line({}));

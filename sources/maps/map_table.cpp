@@ -9,6 +9,14 @@
 
 namespace tavo {
 
+float grid_latitude_deg(const MapGrid& grid, int row) {
+    return grid.latitude_start_deg + static_cast<float>(row) * grid.latitude_step_deg;
+}
+
+float grid_longitude_deg(const MapGrid& grid, int column) {
+    return grid.longitude_start_deg + static_cast<float>(column) * grid.longitude_step_deg;
+}
+
 void write_map_table(const MapGrid& grid, std::span<const float> values, TextOutput& table) {
     table.write_line(free_format_line({grid.latitude_start_deg, grid.latitude_step_deg, grid.latitude_count}));
     table.write_line(free_format_line({grid.longitude_start_deg, grid.longitude_step_deg, grid.longitude_count}));

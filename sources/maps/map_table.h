@@ -10,6 +10,11 @@ namespace tavo {
 
 class TextOutput;
 
+// Latitude of grid row `row` and longitude of grid column `column` (0, 1, ...;
+// degrees), in the 32-bit arithmetic of the points' own places.
+float grid_latitude_deg(const MapGrid& grid, int row);
+float grid_longitude_deg(const MapGrid& grid, int column);
+
 // Writes the latitude axis (start and step in degrees, count), the longitude
 // axis likewise, then one free-format row per latitude with the values of
 // its longitudes, first longitude first. `values` holds one value per grid

@@ -6,6 +6,7 @@
 #include <regex>
 #include <unistd.h>
 
+#include "maps/map_table_text.h"
 #include "maps/scene_text.h"
 #include "support/staged_program.h"
 
@@ -27,21 +28,6 @@ std::string map_data(int kind, const std::string& latitude_line, const std::stri
     return "#maps_coordinates\n" + std::to_string(kind) + "\n" + latitude_line + "\n" + longitude_line +
            "\n#maps_frequency\n1575.42\n#maps_flux_number\n180\n#date\nmonday 19 3 2001 " + std::to_string(ut_hours) +
            " 0 0\n";
-}
-
-// A map table read back: its two axes and its rows.
-struct MapTable {
-    std::vector<double> latitude_axis, longitude_axis;
-    std::vector<std::vector<double>> rows;
-};
-MapTable read_table(const fs::path& path) {
-    const std::vector<std::string> lines = read_lines(path);
-    MapTable table;
-    if (lines.size() < 2) return table;
-    table.latitude_axis = numbers_of(lines[0]);
-    table.longitude_axis = numbers_of(lines[1]);
-    for (std::size_t k = 2; k < lines.size(); ++k) table.rows.push_back(numbers_of(lines[k]));
-    return table;
 }
 
 // The point records of a synthesis file: the lines of numbers after the column titles.

@@ -1,0 +1,142 @@
+#include "maps/map_netcdf.h"
+
+#include <netcdf.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/interchange_text.h"
+#include "platform/text_file.h"
+
+namespace tavo {
+
+namespace {
+
+// A NetCDF file being written: every call of the library is checked, and the
+// file is closed however the writing ends.
+class NetcdfFile {
+public:
+    explicit NetcdfFile(const std::string& path) : path_(path) {
+        check(nc_create(path.c_str(), NC_CLOBBER | NC_NETCDF4, &id_));
+        open_ = true;
+    }
+    ~NetcdfFile() {
+        if (open_) nc_close(id_);
+    }
+    NetcdfFile(const NetcdfFile&) = delete;
+    NetcdfFile& operator=(const NetcdfFile&) = delete;
+
+    int id() const { return id_; }
+
+    void check(int status) const {
+        if (status != NC_NOERR) throw InputError(path_ + ": " + nc_strerror(status));
+    }
+
+    int dimension(const char* name, std::size_t length) {
+        int dimension_id = 0;
+        check(nc_def_dim(id_, name, length, &dimension_id));
+        return dimension_id;
+    }
+
+    int variable(std::string_view name, nc_type type, std::span<const int> dimensions) {
+        int variable_id = 0;
+        check(nc_def_var(id_, std::string(name).c_str(), type, static_cast<int>(dimensions.size()), dimensions.data(),
+                         &variable_id));
+        return variable_id;
+    }
+
+    void text(int variable_id, const char* name, std::string_view value) {
+        check(nc_put_att_text(id_, variable_id, name, value.size(), value.data()));
+    }
+    void number(int variable_id, const char* name, float value) {
+        check(nc_put_att_float(id_, variable_id, name, NC_FLOAT, 1, &value));
+    }
+
+    void close() {
+        open_ = false;
+        check(nc_close(id_));
+    }
+
+private:
+    std::string path_;
+    int id_ = 0;
+    bool open_ = false;
+};
+
+// An axis as the points were placed: their 32-bit values, stored as doubles.
+std::vector<double> axis_values(std::span<const float> places) { return {places.begin(), places.end()}; }
+
+}  // namespace
+
+bool netcdf_enabled() { return true; }
+
+void announce_netcdf_off(TextOutput&) {}
+
+void write_map_netcdf(const std::string& path, const MapDataset& dataset) {
+    const std::size_t latitudes = dataset.latitudes_deg.size(), longitudes = dataset.longitudes_deg.size();
+    // A dimension of length 0 would be the unlimited one.
+    if (latitudes == 0 || longitudes == 0) throw std::invalid_argument("write_map_netcdf: an empty grid");
+    for (const MapLayer& layer : dataset.layers)
+        if (layer.values.size() != latitudes * longitudes)
+            throw std::invalid_argument("write_map_netcdf: a layer without one value per grid point");
+
+    NetcdfFile file(path);
+    const int time_dimension = file.dimension("time", 1);
+    const int latitude_dimension = file.dimension("lat", latitudes);
+    const int longitude_dimension = file.dimension("lon", longitudes);
+
+    const std::string date = iso_date_text(dataset.year, dataset.month, dataset.day_of_month);
+    const int time = file.variable("time", NC_DOUBLE, std::span(&time_dimension, 1));
+    file.text(time, "standard_name", "time");
+    file.text(time, "long_name", "universal time of the map");
+    file.text(time, "units", "hours since " + date + " 00:00:00");
+    file.text(time, "calendar", "standard");
+    file.text(time, "axis", "T");
+    const int latitude = file.variable("lat", NC_DOUBLE, std::span(&latitude_dimension, 1));
+    file.text(latitude, "standard_name", "latitude");
+    file.text(latitude, "long_name", "latitude of the ground point");
+    file.text(latitude, "units", "degrees_north");
+    file.text(latitude, "axis", "Y");
+    const int longitude = file.variable("lon", NC_DOUBLE, std::span(&longitude_dimension, 1));
+    file.text(longitude, "standard_name", "longitude");
+    file.text(longitude, "long_name", "longitude of the ground point");
+    file.text(longitude, "units", "degrees_east");
+    file.text(longitude, "axis", "X");
+
+    const int grid_dimensions[] = {time_dimension, latitude_dimension, longitude_dimension};
+    std::vector<int> layer_ids;
+    for (const MapLayer& layer : dataset.layers) {
+        const int id = file.variable(layer.name, NC_FLOAT, grid_dimensions);
+        file.text(id, "long_name", layer.long_name);
+        file.text(id, "units", layer.units);
+        // The range of the values, which viewers (and GMT's header) show without reading the grid.
+        const auto [low, high] = std::minmax_element(layer.values.begin(), layer.values.end());
+        const float range[] = {*low, *high};
+        file.check(nc_put_att_float(file.id(), id, "actual_range", NC_FLOAT, 2, range));
+        layer_ids.push_back(id);
+    }
+
+    const int global = NC_GLOBAL;
+    file.text(global, "Conventions", "CF-1.8");
+    file.text(global, "title", "tavo world maps of ionospheric effects");
+    file.text(global, "source", dataset.program);
+    file.text(global, "scenario_date", date);
+    file.text(global, "time_utc",
+              utc_instant_text(dataset.year, dataset.month, dataset.day_of_month,
+                               static_cast<double>(dataset.ut_hours) * 3600.0));
+    file.number(global, "universal_time_h", dataset.ut_hours);
+    file.number(global, "f107", dataset.flux);
+    file.number(global, "frequency_hz", dataset.frequency_hz);
+    file.text(global, "geophysical_tables", dataset.geophysical_tables);
+    file.check(nc_enddef(file.id()));
+
+    const double time_value = dataset.ut_hours;
+    file.check(nc_put_var_double(file.id(), time, &time_value));
+    file.check(nc_put_var_double(file.id(), latitude, axis_values(dataset.latitudes_deg).data()));
+    file.check(nc_put_var_double(file.id(), longitude, axis_values(dataset.longitudes_deg).data()));
+    for (std::size_t k = 0; k < layer_ids.size(); ++k)
+        file.check(nc_put_var_float(file.id(), layer_ids[k], dataset.layers[k].values.data()));
+    file.close();
+}
+
+}  // namespace tavo
