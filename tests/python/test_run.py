@@ -109,6 +109,7 @@ def test_a_map_run_returns_its_maps(module_projects, monkeypatch):
         assert all(matches_printed(v, f"{t:.7g}") for v, t in zip(direct[name].ravel(), maps[name].values.ravel()))
     monkeypatch.setitem(sys.modules, "xarray", None)
     plain = tavo.read_results(folder)
-    np.testing.assert_array_equal(plain.tec_tecu, maps.tec_tecu.values)
+    # Without xarray the maps come from the tables (seven digits), with it from maps.nc (full precision).
+    assert all(matches_printed(v, f"{t:.7g}") for v, t in zip(maps.tec_tecu.values.ravel(), plain.tec_tecu.ravel()))
     with pytest.raises(tavo.InputError, match="no results.csv"):
         tavo.read_results(module_projects.bin)

@@ -372,6 +372,8 @@ def run(project_folder, threads=None, quiet=True, *, data_folder=None, working_f
 
 # The map tables of a map run and the names of their values.
 _MAP_TABLES = {"TEC map.txt": "tec_tecu", "s4 map.txt": "s4", "phase_scint map.txt": "sigma_phi_rad"}
+# The grids of maps.nc and the names of their values.
+_NETCDF_NAMES = {"tec": "tec_tecu", "faraday_rotation": "faraday_rotation_deg", "sigma_phi": "sigma_phi_rad"}
 
 
 def _read_map_table(path):
@@ -435,7 +437,10 @@ def read_results(project_folder):
     except ImportError:
         xarray = None
     if xarray is not None and (folder / "maps.nc").exists():
-        return xarray.load_dataset(folder / "maps.nc")
+        # maps.nc names its grids as the CF file does (docs/results.md), on
+        # a time axis of one instant; the module names them as results.csv.
+        maps = xarray.load_dataset(folder / "maps.nc").isel(time=0)
+        return maps.rename({grid: name for grid, name in _NETCDF_NAMES.items() if grid in maps})
     tables = {name: folder / table for table, name in _MAP_TABLES.items() if (folder / table).exists()}
     if not tables:
         raise InputError(f"{folder}: no results.csv, maps.nc or map table (TEC map.txt) in the project folder")
