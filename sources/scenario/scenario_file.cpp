@@ -215,6 +215,14 @@ float flux_at_least_65(float flux, std::string_view message, TextOutput& console
     return 65.0f;
 }
 
+// The ionosphere maps take fluxes up to 193; a higher one is used as 193.
+constexpr float highest_model_flux = 193.0f;
+void warn_of_capped_flux(float flux, const TextInput& file, std::vector<std::string>& warnings) {
+    if (flux > highest_model_flux)
+        warnings.push_back(file.where() + ": a solar flux F10.7 of" + free_format_line({flux}) +
+                           " is beyond the ionosphere maps, which use it as" + free_format_line({highest_model_flux}));
+}
+
 // Trajectory point of form 1: Earth-centred x, y, z (m) to latitude,
 // longitude (degrees, 0 to 360) and altitude above the sphere (km).
 struct GeographicPoint {
@@ -546,6 +554,7 @@ ScenarioNotes read_scenario(std::string_view project_folder, Scenario& scenario,
             given.flux = true;
             s.flux = flux_at_least_65(read_single(file, "the solar flux F10.7"),
                                       "the flux value should not be below 65. has been set to 65.", console);
+            warn_of_capped_flux(s.flux, file, notes.warnings);
         } else if (matches(keyword, "#time")) {
             given.time = true;
             const DatedLine start = read_dated_line(file, "the start line of #time", notes.warnings);
@@ -615,6 +624,7 @@ ScenarioNotes read_scenario(std::string_view project_folder, Scenario& scenario,
             given.map_flux = true;
             s.flux = flux_at_least_65(read_single(file, "the solar flux F10.7 of the map"),
                                       "the flux value should not be below 65. has been set to 65", console);
+            warn_of_capped_flux(s.flux, file, notes.warnings);
         } else if (matches(keyword, "#date")) {
             given.map_date = true;
             const DatedLine dated = read_dated_line(file, "the map date line of #date", notes.warnings);

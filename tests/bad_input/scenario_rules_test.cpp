@@ -195,6 +195,8 @@ TEST(ScenarioRules, LenientLinesRunWithAWarning) {
          "time of the GPS week"},
         {"misspelt_keyword", with([](Sections& s) { s.extra = "#scintilations\n"; }),
          "data.txt, line 23: \"#scintilations\" is no keyword; the line is skipped"},
+        {"flux_beyond_the_maps", with([](Sections& s) { s.flux = "#flux_number\n250\n"; }),
+         "data.txt, line 17: a solar flux F10.7 of 250 is beyond the ionosphere maps, which use it as 193"},
         {"weekday_in_capitals",
          with([](Sections& s) { s.time = "#time\nMonday 15 03 2004 10 0 0\nMONDAY 15 03 2004 11 0 0\n0 30 0\n"; }), ""},
         {"byte_order_mark", "\xEF\xBB\xBF" + Sections().text(), ""},
