@@ -13,7 +13,7 @@ F = np.float32
 STATION = tavo.Station(latitude_deg=float(F(-2) + F(-31) / F(60)),
                        longitude_deg=float(F(-44) + F(-18) / F(60) + F(360)),
                        altitude_km=float(F(50.0 / 1000.0)), mask_angle_deg=10.0)
-RECEIVER = tavo.Receiver(temperature_c=290.0, oscillator_noise=0.122, loop_natural_frequency_hz=1.91,
+RECEIVER = tavo.Receiver(temperature_c=20.0, oscillator_noise=0.122, loop_natural_frequency_hz=1.91,
                          insertion_loss_db=2.5, chip_length_m=293.0523, bandwidth_dll_hz=10.0, correlator_spacing=0.1,
                          integration_time_s=0.01, bandwidth_pll_hz=10.0, loop_order=3.0)
 STEPS = 12                        # 21:00 to 23:45 UT every 15 minutes
