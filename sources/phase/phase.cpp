@@ -35,6 +35,10 @@ void guarded(const char* operation, Operation&& run) {
 
 bool is_power_of_two(int n) { return n >= 2 && (n & (n - 1)) == 0; }
 
+// The noise every screen is drawn from, built when the library is loaded:
+// constant afterwards, so the calls share it and keep no state between them.
+const tavo::ScreenNoise screen_noise;
+
 }  // namespace
 
 extern "C" void EQLAYER(const int* n, const float* local_time, float* screen_distance, float* phase_variance,
@@ -52,7 +56,7 @@ extern "C" void EQLAYER(const int* n, const float* local_time, float* screen_dis
 extern "C" void PHASE(float* screen, const float* phase_variance, const float* /*reserved*/,
                       const char* /*project_folder*/, size_t /*project_folder_length*/) {
     guarded("PHASE", [&] {
-        tavo::draw_phase_screen({screen, static_cast<std::size_t>(tavo::screen_points)}, *phase_variance);
+        screen_noise.draw({screen, static_cast<std::size_t>(tavo::screen_points)}, *phase_variance);
     });
 }
 

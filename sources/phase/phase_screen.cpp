@@ -35,20 +35,30 @@ std::span<const float> parts(std::span<const std::complex<float>> values, bool i
     return scratch;
 }
 
+// (1 + (kappa/kappa0)^2)^(spectral_index/2) at kappa = j * screen_wavenumber_step(),
+// j = 0 .. screen_points / 2.
+std::vector<float> spectral_shape() {
+    const float step = screen_wavenumber_step();
+    const float outer_wavenumber = 2.0f * pi / outer_scale;
+    std::vector<float> shape(points / 2 + 1);
+    for (std::size_t j = 0; j < shape.size(); ++j) {
+        const float ratio = static_cast<float>(j) * step / outer_wavenumber;
+        shape[j] = std::pow(1.0f + ratio * ratio, spectral_index / 2.0f);
+    }
+    return shape;
+}
+
+std::vector<float> spectrum_of_shape(std::span<const float> shape, float phase_variance) {
+    std::vector<float> spectrum(shape.size());
+    for (std::size_t j = 0; j < shape.size(); ++j) spectrum[j] = phase_variance / shape[j];
+    return spectrum;
+}
+
 }  // namespace
 
 float screen_wavenumber_step() { return 2.0f * pi / screen_length; }
 
-std::vector<float> screen_spectrum(float phase_variance) {
-    const float step = screen_wavenumber_step();
-    const float outer_wavenumber = 2.0f * pi / outer_scale;
-    std::vector<float> spectrum(points / 2 + 1);
-    for (std::size_t j = 0; j < spectrum.size(); ++j) {
-        const float ratio = static_cast<float>(j) * step / outer_wavenumber;
-        spectrum[j] = phase_variance / std::pow(1.0f + ratio * ratio, spectral_index / 2.0f);
-    }
-    return spectrum;
-}
+std::vector<float> screen_spectrum(float phase_variance) { return spectrum_of_shape(spectral_shape(), phase_variance); }
 
 std::vector<std::complex<float>> screen_filter(std::span<const float> spectrum) {
     const float step = screen_wavenumber_step();
@@ -59,23 +69,25 @@ std::vector<std::complex<float>> screen_filter(std::span<const float> spectrum) 
     return filter;
 }
 
-void draw_phase_screen(std::span<float> screen, float phase_variance) {
+ScreenNoise::ScreenNoise() : white_(white_spectrum()), spectral_shape_(spectral_shape()) {
+    std::vector<float> scratch(points);
+    // The noise is normalised by the spread of its parts, after removing the mean of the real parts.
+    const float real_mean = STAT(parts(white_, false, scratch)).mean;
+    for (auto& w : white_) w.real(w.real() - real_mean);
+    const float real_variance = STAT(parts(white_, false, scratch)).variance;
+    const float imaginary_variance = STAT(parts(white_, true, scratch)).variance;
+    normalisation_ = std::sqrt(imaginary_variance + real_variance);
+}
+
+void ScreenNoise::draw(std::span<float> screen, float phase_variance) const {
     // A zero variance asks for a flat screen; scaling the noise would divide 0 by 0.
     if (phase_variance == 0.0f) {
         std::fill(screen.begin(), screen.end(), 0.0f);
         return;
     }
-    std::vector<std::complex<float>> shaped = white_spectrum();
-    std::vector<float> scratch(points);
-    // Normalise the noise by the spread of its parts, after removing the mean of the real parts.
-    const float real_mean = STAT(parts(shaped, false, scratch)).mean;
-    for (auto& w : shaped) w.real(w.real() - real_mean);
-    const float real_variance = STAT(parts(shaped, false, scratch)).variance;
-    const float imaginary_variance = STAT(parts(shaped, true, scratch)).variance;
-
-    const std::vector<std::complex<float>> filter = screen_filter(screen_spectrum(phase_variance));
-    const float normalisation = std::sqrt(imaginary_variance + real_variance);
-    for (std::size_t j = 0; j < points; ++j) shaped[j] = filter[j] * shaped[j] / normalisation;
+    const std::vector<std::complex<float>> filter = screen_filter(spectrum_of_shape(spectral_shape_, phase_variance));
+    std::vector<std::complex<float>> shaped(points);
+    for (std::size_t j = 0; j < points; ++j) shaped[j] = filter[j] * white_[j] / normalisation_;
     shaped[0] = {0.0f, 0.0f};  // no mean
 
     std::vector<float> axis(points);

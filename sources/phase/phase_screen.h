@@ -20,10 +20,24 @@ std::vector<float> screen_spectrum(float phase_variance);
 // order as complex conjugates of their mirrors, so that the screen is real.
 std::vector<std::complex<float>> screen_filter(std::span<const float> spectrum);
 
-// Draws a screen of screen_points phases (rad) with sample variance
-// phase_variance (rad^2, not negative) into `screen`. The random sequence
-// starts from the same seed at every call, so equal variances give identical
-// screens and other variances screens scaled by the square root of the ratio.
-void draw_phase_screen(std::span<float> screen, float phase_variance);
+// What every screen shares: the Gaussian white noise of the fixed seed in
+// the wavenumber domain, the mean of its real parts removed, with its
+// normalisation, and the shape (1 + (kappa/kappa0)^2)^1.5 of the spectrum.
+// Built once, it draws any number of screens, from several threads at once.
+class ScreenNoise {
+public:
+    ScreenNoise();
+
+    // Draws a screen of screen_points phases (rad) with sample variance
+    // phase_variance (rad^2, not negative) into `screen`. Every screen comes
+    // from the same noise, so equal variances give identical screens and
+    // other variances screens scaled by the square root of the ratio.
+    void draw(std::span<float> screen, float phase_variance) const;
+
+private:
+    std::vector<std::complex<float>> white_;
+    float normalisation_ = 0;
+    std::vector<float> spectral_shape_;
+};
 
 }  // namespace tavo

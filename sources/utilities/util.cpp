@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "platform/layout.h"
 #include "platform/text_file.h"
@@ -70,6 +71,31 @@ float FCOL(float height_km) {
     return std::pow(10.0f, exponents[i] + (exponents[i + 1] - exponents[i]) * fraction);
 }
 
+namespace {
+
+// The butterflies of one block: lower half a, upper half b, twiddles u:
+// t = b u, b = a - t, a = a + t, the complex product written out as
+// (br ur - bi ui, br ui + bi ur), the same as for finite operands.
+void butterflies(std::span<std::complex<float>> block, const float* twiddle_real, const float* twiddle_imaginary) {
+    const std::size_t half = block.size() / 2;
+    float* const values = reinterpret_cast<float*>(block.data());
+    float* const lower = values;
+    float* const upper = values + 2 * half;
+    for (std::size_t k = 0; k < half; ++k) {
+        const float br = upper[2 * k], bi = upper[2 * k + 1];
+        const float ur = twiddle_real[k], ui = twiddle_imaginary[k];
+        const float tr = br * ur - bi * ui;
+        const float ti = br * ui + bi * ur;
+        const float ar = lower[2 * k], ai = lower[2 * k + 1];
+        upper[2 * k] = ar - tr;
+        upper[2 * k + 1] = ai - ti;
+        lower[2 * k] = ar + tr;
+        lower[2 * k + 1] = ai + ti;
+    }
+}
+
+}  // namespace
+
 void FFT(std::span<std::complex<float>> samples, int log2_n, float direction, float spacing, float first_coordinate,
          std::span<float> axis) {
     const std::size_t n = samples.size();
@@ -86,19 +112,22 @@ void FFT(std::span<std::complex<float>> samples, int log2_n, float direction, fl
         j += k;
     }
 
+    // The twiddle factors of a level come from the recurrence u *= w; the
+    // butterflies of a level are independent, so they run block by block over
+    // contiguous samples, each with the same arithmetic as one by one.
+    std::vector<float> twiddle_real(n / 2), twiddle_imaginary(n / 2);
     for (int level = 1; level <= log2_n; ++level) {
         const std::size_t span = std::size_t{1} << level, half = span / 2;
         const float theta = -(pi * direction) / static_cast<float>(half);
         const std::complex<float> w = std::polar(1.0f, theta);
         std::complex<float> u{1.0f, 0.0f};
         for (std::size_t first = 0; first < half; ++first) {
-            for (std::size_t i = first; i < n; i += span) {
-                const std::complex<float> t = samples[i + half] * u;
-                samples[i + half] = samples[i] - t;
-                samples[i] += t;
-            }
+            twiddle_real[first] = u.real();
+            twiddle_imaginary[first] = u.imag();
             u *= w;
         }
+        for (std::size_t start = 0; start < n; start += span)
+            butterflies(samples.subspan(start, span), twiddle_real.data(), twiddle_imaginary.data());
     }
 
     std::swap_ranges(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(n / 2),

@@ -59,9 +59,16 @@ TEST(PhaseScreen, SampleVarianceIsTheRequestedOne) {
 
 TEST(PhaseScreen, EqualVariancesGiveIdenticalScreens) {
     EXPECT_EQ(call_phase(0.3f), call_phase(0.3f));
-    std::vector<float> direct(points);
-    draw_phase_screen(direct, 0.3f);
-    EXPECT_EQ(direct, call_phase(0.3f));
+    // Noise built afresh for one screen, or kept and used for others first.
+    const ScreenNoise kept;
+    std::vector<float> screen(points);
+    for (const float variance : {0.3f, 1e-4f, 0.3f, 25.0f, 1.0f}) {
+        std::vector<float> fresh(points);
+        ScreenNoise().draw(fresh, variance);
+        kept.draw(screen, variance);
+        EXPECT_EQ(screen, fresh) << variance;
+        EXPECT_EQ(screen, call_phase(variance)) << variance;
+    }
 }
 
 TEST(PhaseScreen, OtherVariancesScaleTheScreen) {
