@@ -62,25 +62,31 @@ struct MapGrids {
           faraday_rotation(static_cast<std::size_t>(points)) {}
 };
 
-void write_point_place(int point, float frequency_hz, const MapPointPlace& place, float ut_hours,
-                       TextOutput& console) {
-    write_link_heading(point, frequency_hz, console);
-    console.write(line_of_sight_block, {place.local_time_hours, ut_hours, place.latitude_deg, place.longitude_deg,
-                                        map_end_altitude_km});
-}
+// The text a point adds to the console and to the synthesis files,
+// formatted on the thread that computed the point.
+struct PointText {
+    std::string console, mean_effects, scintillation;
+};
 
-// The point's records, and its console lines unless `quiet`.
-void write_point_results(const MapPointPlace& place, const MapConditions& conditions, const MapPointResult& result,
-                         const MapRunFiles& files, bool quiet) {
-    if (!quiet) files.console.write(tec_line, {result.tec_units});
-    files.mean_effects_synthesis.write(mean_effects_record, {conditions.ut_hours, place.local_time_hours,
-                                                             place.latitude_deg, place.longitude_deg,
-                                                             result.tec_units, result.faraday_rotation_deg});
-    if (!conditions.scintillations) return;
-    if (result.layer_active && !quiet) files.console.write(scintillation_ratio_line, {result.s4});
-    files.scintillation_synthesis.write(scintillation_record,
-                                        {conditions.ut_hours, place.local_time_hours, place.latitude_deg,
-                                         place.longitude_deg, result.s4, result.sigma_phi_rad});
+// The point's console block unless `quiet`, and its records.
+PointText format_point(int point, const MapPointPlace& place, const MapConditions& conditions,
+                       const MapPointResult& result, bool quiet) {
+    std::ostringstream console_text, mean_effects_text, scintillation_text;
+    TextOutput console(console_text), mean_effects(mean_effects_text), scintillation(scintillation_text);
+    if (!quiet) {
+        write_link_heading(point, conditions.frequency_hz, console);
+        console.write(line_of_sight_block, {place.local_time_hours, conditions.ut_hours, place.latitude_deg,
+                                            place.longitude_deg, map_end_altitude_km});
+        console.write(tec_line, {result.tec_units});
+    }
+    mean_effects.write(mean_effects_record, {conditions.ut_hours, place.local_time_hours, place.latitude_deg,
+                                             place.longitude_deg, result.tec_units, result.faraday_rotation_deg});
+    if (conditions.scintillations) {
+        if (result.layer_active && !quiet) console.write(scintillation_ratio_line, {result.s4});
+        scintillation.write(scintillation_record, {conditions.ut_hours, place.local_time_hours, place.latitude_deg,
+                                                   place.longitude_deg, result.s4, result.sigma_phi_rad});
+    }
+    return {std::move(console_text).str(), std::move(mean_effects_text).str(), std::move(scintillation_text).str()};
 }
 
 // Smallest and largest value; +max and -max of 32-bit reals for no value.
@@ -216,29 +222,32 @@ void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContex
         links.altitude[entry] = map_end_altitude_km;
         links.local_time[entry] = place.local_time_hours;
     }
-    std::vector<MapPointResult> results(places.size());
+    // Each point is computed and formatted on a computing thread, and
+    // written here in point order while the later points are computed.
+    MapGrids grids(points);
+    std::vector<PointText> texts(places.size());
     {
         ProgressLine progress("points", points);
-        parallel_for<MapPointModels>(
+        parallel_for_in_order<MapPointModels>(
             points, context.threads, [&] { return MapPointModels(context.program_folder, context.recent_profiles); },
             [&](int k, MapPointModels& models) {
                 const std::size_t entry = static_cast<std::size_t>(k);
-                results[entry] = compute_map_point(places[entry], conditions, models);
+                const MapPointResult result = compute_map_point(places[entry], conditions, models);
+                texts[entry] = format_point(k + 1, places[entry], conditions, result, context.quiet);
+                grids.s4[entry] = result.s4;
+                grids.tec[entry] = result.tec_units;
+                grids.sigma_phi[entry] = result.sigma_phi_rad;
+                grids.faraday_rotation[entry] = result.faraday_rotation_deg;
+            },
+            [&](int k) {
+                cpu_instants[0] = process_cpu_seconds();
+                PointText& text = texts[static_cast<std::size_t>(k)];
+                console.write_text(text.console);
+                files.mean_effects_synthesis.write_text(text.mean_effects);
+                files.scintillation_synthesis.write_text(text.scintillation);
+                text = PointText();
             },
             [&](int done) { progress.update(done); });
-    }
-    MapGrids grids(points);
-    for (std::size_t entry = 0; entry < places.size(); ++entry) {
-        cpu_instants[0] = process_cpu_seconds();
-        const MapPointResult& result = results[entry];
-        if (!context.quiet)
-            write_point_place(static_cast<int>(entry) + 1, conditions.frequency_hz, places[entry], conditions.ut_hours,
-                              console);
-        write_point_results(places[entry], conditions, result, files, context.quiet);
-        grids.s4[entry] = result.s4;
-        grids.tec[entry] = result.tec_units;
-        grids.sigma_phi[entry] = result.sigma_phi_rad;
-        grids.faraday_rotation[entry] = result.faraday_rotation_deg;
     }
 
     const ColourPalette palette = build_colour_palette();

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -50,6 +52,69 @@ void parallel_for(int count, int threads, MakeWorker make_worker, Compute comput
         for (int t = 0; t < used; ++t) pool.emplace_back(work);
     }
     if (failure) std::rethrow_exception(failure);
+}
+
+// As parallel_for, and consume(index) is called on the calling thread for
+// every index in increasing order as soon as that index and every one before
+// it are computed, while the later ones are still being computed: output in
+// order off the critical path. With one thread each index is computed, then
+// consumed, in turn. An exception from a computation or from consume stops
+// the computing, and the first one is rethrown once every thread has
+// stopped; indices after the first that failed are not consumed.
+template <class Worker, class MakeWorker, class Compute, class Consume>
+void parallel_for_in_order(int count, int threads, MakeWorker make_worker, Compute compute, Consume consume,
+                           const std::function<void(int)>& done = {}) {
+    if (std::clamp(threads, 1, std::max(count, 1)) == 1) {
+        if (count <= 0) return;
+        Worker worker = make_worker();
+        for (int index = 0; index < count; ++index) {
+            compute(index, worker);
+            if (done) done(index + 1);
+            consume(index);
+        }
+        return;
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<char> computed(static_cast<std::size_t>(count), 0);
+    bool computing_over = false;
+    std::atomic<bool> stop{false};
+    std::exception_ptr compute_failure;
+    {
+        std::jthread computing([&] {
+            try {
+                parallel_for<Worker>(
+                    count, threads, make_worker,
+                    [&](int index, Worker& worker) {
+                        if (stop) return;
+                        compute(index, worker);
+                        const std::lock_guard lock(mutex);
+                        computed[static_cast<std::size_t>(index)] = 1;
+                        changed.notify_all();
+                    },
+                    done);
+            } catch (...) {
+                compute_failure = std::current_exception();
+            }
+            const std::lock_guard lock(mutex);
+            computing_over = true;
+            changed.notify_all();
+        });
+        try {
+            for (int index = 0; index < count; ++index) {
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return computed[static_cast<std::size_t>(index)] || computing_over; });
+                    if (!computed[static_cast<std::size_t>(index)]) break;
+                }
+                consume(index);
+            }
+        } catch (...) {
+            stop = true;
+            throw;  // the computing thread is joined as the exception leaves this block
+        }
+    }
+    if (compute_failure) std::rethrow_exception(compute_failure);
 }
 
 }  // namespace tavo
