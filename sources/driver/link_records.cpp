@@ -8,20 +8,20 @@ namespace tavo {
 
 namespace {
 
-const Layout header_ml{
+const Layout mean_effects_header_without_prn{
     R"~(4X,"UT",7X,"LT",5X,"azimuth",4X,"elevation",4X,"sat._lat",8X,"sat._long",10X,"TEC",8X,"Power Received",)~"
     R"~(5X,"Faraday rotation",5X,"Pseudo range",5X,"Doppler shift",3X,"Iono Range delay",3X,"Angular deviation",/,)~"
     R"~(21X,"(deg)",7X,"(deg)",7X,"(deg)",12X,"(deg)",27X,"(dB)",16X,"(deg)",16X,"(m.)",13X,"(Hz)",13X,"(m.)",16X,"(mr.)",/)~"};
-const Layout header_mc{
+const Layout mean_effects_header_with_prn{
     R"~(2X,"PRN",2X,"UT",7X,"LT",5X,"azimuth",4X,"elevation",4X,"sat._lat",8X,"sat._long",11X,"TEC",8X,)~"
     R"~("Power Received",5X,"Faraday rotation",5X,"Pseudo range",5X,"Doppler shift",3X,"Iono Range delay",3X,)~"
     R"~("Angular deviation",5X,/,24X,"(deg)",8X,"(deg)",6X,"(deg)",12X,"(deg)",29X,"(dB)",14X,"(deg)",16X,"(m.)",)~"
     R"~(13X,"(Hz)",13X,"(m.)",16X,"(mr.)",/)~"};
-const Layout header_sl{
+const Layout scintillation_header_without_prn{
     R"~(10X,"UT",8X,"LT",9X,"azimuth",4X,"elevation",6X,"sat.lat",6X,"sat.long",6X,"S4",5X,"sigma_phi",1X,)~"
     R"~("Angular deviation",2X,"Coh. length",7X,"PLL",9X,"DLL",6X,"C / N",5X,"Proba of LoL",/,32X,"(deg)",9X,)~"
     R"~("(deg)",7X,"(deg)",8X,"(deg)",17X,"(rad)",9X,"(mr)",13X,"(km)",9X,"(deg)",7X,"( m.)",/)~"};
-const Layout header_sc{
+const Layout scintillation_header_with_prn{
     R"~(2X,"PRN",5X,"UT",8X,"LT",9X,"azimuth",5X,"elevation",5X,"sat.lat",6X,"sat.long",6X,"S4",5X,"sigma_phi",)~"
     R"~(1X,"Angular deviation",2X,"Coh. length",7X,"PLL",9X,"DLL",6X,"C / N",5X,"Proba of LoL",/,32X,"(deg)",9X,)~"
     R"~("(deg)",7X,"(deg)",8X,"(deg)",17X,"(rad)",9X,"(mr)",13X,"(km)",9X,"(deg)",7X,"( m.)",/)~"};
@@ -38,14 +38,14 @@ const Layout console_scintillation_effects{
     R"~(25X,"coh. length     =",F13.6," km.",/,25X,"coh. time       = ",F12.6," s.",/,)~"
     R"~(25X,"coh. band. (%f) = ",F12.6,/,25X,"arrival angle   =",F13.6," mr.",/)~"};
 
-const Layout record_mc{
+const Layout mean_effects_record_with_prn{
     R"~(I4,2X,F6.2,1X,F6.2,3X,2(F7.2,5X),5(F7.2,10X),3X,F11.1,7X,F7.2,10X,F7.2,12X,F7.2)~"};
-const Layout record_ml{
+const Layout mean_effects_record_without_prn{
     R"~(1X,F6.2,4X,F6.2,3X,F7.2,4X,F7.2,5X,F7.2,10X,F7.2,10X,F7.2,9X,F7.2,12X,F7.2,11X,F11.1,8X,E9.2,8X,F7.2,)~"
     R"~(13X,F7.2)~"};
-const Layout record_sc{
+const Layout scintillation_record_with_prn{
     R"~(I4,4X,F6.3,3X,F7.3,6X,4(F8.3,5X),1X,2(F5.2,5X),3X,F7.2,8X,F6.2,7X,F8.2,4X,F8.2,5X,F5.2,8X,F6.3)~"};
-const Layout record_sl{
+const Layout scintillation_record_without_prn{
     R"~(8X,4X,F6.3,3X,F7.3,6X,4(F8.3,5X),1X,2(F5.2,5X),3X,F7.2,8X,F6.2,7X,F8.2,4X,F8.2,5X,F5.2,8X,F6.3)~"};
 
 const Layout mean_track_title{
@@ -57,17 +57,17 @@ const Layout scintillation_track_title{
 
 }  // namespace
 
-const Layout& mean_effects_record_layout(bool constellation) { return constellation ? record_mc : record_ml; }
-const Layout& scintillation_record_layout(bool constellation) { return constellation ? record_sc : record_sl; }
+const Layout& mean_effects_record_layout(bool constellation) { return constellation ? mean_effects_record_with_prn : mean_effects_record_without_prn; }
+const Layout& scintillation_record_layout(bool constellation) { return constellation ? scintillation_record_with_prn : scintillation_record_without_prn; }
 
 std::string integer_to_text(int value) { return fixed_text(std::to_string(value), 10); }
 
 void write_mean_effects_header(bool constellation, TextOutput& out) {
-    out.write(constellation ? header_mc : header_ml, {});
+    out.write(constellation ? mean_effects_header_with_prn : mean_effects_header_without_prn, {});
 }
 
 void write_scintillation_header(bool constellation, TextOutput& out) {
-    out.write(constellation ? header_sc : header_sl, {});
+    out.write(constellation ? scintillation_header_with_prn : scintillation_header_without_prn, {});
 }
 
 void write_mean_effects_start(TextOutput& console) { console.write_line("     starting mean effects calculation"); }
