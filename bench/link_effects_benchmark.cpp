@@ -7,7 +7,7 @@
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"
 #include "platform/text_file.h"
-#include "utilities/utilities.h"
+#include "utilities/text_and_statistics.h"
 
 namespace {
 

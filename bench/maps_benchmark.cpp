@@ -7,7 +7,7 @@
 #include "maps/map_point.h"
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
-#include "utilities/utilities.h"
+#include "utilities/text_and_statistics.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "link/link_effects.h"
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
-#include "utilities/utilities.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo::bindings {
 

@@ -21,7 +21,7 @@
 #include "platform/parallel.h"
 #include "platform/progress.h"
 #include "platform/process.h"
-#include "utilities/utilities.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo {
 

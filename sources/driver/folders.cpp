@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "platform/text_file.h"
-#include "utilities/utilities.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo {
 

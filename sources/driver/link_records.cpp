@@ -2,7 +2,7 @@
 
 #include "platform/free_format.h"
 #include "platform/layout.h"
-#include "utilities/utilities.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "platform/interchange_text.h"
-#include "utilities/utilities.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo {
 

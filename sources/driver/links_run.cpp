@@ -20,7 +20,7 @@
 #include "platform/progress.h"
 #include "platform/process.h"
 #include "scenario/almanac.h"
-#include "utilities/utilities.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo {
 

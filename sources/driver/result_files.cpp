@@ -1,7 +1,7 @@
 #include "driver/result_files.h"
 
 #include "platform/free_format.h"
-#include "utilities/utilities.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo {
 

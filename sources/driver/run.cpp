@@ -16,7 +16,7 @@
 #include "platform/process.h"
 #include "scenario/create_scenario.h"
 #include "scenario/scenario.h"
-#include "utilities/utilities.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo {
 

@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "platform/layout.h"
-#include "utilities/utilities.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo {
 

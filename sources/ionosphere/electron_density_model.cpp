@@ -6,7 +6,7 @@
 
 #include "ionosphere/radians.h"
 #include "platform/text_file.h"
-#include "utilities/utilities.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo {
 

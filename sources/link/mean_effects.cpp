@@ -6,7 +6,7 @@
 
 #include "magnetic_field/magnetic_field.h"
 #include "utilities/constants.h"
-#include "utilities/utilities.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo {
 

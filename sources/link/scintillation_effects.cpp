@@ -7,8 +7,8 @@
 #include "link/field_statistics.h"
 #include "phase/phase.h"
 #include "utilities/constants.h"
-#include "utilities/util.h"
-#include "utilities/utilities.h"
+#include "utilities/numerical.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo {
 

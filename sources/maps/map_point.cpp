@@ -5,7 +5,7 @@
 
 #include "link/scintillation_effects.h"
 #include "utilities/constants.h"
-#include "utilities/utilities.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo {
 

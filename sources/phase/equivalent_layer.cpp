@@ -6,7 +6,7 @@
 #include "magnetic_field/util_mag.h"
 #include "phase/engine_constants.h"
 #include "utilities/constants.h"
-#include "utilities/util.h"
+#include "utilities/numerical.h"
 
 namespace tavo {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "utilities/constants.h"
-#include "utilities/util.h"
+#include "utilities/numerical.h"
 
 namespace tavo {
 

@@ -6,8 +6,8 @@
 
 #include "phase/engine_constants.h"
 #include "utilities/constants.h"
-#include "utilities/util.h"
-#include "utilities/utilities.h"
+#include "utilities/numerical.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo {
 

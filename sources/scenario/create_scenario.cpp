@@ -14,7 +14,7 @@
 #include "platform/text_file.h"
 #include "scenario/almanac.h"
 #include "scenario/scenario_texts.h"
-#include "utilities/utilities.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo {
 

@@ -14,7 +14,7 @@
 #include "scenario/scenario.h"
 #include "scenario/scenario_texts.h"
 #include "utilities/constants.h"
-#include "utilities/utilities.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo {
 

@@ -10,7 +10,7 @@
 #include "ionosphere/ionosphere_fixture.h"
 #include "ionosphere/vertical_tec.h"
 #include "utilities/constants.h"
-#include "utilities/utilities.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo {
 namespace {

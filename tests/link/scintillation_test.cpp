@@ -12,7 +12,7 @@
 #include "magnetic_field/magnetic_field.h"
 #include "phase/phase.h"
 #include "platform/text_file.h"
-#include "utilities/utilities.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo {
 namespace {

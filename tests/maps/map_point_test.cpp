@@ -11,7 +11,7 @@
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
 #include "utilities/constants.h"
-#include "utilities/utilities.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo {
 namespace {

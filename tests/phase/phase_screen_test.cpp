@@ -8,8 +8,8 @@
 
 #include "phase/engine_constants.h"
 #include "phase/phase.h"
-#include "utilities/util.h"
-#include "utilities/utilities.h"
+#include "utilities/numerical.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo {
 namespace {

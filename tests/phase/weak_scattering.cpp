@@ -4,8 +4,8 @@
 #include <numbers>
 
 #include "phase/engine_constants.h"
-#include "utilities/util.h"
-#include "utilities/utilities.h"
+#include "utilities/numerical.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo {
 

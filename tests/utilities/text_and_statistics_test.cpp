@@ -1,4 +1,4 @@
-#include "utilities/utilities.h"
+#include "utilities/text_and_statistics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "utilities/util.h"
+#include "utilities/numerical.h"
 
 #include <algorithm>
 #include <cmath>
