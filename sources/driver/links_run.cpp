@@ -222,6 +222,8 @@ private:
         task.ut_hours = scenario_.trajectory_run
                             ? link_universal_time_hours(scenario_.start_clock_hours, links_.time_hours[i])
                             : time.ut_hours;
+        // A trajectory's times count from 0 h of the start day and may pass 24 h.
+        if (!scenario_.trajectory_run) task.day_offset = time.days_after_start;
         task.local_time_hours = local_time_hours(task.ut_hours, scenario_.station_longitude);
         links_.local_time[i] = task.local_time_hours;
         task.placement = {scenario_.transmitter_kind, links_.latitude[i], links_.longitude[i], links_.altitude[i],

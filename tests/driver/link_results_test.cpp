@@ -346,5 +346,29 @@ TEST(TrajectoryResults, RowsNameTheLinkOfEachPoint) {
         compare_record(records[r], columns, csv.rows[r], "row " + std::to_string(r + 1));
 }
 
+// The instants of a span across midnight pass to the next day, and the hours
+// tell the same time of day.
+TEST(FixedPointResults, InstantsFollowTheStepsAcrossMidnight) {
+    const fs::path project = make_project(
+        "test_results_midnight",
+        "#fixed_point\n0.0 15.5 35786.0\n#frequency\nL1\n#receiver\n1\n1\nToulouse\nstatic\n43 36 0 1 26 0 150.0\n"
+        "Standard Isotropic Pattern assumed\n5.0\n20.0 0.122 0.0 1.91 2.5\n293.0523 10.0 0.1\n0.01 10.0 3.0\n"
+        "#flux_number\n150\n#time\nwednesday 31 12 2003 23 0 0\nthursday 1 1 2004 1 0 0\n0 30 0\n#UT\n");
+    const testing::ProgramRun run = run_program("results_midnight", "-d test_results_midnight");
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+    const CsvFile csv = read_csv(project / "results.csv");
+    std::vector<std::string> instants, hours;
+    for (const auto& row : csv.rows) {
+        EXPECT_EQ(row.at("transmitter"), "fixed_point");
+        EXPECT_EQ(row.at("link"), "1");
+        instants.push_back(row.at("time_utc"));
+        hours.push_back(row.at("ut_h"));
+    }
+    EXPECT_EQ(instants, (std::vector<std::string>{"2003-12-31T23:00:00Z", "2003-12-31T23:30:00Z",
+                                                  "2004-01-01T00:00:00Z", "2004-01-01T00:30:00Z",
+                                                  "2004-01-01T01:00:00Z"}));
+    EXPECT_EQ(hours, (std::vector<std::string>{"23", "23.5", "0", "0.5", "1"}));
+}
+
 }  // namespace
 }  // namespace tavo
