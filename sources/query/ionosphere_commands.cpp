@@ -1,7 +1,6 @@
 // Subcommands over the electron density model: the density at a point, the
 // profile parameters above a point, the CCIR maps alone and the vertical TEC.
-#include <cmath>
-#include <string_view>
+#include <span>
 
 #include "ionosphere/electron_density_model.h"
 #include "ionosphere/vertical_tec.h"
@@ -11,8 +10,7 @@ namespace tavo {
 
 namespace {
 
-// The conditions of a query: a whole month 1 .. 12, a latitude on the globe,
-// a flux that is not negative (the model takes its fourth root).
+// The conditions of a query, within their ranges (main.cpp checks them).
 struct ModelArguments {
     double latitude_deg;
     double longitude_deg;
@@ -21,30 +19,17 @@ struct ModelArguments {
     double universal_time_hours;
 };
 
-bool check(const QueryContext& context, bool holds, std::string_view complaint) {
-    if (!holds) context.errors << "tavo-query: " << complaint << '\n';
-    return holds;
-}
-
-// Reads LAT LON MONTH FLUX UT (or R12 in place of FLUX) from `first` on.
-bool model_arguments(const QueryContext& context, std::span<const double> arguments, std::size_t first,
-                     ModelArguments& result) {
-    const double latitude = arguments[first], month = arguments[first + 2], flux = arguments[first + 3];
-    if (!check(context, std::fabs(latitude) <= 90, "the latitude must lie within -90 .. 90") ||
-        !check(context, month == std::floor(month) && month >= 1 && month <= 12,
-               "the month must be a whole number 1 .. 12") ||
-        !check(context, flux >= 0, "the solar flux (or R12) must not be negative"))
-        return false;
-    result = {latitude, arguments[first + 1], static_cast<int>(month), flux, arguments[first + 4]};
-    return true;
+// LAT LON MONTH FLUX UT (or R12 in place of FLUX) from `first` on.
+ModelArguments model_arguments(std::span<const double> arguments, std::size_t first) {
+    return {arguments[first], arguments[first + 1], static_cast<int>(arguments[first + 2]), arguments[first + 3],
+            arguments[first + 4]};
 }
 
 }  // namespace
 
 // density HEIGHT_KM LAT LON MONTH FLUX UT -> electron_density (m^-3)
 int query_density(const QueryContext& context, std::span<const double> arguments) {
-    ModelArguments a{};
-    if (!model_arguments(context, arguments, 1, a)) return query_bad_arguments;
+    const ModelArguments a = model_arguments(arguments, 1);
     ElectronDensityModel model(context.program_folder);
     const double values[] = {model.electron_density(arguments[0], a.latitude_deg, a.longitude_deg, a.month,
                                                     a.flux_or_r12, a.universal_time_hours)};
@@ -54,8 +39,7 @@ int query_density(const QueryContext& context, std::span<const double> arguments
 
 // profile LAT LON MONTH FLUX UT -> foF2 M3000F2 foE foF1 (MHz) hmF2 hmF1 hmE (km) NmF2 (m^-3) modip (degrees)
 int query_profile(const QueryContext& context, std::span<const double> arguments) {
-    ModelArguments a{};
-    if (!model_arguments(context, arguments, 0, a)) return query_bad_arguments;
+    const ModelArguments a = model_arguments(arguments, 0);
     ElectronDensityModel model(context.program_folder);
     const PointIonosphere point =
         model.point_ionosphere(a.latitude_deg, a.longitude_deg, a.month, a.flux_or_r12, a.universal_time_hours);
@@ -68,10 +52,7 @@ int query_profile(const QueryContext& context, std::span<const double> arguments
 
 // ccir MODIP LAT LON MONTH R12 UT -> foF2 (MHz) M3000F2
 int query_ccir(const QueryContext& context, std::span<const double> arguments) {
-    ModelArguments a{};
-    if (!model_arguments(context, arguments, 1, a) ||
-        !check(context, std::fabs(arguments[0]) <= 90, "the modip must lie within -90 .. 90"))
-        return query_bad_arguments;
+    const ModelArguments a = model_arguments(arguments, 1);
     ElectronDensityModel model(context.program_folder);
     const CcirValues maps =
         model.ccir_maps(arguments[0], a.latitude_deg, a.longitude_deg, a.month, a.flux_or_r12, a.universal_time_hours);
@@ -82,8 +63,7 @@ int query_ccir(const QueryContext& context, std::span<const double> arguments) {
 
 // vtec LAT LON MONTH FLUX UT -> vertical_tec (TEC units)
 int query_vtec(const QueryContext& context, std::span<const double> arguments) {
-    ModelArguments a{};
-    if (!model_arguments(context, arguments, 0, a)) return query_bad_arguments;
+    const ModelArguments a = model_arguments(arguments, 0);
     ElectronDensityModel model(context.program_folder);
     const double values[] = {
         vertical_tec(model, a.latitude_deg, a.longitude_deg, a.month, a.flux_or_r12, a.universal_time_hours)};

@@ -11,23 +11,12 @@
 
 namespace tavo {
 
-namespace {
-
-bool valid_latitude(const QueryContext& context, double latitude) {
-    if (std::fabs(latitude) <= 90.0) return true;
-    context.errors << "tavo-query: latitude " << latitude << " is outside -90 .. 90\n";
-    return false;
-}
-
-}  // namespace
-
 // field ALT_KM LAT LON YEAR -> D I F grid_variation
 int query_field(const QueryContext& context, std::span<const double> arguments) {
     const float altitude = static_cast<float>(arguments[0]);
     const float latitude = static_cast<float>(arguments[1]);
     const float longitude = static_cast<float>(arguments[2]);
     const float year = static_cast<float>(arguments[3]);
-    if (!valid_latitude(context, latitude)) return query_bad_arguments;
     const IgrfCoefficientFile coefficients = IgrfCoefficientFile::read_program_folder(context.program_folder);
     // Without a block for the year the model would give a zero field.
     if (coefficients.block_for(year) == nullptr || year < coefficients.blocks().front().first_year) {
@@ -45,7 +34,6 @@ int query_field(const QueryContext& context, std::span<const double> arguments) 
 
 // cgm LAT LON -> cgm_latitude cgm_longitude
 int query_cgm(const QueryContext& context, std::span<const double> arguments) {
-    if (!valid_latitude(context, arguments[0])) return query_bad_arguments;
     TextInput file = TextInput::open(context.program_folder + "geophysical data/cglalo.dat");
     const CorrectedGeomagneticTable table = RDCGDB(file);
     const CorrectedGeomagnetic point =
@@ -58,7 +46,6 @@ int query_cgm(const QueryContext& context, std::span<const double> arguments) {
 // dip LAT LON -> dip_latitude modip
 int query_dip(const QueryContext& context, std::span<const double> arguments) {
     const double latitude = arguments[0];
-    if (!valid_latitude(context, latitude)) return query_bad_arguments;
     ElectronDensityModel model(context.program_folder);
     const double dip_latitude = model.dip_latitude(latitude, arguments[1]);
     const double values[] = {dip_latitude, magnetic_dip(dip_latitude, latitude).modip_deg};

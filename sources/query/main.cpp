@@ -1,7 +1,11 @@
 // tavo-query SUBCOMMAND ARGUMENTS...: see query.h.
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <limits>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,32 +16,78 @@
 namespace tavo {
 namespace {
 
+// A numeric argument and the range in which the models take it as tavo
+// does; a value outside is refused with its name, never computed.
+struct Argument {
+    std::string_view name;
+    double low = -std::numeric_limits<double>::max();
+    double high = std::numeric_limits<double>::max();
+    bool low_excluded = false;
+    bool whole = false;
+
+    bool holds(double value) const {
+        return std::isfinite(value) && (low_excluded ? value > low : value >= low) && value <= high &&
+               (!whole || value == std::floor(value));
+    }
+};
+
+// Heights from the ground to the top of the model; fluxes as the maps take
+// them (tavo raises a lower one to 65 and uses a higher one as 193); R12 up to
+// that of F10.7 = 193.
+const Argument height{"HEIGHT_KM", 0, 20000};
+const Argument altitude{"ALT_KM", 0, 20000};
+const Argument latitude{"LAT", -90, 90};
+const Argument longitude{"LON", -360, 360};
+const Argument month{"MONTH", 1, 12, false, true};
+const Argument flux{"FLUX", 65, 193};
+const Argument universal_time{"UT", 0, 24};
+
 struct Subcommand {
     std::string_view name;
-    std::vector<std::string_view> arguments;  // names shown in the usage
+    std::string_view text_argument;   // name of a first argument that is a text, or empty
+    std::vector<Argument> arguments;  // the numbers, in order
     QueryFunction run;
     TextQueryFunction run_with_text = nullptr;  // instead of run when the first argument is a text
 };
 
 const std::vector<Subcommand> subcommands = {
-    {"field", {"ALT_KM", "LAT", "LON", "YEAR"}, query_field},
-    {"cgm", {"LAT", "LON"}, query_cgm},
-    {"dip", {"LAT", "LON"}, query_dip},
-    {"screen", {"PHASE_VARIANCE", "DISTANCE_M", "FREQUENCY_HZ"}, query_screen},
-    {"density", {"HEIGHT_KM", "LAT", "LON", "MONTH", "FLUX", "UT"}, query_density},
-    {"profile", {"LAT", "LON", "MONTH", "FLUX", "UT"}, query_profile},
-    {"ccir", {"MODIP", "LAT", "LON", "MONTH", "R12", "UT"}, query_ccir},
-    {"vtec", {"LAT", "LON", "MONTH", "FLUX", "UT"}, query_vtec},
-    {"orbit", {"ALMANAC_FILE|galileo", "WEEK_SECONDS"}, nullptr, query_orbit},
+    {"field", "", {altitude, latitude, longitude, {"YEAR", 1, 9999}}, query_field},
+    {"cgm", "", {latitude, longitude}, query_cgm},
+    {"dip", "", {latitude, longitude}, query_dip},
+    {"screen", "", {{"PHASE_VARIANCE", 0}, {"DISTANCE_M", 0}, {"FREQUENCY_HZ", 0, 1e12, true}}, query_screen},
+    {"density", "", {height, latitude, longitude, month, flux, universal_time}, query_density},
+    {"profile", "", {latitude, longitude, month, flux, universal_time}, query_profile},
+    {"ccir", "", {{"MODIP", -90, 90}, latitude, longitude, month, {"R12", 0, 150.1}, universal_time}, query_ccir},
+    {"vtec", "", {latitude, longitude, month, flux, universal_time}, query_vtec},
+    {"orbit", "ALMANAC_FILE|galileo", {{"WEEK_SECONDS", 0, 604800}}, nullptr, query_orbit},
 };
 
-void print_usage(std::ostream& errors) {
-    errors << "usage: tavo-query SUBCOMMAND ARGUMENTS\n";
+void print_usage(std::ostream& out) {
+    out << "usage: tavo-query SUBCOMMAND ARGUMENTS   (tavo-query --help: this text)\n";
     for (const Subcommand& subcommand : subcommands) {
-        errors << "  tavo-query " << subcommand.name;
-        for (const std::string_view argument : subcommand.arguments) errors << ' ' << argument;
-        errors << '\n';
+        out << "  tavo-query " << subcommand.name;
+        if (!subcommand.text_argument.empty()) out << ' ' << subcommand.text_argument;
+        for (const Argument& argument : subcommand.arguments) out << ' ' << argument.name;
+        out << '\n';
     }
+    out << "Ranges: HEIGHT_KM and ALT_KM 0 .. 20000, LAT -90 .. 90, LON -360 .. 360, MONTH 1 .. 12 (whole),\n"
+           "FLUX 65 .. 193, R12 0 .. 150.1, UT 0 .. 24, WEEK_SECONDS 0 .. 604800; every number finite.\n";
+}
+
+// The first argument outside its range, named with its value and range.
+std::optional<std::string> argument_fault(const Subcommand& subcommand, std::span<const double> values) {
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const Argument& argument = subcommand.arguments[k];
+        if (argument.holds(values[k])) continue;
+        std::ostringstream fault;
+        fault << argument.name << ' ' << values[k] << " is outside " << (argument.low_excluded ? "(" : "[")
+              << argument.low << ", ";
+        if (argument.high < std::numeric_limits<double>::max()) fault << argument.high << ']';
+        else fault << "...)";
+        if (argument.whole) fault << " or not a whole number";
+        return fault.str();
+    }
+    return std::nullopt;
 }
 
 // Everything up to the last "/", then up to the last "\" of that, as the
@@ -58,18 +108,28 @@ int run(int argc, char** argv) {
         return query_bad_arguments;
     }
     const std::string_view name = argv[1];
+    if (name == "--help" || name == "-h") {
+        print_usage(std::cout);
+        return query_done;
+    }
     for (const Subcommand& subcommand : subcommands) {
         if (subcommand.name != name) continue;
-        const int text_count = subcommand.run_with_text ? 1 : 0;
+        const int text_count = subcommand.text_argument.empty() ? 0 : 1;
         const int first_number = 2 + text_count;
-        std::vector<double> arguments;
-        for (int k = first_number; k < argc; ++k) {
-            double value = 0;
-            if (!parse_real(argv[k], value)) break;
-            arguments.push_back(value);
+        if (argc - first_number != static_cast<int>(subcommand.arguments.size())) {
+            print_usage(std::cerr);
+            return query_bad_arguments;
         }
-        if (arguments.size() + text_count != subcommand.arguments.size() ||
-            argc - first_number != static_cast<int>(arguments.size())) {
+        std::vector<double> arguments;
+        std::optional<std::string> fault;
+        for (int k = first_number; k < argc && !fault; ++k) {
+            double value = 0;
+            if (parse_real(argv[k], value)) arguments.push_back(value);
+            else fault = std::string(subcommand.arguments[arguments.size()].name) + " \"" + argv[k] + "\" is not a number";
+        }
+        if (!fault) fault = argument_fault(subcommand, arguments);
+        if (fault) {
+            std::cerr << "tavo-query: " << *fault << '\n';
             print_usage(std::cerr);
             return query_bad_arguments;
         }

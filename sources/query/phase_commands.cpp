@@ -1,6 +1,5 @@
 // Subcommands over the scintillation engine, calling the phase library as the
 // links run does.
-#include <cmath>
 #include <string>
 
 #include "link/scintillation_effects.h"
@@ -11,18 +10,6 @@ namespace tavo {
 // screen PHASE_VARIANCE DISTANCE_M FREQUENCY_HZ -> s4 sigma_phi mean_intensity
 int query_screen(const QueryContext& context, std::span<const double> arguments) {
     const double phase_variance = arguments[0], distance = arguments[1], frequency = arguments[2];
-    if (!(phase_variance >= 0.0 && std::isfinite(phase_variance))) {
-        context.errors << "tavo-query: phase variance " << phase_variance << " is not a finite value >= 0\n";
-        return query_bad_arguments;
-    }
-    if (!(distance >= 0.0 && std::isfinite(distance))) {
-        context.errors << "tavo-query: distance " << distance << " is not a finite value >= 0\n";
-        return query_bad_arguments;
-    }
-    if (!(frequency > 0.0 && std::isfinite(frequency))) {
-        context.errors << "tavo-query: frequency " << frequency << " is not a finite value > 0\n";
-        return query_bad_arguments;
-    }
     const ReceivedField statistics =
         receive_through_screen(static_cast<float>(phase_variance), static_cast<float>(distance),
                                wave_number(static_cast<float>(frequency)), std::string(folder_text_width, ' '));

@@ -9,16 +9,17 @@ import tavo
 from conftest import STAGE_BIN, SOURCE_DIR, query
 
 # Points across latitudes, longitude conventions, seasons, flux levels (one
-# above the limit of the maps) and times of day, including the poles and the
-# date line.
+# at the limit of the maps) and times of day, including the poles, the date
+# line and the end of the day (tavo-query refuses a flux beyond 193 or a UT
+# beyond 24 h).
 POINTS = [
     # lat,   lon,    month, flux,  ut
     (0.0, 0.0, 1, 70.0, 0.0),
     (-2.5, -44.3, 3, 180.0, 23.75),
     (43.6, 1.44, 6, 120.0, 12.0),
-    (89.9, 179.9, 9, 250.0, 5.5),
+    (89.9, 179.9, 9, 193.0, 5.5),
     (-90.0, -180.0, 12, 65.0, 18.25),
-    (12.0, 359.0, 7, 150.0, 30.0),
+    (12.0, 359.0, 7, 150.0, 24.0),
 ]
 HEIGHTS_KM = [80.0, 250.0, 1200.0]
 

@@ -9,6 +9,7 @@
 #include "magnetic_field/util_mag.h"
 #include "platform/text_file.h"
 #include "support/query_program.h"
+#include "support/staged_program.h"
 
 namespace tavo {
 namespace {
@@ -79,6 +80,51 @@ TEST(TavoQuery, BadArgumentsGiveStatusTwo) {
         const testing::QueryRun run = run_query(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_TRUE(run.lines.empty()) << arguments;
+    }
+}
+
+// Every argument is checked against the range the models take it in, as
+// tavo applies them; the one at fault is named, nothing is computed.
+TEST(TavoQuery, ArgumentsOutsideTheirRangeAreNamed) {
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"density -5 10 0 3 150 12", "tavo-query: HEIGHT_KM -5 is outside [0, 20000]"},
+        {"density 25000 10 0 3 150 12", "tavo-query: HEIGHT_KM 25000 is outside [0, 20000]"},
+        {"field -1 40 10 2020", "tavo-query: ALT_KM -1 is outside [0, 20000]"},
+        {"vtec 10 0 3 150 24.5", "tavo-query: UT 24.5 is outside [0, 24]"},
+        {"profile 10 0 3 150 -1", "tavo-query: UT -1 is outside [0, 24]"},
+        {"vtec 10 0 3 50 12", "tavo-query: FLUX 50 is outside [65, 193]"},
+        {"density 300 10 0 3 250 12", "tavo-query: FLUX 250 is outside [65, 193]"},
+        {"ccir 20 15 30 4 200 12", "tavo-query: R12 200 is outside [0, 150.1]"},
+        {"vtec 10 0 2.5 150 12", "tavo-query: MONTH 2.5 is outside [1, 12] or not a whole number"},
+        {"cgm 95 10", "tavo-query: LAT 95 is outside [-90, 90]"},
+        {"dip 10 400", "tavo-query: LON 400 is outside [-360, 360]"},
+        {"density 300 10 0 3 1e999 12", "tavo-query: FLUX \"1e999\" is not a number"},
+        {"vtec 10 0 3 nan 12", "tavo-query: FLUX \"nan\" is not a number"},
+        {"screen 0.1 1000 0", "tavo-query: FREQUENCY_HZ 0 is outside (0, 1e+12]"},
+        {"screen -1 1000 1.5e9", "tavo-query: PHASE_VARIANCE -1 is outside [0, ...)"},
+        {"orbit galileo -5", "tavo-query: WEEK_SECONDS -5 is outside [0, 604800]"},
+    };
+    for (const Case& c : cases) {
+        const testing::ProgramRun run = testing::run_program("query_range", c.arguments, "", TAVO_TEST_STAGE_BIN,
+                                                             "./tavo-query");
+        EXPECT_EQ(run.exit_status, 2) << c.arguments;
+        EXPECT_EQ(run.standard_output, "") << c.arguments;
+        EXPECT_TRUE(run.standard_error.starts_with(c.message + "\n")) << c.arguments << ": " << run.standard_error;
+        EXPECT_NE(run.standard_error.find("usage: tavo-query"), std::string::npos);
+    }
+}
+
+TEST(TavoQuery, HelpPrintsTheUsageOnStandardOutput) {
+    for (const char* help : {"--help", "-h"}) {
+        const testing::ProgramRun run = testing::run_program("query_help", help, "", TAVO_TEST_STAGE_BIN, "./tavo-query");
+        EXPECT_EQ(run.exit_status, 0) << help;
+        EXPECT_TRUE(run.standard_output.starts_with("usage: tavo-query SUBCOMMAND ARGUMENTS")) << run.standard_output;
+        EXPECT_NE(run.standard_output.find("  tavo-query orbit ALMANAC_FILE|galileo WEEK_SECONDS\n"), std::string::npos);
+        EXPECT_EQ(run.standard_error, "");
     }
 }
 
