@@ -55,12 +55,19 @@ TEST(FiniteResults, EveryShippedProjectRunsWithFiniteNumbers) {
     int projects = 0;
     for (const auto& entry : fs::directory_iterator(fs::path(TAVO_SOURCE_DIR) / "scenarios")) {
         if (!fs::exists(entry.path() / "data.txt")) continue;
-        const std::string name = entry.path().filename().string();
-        SCOPED_TRACE(name);
+        const std::string shipped = entry.path().filename().string();
+        SCOPED_TRACE(shipped);
+        // A folder of this test's own: the files data.txt names as
+        // ../scenarios/NAME/FILE are then found in the project folder.
+        const std::string name = "finite_shipped_" + shipped;
         const fs::path project = testing::staged_projects() / name;
         fs::remove_all(project);
         fs::copy(entry.path(), project, fs::copy_options::recursive);
-        const testing::ProgramRun run = run_program("finite_" + name, "-d " + name);
+        std::string data = read_file(project / "data.txt");
+        const std::string shipped_folder = "../scenarios/" + shipped + "/";
+        for (std::size_t at; (at = data.find(shipped_folder)) != std::string::npos;) data.erase(at, shipped_folder.size());
+        std::ofstream(project / "data.txt", std::ios::binary | std::ios::trunc) << data;
+        const testing::ProgramRun run = run_program(name, "-d " + name);
         EXPECT_EQ(run.exit_status, 0) << run.standard_error;
         EXPECT_EQ(run.standard_error, "");
         expect_finite_everywhere(project, run);
