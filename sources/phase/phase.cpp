@@ -1,6 +1,8 @@
 // The library's three entry points: C linkage, every argument by address.
 #include "phase/phase.h"
 
+#include <algorithm>
+#include <cmath>
 #include <complex>
 #include <cstddef>
 #include <cstdio>
@@ -35,6 +37,14 @@ void guarded(const char* operation, Operation&& run) {
 
 bool is_power_of_two(int n) { return n >= 2 && (n & (n - 1)) == 0; }
 
+// A wave number the propagation divides by.
+bool usable_wave_number(float k) { return std::isfinite(k) && k > 0; }
+
+template <class Number>
+bool all_finite(std::span<const Number> values) {
+    return std::all_of(values.begin(), values.end(), [](Number v) { return std::isfinite(v); });
+}
+
 // The noise every screen is drawn from, built when the library is loaded:
 // constant afterwards, so the calls share it and keep no state between them.
 const tavo::ScreenNoise screen_noise;
@@ -45,7 +55,12 @@ extern "C" void EQLAYER(const int* n, const float* local_time, float* screen_dis
                         const double* path, const float* density, const float* wave_number,
                         const float* geomagnetic_table) {
     if (*n < 1) stop("EQLAYER", "the path has no points");
+    if (!usable_wave_number(*wave_number)) stop("EQLAYER", "the wave number is zero, negative or not finite");
+    if (!(*local_time >= 0 && *local_time <= 24)) stop("EQLAYER", "the local time is not within 0 to 24 h");
     const auto count = static_cast<std::size_t>(*n);
+    if (!all_finite(std::span<const double>(path, count * tavo::path_record_values)))
+        stop("EQLAYER", "a path coordinate is not finite");
+    if (!all_finite(std::span<const float>(density, count))) stop("EQLAYER", "an electron density is not finite");
     const tavo::EquivalentLayer layer =
         tavo::equivalent_layer({path, count * tavo::path_record_values}, {density, count}, *local_time,
                                *wave_number, geomagnetic_table);
@@ -55,6 +70,8 @@ extern "C" void EQLAYER(const int* n, const float* local_time, float* screen_dis
 
 extern "C" void PHASE(float* screen, const float* phase_variance, const float* /*reserved*/,
                       const char* /*project_folder*/, size_t /*project_folder_length*/) {
+    if (!(std::isfinite(*phase_variance) && *phase_variance >= 0))
+        stop("PHASE", "the phase variance is negative or not finite");
     guarded("PHASE", [&] {
         screen_noise.draw({screen, static_cast<std::size_t>(tavo::screen_points)}, *phase_variance);
     });
@@ -63,7 +80,12 @@ extern "C" void PHASE(float* screen, const float* phase_variance, const float* /
 extern "C" void SOLVEPE(float* x_axis, float* frequency_axis, float* phase, const float* screen_length,
                         const float* distance, float* field, const int* n, const float* wave_number) {
     if (!is_power_of_two(*n)) stop("SOLVEPE", "the number of samples is not a power of two");
+    if (!(std::isfinite(*screen_length) && *screen_length > 0))
+        stop("SOLVEPE", "the screen length is zero, negative or not finite");
+    if (!(std::isfinite(*distance) && *distance >= 0)) stop("SOLVEPE", "the distance is negative or not finite");
+    if (!usable_wave_number(*wave_number)) stop("SOLVEPE", "the wave number is zero, negative or not finite");
     const auto count = static_cast<std::size_t>(*n);
+    if (!all_finite(std::span<const float>(phase, count))) stop("SOLVEPE", "a phase sample is not finite");
     // The caller's interleaved pairs are laid out as std::complex<float>.
     auto* const complex_field = reinterpret_cast<std::complex<float>*>(field);
     guarded("SOLVEPE", [&] {

@@ -7,8 +7,10 @@
  * The operations print nothing and return no status. They keep no state
  * between calls, so they may be called from several threads at once on
  * separate arrays. An argument they cannot work with (a path without points,
- * a sample count that is not a power of two) or work storage that cannot be
- * obtained ends the process with one line on the standard error stream.
+ * a sample count that is not a power of two, a zero or non-finite wave number,
+ * a negative or non-finite variance, a screen length of zero, a sample that is
+ * not finite) or work storage that cannot be obtained ends the process with
+ * one line on the standard error stream.
  *
  * Calling sequence per link: EQLAYER; when the phase variance it returns is
  * greater than 0, PHASE fills a screen of 16384 samples and SOLVEPE propagates
