@@ -29,10 +29,6 @@ constexpr float kepler_tolerance = 1e-5f;
 constexpr float kepler_offset = 1.1920929e-7f;
 constexpr int kepler_max_steps = 50;
 
-// Radius of the reference ellipsoid at the equator (m), used by the
-// elevation test of a transmitter given by position.
-constexpr float equatorial_radius_m = 6378137.0f;
-
 // Glonass carriers: base frequency and channel spacing of each band (Hz).
 constexpr float glonass_l1_base_hz = 1.602e9f;
 constexpr float glonass_l1_spacing_hz = 562500.0f;
@@ -269,13 +265,13 @@ StationFrame station_frame(float latitude_deg, float longitude_deg, float altitu
 namespace {
 
 // Elevation and azimuth (degrees) of a transmitter at `transmitter_m` (m)
-// seen from the station, in the station's east-north-up frame on the
-// reference ellipsoid's equatorial radius.
+// seen from the station, in the station's east-north-up frame at its
+// position on the sphere of radius earth_radius_km.
 void set_elevation_azimuth(const StationFrame& station, const Vector3& transmitter_m, LinkGeometry& link) {
     const Vector3 t = scaled(transmitter_m, 1.0f / 1000.0f);
     const float latitude = station.latitude_deg * radians_per_degree;
     const float longitude = station.longitude_deg * radians_per_degree;
-    const float station_radius_km = (equatorial_radius_m + station.altitude_km * 1000.0f) / 1000.0f;
+    const float station_radius_km = earth_radius_km + station.altitude_km;
     const float east = -t[0] * std::sin(longitude) + t[1] * std::cos(longitude);
     const float north = -t[0] * std::sin(latitude) * std::cos(longitude) -
                         t[1] * std::sin(latitude) * std::sin(longitude) + t[2] * std::cos(latitude);

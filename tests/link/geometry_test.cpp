@@ -396,29 +396,35 @@ TEST(LinkGeometry, StationFrameOnTheSphere) {
 
 TEST(LinkGeometry, ElevationAndAzimuthWorkedByHand) {
     // Station on the equator at longitude 0: the up axis is x, east y and
-    // north z; the up test subtracts the equatorial radius 6378.137 km plus
-    // the station altitude. A transmitter 20000 km high at 10 degrees from
-    // the station: r = 26371.2 km, r cos 10 = 25970.562 km, r sin 10 =
-    // 4579.311 km, so up = 19592.425 km and the elevation is
-    // atan(19592.425 / 4579.311) = 76.8445 degrees. Distance from the station
-    // (6371.2, 0, 0): sqrt(19599.362^2 + 4579.311^2) = 20127.223 km.
+    // north z; the station sits on the sphere of radius 6371.2 km (plus its
+    // altitude), as every position does. A transmitter 20000 km high at 10
+    // degrees from the station: r = 26371.2 km, r cos 10 = 25970.562 km,
+    // r sin 10 = 4579.311 km, so up = 19599.362 km and the elevation is
+    // atan(19599.362 / 4579.311) = 76.84899 degrees. Distance from the
+    // station (6371.2, 0, 0): sqrt(19599.362^2 + 4579.311^2) = 20127.223 km.
     // At 10 S, 10 W: x = 25576.011, y = -4509.741, z = -4579.311 km; east
-    // -4509.741, north -4579.311, up 19197.874: elevation 71.4903 degrees,
-    // azimuth 90 - atan2(-4579.311, -4509.741) = 224.5615 degrees.
+    // -4509.741, north -4579.311, up 19204.811: elevation 71.49657 degrees,
+    // azimuth 90 - atan2(-4579.311, -4509.741) = 224.5615 degrees. A 400 km
+    // orbit 10 degrees away: atan((6771.2 cos 10 - 6371.2) / (6771.2 sin 10))
+    // = 14.18193 degrees (13.86 with the equatorial radius 6378.137 km in
+    // place of the sphere's); 18 degrees away: 1.87761 degrees.
     struct Case {
-        float latitude, longitude, station_altitude_km, elevation, azimuth;
+        float latitude, longitude, altitude_km, station_altitude_km, elevation, azimuth;
     };
     const StationFrame station = station_frame(0.0f, 0.0f, 0.0f);
-    for (const Case& c : {Case{10.0f, 0.0f, 0.0f, 76.84450f, 0.0f}, Case{0.0f, 10.0f, 0.0f, 76.84450f, 90.0f},
-                          Case{-10.0f, 0.0f, 0.0f, 76.84450f, 180.0f}, Case{0.0f, -10.0f, 0.0f, 76.84450f, 270.0f},
-                          Case{-10.0f, -10.0f, 0.0f, 71.49034f, 224.56145f},
-                          // 3 km up, the station radius of the test is 6381.137 km:
-                          // atan((25970.562 - 6381.137) / 4579.311) = 76.84256 degrees.
-                          Case{0.0f, 10.0f, 3.0f, 76.84256f, 90.0f}}) {
+    for (const Case& c : {Case{10.0f, 0.0f, 20000.0f, 0.0f, 76.84899f, 0.0f},
+                          Case{0.0f, 10.0f, 20000.0f, 0.0f, 76.84899f, 90.0f},
+                          Case{-10.0f, 0.0f, 20000.0f, 0.0f, 76.84899f, 180.0f},
+                          Case{0.0f, -10.0f, 20000.0f, 0.0f, 76.84899f, 270.0f},
+                          Case{-10.0f, -10.0f, 20000.0f, 0.0f, 71.49657f, 224.56145f},
+                          // 3 km up: atan((25970.562 - 6374.2) / 4579.311) = 76.84705 degrees.
+                          Case{0.0f, 10.0f, 20000.0f, 3.0f, 76.84705f, 90.0f},
+                          Case{10.0f, 0.0f, 400.0f, 0.0f, 14.18193f, 0.0f},
+                          Case{0.0f, -18.0f, 400.0f, 0.0f, 1.87761f, 270.0f}}) {
         const StationFrame from = station_frame(0.0f, 0.0f, c.station_altitude_km);
         const LinkGeometry link =
-            link_geometry(from, {transmitter_position_given, c.latitude, c.longitude, 20000.0f, 0.0f, 0.0f}, 1.0f,
-                          5.0f);
+            link_geometry(from, {transmitter_position_given, c.latitude, c.longitude, c.altitude_km, 0.0f, 0.0f},
+                          1.0f, 1.0f);
         EXPECT_NEAR(link.elevation_deg, c.elevation, 1e-4f) << c.latitude << " " << c.longitude;
         EXPECT_NEAR(link.azimuth_deg, c.azimuth, 1e-3f) << c.latitude << " " << c.longitude;
         EXPECT_TRUE(link.visible);
