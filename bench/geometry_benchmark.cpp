@@ -39,7 +39,7 @@ void constellation_step_geometry(benchmark::State& state) {
     int step = 1;
     for (auto _ : state) {
         const tavo::StepTime time = tavo::step_time(step, 0.25f, 496800.0f);
-        list.update(tavo::satellite_positions(time.t, constellation), step, 0.25f);
+        list.update(tavo::satellite_positions(time.t, constellation));
         int visible = 0;
         for (const tavo::TrackedSatellite& satellite : list.satellites()) {
             const tavo::TransmitterPlacement placement{tavo::transmitter_position_given,

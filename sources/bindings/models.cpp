@@ -244,12 +244,13 @@ py::dict satellite_positions_at(const std::string& almanac, DoubleArray week_sec
             positions.push_back(satellite_positions(static_cast<float>(times.at(k)[0]), constellation));
             // The satellite list of a time step gives the geographic values of a run.
             SatelliteList satellites;
-            satellites.update(positions.back(), 1, 0.0f);
+            satellites.update(positions.back());
             per_time.emplace_back(satellites.satellites().begin(), satellites.satellites().end());
         }
     }
     const py::ssize_t count = per_time.empty() ? 0 : static_cast<py::ssize_t>(per_time.front().size());
-    NamedResults results({"x_m", "y_m", "z_m", "latitude", "longitude", "altitude_km"}, {times.size(), count});
+    NamedResults results({"x_m", "y_m", "z_m", "vx_m_s", "vy_m_s", "vz_m_s", "latitude", "longitude", "altitude_km"},
+                         {times.size(), count});
     py::array_t<int> slot({times.size(), count}), prn({times.size(), count});
     for (py::ssize_t t = 0; t < times.size(); ++t)
         for (py::ssize_t s = 0; s < count; ++s) {
@@ -258,10 +259,13 @@ py::dict satellite_positions_at(const std::string& almanac, DoubleArray week_sec
             slot.mutable_data()[k] = satellite.slot + 1;
             prn.mutable_data()[k] = satellite.prn;
             const Vector3& position_m = positions[static_cast<std::size_t>(t)][satellite.slot].position_m;
-            for (std::size_t c = 0; c < 3; ++c) results.set(c, k, position_m[c]);
-            results.set(3, k, satellite.geographic.latitude_deg);
-            results.set(4, k, satellite.geographic.longitude_deg);
-            results.set(5, k, satellite.geographic.altitude_km);
+            for (std::size_t c = 0; c < 3; ++c) {
+                results.set(c, k, position_m[c]);
+                results.set(3 + c, k, satellite.velocity_m_s[c]);
+            }
+            results.set(6, k, satellite.geographic.latitude_deg);
+            results.set(7, k, satellite.geographic.longitude_deg);
+            results.set(8, k, satellite.geographic.altitude_km);
         }
     py::dict result = results.dictionary();
     result["slot"] = slot;

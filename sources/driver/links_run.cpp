@@ -171,7 +171,7 @@ private:
     std::vector<PlannedLink> plan_step(int step) {
         const Scenario& s = scenario_;
         const StepTime time = step_time(step, s.time_step_hours, s.start_week_seconds);
-        if (s.constellation_run) satellites_.update(satellite_positions(time.t, constellation_), step, s.time_step_hours);
+        if (s.constellation_run) satellites_.update(satellite_positions(time.t, constellation_));
         cpu_instants_[1] = process_cpu_seconds();
         // A scenario may count more links than it has entries for (the maps
         // dialogue leaves the lists empty): only listed links are run.
@@ -206,9 +206,7 @@ private:
         links_.altitude[i] = satellite.geographic.altitude_km;
         links_.local_time[i] = task.local_time_hours;
         task.placement = {transmitter_position_given, links_.latitude[i], links_.longitude[i], links_.altitude[i], 0, 0};
-        if (satellite.has_velocity)
-            task.velocity_m_s = Vector3{satellite.velocity_km_s[0] * 1000.0f, satellite.velocity_km_s[1] * 1000.0f,
-                                        satellite.velocity_km_s[2] * 1000.0f};
+        task.velocity_m_s = satellite.velocity_m_s;
         return task;
     }
 
@@ -226,9 +224,14 @@ private:
         if (!scenario_.trajectory_run) task.day_offset = time.days_after_start;
         task.local_time_hours = local_time_hours(task.ut_hours, scenario_.station_longitude);
         links_.local_time[i] = task.local_time_hours;
-        task.placement = {scenario_.transmitter_kind, links_.latitude[i], links_.longitude[i], links_.altitude[i],
-                          links_.elevation[i], links_.azimuth[i]};
+        task.placement = listed_placement(i);
         return task;
+    }
+
+    // Where the link list places its transmitter `i` (0-based).
+    TransmitterPlacement listed_placement(std::size_t i) const {
+        return {scenario_.transmitter_kind, links_.latitude[i], links_.longitude[i], links_.altitude[i],
+                links_.elevation[i], links_.azimuth[i]};
     }
 
     // Geometry, location and velocity of a link; a transmitter given by its
@@ -244,21 +247,25 @@ private:
         }
         link.location = {task.local_time_hours, task.ut_hours, links_.latitude[i], links_.longitude[i],
                          links_.altitude[i]};
-        link.velocity_m_s = transmitter_velocity(task, link.geometry);
+        link.velocity_m_s = transmitter_velocity(task);
     }
 
-    // Constellation satellites move with the velocity of the satellite list;
-    // a trajectory's transmitter with the difference to the previous link.
-    std::optional<Vector3> transmitter_velocity(const LinkTask& task, const LinkGeometry& geometry) {
+    // Constellation satellites move with the velocity of their orbit at the
+    // step; a trajectory's transmitter with the central difference of its
+    // neighbouring points (one-sided at the ends; none for a single point or
+    // neighbours at the same time).
+    std::optional<Vector3> transmitter_velocity(const LinkTask& task) const {
         if (scenario_.constellation_run) return task.velocity_m_s;
         if (!scenario_.trajectory_run) return std::nullopt;
-        const float time_hours = links_.time_hours[static_cast<std::size_t>(task.list_index)];
-        std::optional<Vector3> velocity;
-        if (previous_transmitter_ && time_hours != previous_transmitter_->time_hours)
-            velocity = difference_rate(geometry.transmitter_position_m, previous_transmitter_->position_m,
-                                       (time_hours - previous_transmitter_->time_hours) * 3600.0f);
-        previous_transmitter_ = PreviousTransmitter{geometry.transmitter_position_m, time_hours};
-        return velocity;
+        const auto i = static_cast<std::size_t>(task.list_index);
+        const std::size_t last = std::min(static_cast<std::size_t>(scenario_.link_count), links_.size()) - 1;
+        const std::size_t before = i > 0 ? i - 1 : i, after = i < last ? i + 1 : i;
+        const float seconds = (links_.time_hours[after] - links_.time_hours[before]) * 3600.0f;
+        if (!(seconds != 0.0f)) return std::nullopt;
+        const auto position_m = [&](std::size_t j) {
+            return link_geometry(station_, listed_placement(j), 1.0f, scenario_.receiver.mask_angle).transmitter_position_m;
+        };
+        return difference_rate(position_m(after), position_m(before), seconds);
     }
 
     std::vector<LinkEffects> compute_effects(const std::vector<const PlannedLink*>& visible) {
@@ -379,10 +386,6 @@ private:
         files_.link_results->write(row);
     }
 
-    struct PreviousTransmitter {
-        Vector3 position_m;
-        float time_hours;
-    };
 
     const Scenario& scenario_;
     LinkLists& links_;
@@ -395,7 +398,6 @@ private:
     StationFrame station_;
     Constellation constellation_;
     SatelliteList satellites_;
-    std::optional<PreviousTransmitter> previous_transmitter_;
     TrackFiles tracks_;
     WrittenRecords synthesis_written_;
     LinkPlotSeries plots_;

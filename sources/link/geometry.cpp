@@ -57,10 +57,15 @@ Vector3 position_of(float latitude_deg, float longitude_deg, float altitude_km) 
     return scaled(radial_unit_vector(colatitude_rad(latitude_deg), longitude * radians_per_degree), radius_m);
 }
 
-// Position (m) on the almanac orbit of `record` with semi-major axis
-// `semi_major_axis` (m), at eccentric anomaly `eccentric_anomaly` (rad), `tk`
+// Position (m) and Earth-fixed velocity (m/s) on the almanac orbit of
+// `record` with semi-major axis `semi_major_axis` (m) and mean motion
+// `mean_motion` (rad/s), at eccentric anomaly `eccentric_anomaly` (rad), `tk`
 // seconds from the time of applicability.
-Vector3 orbit_position(const AlmanacRecord& record, float semi_major_axis, float eccentric_anomaly, float tk) {
+struct OrbitState {
+    Vector3 position_m, velocity_m_s;
+};
+OrbitState orbit_state(const AlmanacRecord& record, float semi_major_axis, float mean_motion, float eccentric_anomaly,
+                       float tk) {
     const float e = record.eccentricity;
     const float cos_e = std::cos(eccentric_anomaly);
     // The angle whose cosine is (cos E - e) / (1 - e cos E), on the side of
@@ -77,10 +82,26 @@ Vector3 orbit_position(const AlmanacRecord& record, float semi_major_axis, float
     // wrapped into the neighbouring week.
     const float node = record.right_ascension_at_week + record.rate_of_right_ascension * tk -
                        earth_rotation_rate * (tk + record.time_of_applicability);
-    const float cos_i = std::cos(record.inclination);
-    return {in_plane_x * std::cos(node) - in_plane_y * cos_i * std::sin(node),
-            in_plane_x * std::sin(node) + in_plane_y * cos_i * std::cos(node),
-            in_plane_y * std::sin(record.inclination)};
+    const float cos_i = std::cos(record.inclination), sin_i = std::sin(record.inclination);
+    const float cos_node = std::cos(node), sin_node = std::sin(node);
+    OrbitState state;
+    state.position_m = {in_plane_x * cos_node - in_plane_y * cos_i * sin_node,
+                        in_plane_x * sin_node + in_plane_y * cos_i * cos_node, in_plane_y * sin_i};
+
+    // Time derivatives: dE/dt = n / (1 - e cos E), dr/dt = a e sin E dE/dt,
+    // d(true anomaly)/dt = n sqrt(1 - e^2) / (1 - e cos E)^2, and the node
+    // turns at its rate less the Earth's.
+    const float one_less = 1.0f - e * cos_e;
+    const float radius_rate = semi_major_axis * e * std::sin(eccentric_anomaly) * mean_motion / one_less;
+    const float angle_rate = mean_motion * std::sqrt(1.0f - e * e) / (one_less * one_less);
+    const float in_plane_x_rate = radius_rate * std::cos(argument_of_latitude) - angle_rate * in_plane_y;
+    const float in_plane_y_rate = radius_rate * std::sin(argument_of_latitude) + angle_rate * in_plane_x;
+    const float node_rate = record.rate_of_right_ascension - earth_rotation_rate;
+    const Vector3& p = state.position_m;
+    state.velocity_m_s = {in_plane_x_rate * cos_node - in_plane_y_rate * cos_i * sin_node - node_rate * p[1],
+                          in_plane_x_rate * sin_node + in_plane_y_rate * cos_i * cos_node + node_rate * p[0],
+                          in_plane_y_rate * sin_i};
+    return state;
 }
 
 }  // namespace
@@ -203,7 +224,9 @@ SlotPositions satellite_positions(float t, const Constellation& constellation) {
         const float mean_anomaly = record.mean_anomaly + mean_motion * tk;
         const std::optional<float> eccentric_anomaly = solve_kepler(mean_anomaly, record.eccentricity);
         if (!eccentric_anomaly) reject("Kepler's equation does not converge");
-        result.position_m = orbit_position(record, a, *eccentric_anomaly, tk);
+        const OrbitState state = orbit_state(record, a, mean_motion, *eccentric_anomaly, tk);
+        result.position_m = state.position_m;
+        result.velocity_m_s = state.velocity_m_s;
     }
     return positions;
 }
@@ -219,8 +242,7 @@ GeographicPosition geographic_position(const Vector3& position_km) {
     return geographic;
 }
 
-void SatelliteList::update(const SlotPositions& positions, int step, float time_step_hours) {
-    const float step_seconds = time_step_hours * seconds_per_hour;
+void SatelliteList::update(const SlotPositions& positions) {
     satellites_.clear();
     for (int slot = 0; slot < constellation_slots; ++slot) {
         const SatellitePosition& position = positions[slot];
@@ -229,12 +251,7 @@ void SatelliteList::update(const SlotPositions& positions, int step, float time_
         satellite.slot = slot;
         satellite.prn = position.prn;
         satellite.position_km = scaled(position.position_m, 1.0f / 1000.0f);
-        // A zero step length gives no velocity rather than an infinite one.
-        satellite.has_velocity = step > 1 && step_seconds > 0.0f;
-        if (satellite.has_velocity)
-            satellite.velocity_km_s =
-                scaled(difference(satellite.position_km, previous_position_km_[slot]), 1.0f / step_seconds);
-        previous_position_km_[slot] = satellite.position_km;
+        satellite.velocity_m_s = position.velocity_m_s;
         satellite.geographic = geographic_position(satellite.position_km);
         satellites_.push_back(satellite);
     }

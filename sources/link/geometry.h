@@ -60,10 +60,11 @@ std::optional<float> solve_kepler(float mean_anomaly, float eccentricity);
 struct SatellitePosition {
     int prn = 0;            // integer part of the slot's PRN; 0 for an empty slot
     Vector3 position_m{};   // Earth-centred Earth-fixed (m); zero when prn <= 0
+    Vector3 velocity_m_s{}; // Earth-fixed velocity at the same instant (m/s), the orbit's time derivative
 };
 using SlotPositions = std::array<SatellitePosition, constellation_slots>;
 
-// Positions at `t` (seconds of the week) of the satellites of every slot
+// Positions and velocities at `t` (seconds of the week) of the satellites of every slot
 // (almanac orbit without harmonic corrections; the time from the time of
 // applicability is wrapped into half a week either side). Slots whose PRN is
 // not positive are not computed. An eccentricity outside [0, 1), an orbit
@@ -85,19 +86,17 @@ struct TrackedSatellite {
     int slot = 0;                  // constellation slot (0-based)
     int prn = 0;
     Vector3 position_km{};         // Earth-centred Earth-fixed (km)
-    Vector3 velocity_km_s{};       // from the previous step (km/s); zero at the first step
-    bool has_velocity = false;     // false at the first time step
+    Vector3 velocity_m_s{};        // Earth-fixed velocity at the step's instant (m/s)
     GeographicPosition geographic;
 };
 
 // The satellites of the constellation with a positive PRN, in slot order, as
 // they stand at the current time step, and what the run remembers of them
-// between steps (previous positions, and which satellites were ever visible).
+// between steps (which satellites were ever visible).
 class SatelliteList {
 public:
-    // Takes the positions of time step `step` (1, 2, ...; steps are
-    // `time_step_hours` hours apart). Velocities come from the second step on.
-    void update(const SlotPositions& positions, int step, float time_step_hours);
+    // Takes the positions and velocities of the current time step.
+    void update(const SlotPositions& positions);
 
     // The satellites of the current step; the satellite loop runs over them.
     std::span<const TrackedSatellite> satellites() const { return satellites_; }
@@ -111,7 +110,6 @@ public:
 
 private:
     std::vector<TrackedSatellite> satellites_;
-    std::array<Vector3, constellation_slots> previous_position_km_{};
     std::array<bool, constellation_slots> ever_visible_{};
 };
 

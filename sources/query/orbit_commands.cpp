@@ -34,7 +34,7 @@ int query_orbit(const QueryContext& context, std::string_view almanac, std::span
     const SlotPositions positions = satellite_positions(static_cast<float>(arguments[0]), constellation);
     // The satellite list of a time step gives the geographic values of a run.
     SatelliteList satellites;
-    satellites.update(positions, 1, 0.0f);
+    satellites.update(positions);
     context.output << "# slot prn x_m y_m z_m latitude longitude altitude_km\n";
     for (const TrackedSatellite& satellite : satellites.satellites()) {
         const Vector3& p = positions[satellite.slot].position_m;

@@ -92,7 +92,7 @@ TEST_F(Records, HistoryAlmanacTableListsTheSatellitesEverVisible) {
     SlotPositions positions{};
     for (int slot = 0; slot < 3; ++slot) positions[slot] = {10 + slot, {26000e3f, 0.0f, 0.0f}};
     SatelliteList list;
-    list.update(positions, 1, 1.0f);
+    list.update(positions);
     list.mark_visible(2);
     list.mark_visible(0);
     write_history_almanac_table(c, list, out_);

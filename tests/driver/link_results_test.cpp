@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <regex>
 
@@ -192,7 +193,6 @@ protected:
     static constexpr double station_latitude = -(5 + 47.0 / 60), station_longitude = -(35 + 12.0 / 60);
     static constexpr double station_altitude_m = 50;
     static constexpr double start_week_seconds = 5 * 86400 + 21 * 3600;  // friday 21 h
-    static constexpr double step_seconds = 1800;
 
     static void SetUpTestSuite() {
         project_ =
@@ -272,9 +272,10 @@ TEST_F(GpsResults, RowsHoldTheSynthesisRecordsAtFullPrecision) {
 }
 
 TEST_F(GpsResults, DopplerFollowsTheSatellitePositionsOfTheStep) {
-    // The Doppler shift -(d range / dt) f / c, with the satellite velocity
-    // taken from its position at the previous step and at this one (the first
-    // step has none, and a zero Doppler), along the line of sight of this step.
+    // The instantaneous Doppler shift -(d range / dt) f / c at every step, the
+    // first included, with the satellite velocity from a symmetric difference
+    // of its positions a minute either side (their 32-bit positions resolve
+    // some 50 m here: 0.4 m/s, 2 Hz), along the line of sight of the step.
     ASSERT_EQ(run_.exit_status, 0) << run_.standard_error;
     const std::string almanac = (project_ / "almanac.txt").string();
     const Position station = station_position(station_latitude, station_longitude, station_altitude_m);
@@ -288,23 +289,21 @@ TEST_F(GpsResults, DopplerFollowsTheSatellitePositionsOfTheStep) {
         const double doppler = std::stod(row.at("doppler_hz"));
         const double t = start_week_seconds + (std::stod(row.at("ut_h")) - 21.0) * 3600.0;
         const int prn = std::stoi(row.at("prn"));
-        if (t < start_week_seconds + 1) {
-            EXPECT_EQ(doppler, 0.0) << row.at("time_utc") << " PRN " << prn;
-            continue;
-        }
-        const Position now = positions(std::round(t)).at(prn), before = positions(std::round(t) - step_seconds).at(prn);
+        const double instant = std::round(t), half_width = 60.0;
+        const Position now = positions(instant).at(prn), before = positions(instant - half_width).at(prn),
+                       after = positions(instant + half_width).at(prn);
         Position line_of_sight{}, velocity{};
         double range = 0;
         for (int k = 0; k < 3; ++k) {
             line_of_sight[k] = now[k] - station[k];
             range += line_of_sight[k] * line_of_sight[k];
-            velocity[k] = (now[k] - before[k]) / step_seconds;
+            velocity[k] = (after[k] - before[k]) / (2 * half_width);
         }
         range = std::sqrt(range);
         double range_rate = 0;
         for (int k = 0; k < 3; ++k) range_rate += velocity[k] * line_of_sight[k] / range;
         const double expected = -range_rate * 1575.42e6 / speed_of_light_m_s;
-        EXPECT_NEAR(doppler, expected, 1.0 + 1e-4 * std::abs(expected)) << row.at("time_utc") << " PRN " << prn;
+        EXPECT_NEAR(doppler, expected, 3.0) << row.at("time_utc") << " PRN " << prn;
         if (expected < -999.995) ++beyond_the_column;
     }
     EXPECT_GT(beyond_the_column, 0);
@@ -368,6 +367,47 @@ TEST(FixedPointResults, InstantsFollowTheStepsAcrossMidnight) {
                                                   "2004-01-01T00:00:00Z", "2004-01-01T00:30:00Z",
                                                   "2004-01-01T01:00:00Z"}));
     EXPECT_EQ(hours, (std::vector<std::string>{"23", "23.5", "0", "0.5", "1"}));
+}
+
+// A trajectory's transmitter moves with the central difference of its
+// neighbouring points (one-sided at the ends): a pass over Toulouse along its
+// meridian at 400 km, a point a minute, at 3 degrees of latitude steps.
+TEST(TrajectoryResults, DopplerIsTheCentralDifferenceOfTheNeighbouringPoints) {
+    const fs::path shipped = fs::path(TAVO_SOURCE_DIR) / "scenarios" / "trajectory";
+    std::string data = read_file(shipped / "data.txt");
+    const std::string shipped_file = "../scenarios/trajectory/leo_pass.txt";
+    data.replace(data.find(shipped_file), shipped_file.size(), "../scenarios/test_results_doppler/pass.txt");
+    const fs::path project = make_project("test_results_doppler", data);
+    constexpr int points = 11;
+    std::vector<Position> position(points);
+    std::vector<double> hours(points);
+    {
+        std::ofstream pass(project / "pass.txt");
+        pass.precision(10);
+        for (int k = 0; k < points; ++k) {
+            const double latitude = 28.6 + 3.0 * k, longitude = 1.4333;
+            hours[k] = 10.0 + k / 60.0;
+            pass << latitude << ' ' << longitude << " 400.0 " << hours[k] << '\n';
+            position[k] = station_position(latitude, longitude, 400e3);
+        }
+    }
+    const testing::ProgramRun run = run_program("results_doppler", "-d test_results_doppler");
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+    const Position station = station_position(43.6, 1.4333, 150.0);
+    const CsvFile csv = read_csv(project / "results.csv");
+    ASSERT_GT(csv.rows.size(), 5u);
+    for (const auto& row : csv.rows) {
+        const int k = std::stoi(row.at("link")) - 1;
+        const int before = std::max(k - 1, 0), after = std::min(k + 1, points - 1);
+        double range = 0, range_rate = 0;
+        for (int c = 0; c < 3; ++c) range += std::pow(position[k][c] - station[c], 2);
+        range = std::sqrt(range);
+        for (int c = 0; c < 3; ++c)
+            range_rate += (position[after][c] - position[before][c]) / ((hours[after] - hours[before]) * 3600) *
+                          (position[k][c] - station[c]) / range;
+        const double expected = -range_rate * 1575.42e6 / speed_of_light_m_s;
+        EXPECT_NEAR(std::stod(row.at("doppler_hz")), expected, 2.0 + 1e-4 * std::abs(expected)) << "point " << k + 1;
+    }
 }
 
 }  // namespace

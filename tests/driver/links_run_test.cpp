@@ -112,20 +112,17 @@ TEST_F(GpsRun, TrackFilesHoldTheRecordsOfTheSatellitesSeen) {
     }
 }
 
-TEST_F(GpsRun, DopplerIsZeroAtTheFirstStepOnly) {
+TEST_F(GpsRun, DopplerAtEveryStepTheFirstIncluded) {
+    // The satellite's velocity is that of its orbit at the step's instant,
+    // so the first step has its Doppler shift like every other.
     const std::vector<std::string> synthesis = read_lines(project_ / "mean_effects_link_budget_synthesis.txt");
     int first_step = 0, later = 0;
     for (const std::string& line : synthesis) {
         if (line.size() < 195 || line[4] != ' ' || !std::isdigit(static_cast<unsigned char>(line[3]))) continue;
         const bool at_start = line.substr(6, 6) == " 18.00";
         const std::string doppler = line.substr(152, 7);  // F7.2 in columns 153-159
-        if (at_start) {
-            ++first_step;
-            EXPECT_EQ(doppler, "   0.00") << line;
-        } else {
-            ++later;
-            EXPECT_NE(doppler, "   0.00") << line;
-        }
+        ++(at_start ? first_step : later);
+        EXPECT_NE(doppler, "   0.00") << line;
     }
     EXPECT_GT(first_step, 0);
     EXPECT_GT(later, 0);

@@ -310,7 +310,7 @@ TEST(SatelliteList, SkipsPrnZeroSlotsAndKeepsSlotOrder) {
     EXPECT_EQ(norm(positions[1].position_m), 0.0);
 
     SatelliteList list;
-    list.update(positions, 1, 0.25f);
+    list.update(positions);
     ASSERT_EQ(list.count(), 2);
     EXPECT_EQ(list.satellites()[0].prn, 32);
     EXPECT_EQ(list.satellites()[0].slot, 0);
@@ -322,27 +322,52 @@ TEST(SatelliteList, SkipsPrnZeroSlotsAndKeepsSlotOrder) {
     EXPECT_FALSE(list.ever_visible(0));
 }
 
-TEST(SatelliteList, VelocityFromTheSecondStepOn) {
-    const Constellation c = constellation_of({gps_prn_1()});
-    const float step_hours = 0.25f;
+TEST(SatellitePositions, VelocityOfACircularOrbitWorkedByHand) {
+    // e = 0, node and perigee at 0, at the time of applicability: the
+    // satellite at (a, 0, 0) moves at a n in its plane, n = sqrt(mu / a^3),
+    // while the Earth-fixed frame turns under it at 7.2921151467e-5 rad/s.
+    const double a = 26560e3, n = std::sqrt(3.986005e14 / (a * a * a)), earth = 7.2921151467e-5;
+    struct Case {
+        float inclination;
+        double vx, vy, vz;
+    };
+    for (const Case& c : {Case{0.0f, 0, a * (n - earth), 0}, Case{static_cast<float>(M_PI / 2), 0, -a * earth, a * n}}) {
+        AlmanacRecord r;
+        r.prn = 3;
+        r.sqrt_semi_major_axis = static_cast<float>(std::sqrt(a));
+        r.inclination = c.inclination;
+        const SlotPositions positions = satellite_positions(0.0f, constellation_of({r}));
+        const Vector3& v = positions[0].velocity_m_s;
+        EXPECT_NEAR(positions[0].position_m[0], a, 10.0);
+        EXPECT_NEAR(v[0], c.vx, 1e-3) << c.inclination;
+        EXPECT_NEAR(v[1], c.vy, 1e-3 * std::abs(c.vy)) << c.inclination;
+        EXPECT_NEAR(v[2], c.vz, 1e-3 * std::abs(c.vz) + 1e-3) << c.inclination;
+    }
+}
+
+TEST(SatellitePositions, VelocityIsTheRateOfThePositionAtTheSameInstant) {
+    // A symmetric difference of the positions 30 s either side (its 32-bit
+    // positions resolve metres: some 0.5 m/s), at several times from the
+    // time of applicability and on eccentric orbits.
+    const Constellation c = constellation_of({gps_prn_1(), gps_prn_32()});
+    for (const float t : {503808.0f, 507408.0f, 590400.0f, 20000.0f}) {
+        const SlotPositions now = satellite_positions(t, c), before = satellite_positions(t - 30.0f, c),
+                            after = satellite_positions(t + 30.0f, c);
+        for (std::size_t slot = 0; slot < 2; ++slot)
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                const double rate = (double(after[slot].position_m[axis]) - before[slot].position_m[axis]) / 60.0;
+                EXPECT_NEAR(now[slot].velocity_m_s[axis], rate, 1.0) << t << " slot " << slot << " axis " << axis;
+            }
+        // An Earth-fixed GPS speed: a few km/s.
+        EXPECT_GT(norm(now[0].velocity_m_s), 2000.0);
+        EXPECT_LT(norm(now[0].velocity_m_s), 4500.0);
+    }
+    // The satellite list hands the velocity of the step on, from the first step.
     SatelliteList list;
     const SlotPositions first = satellite_positions(503808.0f, c);
-    list.update(first, 1, step_hours);
-    const TrackedSatellite& at_first = list.satellites()[0];
-    EXPECT_FALSE(at_first.has_velocity);
-    EXPECT_EQ(norm(at_first.velocity_km_s), 0.0);
-    EXPECT_NEAR(at_first.position_km[0], first[0].position_m[0] / 1000.0f, 1e-3);
-
-    const SlotPositions second = satellite_positions(503808.0f + 900.0f, c);
-    list.update(second, 2, step_hours);
-    const TrackedSatellite& at_second = list.satellites()[0];
-    ASSERT_TRUE(at_second.has_velocity);
-    for (int axis = 0; axis < 3; ++axis)
-        EXPECT_NEAR(at_second.velocity_km_s[axis],
-                    (second[0].position_m[axis] - first[0].position_m[axis]) / 1000.0 / 900.0, 1e-4);
-    // Mean Earth-fixed speed of a GPS satellite over a quarter of an hour: a few km/s.
-    EXPECT_GT(norm(at_second.velocity_km_s), 2.0);
-    EXPECT_LT(norm(at_second.velocity_km_s), 4.5);
+    list.update(first);
+    for (std::size_t axis = 0; axis < 3; ++axis)
+        EXPECT_EQ(list.satellites()[0].velocity_m_s[axis], first[0].velocity_m_s[axis]);
 }
 
 TEST(GeographicPosition, LatitudeLongitudeAltitudeOfAPoint) {

@@ -40,18 +40,16 @@ def link_records(path, columns):
 @pytest.fixture(scope="module")
 def traced(demo_run):
     """Every satellite of every step traced by the module at once, with the
-    velocities a run gives its satellites (difference to the previous step)."""
+    velocities a run gives its satellites (those of the orbit at the step)."""
     times = START_WEEK_SECONDS + STEP_SECONDS * np.arange(STEPS, dtype=float)
     satellites = tavo.satellite_positions(demo_run / "almanac_week0038_2020.txt", times)
-    position_km = np.stack([satellites.x_m, satellites.y_m, satellites.z_m], axis=-1).astype(F) * F(1 / 1000)
-    velocity_km_s = np.zeros_like(position_km)
-    velocity_km_s[1:] = (position_km[1:] - position_km[:-1]) * F(1 / STEP_SECONDS)
+    velocity_m_s = np.stack([satellites.vx_m_s, satellites.vy_m_s, satellites.vz_m_s], axis=-1).astype(F)
     instants = np.datetime64("2020-01-01T21:00") + np.timedelta64(STEP_SECONDS, "s") * np.arange(STEPS)
     links = tavo.trace_link(
         station=STATION,
         transmitter=tavo.Transmitter(latitude_deg=satellites.latitude, longitude_deg=satellites.longitude,
                                      altitude_km=satellites.altitude_km,
-                                     velocity_m_s=velocity_km_s * F(1000)),
+                                     velocity_m_s=velocity_m_s),
         time=instants[:, None], frequency_hz=float(F(1575.42e6)), flux=180.0, scintillation=True,
         receiver=RECEIVER, transmitted_power_w=50.0, atmospheric_losses_db=0.5)
     return satellites, links

@@ -135,7 +135,8 @@ def satellite_positions(almanac_path, week_seconds) -> Record:
     the week.
 
     Returns a Record of arrays of shape (times, satellites): slot and prn,
-    x_m, y_m, z_m (Earth-centred Earth-fixed, m), latitude, longitude
+    x_m, y_m, z_m (Earth-centred Earth-fixed, m), vx_m_s, vy_m_s, vz_m_s
+    (Earth-fixed velocity at the same instant, m/s), latitude, longitude
     (degrees, 0 .. 360) and altitude_km. Warnings of the almanac reader are
     given as Python warnings.
     """
