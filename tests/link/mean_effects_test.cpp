@@ -57,6 +57,35 @@ TEST(MeanEffects, UniformIonosphereGivesStraightRayAndTecOfThePath) {
     EXPECT_FLOAT_EQ(path.density[1], static_cast<float>(density));
 }
 
+TEST(MeanEffects, AngularDeviationFloorOfThe32BitRay) {
+    // Without plasma the ray is straight and every deviation is rounding of
+    // the 32-bit ray state: the floor under which no bending can be told
+    // (0.003 to 0.023 mrad on these links, the same at every carrier). At
+    // L-band the ionosphere bends a GNSS ray by about 0.001-0.002 mrad,
+    // below this floor.
+    struct Case {
+        float station_latitude, station_longitude, latitude, longitude, altitude_km;
+    };
+    float largest = 0;
+    for (const Case& c : {Case{10, 20, 10, 20, 20000}, Case{43.6f, 1.43f, 10, 30, 20200}, Case{-2.5f, 315.7f, -30, 290, 20200},
+                          Case{60, 100, 20, 120, 20200}, Case{0, 0, 0, 60, 20200}, Case{-40, 170, -10, 200, 23000},
+                          Case{20, -100, 22, -95, 400}}) {
+        const StationFrame station = station_frame(c.station_latitude, c.station_longitude, 0.0f);
+        for (const float frequency : {1.5e9f, 10e9f, 100e9f}) {
+            const LinkGeometry geometry = link_geometry(
+                station, {transmitter_position_given, c.latitude, c.longitude, c.altitude_km, 0, 0}, wave_number(frequency), 0.0f);
+            RayPath path;
+            UniformIonosphere vacuum(0.0);
+            GeomagneticField no_field;
+            const MeanEffects e = trace_mean_effects(
+                geometry, {{1, 150.0f, 12.0f, wave_number(frequency)}, frequency, 2004.0f}, vacuum, no_field, path);
+            largest = std::max(largest, e.angular_deviation_mrad);
+        }
+    }
+    EXPECT_LT(largest, 0.03f);
+    EXPECT_GT(largest, 0.01f);
+}
+
 TEST(MeanEffects, TransmitterBelowTheCeilingEndsAtItsPlane) {
     const LinkGeometry geometry = vertical_link(400.0f);
     RayPath path;
