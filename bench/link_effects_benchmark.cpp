@@ -93,6 +93,8 @@ void scintillation_of_a_link(benchmark::State& state) {
     inputs.receiver = &receiver;
     inputs.corrected_geomagnetic = &table;
     inputs.project_folder = fixed_text("../scenarios/bench/", 256);
+    const FieldAutocorrelation autocorrelation(screen_points);
+    inputs.field_autocorrelation = &autocorrelation;
     ScintillationEffects effects;
     for (auto _ : state) benchmark::DoNotOptimize(effects = scintillation_effects(inputs));
     state.counters["s4"] = effects.s4;

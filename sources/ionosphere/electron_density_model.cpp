@@ -82,11 +82,10 @@ const CcirTimeSeries& ElectronDensityModel::time_series(int month, double r12, d
 
 double ElectronDensityModel::electron_density(double height_km, double latitude_deg, double longitude_deg, int month,
                                               double flux, double universal_time_hours) {
-    const PeakedProfile& profile =
-        recent_profiles_.profile(latitude_deg, longitude_deg, month, flux, universal_time_hours, [&] {
-            return PeakedProfile(point_ionosphere(latitude_deg, longitude_deg, month, flux, universal_time_hours).profile);
-        });
-    return profile_density(profile, height_km);
+    RecentPoint& point = recent_profiles_.point(latitude_deg, longitude_deg, month, flux, universal_time_hours, [&] {
+        return PeakedProfile(point_ionosphere(latitude_deg, longitude_deg, month, flux, universal_time_hours).profile);
+    });
+    return point.density(height_km);
 }
 
 PointIonosphere ElectronDensityModel::point_ionosphere(double latitude_deg, double longitude_deg, int month,

@@ -5,11 +5,15 @@
 // around a position and the position itself at every stage of a step, the
 // same points at two stages of a step, the last points of a step at the
 // first stage of the next, and a vertical ray the same latitude and
-// longitude for many steps. A point is recognised by the exact bits of its
-// latitude and longitude, so a remembered profile is the one that the same
-// inputs would build again.
+// longitude for many steps. With a 32-bit ray state, two stages of a step
+// often ask about the very same heights too. A point is recognised by the
+// exact bits of its latitude and longitude, a height by its exact bits, so a
+// remembered profile or density is the one that the same inputs would give
+// again.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +25,35 @@
 
 namespace tavo {
 
+// A remembered point: its profile and the densities of the last heights asked.
+class RecentPoint {
+public:
+    explicit RecentPoint(const PeakedProfile& profile) : profile_(profile) {}
+
+    const PeakedProfile& profile() const { return profile_; }
+
+    // Electron density (electrons/m^3) of the profile at height_km (km).
+    double density(double height_km) {
+        const std::uint64_t height = std::bit_cast<std::uint64_t>(height_km);
+        for (std::size_t k = 0; k < heights_in_use_; ++k)
+            if (heights_[k] == height) return densities_[k];
+        const double value = profile_density(profile_, height_km);
+        heights_[next_height_] = height;
+        densities_[next_height_] = value;
+        next_height_ = (next_height_ + 1) % heights_.size();
+        heights_in_use_ = std::min(heights_in_use_ + 1, heights_.size());
+        return value;
+    }
+
+private:
+    PeakedProfile profile_;
+    // The two heights of each of the last two stages at the point itself.
+    std::array<std::uint64_t, 4> heights_{};
+    std::array<double, 4> densities_{};
+    std::size_t heights_in_use_ = 0;
+    std::size_t next_height_ = 0;
+};
+
 class RecentProfiles {
 public:
     // capacity: the number of points remembered (at least 1).
@@ -28,12 +61,12 @@ public:
         entries_.reserve(capacity_);
     }
 
-    // The profile of the point under the conditions (month, flux, universal
-    // time) of the query, built by `build` when the point is not among the
+    // The point under the conditions (month, flux, universal time) of the
+    // query, its profile built by `build` when the point is not among the
     // remembered ones. Other conditions than those of the last query forget
     // every point. Nothing is remembered when building fails.
     template <class Build>
-    const PeakedProfile& profile(double latitude_deg, double longitude_deg, int month, double flux,
+    RecentPoint& point(double latitude_deg, double longitude_deg, int month, double flux,
                                  double universal_time_hours, Build&& build) {
         const Conditions conditions{month, std::bit_cast<std::uint64_t>(flux),
                                     std::bit_cast<std::uint64_t>(universal_time_hours)};
@@ -43,23 +76,23 @@ public:
             conditions_ = conditions;
         }
         const Point point{std::bit_cast<std::uint64_t>(latitude_deg), std::bit_cast<std::uint64_t>(longitude_deg)};
-        if (last_ < entries_.size() && entries_[last_].point == point) return entries_[last_].profile;
+        if (last_ < entries_.size() && entries_[last_].point == point) return entries_[last_].remembered;
         for (std::size_t k = 0; k < entries_.size(); ++k) {
             if (entries_[k].point == point) {
                 last_ = k;
-                return entries_[k].profile;
+                return entries_[k].remembered;
             }
         }
-        PeakedProfile built = build();
+        Entry built{point, RecentPoint(build())};
         if (entries_.size() < capacity_) {
-            entries_.push_back({point, built});
+            entries_.push_back(built);
             last_ = entries_.size() - 1;
         } else {
-            entries_[oldest_] = {point, built};
+            entries_[oldest_] = built;
             last_ = oldest_;
             oldest_ = (oldest_ + 1) % capacity_;
         }
-        return entries_[last_].profile;
+        return entries_[last_].remembered;
     }
 
 private:
@@ -67,7 +100,7 @@ private:
     using Point = std::tuple<std::uint64_t, std::uint64_t>;
     struct Entry {
         Point point;
-        PeakedProfile profile;
+        RecentPoint remembered;
     };
 
     std::size_t capacity_;

@@ -1,7 +1,10 @@
 #include "link/field_statistics.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 #include <vector>
 
 namespace tavo {
@@ -10,24 +13,47 @@ namespace {
 
 // Lags summed directly before the transform takes over: strong scintillation
 // decorrelates within a few samples, weak scintillation may never.
-constexpr int directly_summed_lags = 32;
+constexpr std::size_t directly_summed_lags = 32;
+// Lags summed side by side in one pass over the field.
+constexpr std::size_t lags_per_pass = 8;
 
-// (1/n) sum u(i) conj(u(i + lag)), accumulated as XCOR accumulates it.
-std::complex<float> autocorrelation_at(std::span<const std::complex<float>> u, std::size_t lag) {
-    const std::size_t n = u.size();
-    float re = 0, im = 0;
+// (1/n) sum u(i) conj(u(i + lag)) for lags first .. first + lags_per_pass - 1,
+// each accumulated over i in order as XCOR accumulates it. `extended` is the
+// field followed by its first samples again, so that i + lag needs no wrap.
+std::array<std::complex<float>, lags_per_pass> autocorrelations_from(std::span<const std::complex<float>> extended,
+                                                                      std::size_t n, std::size_t first) {
+    std::array<float, lags_per_pass> re{}, im{};
     for (std::size_t i = 0; i < n; ++i) {
-        std::size_t k = i + lag;
-        if (k >= n) k -= n;
-        // u(i) conj(u(k))
-        re += u[i].real() * u[k].real() + u[i].imag() * u[k].imag();
-        im += u[i].imag() * u[k].real() - u[i].real() * u[k].imag();
+        const float ur = extended[i].real(), ui = extended[i].imag();
+        const std::complex<float>* shifted = extended.data() + i + first;
+        for (std::size_t b = 0; b < lags_per_pass; ++b) {
+            // u(i) conj(u(i + lag))
+            re[b] += ur * shifted[b].real() + ui * shifted[b].imag();
+            im[b] += ui * shifted[b].real() - ur * shifted[b].imag();
+        }
     }
-    return {re / static_cast<float>(n), im / static_cast<float>(n)};
+    std::array<std::complex<float>, lags_per_pass> values;
+    for (std::size_t b = 0; b < lags_per_pass; ++b)
+        values[b] = {re[b] / static_cast<float>(n), im[b] / static_cast<float>(n)};
+    return values;
 }
 
-// In-place radix-2 transform, exp(-2 pi i f j / n), n a power of two.
-void forward_transform(std::vector<std::complex<double>>& data) {
+}  // namespace
+
+FieldAutocorrelation::FieldAutocorrelation(std::size_t samples) : samples_(samples), twiddles_(samples / 2) {
+    if (samples < 2 || (samples & (samples - 1)) != 0)
+        throw std::invalid_argument("field autocorrelation: the length is not a power of two");
+    for (std::size_t k = 0; k < samples / 2; ++k)
+        twiddles_[k] =
+            std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(samples));
+}
+
+void FieldAutocorrelation::check_length(std::span<const std::complex<float>> field) const {
+    if (field.size() != samples_)
+        throw std::invalid_argument("field autocorrelation: the field's length is not the transform's");
+}
+
+void FieldAutocorrelation::forward_transform(std::vector<std::complex<double>>& data) const {
     const std::size_t n = data.size();
     for (std::size_t i = 1, j = 0; i < n; ++i) {
         std::size_t bit = n >> 1;
@@ -35,14 +61,11 @@ void forward_transform(std::vector<std::complex<double>>& data) {
         j ^= bit;
         if (i < j) std::swap(data[i], data[j]);
     }
-    std::vector<std::complex<double>> twiddles(n / 2);
-    for (std::size_t k = 0; k < n / 2; ++k)
-        twiddles[k] = std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n));
     for (std::size_t length = 2; length <= n; length <<= 1) {
         const std::size_t stride = n / length;
         for (std::size_t start = 0; start < n; start += length) {
             for (std::size_t k = 0; k < length / 2; ++k) {
-                const std::complex<double> odd = data[start + k + length / 2] * twiddles[k * stride];
+                const std::complex<double> odd = data[start + k + length / 2] * twiddles_[k * stride];
                 data[start + k + length / 2] = data[start + k] - odd;
                 data[start + k] += odd;
             }
@@ -50,9 +73,8 @@ void forward_transform(std::vector<std::complex<double>>& data) {
     }
 }
 
-}  // namespace
-
-std::vector<double> autocorrelation_magnitudes(std::span<const std::complex<float>> field) {
+std::vector<double> FieldAutocorrelation::magnitudes(std::span<const std::complex<float>> field) const {
+    check_length(field);
     // c(lag) = (1/n^2) sum_f |U(f)|^2 exp(-2 pi i f lag / n), U the transform of the field.
     const std::size_t n = field.size();
     std::vector<std::complex<double>> spectrum(field.begin(), field.end());
@@ -65,15 +87,23 @@ std::vector<double> autocorrelation_magnitudes(std::span<const std::complex<floa
     return magnitudes;
 }
 
-int first_lag_below(std::span<const std::complex<float>> field, float threshold) {
+int FieldAutocorrelation::first_lag_below(std::span<const std::complex<float>> field, float threshold) const {
+    check_length(field);
     const std::size_t n = field.size();
-    const std::size_t direct = std::min<std::size_t>(n, directly_summed_lags);
-    for (std::size_t lag = 0; lag < direct; ++lag)
-        if (std::abs(autocorrelation_at(field, lag)) < threshold) return static_cast<int>(lag) + 1;
+    const std::size_t direct = std::min(n, directly_summed_lags);
+    // The field, then as many of its first samples again as the last pass reaches past its end.
+    std::vector<std::complex<float>> extended(field.begin(), field.end());
+    const std::size_t passes = (direct + lags_per_pass - 1) / lags_per_pass;
+    for (std::size_t k = 0; k < passes * lags_per_pass; ++k) extended.push_back(field[k % n]);
+    for (std::size_t first = 0; first < direct; first += lags_per_pass) {
+        const auto values = autocorrelations_from(extended, n, first);
+        for (std::size_t b = 0; b < lags_per_pass && first + b < direct; ++b)
+            if (std::abs(values[b]) < threshold) return static_cast<int>(first + b) + 1;
+    }
     if (direct == n) return 0;
-    const std::vector<double> magnitudes = autocorrelation_magnitudes(field);
+    const std::vector<double> all = magnitudes(field);
     for (std::size_t lag = direct; lag < n; ++lag)
-        if (magnitudes[lag] < threshold) return static_cast<int>(lag) + 1;
+        if (all[lag] < threshold) return static_cast<int>(lag) + 1;
     return 0;
 }
 

@@ -4,21 +4,38 @@
 #pragma once
 
 #include <complex>
+#include <cstddef>
 #include <span>
 #include <vector>
 
 namespace tavo {
 
-// The first lag number j (1 for lag 0, as XCOR numbers them) at which the
-// magnitude of the circular autocorrelation (1/n) sum u(i) conj(u(i + j - 1))
-// falls below `threshold`; 0 when it never does. The first lags are summed
-// directly, as XCOR sums them; the rest come from a double-precision
-// transform of the field.
-int first_lag_below(std::span<const std::complex<float>> field, float threshold);
+// The autocorrelation of fields of one length (a power of two), with the
+// twiddle factors of its double-precision transform computed once: the
+// caller keeps one per thread.
+class FieldAutocorrelation {
+public:
+    explicit FieldAutocorrelation(std::size_t samples);
 
-// Magnitudes of that autocorrelation at every lag (lag 0 first), from the
-// double-precision transform; the field's length is a power of two.
-std::vector<double> autocorrelation_magnitudes(std::span<const std::complex<float>> field);
+    // The first lag number j (1 for lag 0, as XCOR numbers them) at which the
+    // magnitude of the circular autocorrelation (1/n) sum u(i) conj(u(i + j - 1))
+    // falls below `threshold`; 0 when it never does. The first lags are
+    // summed directly, each as XCOR sums it; the rest come from the
+    // transform. The field has the length of the object.
+    int first_lag_below(std::span<const std::complex<float>> field, float threshold) const;
+
+    // Magnitudes of that autocorrelation at every lag (lag 0 first), from the
+    // double-precision transform.
+    std::vector<double> magnitudes(std::span<const std::complex<float>> field) const;
+
+private:
+    void check_length(std::span<const std::complex<float>> field) const;
+    // In place, exp(-2 pi i f j / n).
+    void forward_transform(std::vector<std::complex<double>>& data) const;
+
+    std::size_t samples_;
+    std::vector<std::complex<double>> twiddles_;
+};
 
 // Arrival-angle fluctuation (rad): the r.m.s. difference of neighbouring
 // phase samples over the wave number times their spacing, that is the r.m.s.

@@ -37,6 +37,7 @@ LinkEffects link_effects(const LinkGeometry& geometry, const LinkSetup& setup, L
     inputs.receiver = setup.receiver;
     inputs.corrected_geomagnetic = setup.corrected_geomagnetic;
     inputs.project_folder = setup.project_folder;
+    inputs.field_autocorrelation = &worker.field_autocorrelation;
     effects.scintillations = scintillation_effects(inputs);
     return effects;
 }

@@ -6,12 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "link/field_statistics.h"
 #include "link/geometry.h"
 #include "link/link_result.h"
 #include "link/mean_effects.h"
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"
 #include "magnetic_field/util_mag.h"
+#include "phase/engine_constants.h"
 #include "scenario/scenario.h"
 
 namespace tavo {
@@ -21,6 +23,7 @@ struct LinkWorker {
     ElectronDensityModel ionosphere;
     GeomagneticField field;
     RayPath ray_path;
+    FieldAutocorrelation field_autocorrelation{screen_points};
 
     // The density model of the program folder (ending with a folder
     // separator), keeping the profiles of `recent_profiles` positions, and

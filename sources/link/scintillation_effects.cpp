@@ -172,7 +172,7 @@ void add_field_effects(const ScintillationInputs& in, float screen_distance, flo
     const float k = in.wave_number_rad_m;
     const float sample_spacing = received.x_axis[1] - received.x_axis[0];
     const float arrival_angle_rad = arrival_angle_fluctuation(received.detrended_phase, sample_spacing, k);
-    const int decorrelation = first_lag_below(received.field, 0.5f);
+    const int decorrelation = in.field_autocorrelation->first_lag_below(received.field, 0.5f);
     effects.coherence_length_m =
         decorrelation > 0 ? static_cast<float>(decorrelation - 1) * screen_sample_spacing_m : 0.0f;
 

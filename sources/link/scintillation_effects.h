@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "link/field_statistics.h"
 #include "link/geometry.h"
 #include "link/link_result.h"
 #include "link/mean_effects.h"
@@ -63,6 +64,7 @@ struct ScintillationInputs {
     const Receiver* receiver = nullptr;
     const CorrectedGeomagneticTable* corrected_geomagnetic = nullptr;
     std::string project_folder;             // handed to the phase screen, blank padded
+    const FieldAutocorrelation* field_autocorrelation = nullptr;  // of screen_points samples, the caller's
 };
 
 // The scintillation effects of a link; all zero when the link crosses no

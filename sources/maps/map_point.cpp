@@ -84,6 +84,7 @@ MapPointResult compute_map_point(const MapPointPlace& place, const MapConditions
     inputs.receiver = &receiver;
     inputs.corrected_geomagnetic = conditions.corrected_geomagnetic;
     inputs.project_folder = conditions.project_folder;
+    inputs.field_autocorrelation = &models.field_autocorrelation;
     const ScintillationEffects effects = scintillation_effects(inputs);
     result.layer_active = effects.layer_active;
     result.s4 = effects.s4;

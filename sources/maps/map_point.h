@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "link/field_statistics.h"
 #include "link/mean_effects.h"
+#include "phase/engine_constants.h"
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"
 #include "magnetic_field/util_mag.h"
@@ -52,6 +54,7 @@ struct MapPointModels {
     IgrfCoefficientFile field_coefficients;
     GeomagneticField field;
     RayPath path;
+    FieldAutocorrelation field_autocorrelation{screen_points};
 
     // Reads the coefficient file and prepares the density model of the
     // program folder (ending with a folder separator), which keeps the

@@ -59,7 +59,9 @@ TEST(CommandLine, ReadsTheOptionsInAnyOrder) {
         if (c.request != CommandRequest::run) continue;
         EXPECT_EQ(parsed.command_line.option, c.option);
         EXPECT_EQ(parsed.command_line.project_name, c.project);
-        if (c.threads > 0) EXPECT_EQ(parsed.command_line.threads, c.threads);
+        if (c.threads > 0) {
+            EXPECT_EQ(parsed.command_line.threads, c.threads);
+        }
         EXPECT_GE(parsed.command_line.threads, 1);
         EXPECT_EQ(parsed.command_line.quiet, c.quiet);
         EXPECT_EQ(parsed.command_line.recent_profiles, c.recent_profiles);

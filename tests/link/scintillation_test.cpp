@@ -48,18 +48,19 @@ TEST(FieldStatistics, FastAutocorrelationAgreesWithTheDirectSums) {
                          Case{0.0f, "never decorrelates"}}) {
         const std::vector<std::complex<float>> field = random_field(2048, c.roughness, 7);
         const std::vector<std::complex<float>> direct = XCOR(field);
-        const std::vector<double> fast = autocorrelation_magnitudes(field);
+        const FieldAutocorrelation autocorrelation(field.size());
+        const std::vector<double> fast = autocorrelation.magnitudes(field);
         const double power = std::abs(direct[0]);
         for (std::size_t lag = 0; lag < field.size(); ++lag)
             ASSERT_NEAR(fast[lag], std::abs(direct[lag]), 1e-5 * power) << c.what << " lag " << lag;
-        EXPECT_EQ(first_lag_below(field, 0.5f), first_lag_of_xcor(field, 0.5f)) << c.what;
+        EXPECT_EQ(autocorrelation.first_lag_below(field, 0.5f), first_lag_of_xcor(field, 0.5f)) << c.what;
     }
     // A constant field stays correlated: no coherence length.
     const std::vector<std::complex<float>> flat(1024, {1.0f, 0.0f});
-    EXPECT_EQ(first_lag_below(flat, 0.5f), 0);
+    EXPECT_EQ(FieldAutocorrelation(flat.size()).first_lag_below(flat, 0.5f), 0);
     // A decorrelation beyond the directly summed lags is found by the transform.
     const std::vector<std::complex<float>> slow = random_field(2048, 0.05f, 11);
-    EXPECT_GT(first_lag_below(slow, 0.5f), 32);
+    EXPECT_GT(FieldAutocorrelation(slow.size()).first_lag_below(slow, 0.5f), 32);
 }
 
 TEST(FieldStatistics, StructureFunctionLagIsTheDirectSum) {
@@ -97,17 +98,18 @@ TEST(FieldStatistics, CoherenceLengthFollowsTheScreenStatistics) {
     // its sampling error (a few coherence lengths over 2500 m: 25 %); weak
     // screens never decorrelate, whatever the distance.
     const float k = wave_number(1.57542e9f);
+    const FieldAutocorrelation autocorrelation(screen_points);
     for (const float variance : {0.01f, 0.25f, 1.0f, 2.0f, 4.0f}) {
         std::vector<float> screen(screen_points);
         const float reserved = 0;
         PHASE(screen.data(), &variance, &reserved, "", 0);
         std::vector<std::complex<float>> screen_field(screen_points);
         for (std::size_t j = 0; j < screen.size(); ++j) screen_field[j] = std::polar(1.0f, -screen[j]);
-        const int screen_lag = first_lag_below(screen_field, 0.5f);
+        const int screen_lag = autocorrelation.first_lag_below(screen_field, 0.5f);
         const double expected = expected_coherence_length(variance);
         for (const float distance : {50000.0f, 350000.0f}) {
             const ReceivedField received = receive_through_screen(variance, distance, k, "");
-            const int lag = first_lag_below(received.field, 0.5f);
+            const int lag = autocorrelation.first_lag_below(received.field, 0.5f);
             EXPECT_EQ(lag, screen_lag) << variance << " " << distance;
             const double length = lag > 0 ? (lag - 1) * double(screen_sample_spacing_m) : 0.0;
             if (expected == 0) {
@@ -289,9 +291,11 @@ protected:
         in.receiver = &receiver_;
         in.corrected_geomagnetic = &table_;
         in.project_folder = fixed_text("../scenarios/test/", 256);
+        in.field_autocorrelation = &autocorrelation_;
         return in;
     }
 
+    static inline const FieldAutocorrelation autocorrelation_{screen_points};
     static inline CorrectedGeomagneticTable table_{};
     static inline StationFrame station_;
     static inline LinkGeometry geometry_;
