@@ -12,8 +12,10 @@ builds so that a change in the machine's load touches both alike:
   - the map_point_tec benchmark (real time per point).
 
 It prints the median of each measurement for A and B and the ratio A/B (above
-1: B is faster), the load average before and after, and whether both builds
-wrote the same files (CPU-time figures aside).
+1: B is faster), of the wall-clock time and of the CPU time (all threads; on
+a loaded machine the wall-clock time of one thread stretches with the load),
+the load average before and after, and whether both builds wrote the same
+files (CPU-time figures aside).
 
   bench/ab_compare.py main HEAD
   bench/ab_compare.py main HEAD --repetitions 7 --threads 1 --threads 8
@@ -29,6 +31,7 @@ import filecmp
 import io
 import os
 import re
+import resource
 import shutil
 import statistics
 import subprocess
@@ -94,19 +97,23 @@ class Build:
             shutil.move(folder / Path(data_file).name, folder / "data.txt")
 
     def run_project(self, name, threads):
-        """Wall-clock seconds of one run."""
+        """Wall-clock seconds and CPU seconds (user and system, every thread) of one run."""
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
         start = time.perf_counter()
         subprocess.run(["./tavo", "-d", name, "--threads", str(threads)], cwd=self.bin(), check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
-        return time.perf_counter() - start
+        wall = time.perf_counter() - start
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        return wall, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
     def map_point_seconds(self):
-        """Real time (s) of one map point of the map_point_tec benchmark."""
+        """Real and CPU time (s) of one map point of the map_point_tec benchmark."""
         output = run([str(self.benchmark), "--benchmark_filter=^map_point_tec$", "--benchmark_format=csv"],
                      capture_output=True, text=True).stdout
         for row in csv.DictReader(io.StringIO(output)):
             if row["name"] == "map_point_tec":
-                return float(row["real_time"]) * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[row["time_unit"]]
+                unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[row["time_unit"]]
+                return float(row["real_time"]) * unit, float(row["cpu_time"]) * unit
         raise RuntimeError("map_point_tec gave no result:\n" + output)
 
 
@@ -129,9 +136,12 @@ def same_files(folder_a, folder_b):
 
 
 def report(label, a_values, b_values, unit):
-    a, b = statistics.median(a_values), statistics.median(b_values)
-    print(f"  {label:<34} A {a:10.4f} {unit:<3} B {b:10.4f} {unit:<3} A/B {a / b:6.2f}"
-          f"   (A {min(a_values):.4f}..{max(a_values):.4f}, B {min(b_values):.4f}..{max(b_values):.4f})")
+    """Medians of wall and CPU time: a loaded machine stretches the wall time most."""
+    for kind, index in (("wall", 0), ("cpu", 1)):
+        a_kind, b_kind = [v[index] for v in a_values], [v[index] for v in b_values]
+        a, b = statistics.median(a_kind), statistics.median(b_kind)
+        print(f"  {label + ', ' + kind:<40} A {a:10.4f} {unit:<3} B {b:10.4f} {unit:<3} A/B {a / b:6.2f}"
+              f"   (A {min(a_kind):.4f}..{max(a_kind):.4f}, B {min(b_kind):.4f}..{max(b_kind):.4f})")
 
 
 def main():
@@ -181,7 +191,7 @@ def main():
             for repetition in range(arguments.repetitions):
                 order = builds if repetition % 2 == 0 else builds[::-1]
                 for build in order:
-                    times[build.label].append(build.map_point_seconds() * 1000)
+                    times[build.label].append(tuple(value * 1000 for value in build.map_point_seconds()))
             report("map_point_tec benchmark", times["A"], times["B"], "ms")
         else:
             print("  map_point_tec benchmark: not built (Google Benchmark missing)")
