@@ -75,7 +75,8 @@ void Canvas::save_png(const std::string& path) const {
 }  // namespace tavo
 
 // Fontconfig, which Cairo asks for the fonts, keeps its configuration until
-// the process ends; a sanitized build is told that this is not a leak.
+// the process ends; a sanitized build is told that this is not a leak, and not
+// to list the suppression on standard error, which the runs keep for messages.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define TAVO_ADDRESS_SANITIZER
@@ -83,4 +84,5 @@ void Canvas::save_png(const std::string& path) const {
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(TAVO_ADDRESS_SANITIZER)
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
