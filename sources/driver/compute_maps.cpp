@@ -89,6 +89,38 @@ PointText format_point(int point, const MapPointPlace& place, const MapCondition
     return {std::move(console_text).str(), std::move(mean_effects_text).str(), std::move(scintillation_text).str()};
 }
 
+void write_point_text(const PointText& text, const MapRunFiles& files) {
+    files.console.write_text(text.console);
+    files.mean_effects_synthesis.write_text(text.mean_effects);
+    files.scintillation_synthesis.write_text(text.scintillation);
+}
+
+void append_point_text(const PointText& text, PointText& to) {
+    to.console += text.console;
+    to.mean_effects += text.mean_effects;
+    to.scintillation += text.scintillation;
+}
+
+// The texts of every process's share, on the leader, in rank order.
+std::vector<PointText> gather_point_texts(const ProcessGroup& group, const PointText& share_text) {
+    const std::vector<std::string> console = group.gather(share_text.console);
+    const std::vector<std::string> mean_effects = group.gather(share_text.mean_effects);
+    const std::vector<std::string> scintillation = group.gather(share_text.scintillation);
+    std::vector<PointText> texts;
+    for (std::size_t rank = 0; rank < console.size(); ++rank)
+        texts.push_back({console[rank], mean_effects[rank], scintillation[rank]});
+    return texts;
+}
+
+// The map values of every point, on the leader, from the shares of the processes.
+void gather_grids(const ProcessGroup& group, const IndexRange& share, MapGrids& grids) {
+    for (std::vector<float>* grid : {&grids.s4, &grids.tec, &grids.sigma_phi, &grids.faraday_rotation}) {
+        const std::vector<float> mine(grid->begin() + share.begin, grid->begin() + share.end);
+        const std::vector<float> all = gather_in_rank_order(group, mine);
+        if (group.leader()) *grid = all;
+    }
+}
+
 // Smallest and largest value; +max and -max of 32-bit reals for no value.
 std::pair<float, float> value_range(const std::vector<float>& values) {
     float low = std::numeric_limits<float>::max(), high = -std::numeric_limits<float>::max();
@@ -222,32 +254,51 @@ void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContex
         links.altitude[entry] = map_end_altitude_km;
         links.local_time[entry] = place.local_time_hours;
     }
-    // Each point is computed and formatted on a computing thread, and
-    // written here in point order while the later points are computed.
+    // Each point is computed and formatted on a computing thread, and the
+    // leader writes its own share (the first points) in point order while the
+    // later points are computed; the other processes of the group keep the
+    // text of their share, which the leader writes after it, in rank order.
+    const ProcessGroup alone;
+    const ProcessGroup& group = context.group ? *context.group : alone;
+    const IndexRange share = group.share(points);
     MapGrids grids(points);
-    std::vector<PointText> texts(places.size());
+    std::vector<PointText> texts(static_cast<std::size_t>(share.size()));
+    PointText share_text;
     {
-        ProgressLine progress("points", points);
+        ProgressLine progress("points", share.size(), group.job_leader());
         parallel_for_in_order<MapPointModels>(
-            points, context.threads, [&] { return MapPointModels(context.program_folder, context.recent_profiles); },
+            share.size(), context.threads,
+            [&] { return MapPointModels(context.program_folder, context.recent_profiles); },
             [&](int k, MapPointModels& models) {
-                const std::size_t entry = static_cast<std::size_t>(k);
+                const std::size_t entry = static_cast<std::size_t>(share.begin + k);
                 const MapPointResult result = compute_map_point(places[entry], conditions, models);
-                texts[entry] = format_point(k + 1, places[entry], conditions, result, context.quiet);
+                texts[static_cast<std::size_t>(k)] =
+                    format_point(share.begin + k + 1, places[entry], conditions, result, context.quiet);
                 grids.s4[entry] = result.s4;
                 grids.tec[entry] = result.tec_units;
                 grids.sigma_phi[entry] = result.sigma_phi_rad;
                 grids.faraday_rotation[entry] = result.faraday_rotation_deg;
             },
             [&](int k) {
-                cpu_instants[0] = process_cpu_seconds();
                 PointText& text = texts[static_cast<std::size_t>(k)];
-                console.write_text(text.console);
-                files.mean_effects_synthesis.write_text(text.mean_effects);
-                files.scintillation_synthesis.write_text(text.scintillation);
+                if (group.leader()) {
+                    cpu_instants[0] = process_cpu_seconds();
+                    write_point_text(text, files);
+                } else {
+                    append_point_text(text, share_text);
+                }
                 text = PointText();
             },
             [&](int done) { progress.update(done); });
+    }
+    if (group.size() > 1) {
+        gather_grids(group, share, grids);
+        const std::vector<PointText> shares = gather_point_texts(group, share_text);
+        if (!group.leader()) return;
+        for (std::size_t rank = 1; rank < shares.size(); ++rank) {
+            cpu_instants[0] = process_cpu_seconds();
+            write_point_text(shares[rank], files);
+        }
     }
 
     const ColourPalette palette = build_colour_palette();

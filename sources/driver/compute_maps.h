@@ -9,6 +9,7 @@
 #include "driver/run_log.h"
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/util_mag.h"
+#include "platform/distributed.h"
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
 
@@ -21,6 +22,7 @@ struct MapRunContext {
     int threads = 1;  // threads that compute the points
     bool quiet = false;  // no console block per point
     int recent_profiles = default_recent_profiles;  // kept by each thread's density model
+    const ProcessGroup* group = nullptr;  // the processes that share the points; this one alone when null
 };
 
 // The console and the run-wide files opened by the run, with their titles.
@@ -44,6 +46,9 @@ int map_point_count(const MapGrid& grid);
 // scintillation and S4 maps, and ends with the run log and the timing
 // statistics. Records CPU instant 1 at every point and instant 3 at the end.
 // The coastlines are read from the working folder (coastline_file_path).
+// The processes of the group compute a share of the points each; the
+// leader gathers them and writes everything, the others return after the
+// gathering.
 void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContext& context, const MapRunFiles& files,
                   CpuInstants& cpu_instants);
 

@@ -29,12 +29,13 @@ void write_geophysical(const Scenario& scenario, const Layout& title, TextOutput
 
 }  // namespace
 
-RunFiles RunFiles::create(std::string_view project_folder) {
-    RunFiles files{TextOutput::create(in_folder(project_folder, "scintillations_synthesis.txt")),
-                   TextOutput::create(in_folder(project_folder, "mean_effects_link_budget_synthesis.txt")),
-                   TextOutput::create(in_folder(project_folder, "history.txt")),
-                   TextOutput::create(in_folder(project_folder, "Summary.txt")),
-                   std::nullopt};
+RunFiles RunFiles::create(std::string_view project_folder, bool written) {
+    const auto file = [&](std::string_view name) {
+        const std::string path = in_folder(project_folder, name);
+        return written ? TextOutput::create(path) : TextOutput::discarding(path);
+    };
+    RunFiles files{file("scintillations_synthesis.txt"), file("mean_effects_link_budget_synthesis.txt"),
+                   file("history.txt"), file("Summary.txt"), std::nullopt};
     files.scintillation_synthesis.write(scintillation_synthesis_title, {});
     files.mean_effects_synthesis.write(mean_effects_synthesis_title, {});
     files.summary.write(summary_title, {});

@@ -20,8 +20,9 @@ struct RunFiles {
     std::optional<LinkResultsTable> link_results;
 
     // Creates the four files and writes the titles of the two synthesis files
-    // and of the summary.
-    static RunFiles create(std::string_view project_folder);
+    // and of the summary; unless `written`, the outputs keep nothing (a
+    // process that shares the run's work without writing its files).
+    static RunFiles create(std::string_view project_folder, bool written = true);
     void flush_all();
 };
 

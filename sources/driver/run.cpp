@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <sstream>
 
 #include "driver/folders.h"
 #include "driver/links_run.h"
@@ -125,13 +126,14 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
             command_line.threads = count_after("threads");
         } else if (argument == "--recent-profiles") {
             command_line.recent_profiles = count_after("profiles");
-        } else if (argument == "-d" || argument == "-n") {
+        } else if (argument == "-d" || argument == "-n" || argument == "--campaign") {
             if (!command_line.option.empty())
                 throw UsageError(argument + ": one option only, " + command_line.option + " was given before");
             command_line.option = argument;
             const std::optional<std::string> project = next();
             if (!project || project->empty() || project->starts_with("-"))
-                throw UsageError(argument + ": expected a project name or folder after it");
+                throw UsageError(argument + (argument == "--campaign" ? ": expected a campaign file after it"
+                                                                       : ": expected a project name or folder after it"));
             command_line.project_name = *project;
             project_given = true;
         } else if (argument.starts_with("-")) {
@@ -140,7 +142,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
             throw UsageError(argument + ": a project is given after -d (run it) or -n (create it)");
         }
     }
-    if (!project_given) throw UsageError("no project: -d PROJECT runs one, -n PROJECT creates one");
+    if (!project_given)
+        throw UsageError("no project: -d PROJECT runs one, -n PROJECT creates one, --campaign FILE runs many");
     return parsed;
 }
 
@@ -149,6 +152,7 @@ static_assert(default_recent_profiles == 8, "the usage text names the default nu
 std::string_view usage_text() {
     return "usage: tavo -d PROJECT [--threads N] [--quiet]   run the scenario PROJECT/data.txt\n"
            "       tavo -n PROJECT [--threads N] [--quiet]   ask for a scenario on the console, write it, run it\n"
+           "       tavo --campaign FILE [--threads N] [--quiet]   run every project of the campaign FILE\n"
            "       tavo -h | --help | --version\n"
            "  PROJECT      a bare name is the folder ../scenarios/PROJECT/, relative to the working folder\n"
            "               (for -n: to the program's folder); a path (./runs/tromso, /data/tromso) is used as given\n"
@@ -159,25 +163,29 @@ std::string_view usage_text() {
            "               the files are the same for any P, 1 is the slowest\n"
            "The data (CCIR/, geophysical data/) are read from the program's folder; the results are written\n"
            "into the project folder.\n"
+           "Under mpirun or srun the processes of the job share the work; the files are those of one process.\n"
            "example: cd build/bin && ./tavo -d demo\n";
 }
 
 std::string_view version_text() { return "tavo 5.1\n"; }
 
-int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& console, TextOutput& warnings) {
+namespace {
+
+// Where a run reads and writes, and how it computes.
+struct RunPlaces {
+    std::string program_folder;
+    std::string project_folder;
+    bool create = false;  // the scenario comes from the dialogue
+    const CommandLine& settings;  // threads, quiet, recent profiles
+};
+
+int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& console, TextOutput& warnings,
+                 const ProcessGroup& group) {
     CpuInstants cpu_instants{};
     cpu_instants[0] = process_cpu_seconds();
-
-    const std::string program_folder = program_folder_from(command_line.argument0);
-    const bool create = trimmed(command_line.option) == "-n";
-    const std::string project_folder =
-        project_folder_for(command_line.option, command_line.project_name, program_folder);
-    if (create) {
-        make_folder(project_folder);
-        back_up_data_file_if_agreed(project_folder, input, console);
-    } else {
-        require_project_to_run(project_folder);
-    }
+    const std::string& program_folder = places.program_folder;
+    const std::string& project_folder = places.project_folder;
+    const CommandLine& settings = places.settings;
 
     console.write(banner, {});
     console.write_line(free_format_line({}));
@@ -185,31 +193,34 @@ int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& c
 
     const CorrectedGeomagneticTable corrected_geomagnetic = read_corrected_geomagnetic_table(program_folder);
 
-    RunFiles files = RunFiles::create(project_folder);
+    RunFiles files = RunFiles::create(project_folder, group.leader());
     RunLog log(console, files.history);
 
-    auto [scenario, links] = create ? create_scenario_in_dialogue(project_folder, input, console, files.history)
-                                    : read_scenario_file(project_folder, console, files.history, warnings);
+    auto [scenario, links] = places.create
+                                 ? create_scenario_in_dialogue(project_folder, input, console, files.history)
+                                 : read_scenario_file(project_folder, console, files.history, warnings);
 
     require_carrier_frequency(scenario, project_folder + "data.txt");
     require_field_year(program_folder, scenario.year, project_folder + "data.txt");
     write_geophysical_block(scenario, files.history, console);
 
     if (scenario.maps_run) {
-        compute_maps(scenario, links, {program_folder, project_folder, &corrected_geomagnetic, command_line.threads, command_line.quiet,
-                      command_line.recent_profiles},
+        compute_maps(scenario, links,
+                     {program_folder, project_folder, &corrected_geomagnetic, settings.threads, settings.quiet,
+                      settings.recent_profiles, &group},
                      {console, files.history, files.summary, files.mean_effects_synthesis,
                       files.scintillation_synthesis},
                      cpu_instants);
         return 0;
     }
 
+    // The leader traces the links of a run alone; the other processes of its group stop here.
+    if (!group.leader()) return 0;
     try {
-        run_links(scenario, links, {program_folder, project_folder, &corrected_geomagnetic, command_line.threads, command_line.quiet,
-                    command_line.recent_profiles},
-                  files,
-                  console,
-                  cpu_instants);
+        run_links(scenario, links,
+                  {program_folder, project_folder, &corrected_geomagnetic, settings.threads, settings.quiet,
+                   settings.recent_profiles},
+                  files, console, cpu_instants);
     } catch (const RayPathOverflow& overflow) {
         // The run stops with what it has written; the history file says why.
         files.history.write_line(free_format_line({overflow.what()}));
@@ -224,6 +235,31 @@ int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& c
     log.write_log_line("end of job");
     files.flush_all();
     return 0;
+}
+
+}  // namespace
+
+int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& console, TextOutput& warnings,
+             const ProcessGroup& group) {
+    const std::string program_folder = program_folder_from(command_line.argument0);
+    const bool create = trimmed(command_line.option) == "-n";
+    const std::string project_folder =
+        project_folder_for(command_line.option, command_line.project_name, program_folder);
+    if (create) {
+        if (group.size() > 1) throw InputError("the dialogue of -n runs in one process, not under mpirun or srun");
+        make_folder(project_folder);
+        back_up_data_file_if_agreed(project_folder, input, console);
+    } else {
+        require_project_to_run(project_folder);
+    }
+    return run_sequence({program_folder, project_folder, create, command_line}, input, console, warnings, group);
+}
+
+int run_project(const std::string& project_folder, const CommandLine& settings, TextOutput& console,
+                TextOutput& warnings, const ProcessGroup& group) {
+    std::istringstream no_dialogue;
+    return run_sequence({program_folder_from(settings.argument0), project_folder, false, settings}, no_dialogue, console,
+                        warnings, group);
 }
 
 }  // namespace tavo

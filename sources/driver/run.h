@@ -8,14 +8,15 @@
 #include <string_view>
 
 #include "ionosphere/electron_density_model.h"
+#include "platform/distributed.h"
 #include "platform/text_file.h"
 
 namespace tavo {
 
 struct CommandLine {
     std::string argument0;     // the program's path as typed
-    std::string option;        // "-d" (run data.txt) or "-n" (create it on the console, then run it)
-    std::string project_name;  // a bare name or a path to the project folder
+    std::string option;        // "-d" (run data.txt), "-n" (create it on the console, then run it) or "--campaign"
+    std::string project_name;  // a bare name or a path to the project folder; the campaign file
     int threads = 1;           // threads that compute links and map points
     bool quiet = false;        // leave out the console blocks of every link and map point
     int recent_profiles = default_recent_profiles;  // positions whose density profiles each thread keeps
@@ -35,7 +36,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads the command line: "-d PROJECT" or "-n PROJECT", with "--threads N"
+// Reads the command line: "-d PROJECT", "-n PROJECT" or "--campaign FILE", with "--threads N"
 // (default: every core), "--recent-profiles P" and "--quiet" anywhere; "-h", "--help" and
 // "--version" ask for the usage and the version. Raises UsageError.
 ParsedCommandLine parse_command_line(int argc, const char* const* argv);
@@ -47,7 +48,16 @@ std::string_view version_text();
 
 // Runs the program and returns its exit status. Input and output failures
 // raise InputError; the files written so far are flushed as they close.
-// Warnings about the scenario go to `warnings` (standard error).
-int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& console, TextOutput& warnings);
+// Warnings about the scenario go to `warnings` (standard error). The
+// processes of `group` share the work of the run; its leader writes the
+// files and the console lines.
+int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& console, TextOutput& warnings,
+             const ProcessGroup& group = {});
+
+// Runs the project in `project_folder` (ends with "/") as "-d" runs its own,
+// with the program folder and the settings (threads, quiet, recent profiles)
+// of `settings`: the one entry of a campaign's runs.
+int run_project(const std::string& project_folder, const CommandLine& settings, TextOutput& console,
+                TextOutput& warnings, const ProcessGroup& group);
 
 }  // namespace tavo

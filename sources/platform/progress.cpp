@@ -5,10 +5,10 @@
 
 namespace tavo {
 
-ProgressLine::ProgressLine(std::string what, int total)
+ProgressLine::ProgressLine(std::string what, int total, bool shown_here)
     : what_(std::move(what)),
       total_(total),
-      shown_(isatty(STDERR_FILENO) != 0 && total > 0),
+      shown_(shown_here && isatty(STDERR_FILENO) != 0 && total > 0),
       start_(std::chrono::steady_clock::now()),
       last_draw_(start_) {}
 

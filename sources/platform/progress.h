@@ -11,8 +11,9 @@ namespace tavo {
 
 class ProgressLine {
 public:
-    // `what` names the items ("links", "points").
-    ProgressLine(std::string what, int total);
+    // `what` names the items ("links", "points"); `shown_here` is false on
+    // the processes of a job whose terminal does not show progress.
+    ProgressLine(std::string what, int total, bool shown_here = true);
     ~ProgressLine();
 
     // Called from any thread with the number of items done.

@@ -95,6 +95,22 @@ TextOutput TextOutput::create(std::string_view path) {
     return TextOutput(name, std::move(file));
 }
 
+namespace {
+class DiscardingBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+};
+}  // namespace
+
+TextOutput TextOutput::discarding(std::string name) {
+    auto buffer = std::make_unique<DiscardingBuffer>();
+    auto stream = std::make_unique<std::ostream>(buffer.get());
+    TextOutput output(std::move(name), std::move(stream));
+    output.discarded_ = std::move(buffer);
+    return output;
+}
+
 void TextOutput::write_line(std::string_view line) {
     *stream_ << line << '\n';
     check();

@@ -71,6 +71,9 @@ class TextOutput {
 public:
     // Creates or overwrites the file; raises "cannot create" on failure.
     static TextOutput create(std::string_view path);
+    // Takes every line and keeps none: the outputs of a process that shares
+    // a run's work but does not write its files.
+    static TextOutput discarding(std::string name);
     explicit TextOutput(std::ostream& stream, std::string name = "standard output")
         : name_(std::move(name)), stream_(&stream) {}
 
@@ -92,12 +95,13 @@ public:
     void flush();
 
 private:
-    TextOutput(std::string name, std::unique_ptr<std::ofstream> file)
+    TextOutput(std::string name, std::unique_ptr<std::ostream> file)
         : name_(std::move(name)), file_(std::move(file)), stream_(file_.get()) {}
     void check() const;
 
     std::string name_;
-    std::unique_ptr<std::ofstream> file_;
+    std::unique_ptr<std::streambuf> discarded_;  // the buffer of a discarding output
+    std::unique_ptr<std::ostream> file_;
     std::ostream* stream_;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/layout.h"
 #include "platform/text_file.h"
 #include "scenario/almanac.h"
+#include "scenario/data_records.h"
 #include "scenario/scenario_texts.h"
 #include "utilities/text_and_statistics.h"
 
@@ -85,10 +86,6 @@ const Layout power_block{R"~("#power_transmitted",/,F7.2,/,/,/)~"};
 const Layout losses_block{R"~("#atmospheric_losses",/,F7.2,/,/,/)~"};
 
 const Layout receiver_block{R"~("#receiver",/,I1,/,I1,/,A50,/,"static")~"};
-const Layout station_position{R"~(3(I2,2X),I3,2X,2(I2,2X),E14.6)~"};
-// Any integer fits here: used when a value of the position does not fit above
-// (a latitude of -10 degrees or less, negative minutes).
-const Layout station_position_wide{R"~(6(I11,2X),E14.6)~"};
 const Layout receiver_mask{R"~("Standard Isotropic Pattern assumed",/,F4.1)~"};
 const Layout receiver_values{R"~(5(E14.6,2X))~"};
 
@@ -429,11 +426,7 @@ ReceiverSection ask_receiver(Dialogue& dialogue) {
 
 void record_receiver(const ReceiverSection& section, TextOutput& data_file) {
     data_file.write(receiver_block, {1, 1, section.station_name});
-    const std::array<int, 6>& p = section.position;
-    const std::initializer_list<FieldValue> position{p[0], p[1], p[2], p[3], p[4], p[5], section.altitude_m};
-    const std::vector<std::string> line = station_position.format(position);
-    const bool fits = line.front().find('*') == std::string::npos;
-    data_file.write(fits ? station_position : station_position_wide, position);
+    data_file.write_lines(station_position_record(section.position, section.altitude_m));
     const Receiver& r = section.receiver;
     data_file.write(receiver_mask, {r.mask_angle});
     data_file.write(receiver_values,

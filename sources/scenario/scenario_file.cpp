@@ -20,16 +20,11 @@ namespace tavo {
 
 namespace {
 
-// Keyword lines are read as their first 80 characters; the keyword is the
-// line's first 30 columns and matches a literal over the literal's length.
+// Text lines of dates are read as their first 80 characters, as keyword
+// lines are (keyword_of).
 constexpr std::size_t keyword_line_width = 80;
-constexpr std::size_t keyword_width = 30;
 
-bool matches(std::string_view keyword, std::string_view literal) { return keyword.starts_with(literal); }
-
-std::string keyword_of(const std::string& line) {
-    return line.substr(0, std::min({line.size(), keyword_line_width, keyword_width}));
-}
+bool matches(std::string_view keyword, std::string_view literal) { return keyword_matches(keyword, literal); }
 
 std::string data_file_path(std::string_view project_folder) { return std::string(trimmed(project_folder)) + "data.txt"; }
 

@@ -38,6 +38,12 @@ const Layout echo_gps_time{
 
 }  // namespace
 
+std::string keyword_of(std::string_view line) {
+    constexpr std::size_t keyword_line_width = 80;
+    constexpr std::size_t keyword_width = 30;
+    return std::string(line.substr(0, std::min({line.size(), keyword_line_width, keyword_width})));
+}
+
 float degrees_minutes_seconds(int degrees, int minutes, int seconds) {
     return static_cast<float>(degrees) + static_cast<float>(minutes) / 60.0f + static_cast<float>(seconds) / 3600.0f;
 }

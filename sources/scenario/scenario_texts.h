@@ -11,6 +11,12 @@
 
 namespace tavo {
 
+// The keyword of a line of data.txt: its first 30 columns (of the 80 read).
+// A keyword matches a literal when it starts with it, over the literal's
+// length and case sensitive ("#gpsx" is "#gps").
+std::string keyword_of(std::string_view line);
+inline bool keyword_matches(std::string_view keyword, std::string_view literal) { return keyword.starts_with(literal); }
+
 // Degrees, minutes and seconds (each with its own sign) as degrees; also
 // hours, minutes and seconds as hours.
 float degrees_minutes_seconds(int degrees, int minutes, int seconds);
