@@ -8,6 +8,7 @@
 #include "platform/layout.h"
 #include "platform/text_file.h"
 #include "scenario/data_records.h"
+#include "scenario/scenario.h"
 #include "scenario/scenario_texts.h"
 #include "utilities/utilities.h"
 
@@ -78,7 +79,7 @@ std::string flux_text(float flux) { return number_text(flux_record.format({flux}
 std::string frequency_text(float megahertz, bool map_template) {
     if (map_template) return number_text(map_frequency_record.format({megahertz}).front());
     double written = 0;
-    parse_real(trimmed(other_frequency_record.format({megahertz}).back()), written);
+    parse_real(number_text(other_frequency_record.format({megahertz}).back()), written);
     return number_text(format_fixed(written, 14, 3));
 }
 
@@ -255,7 +256,9 @@ CampaignRun CampaignPlan::run(long long index) const {
         case Slot::map_date: records = dated(map_date_record, at); break;
         case Slot::span_start: records = dated(time_span_record, at); break;
         case Slot::span_end: records = dated(time_span_record, at + seconds(span_seconds_)); break;
-        case Slot::station_name: records = station_name_record.format({c.stations.values[station].name}); break;
+        case Slot::station_name:
+            records = station_name_record.format({fixed_text(c.stations.values[station].name, station_name_width)});
+            break;
         case Slot::station_position:
             records = station_position_record(c.stations.values[station].angles, c.stations.values[station].altitude_m);
             break;

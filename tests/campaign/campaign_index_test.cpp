@@ -1,0 +1,69 @@
+// The campaign index: written as CSV, read back for a resumed campaign.
+#include <gtest/gtest.h>
+
+#include "campaign/campaign_files.h"
+#include "campaign/campaign_index.h"
+#include "platform/text_file.h"
+#include "support/staged_program.h"
+
+namespace tavo {
+namespace {
+
+class CampaignIndexTest : public testing::CampaignFolderTest {};
+
+TEST_F(CampaignIndexTest, WritesEveryRunAndReadsBackStatusAndResults) {
+    const std::string path = (folder_ / "index.csv").string();
+    const std::vector<IndexEntry> entries{
+        {"20010319T040000_F120.00", {"2001-03-19T04:00:00", "120.00"}, RunStatus::complete,
+         {"20010319T040000_F120.00/TEC map.txt", "20010319T040000_F120.00/history.txt"}, ""},
+        {"20010319T040000_F180.00", {"2001-03-19T04:00:00", "180.00"}, RunStatus::failed, {},
+         "data.txt, line 3: expected \"a number\", found x"},
+        {"20010319T060000_F120.00", {"2001-03-19T06:00:00", "120.00"}, RunStatus::running, {}, ""},
+    };
+    write_campaign_index(path, {"ut", "flux"}, entries);
+    EXPECT_EQ(testing::read_file(path),
+              "run,folder,ut,flux,status,results,message\n"
+              "1,20010319T040000_F120.00,2001-03-19T04:00:00,120.00,complete,"
+              "20010319T040000_F120.00/TEC map.txt;20010319T040000_F120.00/history.txt,\n"
+              "2,20010319T040000_F180.00,2001-03-19T04:00:00,180.00,failed,,"
+              "\"data.txt, line 3: expected \"\"a number\"\", found x\"\n"
+              "3,20010319T060000_F120.00,2001-03-19T06:00:00,120.00,running,,\n");
+    EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+
+    const std::map<std::string, IndexEntry> read = read_campaign_index(path);
+    ASSERT_EQ(read.size(), 3u);
+    for (const IndexEntry& entry : entries) {
+        ASSERT_TRUE(read.contains(entry.folder)) << entry.folder;
+        EXPECT_EQ(read.at(entry.folder).status, entry.status) << entry.folder;
+        EXPECT_EQ(read.at(entry.folder).results, entry.results) << entry.folder;
+    }
+}
+
+TEST_F(CampaignIndexTest, AMissingIndexHoldsNoRun) {
+    EXPECT_TRUE(read_campaign_index((folder_ / "index.csv").string()).empty());
+}
+
+TEST_F(CampaignIndexTest, RefusesAFileThatIsNotAnIndex) {
+    struct Case {
+        const char* what;
+        std::string text, message;
+    };
+    const std::string header = "run,folder,status,results,message\n";
+    for (const Case& c : std::vector<Case>{
+             {"another CSV", "a,b,c\n1,2,3\n", "line 1: expected the header of a campaign index, with the column \"folder\""},
+             {"a field short", header + "1,f,complete,\n", "line 2: expected a record of 5 fields"},
+             {"an unknown status", header + "1,f,done,,\n", "line 2: expected a status"},
+             {"a quote not closed", header + "1,f,failed,,\"message\n", "line 2: expected a record of 5 fields"},
+         }) {
+        const std::string path = write("index.csv", c.text);
+        try {
+            read_campaign_index(path);
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const InputError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.what << ": " << error.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavo

@@ -1,0 +1,255 @@
+// Campaigns run by the staged program: the projects and the index, an
+// interrupted campaign resumed, and the same files under mpirun.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <regex>
+#include <thread>
+#include <unistd.h>
+
+#include "campaign/campaign_files.h"
+#include "support/staged_program.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::run_program;
+
+const fs::path repository = TAVO_SOURCE_DIR;
+
+// The CPU times of the run log are the only values that differ between two
+// runs of one project.
+std::string without_cpu_times(const std::string& text) {
+    static const std::regex cpu_time(R"([0-9.]+ s +\( *[0-9.]+%\))");
+    return std::regex_replace(text, cpu_time, "CPU");
+}
+
+// Every file under `folder`, by its path relative to it; the folder's own
+// path, which the console shows, is left out.
+std::map<std::string, std::string> files_under(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        std::string text = without_cpu_times(read_file(entry.path()));
+        for (std::size_t at = text.find(folder.string()); at != std::string::npos; at = text.find(folder.string(), at))
+            text.replace(at, folder.string().size(), "FOLDER");
+        files[fs::relative(entry.path(), folder).string()] = text;
+    }
+    return files;
+}
+
+void expect_same_files(const fs::path& expected, const fs::path& found) {
+    const std::map<std::string, std::string> a = files_under(expected), b = files_under(found);
+    EXPECT_GT(a.size(), 0u) << expected;
+    for (const auto& [name, text] : a) {
+        ASSERT_TRUE(b.contains(name)) << found / name;
+        EXPECT_TRUE(b.at(name) == text) << "differs: " << found / name;
+    }
+    EXPECT_EQ(a.size(), b.size()) << found;
+}
+
+class CampaignRunTest : public testing::CampaignFolderTest {
+protected:
+    // A campaign of the shipped fixed-point project (a station, 10 h to 12 h
+    // every 30 min) at two dates and two stations.
+    std::string links_campaign(const std::string& name, const std::string& runs, const std::string& more = "") {
+        return write(name, "#template\n" + (repository / "scenarios/fixed_point").string() + "\n#runs_folder\n" +
+                               runs + "\n#dates\n2004 3 15 10 0 0\n2004 3 16 10 0 0\n24 0 0\n"
+                               "#stations\n2\nToulouse 43 36 0 1 26 0 150\n\"Saint Paul\" -21 -2 0 55 29 0 50\n" +
+                               more);
+    }
+
+    testing::ProgramRun campaign(const std::string& label, const std::string& file, const std::string& launcher = "") {
+        return run_program(label, "--campaign '" + file + "' --threads 2", "", TAVO_TEST_STAGE_BIN,
+                           launcher + "./tavo");
+    }
+};
+
+const std::vector<std::string> link_runs{"20040315T100000_Toulouse", "20040315T100000_Saint-Paul",
+                                         "20040316T100000_Toulouse", "20040316T100000_Saint-Paul"};
+
+TEST_F(CampaignRunTest, TwoDatesAtTwoStationsGiveFourCompleteProjectsAndTheirIndex) {
+    const testing::ProgramRun run = campaign("campaign_links", links_campaign("c.txt", "runs"));
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+    EXPECT_NE(run.standard_output.find("4 runs, 0 complete, 4 to run on 1 process"), std::string::npos);
+    EXPECT_NE(run.standard_output.find("4 runs complete, 0 failed"), std::string::npos);
+
+    const std::vector<std::string> index = testing::read_lines(folder_ / "runs/index.csv");
+    ASSERT_EQ(index.size(), 5u);
+    EXPECT_EQ(index[0], "run,folder,ut,station,latitude_deg,longitude_deg,altitude_m,status,results,message");
+    EXPECT_TRUE(index[2].starts_with("2,20040315T100000_Saint-Paul,2004-03-15T10:00:00,Saint Paul,-21.03333,55.48333,50,"
+                                     "complete,20040315T100000_Saint-Paul/"))
+        << index[2];
+    for (std::size_t k = 0; k < link_runs.size(); ++k) {
+        const fs::path folder = folder_ / "runs" / link_runs[k];
+        EXPECT_NE(index[k + 1].find(",complete," + link_runs[k] + "/"), std::string::npos) << index[k + 1];
+        EXPECT_NE(index[k + 1].find(link_runs[k] + "/history.txt"), std::string::npos) << index[k + 1];
+        EXPECT_TRUE(read_file(folder / "history.txt").ends_with("end of job\n")) << folder;
+        EXPECT_TRUE(read_file(folder / "console.txt").ends_with("end of job\n")) << folder;
+
+        // The run gives the files that "-d" gives on the same data.txt.
+        const std::string project = "campaign_direct_" + std::to_string(getpid());
+        const fs::path direct = testing::make_project(project, read_file(folder / "data.txt"));
+        const testing::ProgramRun alone = run_program("campaign_direct", "-d " + project + " --threads 1");
+        ASSERT_EQ(alone.exit_status, 0) << alone.standard_error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(direct))
+            EXPECT_EQ(without_cpu_times(read_file(entry.path())),
+                      without_cpu_times(read_file(folder / entry.path().filename())))
+                << entry.path().filename();
+        fs::remove_all(direct);
+    }
+}
+
+TEST_F(CampaignRunTest, ACompleteCampaignRunsNothingAgainAndAChangedOneRunsWhatChanged) {
+    const std::string file = links_campaign("c.txt", "runs");
+    ASSERT_EQ(campaign("campaign_first", file).exit_status, 0);
+    const std::string index = read_file(folder_ / "runs/index.csv");
+    const auto history_time = fs::last_write_time(folder_ / "runs" / link_runs[0] / "history.txt");
+
+    const testing::ProgramRun again = campaign("campaign_again", file);
+    EXPECT_EQ(again.exit_status, 0);
+    EXPECT_NE(again.standard_output.find("4 runs, 4 complete, 0 to run"), std::string::npos) << again.standard_output;
+    EXPECT_EQ(read_file(folder_ / "runs/index.csv"), index);
+    EXPECT_EQ(fs::last_write_time(folder_ / "runs" / link_runs[0] / "history.txt"), history_time);
+
+    // A result file gone, and a data.txt that is not the campaign's: both runs again.
+    fs::remove(folder_ / "runs" / link_runs[1] / "Summary.txt");
+    write("runs/" + link_runs[2] + "/data.txt", "#project_name\nedited\n");
+    const testing::ProgramRun resumed = campaign("campaign_mended", file);
+    EXPECT_EQ(resumed.exit_status, 0);
+    EXPECT_NE(resumed.standard_output.find("4 runs, 2 complete, 2 to run"), std::string::npos) << resumed.standard_output;
+    EXPECT_EQ(read_file(folder_ / "runs/index.csv"), index);
+}
+
+// Killed while it runs, then started again, a campaign ends with the files
+// and the index of a campaign that was never stopped.
+TEST_F(CampaignRunTest, AnInterruptedCampaignResumesToTheSameFiles) {
+    // Scintillations make each run long enough to be stopped in the middle.
+    const std::string more = "#fluxes\n2\n150 180\n";
+    std::string data = read_file(repository / "scenarios/fixed_point/data.txt");
+    write("template/data.txt", data + "\n#scintillations\n");
+    const auto campaign_of = [&](const std::string& name, const std::string& runs) {
+        return write(name, "#template\ntemplate\n#runs_folder\n" + runs +
+                               "\n#dates\n2004 3 15 10 0 0\n2004 3 16 10 0 0\n24 0 0\n"
+                               "#stations\n2\nToulouse 43 36 0 1 26 0 150\nTromso 69 39 0 18 57 0 100\n" + more);
+    };
+    ASSERT_EQ(campaign("campaign_whole", campaign_of("whole.txt", "whole")).exit_status, 0);
+
+    const std::string file = campaign_of("stopped.txt", "stopped");
+    const fs::path index = folder_ / "stopped/index.csv";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        chdir(TAVO_TEST_STAGE_BIN);
+        execl("./tavo", "./tavo", "--campaign", file.c_str(), "--threads", "2", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Stopped as soon as one run is complete, in the middle of the next.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < give_up &&
+           (!fs::exists(index) || read_file(index).find(",complete,") == std::string::npos))
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the campaign ended before it was stopped";
+    const std::string left = read_file(index);
+    EXPECT_TRUE(left.find(",running,") != std::string::npos || left.find(",pending,") != std::string::npos) << left;
+
+    const testing::ProgramRun resumed = campaign("campaign_resumed", file);
+    ASSERT_EQ(resumed.exit_status, 0) << resumed.standard_error;
+    EXPECT_TRUE(std::regex_search(resumed.standard_output, std::regex("8 runs, [1-7] complete, [1-7] to run")))
+        << resumed.standard_output;
+    expect_same_files(folder_ / "whole", folder_ / "stopped");
+}
+
+TEST_F(CampaignRunTest, AFailedRunIsIndexedAndTheOthersGoOn) {
+    // 1 MHz does not cross the ionosphere: the ray fills its path.
+    const testing::ProgramRun run =
+        campaign("campaign_failing", links_campaign("c.txt", "runs", "#frequencies\n2\n1575.42 1\n"));
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.standard_output.find("4 runs complete, 4 failed"), std::string::npos) << run.standard_output;
+    const std::string index = read_file(folder_ / "runs/index.csv");
+    EXPECT_NE(index.find("20040315T100000_Toulouse_1.000MHz,2004-03-15T10:00:00,Toulouse,43.6,1.433333,150,1.000,"
+                         "failed,"),
+              std::string::npos)
+        << index;
+    EXPECT_NE(index.find(",dimension of npray in propag.inc too small\n"), std::string::npos) << index;
+    EXPECT_NE(index.find("20040316T100000_Saint-Paul_1575.420MHz,2004-03-16T10:00:00,Saint Paul,-21.03333,55.48333,50,"
+                         "1575.420,complete,"),
+              std::string::npos)
+        << index;
+}
+
+TEST_F(CampaignRunTest, ABadCampaignFileStopsBeforeAnyRun) {
+    const testing::ProgramRun run = campaign("campaign_bad", write("c.txt", "#template\nt\n#runs_folder\nruns\n#fluxes\n1\n50\n"));
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.standard_error.find("c.txt, line 7: expected flux values F10.7 from 65"), std::string::npos)
+        << run.standard_error;
+    EXPECT_FALSE(fs::exists(folder_ / "runs"));
+}
+
+#ifdef TAVO_MPIEXEC
+// mpirun with as many processes as asked on any machine, also as root (CI).
+std::string mpirun(int processes) {
+    return std::string(TAVO_MPIEXEC) + " --oversubscribe" + (geteuid() == 0 ? " --allow-run-as-root" : "") + " -n " +
+           std::to_string(processes) + " ";
+}
+
+// A map with scintillations (map kind 3) on three processes of two threads:
+// the files and the console of one process.
+TEST_F(CampaignRunTest, AMapRunUnderMpirunWritesTheFilesOfOneProcess) {
+    const std::string project = "mpi_map_" + std::to_string(getpid());
+    const std::string data = "#maps_coordinates\n3\n -60 0 0 20 0 0 7\n -180 0 0 40 0 0 10\n#maps_frequency\n1575.42\n"
+                             "#maps_flux_number\n180\n#date\nmonday 19 3 2001 20 0 0\n";
+    const fs::path folder = testing::make_project(project, data);
+    const testing::ProgramRun alone = run_program("mpi_map_alone", "-d " + project + " --threads 2");
+    ASSERT_EQ(alone.exit_status, 0) << alone.standard_error;
+    fs::rename(folder, folder_ / "alone");
+    testing::make_project(project, data);
+    const testing::ProgramRun shared =
+        run_program("mpi_map_shared", "-d " + project + " --threads 2", "", TAVO_TEST_STAGE_BIN, mpirun(3) + "./tavo");
+    ASSERT_EQ(shared.exit_status, 0) << shared.standard_error;
+    EXPECT_EQ(without_cpu_times(shared.standard_output), without_cpu_times(alone.standard_output));
+    expect_same_files(folder_ / "alone", folder);
+    fs::remove_all(folder);
+}
+
+// Four runs on three processes (one run each per round) and two runs on three
+// processes (a run shared by two of them): the files and the index of one process.
+TEST_F(CampaignRunTest, ACampaignUnderMpirunWritesTheFilesOfOneProcess) {
+    const std::string map = "#maps_coordinates\n3\n -60 0 0 30 0 0 5\n -180 0 0 60 0 0 6\n#maps_frequency\n1575.42\n"
+                            "#maps_flux_number\n180\n#date\nmonday 19 3 2001 20 0 0\n";
+    write("template/data.txt", map);
+    for (const std::string fluxes : {"2\n120 180", "1\n150"}) {
+        for (const std::string runs : {"alone", "shared"})
+            write(runs + ".txt", "#template\ntemplate\n#runs_folder\n" + runs +
+                                     "\n#dates\n2001 3 19 0 0 0\n2001 3 19 12 0 0\n12 0 0\n#fluxes\n" + fluxes + "\n");
+        fs::remove_all(folder_ / "alone");
+        fs::remove_all(folder_ / "shared");
+        const testing::ProgramRun alone = campaign("mpi_campaign_alone", (folder_ / "alone.txt").string());
+        ASSERT_EQ(alone.exit_status, 0) << alone.standard_error;
+        const testing::ProgramRun shared = campaign("mpi_campaign_shared", (folder_ / "shared.txt").string(), mpirun(3));
+        ASSERT_EQ(shared.exit_status, 0) << shared.standard_error;
+        EXPECT_NE(shared.standard_output.find("to run on 3 processes"), std::string::npos) << shared.standard_output;
+        expect_same_files(folder_ / "alone", folder_ / "shared");
+    }
+}
+
+// A run that fails on every process stops the job with its message.
+TEST_F(CampaignRunTest, AFailureUnderMpirunStopsTheJobWithItsMessage) {
+    const std::string project = "mpi_bad_" + std::to_string(getpid());
+    testing::make_project(project, "#maps_coordinates\n2\n 0 0 0 10 0 0 2\n 0 0 0 10 0 0 2\n#maps_flux_number\n180\n");
+    const testing::ProgramRun run =
+        run_program("mpi_bad", "-d " + project, "", TAVO_TEST_STAGE_BIN, mpirun(3) + "./tavo");
+    EXPECT_NE(run.exit_status, 0);
+    EXPECT_NE(run.standard_error.find("no carrier frequency for the rays"), std::string::npos) << run.standard_error;
+    fs::remove_all(testing::staged_projects() / project);
+}
+#endif
+
+}  // namespace
+}  // namespace tavo
