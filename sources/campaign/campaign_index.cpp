@@ -59,7 +59,10 @@ std::vector<std::string> split_results(std::string_view text) {
 
 std::string joined_results(const std::vector<std::string>& results) {
     std::string text;
-    for (const std::string& result : results) text += (text.empty() ? "" : std::string(1, result_separator)) + result;
+    for (const std::string& result : results) {
+        if (!text.empty()) text += result_separator;
+        text += result;
+    }
     return text;
 }
 
@@ -69,7 +72,10 @@ std::string_view status_name(RunStatus status) { return status_names[static_cast
 
 std::string csv_record(const std::vector<std::string>& fields) {
     std::string record;
-    for (std::size_t k = 0; k < fields.size(); ++k) record += (k > 0 ? "," : "") + csv_field(fields[k]);
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        if (k > 0) record += ',';
+        record += csv_field(fields[k]);
+    }
     return record;
 }
 
