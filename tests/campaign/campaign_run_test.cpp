@@ -167,7 +167,7 @@ TEST_F(CampaignRunTest, AnInterruptedCampaignResumesToTheSameFiles) {
 }
 
 TEST_F(CampaignRunTest, AFailedRunIsIndexedAndTheOthersGoOn) {
-    // 1 MHz does not cross the ionosphere: the ray fills its path.
+    // 1 MHz does not cross the ionosphere: refused on its line of data.txt.
     const testing::ProgramRun run =
         campaign("campaign_failing", links_campaign("c.txt", "runs", "#frequencies\n2\n1575.42 1\n"));
     EXPECT_EQ(run.exit_status, 1);
@@ -177,7 +177,8 @@ TEST_F(CampaignRunTest, AFailedRunIsIndexedAndTheOthersGoOn) {
                          "failed,"),
               std::string::npos)
         << index;
-    EXPECT_NE(index.find(",dimension of npray in propag.inc too small\n"), std::string::npos) << index;
+    EXPECT_NE(index.find("20040315T100000_Toulouse_1.000MHz/data.txt, line 10: expected a carrier"), std::string::npos)
+        << index;
     EXPECT_NE(index.find("20040316T100000_Saint-Paul_1575.420MHz,2004-03-16T10:00:00,Saint Paul,-21.03333,55.48333,50,"
                          "1575.420,complete,"),
               std::string::npos)
@@ -246,7 +247,7 @@ TEST_F(CampaignRunTest, AFailureUnderMpirunStopsTheJobWithItsMessage) {
     const testing::ProgramRun run =
         run_program("mpi_bad", "-d " + project, "", TAVO_TEST_STAGE_BIN, mpirun(3) + "./tavo");
     EXPECT_NE(run.exit_status, 0);
-    EXPECT_NE(run.standard_error.find("no carrier frequency for the rays"), std::string::npos) << run.standard_error;
+    EXPECT_NE(run.standard_error.find(project + "/data.txt: no #date"), std::string::npos) << run.standard_error;
     fs::remove_all(testing::staged_projects() / project);
 }
 #endif
