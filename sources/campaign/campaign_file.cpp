@@ -8,7 +8,7 @@
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
 #include "scenario/scenario_texts.h"
-#include "utilities/utilities.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo {
 

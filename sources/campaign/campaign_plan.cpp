@@ -10,7 +10,7 @@
 #include "scenario/data_records.h"
 #include "scenario/scenario.h"
 #include "scenario/scenario_texts.h"
-#include "utilities/utilities.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo {
 
