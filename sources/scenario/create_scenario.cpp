@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "scenario/almanac.h"
 #include "scenario/data_records.h"
 #include "scenario/scenario_texts.h"
+#include "utilities/constants.h"
 #include "utilities/text_and_statistics.h"
 
 namespace tavo {
@@ -58,6 +61,8 @@ const Layout transmitter_confirmation{R"~(/,"OK for the first section (Y or N) ?
 
 const Layout receiver_title{R"~(/,/,"Second section : receiver characteristics")~"};
 const Layout receiver_heading{R"~(/,/,/,20X,"Receiver characteristics section",/,20X,32("-"),/,/,/)~"};
+const Layout shown_station_position{
+    R"~("station position : latitude ",F9.4," degrees, longitude ",F9.4," degrees, altitude ",F9.1," m")~"};
 const Layout receiver_confirmation{R"~(/,"OK for the second section (Y or N) ?")~"};
 
 const Layout simulation_heading{R"~(/,/,/,20X,"Simulation parameters section",/,20X,29("-"),/,/,/)~"};
@@ -162,6 +167,11 @@ public:
         return group;
     }
 
+    // Says why an answer cannot be used; the caller asks again.
+    void refuse(std::string_view why) {
+        console_.write_line(free_format_line({"this answer cannot be used:", why, "- please answer again"}));
+    }
+
     [[noreturn]] void fail(std::string_view expected, std::string_view found) const {
         throw InputError("standard input, answer " + std::to_string(answers_) + ": expected " + std::string(expected) +
                          ", found \"" + std::string(found) + "\"");
@@ -182,6 +192,33 @@ private:
     TextOutput& console_;
     int answers_ = 0;  // answer lines read so far
 };
+
+// Answers are taken without regard to case.
+std::string lower_case(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+// Asks with `ask` and reads with `read` until `fault` finds nothing wrong
+// with the answer.
+template <typename Ask, typename Read, typename Fault>
+auto ask_until_usable(Dialogue& dialogue, Ask ask, Read read, Fault fault) {
+    while (true) {
+        ask();
+        auto answer = read();
+        const std::optional<std::string> why = fault(answer);
+        if (!why) return answer;
+        dialogue.refuse(*why);
+    }
+}
+
+// A real within [low, high], or the reason it is not.
+std::optional<std::string> outside(float value, float low, float high, std::string_view what) {
+    if (value >= low && value <= high) return std::nullopt;
+    return std::string(what) + " from" + free_format_line({low}) + " to" + free_format_line({high});
+}
 
 // Asks a section again from its first prompt until it is confirmed. Every
 // pass starts from nothing, so a rejected pass leaves no flag behind.
@@ -257,11 +294,24 @@ struct TransmitterSection {
 };
 
 void ask_band(Dialogue& dialogue, TransmitterSection& section) {
-    dialogue.ask("frequency : L1 L2 L5 E1 E2 E5 E6 or Other(in MHz in that case)");
-    const std::string band = dialogue.text(band_width, "the frequency band");
-    if (band == "Other") {
+    const std::string band = ask_until_usable(
+        dialogue, [&] { dialogue.ask("frequency : L1 L2 L5 E1 E2 E5 E6 or Other(in MHz in that case)"); },
+        [&] {
+            std::string answer = dialogue.text(band_width, "the frequency band");
+            std::transform(answer.begin(), answer.end(), answer.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            return answer;
+        },
+        [](const std::string& answer) -> std::optional<std::string> {
+            if (answer == "OTHER" || named_band(answer)) return std::nullopt;
+            return "a band L1, L2, L5, E1, E2, E5, E6 or Other";
+        });
+    if (band == "OTHER") {
         section.band_name = "Other";
-        section.frequency_hz = dialogue.real("the frequency (MHz)") * 1e6f;
+        const float megahertz = ask_until_usable(
+            dialogue, [] {}, [&] { return dialogue.real("the frequency (MHz)"); },
+            [](float value) { return outside(value * 1e6f, min_carrier_hz, 1e12f, "a carrier (Hz)"); });
+        section.frequency_hz = megahertz * 1e6f;
         return;
     }
     if (const std::optional<NamedBand> named = named_band(band)) {
@@ -280,29 +330,45 @@ void ask_band(Dialogue& dialogue, TransmitterSection& section) {
 
 TransmitterSection ask_transmitter(Dialogue& dialogue, std::string_view project_folder) {
     TransmitterSection section;
-    dialogue.console().write(transmitter_title, {});
-    section.definition = dialogue.text(answer_width, "the satellite definition");
+    section.definition = ask_until_usable(
+        dialogue, [&] { dialogue.console().write(transmitter_title, {}); },
+        [&] { return dialogue.text(answer_width, "the satellite definition"); },
+        [](const std::string& answer) -> std::optional<std::string> {
+            const std::string lower = lower_case(answer);
+            for (const char* known : {"gps", "glonass", "galileo", "orbit_trajectory"})
+                if (lower.starts_with(known)) return std::nullopt;
+            return "gps, glonass, galileo or orbit_trajectory";
+        });
+    const std::string definition = lower_case(section.definition);
     const std::string folder(trimmed(project_folder));
-    if (section.definition.starts_with("gps") || section.definition.starts_with("glonass")) {
-        section.kind = section.definition.starts_with("gps") ? TransmitterDefinition::gps : TransmitterDefinition::glonass;
+    if (definition.starts_with("gps") || definition.starts_with("glonass")) {
+        section.kind = definition.starts_with("gps") ? TransmitterDefinition::gps : TransmitterDefinition::glonass;
         section.file_path =
             fixed_text(folder + ask_file_name(dialogue, "yuma file name (located inside Project folder)", folder),
                        folder_text_width);
-    } else if (section.definition.starts_with("galileo")) {
+    } else if (definition.starts_with("galileo")) {
         section.kind = TransmitterDefinition::galileo;
-    } else if (section.definition.starts_with("orbit_trajectory")) {
+    } else if (definition.starts_with("orbit_trajectory")) {
         section.kind = TransmitterDefinition::trajectory;
         section.trajectory_name = ask_file_name(dialogue, free_format_line({"trajectory file name"}), folder);
         section.file_path = fixed_text(folder + section.trajectory_name, folder_text_width);
-        dialogue.ask("earth centered + time coordinates (1) or latitude longitude altitude + time (2)");
-        section.trajectory_form = dialogue.integer("the trajectory file form (1 or 2)");
+        section.trajectory_form = ask_until_usable(
+            dialogue, [&] { dialogue.ask("earth centered + time coordinates (1) or latitude longitude altitude + time (2)"); },
+            [&] { return dialogue.integer("the trajectory file form (1 or 2)"); },
+            [](int form) -> std::optional<std::string> {
+                if (form == 1 || form == 2) return std::nullopt;
+                return "a form 1 or 2";
+            });
         section.trajectory_points = count_trajectory_points(std::string(trimmed(section.file_path)));
     }
-    dialogue.ask("Power transmitted");
-    section.power_w = dialogue.real("the transmitted power (W)");
+    section.power_w = ask_until_usable(
+        dialogue, [&] { dialogue.ask("Power transmitted"); }, [&] { return dialogue.real("the transmitted power (W)"); },
+        [](float power) { return outside(power, min_power_w, max_power_w, "a transmitted power (W)"); });
     ask_band(dialogue, section);
-    dialogue.ask("atmospheric_losses (typical 0.5 dB)");
-    section.atmospheric_losses_db = dialogue.real("the atmospheric losses (dB)");
+    section.atmospheric_losses_db = ask_until_usable(
+        dialogue, [&] { dialogue.ask("atmospheric_losses (typical 0.5 dB)"); },
+        [&] { return dialogue.real("the atmospheric losses (dB)"); },
+        [](float losses) { return outside(losses, 0.0f, max_losses_db, "atmospheric losses (dB)"); });
 
     TextOutput& console = dialogue.console();
     console.write(transmitter_heading, {section.definition});
@@ -370,23 +436,38 @@ struct ReceiverSection {
     }
 };
 
+// Each value within the range the tracking formulas have a value for, as
+// data.txt's reader takes them.
 struct ReceiverQuestion {
     std::string_view prompt;
     float Receiver::*field;
+    float low, high;
+    bool whole = false;
 };
+constexpr float above_zero = std::numeric_limits<float>::min();
+constexpr float no_limit = std::numeric_limits<float>::max();
 constexpr std::array<ReceiverQuestion, 11> receiver_questions{{
-    {"mask elevation angle (degrees) (typical 5 degrees)", &Receiver::mask_angle},
-    {"temperature degrees C (typical 20 degrees)", &Receiver::temperature_c},
-    {"oscillator noise (dB) (typical 0.122 dB)", &Receiver::oscillator_noise},
-    {"Loop natural frequency (Hz) (typical 3 Hz)", &Receiver::loop_natural_frequency_hz},
-    {"insertion loss (dB) (typical 2.5 dB)", &Receiver::insertion_loss_db},
-    {"Chip length (typical 293.0523 m.)", &Receiver::chip_length_m},
-    {"Bandwidth DLL (typical 10 Hz)", &Receiver::bandwidth_dll_hz},
-    {"Correlator spacing (typical 0.1 s.)", &Receiver::correlator_spacing},
-    {"Integration time (typical 0.01 s.)", &Receiver::integration_time_s},
-    {"Bandwidth PLL (typical 10 Hz)", &Receiver::bandwidth_pll_hz},
-    {"Loop order (typical 3)", &Receiver::loop_order},
+    {"mask elevation angle (degrees) (typical 5 degrees)", &Receiver::mask_angle, 0.0f, 90.0f},
+    {"temperature degrees C (typical 20 degrees)", &Receiver::temperature_c, -273.0f, no_limit},
+    {"oscillator noise (dB) (typical 0.122 dB)", &Receiver::oscillator_noise, 0.0f, 2.0f * pi},
+    {"Loop natural frequency (Hz) (typical 3 Hz)", &Receiver::loop_natural_frequency_hz, above_zero, no_limit},
+    {"insertion loss (dB) (typical 2.5 dB)", &Receiver::insertion_loss_db, 0.0f, max_losses_db},
+    {"Chip length (typical 293.0523 m.)", &Receiver::chip_length_m, above_zero, no_limit},
+    {"Bandwidth DLL (typical 10 Hz)", &Receiver::bandwidth_dll_hz, above_zero, no_limit},
+    {"Correlator spacing (typical 0.1 s.)", &Receiver::correlator_spacing, above_zero, 2.0f},
+    {"Integration time (typical 0.01 s.)", &Receiver::integration_time_s, above_zero, no_limit},
+    {"Bandwidth PLL (typical 10 Hz)", &Receiver::bandwidth_pll_hz, above_zero, no_limit},
+    {"Loop order (typical 3)", &Receiver::loop_order, 2.0f, 9.0f, true},
 }};
+
+std::optional<std::string> receiver_value_fault(const ReceiverQuestion& question, float value) {
+    if (value >= question.low && value <= question.high && (!question.whole || value == std::floor(value)))
+        return std::nullopt;
+    std::string range = question.low == above_zero ? std::string("a value above 0")
+                                                   : "a value from" + free_format_line({question.low});
+    if (question.high < no_limit) range += " to" + free_format_line({question.high});
+    return range + (question.whole ? " (a whole number)" : "");
+}
 
 // The station name starts the result file names: one that could not be part
 // of a file name is refused and asked again.
@@ -405,21 +486,31 @@ ReceiverSection ask_receiver(Dialogue& dialogue) {
     ReceiverSection section;
     dialogue.console().write(receiver_title, {});
     section.station_name = ask_station_name(dialogue);
-    dialogue.ask("latitude (deg min sec (integers)) , longitude (deg min sec (integers)) , altitude (metres (real))");
     const std::string expected = "the station position: six integers (degrees, minutes, seconds of latitude and longitude) "
                                  "and the altitude (m)";
-    const std::vector<std::string> position = dialogue.words(7, expected);
-    for (std::size_t k = 0; k < section.position.size(); ++k)
-        if (!parse_integer(position[k], section.position[k])) dialogue.fail(expected, position[k]);
-    double altitude_m = 0;
-    if (!parse_real(position[6], altitude_m)) dialogue.fail(expected, position[6]);
-    section.altitude_m = static_cast<float>(altitude_m);
+    while (true) {
+        dialogue.ask("latitude (deg min sec (integers)) , longitude (deg min sec (integers)) , altitude (metres (real))");
+        const std::vector<std::string> position = dialogue.words(7, expected);
+        for (std::size_t k = 0; k < section.position.size(); ++k)
+            if (!parse_integer(position[k], section.position[k])) dialogue.fail(expected, position[k]);
+        double altitude_m = 0;
+        if (!parse_real(position[6], altitude_m)) dialogue.fail(expected, position[6]);
+        section.altitude_m = static_cast<float>(altitude_m);
+        const float longitude = degrees_minutes_seconds(section.position[3], section.position[4], section.position[5]);
+        std::optional<std::string> fault = outside(section.latitude_deg(), -90.0f, 90.0f, "a latitude (degrees)");
+        if (!fault) fault = outside(longitude, -360.0f, 360.0f, "a longitude (degrees)");
+        if (!fault) break;
+        dialogue.refuse(*fault);
+    }
     for (const ReceiverQuestion& question : receiver_questions) {
-        dialogue.ask(question.prompt);
-        section.receiver.*question.field = dialogue.real(question.prompt);
+        section.receiver.*question.field = ask_until_usable(
+            dialogue, [&] { dialogue.ask(question.prompt); }, [&] { return dialogue.real(question.prompt); },
+            [&](float value) { return receiver_value_fault(question, value); });
     }
     TextOutput& console = dialogue.console();
     console.write(receiver_heading, {});
+    console.write(shown_station_position,
+                  {section.latitude_deg(), section.longitude_deg(), section.altitude_m});
     write_station_records(section.station_name, section.receiver, console);
     return section;
 }
@@ -471,15 +562,23 @@ struct SimulationSection {
     }
 };
 
+// A weekday name, then a date and a clock time that exist.
 DayAndTime ask_day_and_time(Dialogue& dialogue, std::string_view day_question, std::string_view date_question) {
     DayAndTime day;
-    dialogue.ask(day_question, "sunday monday tuesday wednesday thursday friday saturday");
-    const std::string day_answer = dialogue.text(date_answer_width, "a weekday name");
+    const std::string day_answer = ask_until_usable(
+        dialogue, [&] { dialogue.ask(day_question, "sunday monday tuesday wednesday thursday friday saturday"); },
+        [&] { return dialogue.text(date_answer_width, "a weekday name"); },
+        [](const std::string& answer) -> std::optional<std::string> {
+            if (weekday_at_start(answer)) return std::nullopt;
+            return "a weekday name (sunday .. saturday)";
+        });
     day.day_name = day_answer.substr(0, day_name_width);
-    if (const std::optional<Weekday> weekday = weekday_at_start(day_answer)) day.weekday_index = weekday->index;
-    dialogue.ask(date_question, "day of month, month, year, hours, minutes, seconds");
+    day.weekday_index = weekday_at_start(day_answer)->index;
     const std::string expected = "day of month, month, year, hours, minutes, seconds (six integers)";
-    day.values = dialogue.date_values(dialogue.text(date_answer_width, expected), expected);
+    day.values = ask_until_usable(
+        dialogue, [&] { dialogue.ask(date_question, "day of month, month, year, hours, minutes, seconds"); },
+        [&] { return dialogue.date_values(dialogue.text(date_answer_width, expected), expected); },
+        dated_values_fault);
     return day;
 }
 
@@ -491,6 +590,12 @@ SimulationSection ask_simulation(Dialogue& dialogue) {
     } while (!flux_in_range(section.flux));
     section.start = ask_day_and_time(dialogue, "starting day of simulation", "starting date and time of simulation (integers)");
     section.end = ask_day_and_time(dialogue, "last day of simulation", "ending date and time of simulation (integers)");
+    // An end before the start, or a span beyond the longest, is asked again.
+    while (!(section.span().length_hours() >= 0 &&
+             section.span().length_hours() <= static_cast<float>(max_span_days * 24))) {
+        dialogue.refuse("an end not before the start, at most " + std::to_string(max_span_days) + " days later");
+        section.end = ask_day_and_time(dialogue, "last day of simulation", "ending date and time of simulation (integers)");
+    }
     // A step of zero would make the number of steps infinite.
     while (section.time_step_hours <= 0) {
         dialogue.ask("time step : hours , minutes, seconds");
@@ -501,13 +606,18 @@ SimulationSection ask_simulation(Dialogue& dialogue) {
             dialogue.console().write_line(free_format_line({"the time step should be above 0"}));
     }
     section.time_step_count = static_cast<int>(section.span().length_hours() / section.time_step_hours + 1.0f);
-    dialogue.ask("time unit : tgps, UT, SLT (solar local time i.e. removing the longitude from UT)");
-    const std::string unit = dialogue.text(answer_width, "the time unit (tgps, UT or SLT)");
+    const std::string unit = ask_until_usable(
+        dialogue, [&] { dialogue.ask("time unit : tgps, UT, SLT (solar local time i.e. removing the longitude from UT)"); },
+        [&] { return lower_case(dialogue.text(answer_width, "the time unit (tgps, UT or SLT)")); },
+        [](const std::string& answer) -> std::optional<std::string> {
+            if (answer.starts_with("tgps") || answer.starts_with("ut") || answer.starts_with("slt")) return std::nullopt;
+            return "tgps, UT or SLT";
+        });
     if (unit.starts_with("tgps")) {
         section.reference.gps_time = true;
-    } else if (unit.starts_with("UT")) {
+    } else if (unit.starts_with("ut")) {
         section.reference.universal_time = true;
-    } else if (unit.starts_with("SLT")) {
+    } else {
         section.reference.solar_local_time = true;
     }
     dialogue.ask("scintillations calculation : (Y or N) ?");
@@ -578,30 +688,52 @@ void show_grid_axis(std::string_view title, const std::array<int, 7>& a, TextOut
 
 MapsSection ask_maps(Dialogue& dialogue) {
     MapsSection section;
-    dialogue.ask("only tec map (T) or all maps (s4) ?");
-    const std::string kind = dialogue.text(answer_width, "the map kind (T or s4)");
-    if (kind[0] == 'T' || kind[0] == 't') {
-        section.map_kind = 2;
-    } else if (kind.starts_with("s4") || kind.starts_with("S4")) {
-        section.map_kind = 3;
-    }
-    section.latitude = ask_grid_axis(dialogue, "latitude");
-    section.longitude = ask_grid_axis(dialogue, "longitude");
-    dialogue.ask("operationnal frequency (MHz) ?");
-    section.frequency_mhz = dialogue.real("the map frequency (MHz)");
+    const std::string kind = ask_until_usable(
+        dialogue, [&] { dialogue.ask("only tec map (T) or all maps (s4) ?"); },
+        [&] { return lower_case(dialogue.text(answer_width, "the map kind (T or s4)")); },
+        [](const std::string& answer) -> std::optional<std::string> {
+            if (answer[0] == 't' || answer.starts_with("s4")) return std::nullopt;
+            return "T or s4";
+        });
+    section.map_kind = kind[0] == 't' ? 2 : 3;
+    section.latitude = ask_until_usable(
+        dialogue, [] {}, [&] { return ask_grid_axis(dialogue, "latitude"); },
+        [](const std::array<int, 7>& a) -> std::optional<std::string> {
+            const float first = degrees_minutes_seconds(a[0], a[1], a[2]);
+            const float last = first + static_cast<float>(a[6] - 1) * degrees_minutes_seconds(a[3], a[4], a[5]);
+            if (a[6] < 1) return std::string("at least one point");
+            if (std::fabs(first) > 90.0f || std::fabs(last) > 90.0f) return std::string("latitudes within -90 to 90");
+            return std::nullopt;
+        });
+    section.longitude = ask_until_usable(
+        dialogue, [] {}, [&] { return ask_grid_axis(dialogue, "longitude"); },
+        [](const std::array<int, 7>& a) -> std::optional<std::string> {
+            if (a[6] < 1) return std::string("at least one point");
+            return std::nullopt;
+        });
+    section.frequency_mhz = ask_until_usable(
+        dialogue, [&] { dialogue.ask("operationnal frequency (MHz) ?"); },
+        [&] { return dialogue.real("the map frequency (MHz)"); },
+        [](float megahertz) { return outside(megahertz * 1e6f, min_carrier_hz, 1e12f, "a carrier (Hz)"); });
     dialogue.ask("flux number ?");
     do {
         section.flux = dialogue.real("the solar flux F10.7");
         dialogue.ask("flux number between 65 and 193");
     } while (!flux_in_range(section.flux));
-    dialogue.ask("date : day, day_of_month month year and UT (hours minutes seconds) (character*9 + 6 integers) ?");
-    const std::string date = dialogue.text(date_answer_width, "the map date");
-    if (const std::optional<Weekday> weekday = weekday_at_start(date)) {
-        section.day_name = fixed_text(std::string_view(date).substr(0, weekday->name_length), map_day_name_width);
-        section.date = dialogue.date_values(std::string_view(date).substr(weekday->name_length),
-                                            "six integers after the weekday (day of month, month, year, hours, "
-                                            "minutes, seconds)");
-    }
+    const std::string expected =
+        "six integers after the weekday (day of month, month, year, hours, minutes, seconds)";
+    const std::string date = ask_until_usable(
+        dialogue,
+        [&] { dialogue.ask("date : day, day_of_month month year and UT (hours minutes seconds) (character*9 + 6 integers) ?"); },
+        [&] { return dialogue.text(date_answer_width, "the map date"); },
+        [&](const std::string& answer) -> std::optional<std::string> {
+            const std::optional<Weekday> weekday = weekday_at_start(answer);
+            if (!weekday) return std::string("a weekday name (sunday .. saturday) first");
+            return dated_values_fault(dialogue.date_values(std::string_view(answer).substr(weekday->name_length), expected));
+        });
+    const Weekday weekday = *weekday_at_start(date);
+    section.day_name = fixed_text(std::string_view(date).substr(0, weekday.name_length), map_day_name_width);
+    section.date = dialogue.date_values(std::string_view(date).substr(weekday.name_length), expected);
 
     TextOutput& console = dialogue.console();
     console.write(maps_heading, {});
@@ -656,8 +788,13 @@ CreatedScenario create_scenario(std::string_view project_folder, std::istream& a
     float echo_frequency_hz = 0;
     bool maps_entered = false;
 
-    console.write(first_question, {});
-    const char run_kind = dialogue.text(answer_width, "links or maps (L or M)")[0];
+    const char run_kind = ask_until_usable(
+        dialogue, [&] { console.write(first_question, {}); },
+        [&] { return static_cast<char>(std::tolower(static_cast<unsigned char>(dialogue.text(answer_width, "links or maps (L or M)")[0]))); },
+        [](char answer) -> std::optional<std::string> {
+            if (answer == 'l' || answer == 'm') return std::nullopt;
+            return "L or M";
+        });
     if (run_kind == 'L' || run_kind == 'l') {
         console.write(links_introduction, {});
         const TransmitterSection transmitter = until_confirmed(

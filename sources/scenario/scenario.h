@@ -133,6 +133,15 @@ struct TimeSpan {
     float length_hours() const;
 };
 
+// The ray crosses the ionosphere only well above the largest F2 peak plasma
+// frequency of the model (about 20 MHz); below, the ray bends back.
+inline constexpr float min_carrier_hz = 100e6f;
+
+// Powers and losses that leave the receiver a signal to track.
+inline constexpr float min_power_w = 1e-3f;
+inline constexpr float max_power_w = 1e9f;
+inline constexpr float max_losses_db = 100.0f;
+
 // Longest time span of a run.
 inline constexpr int max_span_days = 366;
 struct TimeReference {

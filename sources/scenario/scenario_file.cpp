@@ -55,9 +55,6 @@ float megahertz_to_hertz(float megahertz, const TextInput& file) {
     return hertz;
 }
 
-// The ray crosses the ionosphere only well above the largest F2 peak plasma
-// frequency of the model (about 20 MHz); below, the ray bends back.
-constexpr float min_carrier_hz = 100e6f;
 
 float crossing_carrier_hz(float megahertz, const TextInput& file) {
     const float hertz = megahertz_to_hertz(megahertz, file);
@@ -67,10 +64,6 @@ float crossing_carrier_hz(float megahertz, const TextInput& file) {
     return hertz;
 }
 
-// Powers and losses that leave the receiver a signal to track.
-constexpr float min_power_w = 1e-3f;
-constexpr float max_power_w = 1e9f;
-constexpr float max_losses_db = 100.0f;
 
 float at_or_above_ground(float altitude_km, const TextInput& file, std::string_view what) {
     if (!(altitude_km >= 0))
@@ -190,13 +183,9 @@ DatedLine read_dated_line(TextInput& file, std::string_view expected, std::vecto
         if (k >= words.size() || !parse_integer(words[k], dated.values[k]))
             file.fail(std::string(expected) + ": six integers after the weekday (day month year hours minutes seconds)");
     }
+    if (const std::optional<std::string> fault = dated_values_fault(dated.values))
+        file.fail(std::string(expected) + ": " + *fault);
     const CalendarDate date = dated.date();
-    if (!is_calendar_date(date))
-        file.fail(std::string(expected) + ": a date that exists (day month year), found " + date_text(date));
-    const auto [hours, minutes, seconds] = std::array{dated.values[3], dated.values[4], dated.values[5]};
-    if (hours < 0 || minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59 || dated.clock_hours() > 24.0f)
-        file.fail(std::string(expected) + ": a clock time from 0 to 24 h (minutes and seconds 0 to 59), found " +
-                  std::to_string(hours) + " " + std::to_string(minutes) + " " + std::to_string(seconds));
     if (const int actual = weekday_of(date); actual != weekday->index)
         warnings.push_back(file.where() + ": " + std::string(weekday_name(weekday->index)) + " is not the weekday of " +
                            date_text(date) + " (a " + std::string(weekday_name(actual)) +

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "platform/layout.h"
+#include "scenario/calendar.h"
 #include "platform/text_file.h"
 
 namespace tavo {
@@ -57,6 +58,19 @@ std::optional<Weekday> weekday_at_start(std::string_view text) {
         if (text.size() >= name.size() && std::equal(name.begin(), name.end(), text.begin(), same_letters))
             return Weekday{static_cast<int>(index), name.size()};
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> dated_values_fault(const std::array<int, 6>& values) {
+    const CalendarDate date{values[2], values[1], values[0]};
+    if (!is_calendar_date(date))
+        return "a date that exists (day month year), found " + std::to_string(values[0]) + " " +
+               std::to_string(values[1]) + " " + std::to_string(values[2]);
+    const int hours = values[3], minutes = values[4], seconds = values[5];
+    if (hours < 0 || minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59 ||
+        degrees_minutes_seconds(hours, minutes, seconds) > 24.0f)
+        return "a clock time from 0 to 24 h (minutes and seconds 0 to 59), found " + std::to_string(hours) + " " +
+               std::to_string(minutes) + " " + std::to_string(seconds);
     return std::nullopt;
 }
 

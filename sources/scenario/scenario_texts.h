@@ -3,6 +3,7 @@
 // station and time-span records of the input-data echo.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ struct Weekday {
     std::size_t name_length;  // characters of the name
 };
 std::optional<Weekday> weekday_at_start(std::string_view text);
+// What makes the six values of a dated line (day of month, month, year,
+// hours, minutes, seconds) unusable: a date that does not exist, or a clock
+// time beyond 0 to 24 h; nothing when they can be used.
+std::optional<std::string> dated_values_fault(const std::array<int, 6>& values);
+
 // The name of weekday `index` (0 sunday .. 6 saturday).
 std::string_view weekday_name(int index);
 

@@ -285,13 +285,63 @@ TEST_F(CreateScenarioTest, TecMapOnly) {
     EXPECT_FALSE(read.scint_maps || read.scintillations);
 }
 
-TEST_F(CreateScenarioTest, NeitherLinksNorMaps) {
-    const Scenario s = create({"x"}).scenario;
-    EXPECT_EQ(data(), "");
-    EXPECT_FALSE(contains(console_.str(), "section"));
-    EXPECT_FALSE(s.constellation_run || s.station_defined || s.maps_run);
-    EXPECT_TRUE(contains(history_.str(), "input data"));
-    EXPECT_TRUE(contains(history_.str(), "\nfrequency =     0.00 MHz\n"));
+// An answer the dialogue cannot use is said so and asked again; the
+// scenario is then the one the usable answers give. Answers are taken
+// without regard to case.
+TEST_F(CreateScenarioTest, AnswersItCannotUseAreAskedAgain) {
+    const auto replaced = [](Answers answers, std::size_t at, const Answers& by) {
+        answers.erase(answers.begin() + static_cast<std::ptrdiff_t>(at));
+        answers.insert(answers.begin() + static_cast<std::ptrdiff_t>(at), by.begin(), by.end());
+        return answers;
+    };
+    struct Case {
+        std::string name;
+        Answers answers;
+        std::string refusal;  // "this answer cannot be used: " + refusal
+        bool (*check)(const Scenario&);
+    };
+    const std::vector<Case> cases{
+        {"neither links nor maps", replaced(world_maps, 0, {"x", "M"}), "L or M",
+         [](const Scenario& s) { return s.link_count == 40; }},
+        {"unknown satellite", links(replaced(gps_transmitter, 0, {"beidou", "GPS"})),
+         "gps, glonass, galileo or orbit_trajectory", [](const Scenario& s) { return s.use_gps; }},
+        {"zero power", links(replaced(gps_transmitter, 2, {"0", "100"})), "a transmitted power (W) from 0.001 to 1e+09",
+         [](const Scenario& s) { return s.transmitted_power_db == 20.0f; }},
+        {"unknown band", links(replaced(gps_transmitter, 3, {"S9", "l2"})), "a band L1, L2, L5, E1, E2, E5, E6 or Other",
+         [](const Scenario& s) { return s.frequency_hz == 1.227e9f; }},
+        {"carrier of 1 MHz", links(replaced(gps_transmitter, 3, {"OTHER", "1", "150"})), "a carrier (Hz) from 1e+08",
+         [](const Scenario& s) { return s.frequency_hz == 150e6f; }},
+        {"station latitude 100", links(gps_transmitter, replaced(toulouse_receiver, 1, {"100 0 0 1000 0 0 1", "43 36 0 1 26 0 150.0"})),
+         "a latitude (degrees) from -90 to 90", [](const Scenario& s) { return std::fabs(s.station_latitude - 43.6f) < 1e-4f; }},
+        {"loop order 1", links(gps_transmitter, replaced(toulouse_receiver, 12, {"1", "2"})),
+         "a value from 2 to 9 (a whole number)", [](const Scenario& s) { return s.receiver.loop_order == 2.0f; }},
+        {"negative DLL bandwidth", links(gps_transmitter, replaced(toulouse_receiver, 8, {"-10", "10"})),
+         "a value above 0", [](const Scenario& s) { return s.receiver.bandwidth_dll_hz == 10.0f; }},
+        {"unknown weekday", links(gps_transmitter, toulouse_receiver, replaced(saturday_simulation, 1, {"samedi", "Saturday"})),
+         "a weekday name (sunday .. saturday)", [](const Scenario& s) { return s.start_week_seconds == (6 * 24 + 10) * 3600.0f; }},
+        {"30 February", links(gps_transmitter, toulouse_receiver, replaced(saturday_simulation, 2, {"30 2 2004 10 0 0", "3 1 2004 10 0 0"})),
+         "a date that exists (day month year), found 30 2 2004", [](const Scenario& s) { return s.time_step_count == 9; }},
+        {"clock 25 h", links(gps_transmitter, toulouse_receiver, replaced(saturday_simulation, 4, {"3 1 2004 25 0 0", "3 1 2004 12 0 0"})),
+         "a clock time from 0 to 24 h", [](const Scenario& s) { return s.time_step_count == 9; }},
+        {"end before start", links(gps_transmitter, toulouse_receiver, replaced(saturday_simulation, 4, {"3 1 2004 8 0 0", "saturday", "3 1 2004 12 0 0"})),
+         "an end not before the start", [](const Scenario& s) { return s.time_step_count == 9; }},
+        {"unknown time unit", links(gps_transmitter, toulouse_receiver, replaced(saturday_simulation, 6, {"GMT", "ut"})),
+         "tgps, UT or SLT", [](const Scenario& s) { return s.start_clock_hours == 10.0f; }},
+        {"unknown map kind", replaced(world_maps, 1, {"both", "S4"}), "T or s4",
+         [](const Scenario& s) { return s.scintillations; }},
+        {"map beyond the pole", replaced(world_maps, 2, {"60 0 0 10 0 0 5", "-60 0 0 30 0 0 5"}), "latitudes within -90 to 90",
+         [](const Scenario& s) { return s.link_count == 40; }},
+        {"map date without weekday", replaced(world_maps, 6, {"15 3 2004 12 30 0", "Monday 15 3 2004 12 30 0"}),
+         "a weekday name (sunday .. saturday) first", [](const Scenario& s) { return s.day_of_month == 15; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        console_.str("");
+        const Scenario s = create(c.answers).scenario;
+        EXPECT_EQ(occurrences(console_.str(), " this answer cannot be used: " + c.refusal), 1u) << console_.str();
+        EXPECT_TRUE(c.check(s));
+        history_.str("");
+    }
 }
 
 TEST_F(CreateScenarioTest, FluxBoundsAreRefused) {
@@ -331,8 +381,8 @@ TEST_F(CreateScenarioTest, FrequencyBands) {
         {"galileo", {"E5a"}, 1.202025e9f, "#frequency\nE5\n", false, false},
         {"galileo", {"E6"}, 1.27875e9f, "#frequency\nE6\n", false, false},
         {"galileo", {"Other", "1600"}, 1.6e9f, "#frequency\nOther\n  0.160000E+04\n", false, false},
-        {"galileo", {"S9"}, 0.0f, "", false, false},
-        {"galileo", {"other"}, 0.0f, "", false, false},
+        {"galileo", {"e6"}, 1.27875e9f, "#frequency\nE6\n", false, false},
+        {"galileo", {"other", "1600"}, 1.6e9f, "#frequency\nOther\n  0.160000E+04\n", false, false},
         {"glonass", {"L1"}, 0.0f, "#frequency\nL1\n", true, false},
         {"glonass", {"L2"}, 0.0f, "#frequency\nL2\n", false, true},
         {"glonass", {"L5"}, 1.176e9f, "#frequency\nL5\n", false, false},
@@ -422,7 +472,7 @@ TEST_F(CreateScenarioTest, TimeReferences) {
         {"UTC", "#UT", (6 * 24 + 10) * 3600.0f, 10.0f},
         // The universal time of the start sets the time of the week in every reference.
         {"SLT", "#SLT", (6 * 24 + 10 - longitude * 24.0f / 360.0f) * 3600.0f, 10.0f - longitude * 24.0f / 360.0f},
-        {"GMT", "", 0.0f, 0.0f},
+        {"slt", "#SLT", (6 * 24 + 10 - longitude * 24.0f / 360.0f) * 3600.0f, 10.0f - longitude * 24.0f / 360.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
@@ -447,14 +497,12 @@ TEST_F(CreateScenarioTest, SolarLocalTimeWrapsBelowMidnight) {
     EXPECT_FLOAT_EQ(create(links(gps_transmitter, receiver, simulation)).scenario.start_clock_hours, 6.0f);
 }
 
-TEST_F(CreateScenarioTest, UnknownWeekdayWritesSunday) {
-    Answers simulation = saturday_simulation;
-    simulation[1] = "samedi";
-    const Scenario s = create(links(gps_transmitter, toulouse_receiver, simulation)).scenario;
-    EXPECT_FLOAT_EQ(s.start_week_seconds, 10 * 3600.0f);  // weekday index 0
-    EXPECT_TRUE(contains(console_.str(), "starting day samedi     3   1  2004\n"));
-    EXPECT_TRUE(contains(data(), "\n#time\nsunday   3   1  2004  10"));
-    expect_same_time_settings(s, read_back());
+// The receiver section shows back the station position it asks to confirm.
+TEST_F(CreateScenarioTest, TheStationPositionIsShownBack) {
+    create(links(gps_transmitter));
+    EXPECT_TRUE(contains(console_.str(), "station position : latitude   43.6000 degrees, longitude    1.4333 degrees, "
+                                         "altitude     150.0 m\n"))
+        << console_.str();
 }
 
 TEST_F(CreateScenarioTest, RejectedSectionsAreAskedAgainFromClearedFlags) {
