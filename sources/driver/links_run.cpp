@@ -54,7 +54,8 @@ std::string_view transmitter_kind_name(const Scenario& s) {
 }
 
 Vector3 difference_rate(const Vector3& now, const Vector3& before, float seconds) {
-    return {(now[0] - before[0]) / seconds, (now[1] - before[1]) / seconds, (now[2] - before[2]) / seconds};
+    const Vector3 change = difference(now, before);
+    return {change[0] / seconds, change[1] / seconds, change[2] / seconds};
 }
 
 class LinksRun {

@@ -35,13 +35,6 @@ constexpr float glonass_l1_spacing_hz = 562500.0f;
 constexpr float glonass_l2_base_hz = 1.246e9f;
 constexpr float glonass_l2_spacing_hz = 437500.0f;
 
-float dot(const Vector3& a, const Vector3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-float length(const Vector3& a) { return std::sqrt(dot(a, a)); }
-Vector3 scaled(const Vector3& a, float factor) { return {a[0] * factor, a[1] * factor, a[2] * factor}; }
-Vector3 difference(const Vector3& a, const Vector3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Vector3 sum(const Vector3& a, const Vector3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-Vector3 normalised(const Vector3& a) { return scaled(a, 1.0f / length(a)); }
-
 // Unit vector at colatitude `colatitude` and longitude `longitude` (rad).
 Vector3 radial_unit_vector(float colatitude, float longitude) {
     return {std::sin(colatitude) * std::cos(longitude), std::sin(colatitude) * std::sin(longitude),

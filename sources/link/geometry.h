@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "ionosphere/ray_state.h"
+#include "utilities/vectors.h"
 #include "scenario/almanac.h"
 
 namespace tavo {
 
 struct Scenario;
 
-using Vector3 = std::array<float, 3>;
 
 
 // ---------------------------------------------------------------------------

@@ -12,16 +12,11 @@ namespace tavo {
 
 namespace {
 
-using Point = std::array<double, 3>;
+using Point = Vector3d;
 
-double dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-double norm(const Point& a) { return std::sqrt(dot(a, a)); }
-Point minus(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 Point position_of(const double* column) { return {column[0], column[1], column[2]}; }
 Point wave_vector_of(const double* column) { return {column[3], column[4], column[5]}; }
 Point as_point(const Vector3& v) { return {v[0], v[1], v[2]}; }
-
-float dot(const Vector3& a, const Vector3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 float degrees_of(float radians) { return radians * 180.0f / pi; }
 
@@ -44,35 +39,35 @@ void ray_end_test(int i, float step_s, RayAccumulators& accumulators, RayState& 
     const Point station = position_of(path.column(0));
     const Point transmitter = as_point(transmitter_position_m);
     const Point next{state[0], state[1], state[2]};
-    const Point step = minus(next, previous);
+    const Point step = difference(next, previous);
     // Where the segment line crosses the plane through the transmitter perpendicular to the initial wave vector.
-    const double s = dot(initial_wave_vector, minus(previous, transmitter)) / dot(initial_wave_vector, step);
+    const double s = dot(initial_wave_vector, difference(previous, transmitter)) / dot(initial_wave_vector, step);
     const Point crossing{previous[0] - s * step[0], previous[1] - s * step[1], previous[2] - s * step[2]};
     path.density[static_cast<std::size_t>(i)] = density;
-    if (norm(step) < norm(minus(crossing, previous))) {
+    if (length(step) < length(difference(crossing, previous))) {
         accumulators.path_length_m += speed_of_light * step_s;
         accumulators.tec_integral += density * speed_of_light * step_s;
         return;
     }
     accumulators.done = true;
-    const double last_chord = norm(minus(crossing, previous));
+    const double last_chord = length(difference(crossing, previous));
     for (int k = 0; k < 3; ++k) state[static_cast<std::size_t>(k)] = static_cast<float>(crossing[static_cast<std::size_t>(k)]);
     accumulators.path_length_m += last_chord;
     accumulators.tec_integral += static_cast<float>(density * last_chord);
-    const Point to_end = minus(crossing, station);
-    const Point to_transmitter = minus(transmitter, station);
-    accumulators.pseudo_range_m = static_cast<float>(norm(to_end));
-    const double cosine = dot(to_end, to_transmitter) / (norm(to_end) * norm(to_transmitter));
+    const Point to_end = difference(crossing, station);
+    const Point to_transmitter = difference(transmitter, station);
+    accumulators.pseudo_range_m = static_cast<float>(length(to_end));
+    const double cosine = dot(to_end, to_transmitter) / (length(to_end) * length(to_transmitter));
     accumulators.angular_deviation_rad = std::acos(std::min(cosine, 1.0));
 }
 
 float faraday_increment(const SphericalFieldComponents& field_at_point, int i, float frequency_hz,
                         const RayPath& path) {
     const Point position = position_of(path.column(i));
-    const Point chord = minus(position, position_of(path.column(i - 1)));
+    const Point chord = difference(position, position_of(path.column(i - 1)));
     // Unit vectors of the point's spherical frame in Earth-centred coordinates.
     const double horizontal = std::hypot(position[0], position[1]);
-    const double radius = norm(position);
+    const double radius = length(position);
     const double cos_latitude = horizontal / radius, sin_latitude = position[2] / radius;
     const double cos_longitude = horizontal > 0 ? position[0] / horizontal : 1.0;
     const double sin_longitude = horizontal > 0 ? position[1] / horizontal : 0.0;

@@ -9,12 +9,6 @@
 
 namespace tavo {
 
-namespace {
-
-float length_of(const Vector3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-
-}  // namespace
-
 MapPointModels::MapPointModels(const std::string& program_folder, int recent_profiles)
     : ionosphere(program_folder, recent_profiles), field_coefficients(IgrfCoefficientFile::read_program_folder(program_folder)) {}
 
@@ -42,9 +36,8 @@ VerticalRay trace_vertical_ray(float latitude_deg, float longitude_deg, const Ma
                                ElectronDensitySource& ionosphere, GeomagneticField& field, RayPath& path) {
     const float k0 = map_wave_number(conditions.frequency_hz);
     const VerticalLink link = vertical_link(latitude_deg, longitude_deg);
-    const Vector3 chord{link.end_m[0] - link.ground_m[0], link.end_m[1] - link.ground_m[1],
-                        link.end_m[2] - link.ground_m[2]};
-    const float chord_length = length_of(chord);
+    const Vector3 chord = difference(link.end_m, link.ground_m);
+    const float chord_length = length(chord);
     RayState state{link.ground_m[0],
                    link.ground_m[1],
                    link.ground_m[2],
