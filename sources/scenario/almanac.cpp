@@ -17,6 +17,22 @@ constexpr int lines_per_record = 14;
 constexpr std::size_t line_width = 80;
 constexpr std::size_t label_width = 25;
 
+// The whole numbers a labelled value may take.
+struct WholeNumbers {
+    double minimum;
+    double maximum;
+    std::string_view description;  // what the message asks for
+};
+
+// The ID and the week are integers held as 32-bit reals and turned back into
+// integers (satellite numbers, file names): beyond 2^24 a real holds them no
+// longer exactly, and beyond 2^31 they overflow the integer.
+constexpr WholeNumbers held_by_a_real{-16777216.0, 16777216.0,
+                                      "an integer that a 32-bit real holds exactly (at most 16777216 in magnitude)"};
+// The carriers of the channels of the Glonass frequency plans (-7 to 24)
+// stay within the L1 and L2 bands.
+constexpr WholeNumbers glonass_channels{-7.0, 24.0, "a frequency channel, a whole number from -7 to 24"};
+
 // One labelled line of a record: the label is compared over its own length
 // (units and colons after it are not looked at), and the value is the first
 // free-format number in its columns (numbered from 1).
@@ -28,11 +44,12 @@ struct AlmanacLabel {
     // Field of the record that receives the value; none for the frequency
     // channel, which the constellation keeps per slot.
     float AlmanacRecord::*field;
+    const WholeNumbers* whole = nullptr;  // the values allowed, for a whole number
 };
 
 // In the order of comparison: the first label that matches wins.
 constexpr std::array<AlmanacLabel, 14> almanac_labels{{
-    {"ID", 10, 40, true, &AlmanacRecord::prn},
+    {"ID", 10, 40, true, &AlmanacRecord::prn, &held_by_a_real},
     {"Health", 29, 30, false, &AlmanacRecord::health},
     {"Eccentricity", 28, 46, false, &AlmanacRecord::eccentricity},
     {"Time of Applicability", 28, 46, false, &AlmanacRecord::time_of_applicability},
@@ -44,8 +61,8 @@ constexpr std::array<AlmanacLabel, 14> almanac_labels{{
     {"Mean Anom", 28, 46, false, &AlmanacRecord::mean_anomaly},
     {"Af0", 28, 46, false, &AlmanacRecord::af0},
     {"Af1", 28, 46, false, &AlmanacRecord::af1},
-    {"week", 28, 46, true, &AlmanacRecord::week},
-    {"frequency channel", 28, 46, false, nullptr},
+    {"week", 28, 46, true, &AlmanacRecord::week, &held_by_a_real},
+    {"frequency channel", 28, 46, false, nullptr, &glonass_channels},
 }};
 
 const AlmanacLabel* find_label(std::string_view line) {
@@ -74,9 +91,22 @@ float read_value(const AlmanacLabel& entry, std::string_view line, const TextInp
     } else if (!parse_real(words.front(), value)) {
         complain("a number");
     }
+    if (entry.whole && !(value >= entry.whole->minimum && value <= entry.whole->maximum && value == std::trunc(value)))
+        complain(entry.whole->description);
     const float single = static_cast<float>(value);
     if (!std::isfinite(single)) complain("a number within the range of a 32-bit real");
     return single;
+}
+
+// Two records of one satellite would be merged into one track: a repeated
+// ID is refused (0 marks a slot that is skipped, and may repeat).
+void require_new_satellite(int slot, const Constellation& constellation, const TextInput& input) {
+    const float prn = constellation.slots[slot].prn;
+    if (prn == 0) return;
+    for (int earlier = 0; earlier < slot; ++earlier)
+        if (constellation.slots[earlier].prn == prn)
+            input.fail("an ID that no other record holds (record " + std::to_string(slot + 1) + " repeats the ID " +
+                       std::to_string(static_cast<int>(prn)) + " of record " + std::to_string(earlier + 1) + ")");
 }
 
 void read_record_line(std::string_view line, int slot, Constellation& constellation, const TextInput& input) {
@@ -89,6 +119,7 @@ void read_record_line(std::string_view line, int slot, Constellation& constellat
     }
     AlmanacRecord& record = constellation.slots[slot];
     record.*(entry->field) = value;
+    if (entry->field == &AlmanacRecord::prn) require_new_satellite(slot, constellation, input);
     if (entry->field == &AlmanacRecord::week) constellation.almanac_weeks[slot] = static_cast<int>(value);
 }
 

@@ -47,7 +47,10 @@ struct Constellation {
 // 14 lines that follow; a missing file, or a folder, raises InputError naming
 // it. Records after
 // the 31st are ignored with one warning line on `console`. A value that is not
-// a number raises InputError naming the file, the line and the label.
+// a number, an ID or week beyond what a 32-bit real holds exactly, a frequency
+// channel that is not a whole number from -7 to 24, or an ID (other than 0)
+// that an earlier record of the file holds raises InputError naming the
+// file, the line and the label or the records.
 void read_almanac(std::string_view almanac_file, Constellation& constellation, TextOutput& console);
 
 }  // namespace tavo

@@ -48,10 +48,12 @@ float above_zero(float value, const TextInput& file, std::string_view what) {
     return value;
 }
 
-// A carrier given in MHz, in Hz: the wave number and the Faraday rotation divide by it.
+// A carrier given in MHz, in Hz: the wave number and the Faraday rotation
+// divide by it, and the result file names hold it in whole MHz as an integer.
 float megahertz_to_hertz(float megahertz, const TextInput& file) {
     const float hertz = above_zero(megahertz, file, "a frequency (MHz)") * 1e6f;
-    if (!std::isfinite(hertz)) file.fail("a frequency (MHz) within the range of a 32-bit real once in Hz");
+    if (!(megahertz < 2147483648.0f))
+        file.fail("a frequency (MHz) below 2^31, found" + free_format_line({megahertz}));
     return hertz;
 }
 

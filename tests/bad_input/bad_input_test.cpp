@@ -52,6 +52,18 @@ Sections with(void (*change)(Sections&)) {
     return sections;
 }
 
+// An almanac record as the YUMA files hold it, with its ID and its 14th line.
+std::string yuma_record(const std::string& id, const std::string& last_line = "") {
+    return "******** Week 887 almanac for slot " + id + " ********\nID:                         " + id +
+           "\nHealth:                     000\nEccentricity:                 0.4215240000E-03\n"
+           "Time of Applicability(s):     0.3500771875E+06\nOrbital Inclination(rad):     0.1120263173E+01\n"
+           "Rate of Right Ascen(r/s):    -0.6851672303E-08\nSQRT(A)  (m 1/2):             0.5050537978E+04\n"
+           "Right Ascen at Week(rad):    -0.2373110591E+01\nArgument of Perigee(rad):    -0.5654637440E+00\n"
+           "Mean Anom(rad):               0.5650121532E+00\nAf0(s):                      -0.1373291020E-03\n"
+           "Af1(s/s):                     0.0000000000E+00\nweek:                        887\n" +
+           last_line + "\n";
+}
+
 std::vector<BrokenProject> broken_projects() {
     const std::string folder = "../scenarios/";
     return {
@@ -138,6 +150,25 @@ std::vector<BrokenProject> broken_projects() {
          "data.txt, line 10: expected a station name that can start a file name, found \"../../bin/x\" holds a "
          "folder separator",
          WrittenBefore::titles},
+        // Integers held as reals must come back as the same integers; one satellite, one record.
+        {"glonass_channel_beyond_an_integer",
+         with([](Sections& s) {
+             s.transmitter = "#glonass\n../scenarios/bad_input_glonass_channel_beyond_an_integer/almanac.txt\n";
+         }).text(),
+         "almanac.txt, line 15: expected a frequency channel, a whole number from -7 to 24 in columns 28 to 46 for "
+         "the label \"frequency channel\", found \"1e30\"",
+         WrittenBefore::scenario_echo,
+         {{"almanac.txt", yuma_record("01", "frequency channel:          1e30")}}},
+        {"prn_beyond_a_real",
+         with([](Sections& s) { s.transmitter = "#gps\n../scenarios/bad_input_prn_beyond_a_real/almanac.txt\n"; })
+             .text(),
+         "almanac.txt, line 2: expected an integer that a 32-bit real holds exactly (at most 16777216 in magnitude) "
+         "in columns 10 to 40 for the label \"ID\", found \"2147483647\"",
+         WrittenBefore::scenario_echo, {{"almanac.txt", yuma_record("2147483647")}}},
+        {"repeated_prn",
+         with([](Sections& s) { s.transmitter = "#gps\n../scenarios/bad_input_repeated_prn/almanac.txt\n"; }).text(),
+         "almanac.txt, line 32: expected an ID that no other record holds (record 3 repeats the ID 7 of record 1)",
+         WrittenBefore::scenario_echo, {{"almanac.txt", yuma_record("07") + yuma_record("08") + yuma_record("07")}}},
         {"almanac_missing",
          with([](Sections& s) { s.transmitter = "#gps\n../scenarios/bad_input_almanac_missing/yuma.txt\n"; }).text(),
          "../scenarios/bad_input_almanac_missing/yuma.txt: cannot open the file for reading (no such readable file)",

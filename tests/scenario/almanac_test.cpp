@@ -279,10 +279,29 @@ TEST_F(AlmanacFile, BadValueNamesTheFileTheLineAndTheLabel) {
     blank_week.week = "";
     YumaRecord overflow = record_with_id(1);
     overflow.sqrt_a = "1.0E+300";
+    // Integers held as reals and turned back into integers must survive the trip.
+    const auto changed = [](std::string YumaRecord::*field, const std::string& value) {
+        YumaRecord record = record_with_id(1);
+        record.*field = value;
+        return record;
+    };
+    const auto with_channel = [](const std::string& value) {
+        YumaRecord record = record_with_id(1);
+        record.channel = value;
+        return record;
+    };
     for (const Case& c : {Case{"text.txt", text_value, "\"Eccentricity\"", "line 19"},
                           Case{"real_id.txt", real_id, "\"ID\"", "line 17"},
                           Case{"blank_week.txt", blank_week, "\"week\"", "line 29"},
-                          Case{"overflow.txt", overflow, "\"SQRT(A)\"", "line 23"}}) {
+                          Case{"overflow.txt", overflow, "\"SQRT(A)\"", "line 23"},
+                          Case{"largest_id.txt", changed(&YumaRecord::id, "2147483647"), "\"ID\"", "line 17"},
+                          Case{"id_beyond_a_real.txt", changed(&YumaRecord::id, "16777217"), "\"ID\"", "line 17"},
+                          Case{"negative_id.txt", changed(&YumaRecord::id, "-16777217"), "\"ID\"", "line 17"},
+                          Case{"long_week.txt", changed(&YumaRecord::week, "2147483647"), "\"week\"", "line 29"},
+                          Case{"huge_channel.txt", with_channel("1e30"), "\"frequency channel\"", "line 30"},
+                          Case{"channel_above.txt", with_channel("25"), "\"frequency channel\"", "line 30"},
+                          Case{"channel_below.txt", with_channel("-8"), "\"frequency channel\"", "line 30"},
+                          Case{"half_channel.txt", with_channel("0.5"), "\"frequency channel\"", "line 30"}}) {
         SCOPED_TRACE(c.name);
         const std::string path = write_records(c.name, {record_with_id(2), c.record});
         try {
@@ -295,6 +314,49 @@ TEST_F(AlmanacFile, BadValueNamesTheFileTheLineAndTheLabel) {
             EXPECT_NE(message.find(c.line), std::string::npos) << message;
         }
     }
+}
+
+TEST_F(AlmanacFile, WholeNumbersAtTheirLimitsAreKept) {
+    YumaRecord largest = record_with_id(16777216);
+    largest.week = "-16777216";
+    largest.channel = "24";
+    YumaRecord lowest = record_with_id(3);
+    lowest.channel = "-7.0";
+    const Constellation c = read(write_records("limits.txt", {largest, lowest}));
+    ASSERT_EQ(c.satellite_count, 2);
+    EXPECT_EQ(c.slots[0].prn, 16777216.0f);
+    EXPECT_EQ(c.almanac_weeks[0], -16777216);
+    EXPECT_EQ(c.glonass_channels[0], 24.0f);
+    EXPECT_EQ(c.glonass_channels[1], -7.0f);
+}
+
+TEST_F(AlmanacFile, RepeatedIdIsRefusedNamingBothRecords) {
+    struct Case {
+        const char* name;
+        std::vector<int> ids;
+        const char* message;  // after the file name
+    };
+    for (const Case& c : {Case{"second_repeats_first.txt", {5, 5}, ", line 17: expected an ID that no other record "
+                                                                    "holds (record 2 repeats the ID 5 of record 1)"},
+                          Case{"third_repeats_first.txt", {1, 2, 1}, ", line 32: expected an ID that no other record "
+                                                                      "holds (record 3 repeats the ID 1 of record 1)"},
+                          Case{"fourth_repeats_third.txt", {1, 2, 3, 3},
+                               ", line 47: expected an ID that no other record holds (record 4 repeats the ID 3 of "
+                               "record 3)"}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<YumaRecord> records;
+        for (const int id : c.ids) records.push_back(record_with_id(id));
+        const std::string path = write_records(c.name, records);
+        try {
+            read(path);
+            ADD_FAILURE() << "no error raised";
+        } catch (const InputError& error) {
+            EXPECT_EQ(std::string(error.what()), path + c.message);
+        }
+    }
+    // A slot of ID 0 is skipped by the orbit computation: zeros may repeat.
+    EXPECT_EQ(read(write_records("zeros.txt", {record_with_id(0), record_with_id(0), record_with_id(4)})).satellite_count,
+              3);
 }
 
 }  // namespace

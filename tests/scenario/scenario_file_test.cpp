@@ -373,6 +373,8 @@ TEST_F(ScenarioFileTest, BadInputNamesFileAndLine) {
         {"#power_transmitted\n-10\n", "from 0.001 to 1e+09, found -10"},
         {"#frequency\nOther\n0\n", "line 3: expected a frequency (MHz) above zero"},
         {"#maps_frequency\n-1575.42\n", "line 2: expected a frequency (MHz) above zero"},
+        {"#frequency\nOther\n1e30\n", "line 3: expected a frequency (MHz) below 2^31, found 1e+30"},
+        {"#maps_frequency\n2147483648\n", "line 2: expected a frequency (MHz) below 2^31"},
         {"#flux_number\n1e39\n", "line 2: expected the solar flux F10.7, a number within the range of a 32-bit real"},
         {"#receiver\n1\n1\nname\nstatic\n1 2 3 4 5 6 7\npattern\n5\n20 0.1 0 1.9 2.5\n293 10 0.1\n0.01 0 3\n",
          "line 11: expected a PLL bandwidth (Hz) above zero"},
