@@ -1,5 +1,10 @@
 #include "platform/text_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -37,6 +42,65 @@ std::optional<std::string> read_file(const std::string& path) {
 }
 
 }  // namespace
+
+// A file written through a buffer of its own: a write that fails knows its
+// reason and how much of the buffer reached the file, so that the file can be
+// cut back to its last whole line instead of ending inside a record.
+class OutputFile {
+public:
+    static std::unique_ptr<OutputFile> create(const std::string& path) {
+        const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (descriptor < 0) return nullptr;
+        return std::unique_ptr<OutputFile>(new OutputFile(descriptor));
+    }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile() {
+        write_buffer();
+        ::close(descriptor_);
+    }
+
+    void append(std::string_view text) {
+        if (error_ != 0) return;
+        buffer_.append(text);
+        if (buffer_.size() >= buffer_capacity) write_buffer();
+    }
+    void write_buffer() {
+        if (error_ != 0 || buffer_.empty()) return;
+        std::size_t written = 0;
+        while (written < buffer_.size()) {
+            const ssize_t count = ::write(descriptor_, buffer_.data() + written, buffer_.size() - written);
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0) {
+                fail(written, count < 0 ? errno : ENOSPC);
+                return;
+            }
+            written += static_cast<std::size_t>(count);
+        }
+        size_ += static_cast<off_t>(written);
+        buffer_.clear();
+    }
+    int error() const { return error_; }
+
+private:
+    static constexpr std::size_t buffer_capacity = 1 << 16;
+
+    explicit OutputFile(int descriptor) : descriptor_(descriptor) {}
+
+    // Only the first `written` bytes of the buffer reached the file.
+    void fail(std::size_t written, int error) {
+        error_ = error;
+        const std::size_t last_line_end = std::string_view(buffer_.data(), written).rfind('\n');
+        const off_t whole_lines = last_line_end == std::string_view::npos ? 0 : static_cast<off_t>(last_line_end + 1);
+        if (::ftruncate(descriptor_, size_ + whole_lines) == 0) size_ += whole_lines;
+        buffer_.clear();
+    }
+
+    int descriptor_;
+    std::string buffer_;
+    off_t size_ = 0;  // bytes in the file
+    int error_ = 0;   // errno of the first write that failed
+};
 
 std::string native_path(std::string_view path) {
     std::string result(path);
@@ -88,10 +152,17 @@ void TextInput::fail(std::string_view expected) const {
     throw InputError(where() + ": expected " + std::string(expected));
 }
 
+TextOutput::TextOutput(std::string name, std::unique_ptr<OutputFile> file)
+    : name_(std::move(name)), file_(std::move(file)) {}
+TextOutput::TextOutput(std::ostream& stream, std::string name) : name_(std::move(name)), stream_(&stream) {}
+TextOutput::TextOutput(TextOutput&&) noexcept = default;
+TextOutput& TextOutput::operator=(TextOutput&&) noexcept = default;
+TextOutput::~TextOutput() = default;
+
 TextOutput TextOutput::create(std::string_view path) {
     const std::string name = native_path(path);
-    auto file = std::make_unique<std::ofstream>(name, std::ios::binary | std::ios::trunc);
-    if (!*file) throw InputError(name + ": cannot create the file for writing");
+    std::unique_ptr<OutputFile> file = OutputFile::create(name);
+    if (!file) throw InputError(name + ": cannot create the file for writing");
     return TextOutput(name, std::move(file));
 }
 
@@ -106,33 +177,46 @@ protected:
 TextOutput TextOutput::discarding(std::string name) {
     auto buffer = std::make_unique<DiscardingBuffer>();
     auto stream = std::make_unique<std::ostream>(buffer.get());
-    TextOutput output(std::move(name), std::move(stream));
+    TextOutput output(*stream, std::move(name));
     output.discarded_ = std::move(buffer);
+    output.discarding_stream_ = std::move(stream);
     return output;
 }
 
+void TextOutput::put(std::string_view text) {
+    if (file_) file_->append(text);
+    else *stream_ << text;
+}
+
 void TextOutput::write_line(std::string_view line) {
-    *stream_ << line << '\n';
+    put(line);
+    put("\n");
     check();
 }
 
 void TextOutput::write_text(std::string_view text) {
-    *stream_ << text;
+    put(text);
     check();
 }
 
 void TextOutput::write_lines(std::span<const std::string> lines) {
-    for (const std::string& line : lines) *stream_ << line << '\n';
+    for (const std::string& line : lines) {
+        put(line);
+        put("\n");
+    }
     check();
 }
 
 void TextOutput::flush() {
-    stream_->flush();
+    if (file_) file_->write_buffer();
+    else stream_->flush();
     check();
 }
 
 void TextOutput::check() const {
-    if (!*stream_) throw InputError(name_ + ": write failed");
+    if (file_ && file_->error() != 0)
+        throw InputError(name_ + ": write failed (" + std::strerror(file_->error()) + ")");
+    if (stream_ && !*stream_) throw InputError(name_ + ": write failed");
 }
 
 }  // namespace tavo

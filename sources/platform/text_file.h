@@ -65,8 +65,11 @@ private:
     std::size_t next_ = 0;
 };
 
+class OutputFile;
+
 // A text file written line by line (created or overwritten), or a stream such
-// as the console.
+// as the console. A write that fails (a full disk) raises "write failed" with
+// its reason; the file then ends with the last line written whole.
 class TextOutput {
 public:
     // Creates or overwrites the file; raises "cannot create" on failure.
@@ -74,11 +77,13 @@ public:
     // Takes every line and keeps none: the outputs of a process that shares
     // a run's work but does not write its files.
     static TextOutput discarding(std::string name);
-    explicit TextOutput(std::ostream& stream, std::string name = "standard output")
-        : name_(std::move(name)), stream_(&stream) {}
+    explicit TextOutput(std::ostream& stream, std::string name = "standard output");
 
-    TextOutput(TextOutput&&) = default;
-    TextOutput& operator=(TextOutput&&) = default;
+    TextOutput(TextOutput&&) noexcept;
+    TextOutput& operator=(TextOutput&&) noexcept;
+    // Writes what is still buffered; a failure then only cuts the file back
+    // to its last whole line.
+    ~TextOutput();
 
     const std::string& name() const { return name_; }
 
@@ -92,17 +97,19 @@ public:
     void write(const Layout& layout, std::span<const FieldValue> values) {
         write_lines(layout.format(values));
     }
+    // Writes what is buffered into the file (or the stream).
     void flush();
 
 private:
-    TextOutput(std::string name, std::unique_ptr<std::ostream> file)
-        : name_(std::move(name)), file_(std::move(file)), stream_(file_.get()) {}
+    TextOutput(std::string name, std::unique_ptr<OutputFile> file);
+    void put(std::string_view text);
     void check() const;
 
     std::string name_;
-    std::unique_ptr<std::streambuf> discarded_;  // the buffer of a discarding output
-    std::unique_ptr<std::ostream> file_;
-    std::ostream* stream_;
+    std::unique_ptr<OutputFile> file_;  // a file, or
+    std::ostream* stream_ = nullptr;    // a stream
+    std::unique_ptr<std::streambuf> discarded_;        // the buffer of a discarding output
+    std::unique_ptr<std::ostream> discarding_stream_;  // and its stream
 };
 
 }  // namespace tavo

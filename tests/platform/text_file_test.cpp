@@ -1,7 +1,9 @@
 #include "platform/text_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -133,6 +135,53 @@ TEST(TextOutputStream, ConsoleLinesAndFailedWrites) {
     EXPECT_EQ(stream.str(), "one\ntwo\n");
     stream.setstate(std::ios::badbit);
     EXPECT_EQ(error_of([&] { console.write_line("lost"); }), "standard output: write failed");
+}
+
+// Files may grow to `bytes` while it lives: writes beyond fail with EFBIG
+// (as a full disk fails them with ENOSPC) instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : signal_handler_(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &before_);
+        rlimit limit = before_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, signal_handler_);
+    }
+
+private:
+    rlimit before_{};
+    void (*signal_handler_)(int);
+};
+
+TEST_F(TextFileTest, AFailedWriteNamesItsReasonAndTheFileKeepsItsWholeLines) {
+    const std::string line(30, 'x');  // 31 bytes with its end of line
+    const std::string failure = ": write failed (File too large)";
+    for (const std::size_t limit : {std::size_t{0}, std::size_t{100}, std::size_t{31 * 200}, std::size_t{70001}}) {
+        SCOPED_TRACE(limit);
+        const std::string name = "limited_" + std::to_string(limit) + ".txt";
+        std::string error;
+        {
+            const FileSizeLimit size_limit(limit);
+            TextOutput output = TextOutput::create(path(name));
+            error = error_of([&] {
+                for (int k = 0; k < 10000; ++k) output.write_line(line);
+                output.flush();
+            });
+            EXPECT_EQ(error_of([&] { output.write_line(line); }), error) << "the file stays failed";
+        }
+        EXPECT_EQ(error, path(name) + failure);
+        std::string whole_lines;
+        for (std::size_t k = 0; k < limit / (line.size() + 1); ++k) whole_lines += line + "\n";
+        EXPECT_EQ(read_bytes(name), whole_lines);
+    }
+    // A full disk.
+    TextOutput full = TextOutput::create("/dev/full");
+    full.write_line(line);
+    EXPECT_EQ(error_of([&] { full.flush(); }), "/dev/full: write failed (No space left on device)");
 }
 
 TEST_F(TextFileTest, FoldersAreMadeWithTheirParents) {
