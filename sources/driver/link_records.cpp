@@ -92,31 +92,33 @@ namespace {
 
 // A link record: the PRN (constellation records only), where and when the
 // link was seen, then its effects.
-void write_link_record(const Layout& layout, bool constellation, const LinkSighting& sighting,
-                       std::initializer_list<FieldValue> effects, TextOutput& out) {
+std::vector<std::string> write_link_record(const Layout& layout, bool constellation, const LinkSighting& sighting,
+                                           std::initializer_list<FieldValue> effects, TextOutput& out) {
     std::vector<FieldValue> values;
     if (constellation) values.emplace_back(sighting.prn);
     for (const float value : {sighting.ut_hours, sighting.local_time_hours, sighting.azimuth_deg,
                               sighting.elevation_deg, sighting.latitude_deg, sighting.longitude_deg})
         values.emplace_back(value);
     values.insert(values.end(), effects.begin(), effects.end());
-    out.write(layout, values);
+    std::vector<std::string> lines = layout.format(values);
+    out.write_lines(lines);
+    return lines;
 }
 
 }  // namespace
 
-void write_mean_effects_record(bool constellation, const LinkSighting& sighting, const MeanEffects& effects,
-                               TextOutput& out) {
-    write_link_record(mean_effects_record_layout(constellation), constellation, sighting,
+std::vector<std::string> write_mean_effects_record(bool constellation, const LinkSighting& sighting,
+                                                   const MeanEffects& effects, TextOutput& out) {
+    return write_link_record(mean_effects_record_layout(constellation), constellation, sighting,
                       {effects.tec_units, effects.received_power_db, effects.faraday_rotation_deg,
                        effects.pseudo_range_m, effects.doppler_hz, effects.range_delay_m,
                        effects.angular_deviation_mrad},
                       out);
 }
 
-void write_scintillation_record(bool constellation, const LinkSighting& sighting,
-                                const ScintillationEffects& effects, TextOutput& out) {
-    write_link_record(scintillation_record_layout(constellation), constellation, sighting,
+std::vector<std::string> write_scintillation_record(bool constellation, const LinkSighting& sighting,
+                                                    const ScintillationEffects& effects, TextOutput& out) {
+    return write_link_record(scintillation_record_layout(constellation), constellation, sighting,
                       {effects.s4, effects.sigma_phi_rad, effects.angular_spread_mrad,
                        effects.coherence_length_m / 1000.0f, effects.pll_jitter_deg, effects.dll_jitter_m,
                        effects.carrier_to_noise_db, effects.loss_of_lock_probability},

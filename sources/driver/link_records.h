@@ -2,6 +2,7 @@
 // mean and scintillation effects of a link.
 #pragma once
 
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,27 +30,30 @@ void write_mean_effects_console(const MeanEffects& effects, TextOutput& console)
 // is active, the scintillation ratio and the r.m.s. block.
 void write_scintillation_console(const ScintillationEffects& effects, TextOutput& console);
 
-// One record of a link: R-MC / R-SC (with the PRN) or R-ML / R-SL.
-void write_mean_effects_record(bool constellation, const LinkSighting& sighting, const MeanEffects& effects,
-                               TextOutput& out);
-void write_scintillation_record(bool constellation, const LinkSighting& sighting,
-                                const ScintillationEffects& effects, TextOutput& out);
+// One record of a link: R-MC / R-SC (with the PRN) or R-ML / R-SL. Returns
+// the lines written.
+std::vector<std::string> write_mean_effects_record(bool constellation, const LinkSighting& sighting,
+                                                   const MeanEffects& effects, TextOutput& out);
+std::vector<std::string> write_scintillation_record(bool constellation, const LinkSighting& sighting,
+                                                    const ScintillationEffects& effects, TextOutput& out);
 // The layouts of those records, for reading them back.
 const Layout& mean_effects_record_layout(bool constellation);
 const Layout& scintillation_record_layout(bool constellation);
 
-// What a track file or a synthesis file received, kept so that the summary
-// can stand in for a field that overflowed its columns.
-struct WrittenRecords {
-    std::vector<MeanEffects> mean_effects;
-    std::vector<ScintillationEffects> scintillations;
+// What the summary averages over the records written into a file: the sums
+// of the averaged quantities (see summary.h) and the number of records.
+struct RecordSums {
+    std::array<float, 6> mean_effects{};
+    int mean_effects_records = 0;
+    std::array<float, 7> scintillations{};
+    int scintillation_records = 0;
 };
 
 // The pair of track files of one (station, PRN, frequency).
 struct TrackPair {
     TextOutput mean_effects;
     std::optional<TextOutput> scintillations;
-    WrittenRecords written;
+    RecordSums sums;
 };
 
 // Date and station that name the track files.

@@ -47,6 +47,21 @@ struct PlannedLink {
     std::optional<Vector3> velocity_m_s;
 };
 
+// Consecutive links of one time step, set up in order. A block of the run
+// holds whole steps, except a step of more links than a block, which is cut
+// into pieces.
+struct StepPiece {
+    int step = 0;
+    bool opens_step = false;   // starts with the step's first link (or the step has none)
+    bool closes_step = false;  // ends with its last link
+    std::vector<PlannedLink> links;
+};
+using Block = std::vector<StepPiece>;
+
+// Links set up, traced and written together: memory stays the same however
+// long the run, and the files grow block by block.
+constexpr std::size_t block_links = 4096;
+
 // The kind of transmitter the rows of results.csv name.
 std::string_view transmitter_kind_name(const Scenario& s) {
     if (s.constellation_run) return s.use_galileo ? "galileo" : s.use_glonass ? "glonass" : "gps";
@@ -71,22 +86,19 @@ public:
           field_coefficients_(IgrfCoefficientFile::read_program_folder(context.program_folder)),
           plots_(plot_gap_hours(scenario)) {}
 
-    void run() {
+    LinksRunEnd run() {
         files_.link_results.emplace(LinkResultsTable::create(
             std::string(trimmed(context_.project_folder)) + "results.csv",
             {scenario_.constellation_run, scenario_.scintillations}));
-        for (int station = 1; station <= scenario_.station_count; ++station) run_station(station);
+        for (int station = 1; station <= scenario_.station_count && !end_.interrupting_signal; ++station)
+            run_station(station);
         if (scenario_.constellation_run) write_history_almanac_table(constellation_, satellites_, files_.history);
-        SummaryRun summary{scenario_.constellation_run, scenario_.trajectory_run, {}, scenario_.link_count};
+        SummaryRun summary{scenario_.constellation_run, scenario_.trajectory_run, {}};
         for (const TrackedSatellite& satellite : satellites_.satellites()) summary.prns.push_back(satellite.prn);
-        files_.mean_effects_synthesis.flush();
-        files_.scintillation_synthesis.flush();
-        files_.link_results->flush();
-        write_results_summary(summary, tracks_,
-                              {files_.mean_effects_synthesis.name(), &synthesis_written_},
-                              {files_.scintillation_synthesis.name(), &synthesis_written_}, files_.summary);
+        write_results_summary(summary, tracks_, synthesis_sums_, files_.summary);
         write_plots();
         cpu_instants_[3] = process_cpu_seconds();
+        return end_;
     }
 
 private:
@@ -119,8 +131,10 @@ private:
         plots_.add(s.constellation_run ? task.prn : 0, label, task.ut_hours, effects.mean_effects.tec_units, indices);
     }
 
-    // Every time step of a station is set up in order (cheap), the visible
-    // links are traced on all threads, then everything is written in order.
+    // The time steps of a station, block by block: each block is set up in
+    // order (cheap), its visible links are traced on all threads, then it is
+    // written in order and the files are flushed. A stop asked for by a
+    // signal ends the run at a block boundary.
     void run_station(int station) {
         const Scenario& s = scenario_;
         station_ = station_frame(s.station_latitude, s.station_longitude, s.station_altitude_km);
@@ -140,55 +154,62 @@ private:
                 write_almanac_week(constellation_.almanac_weeks[0], files_.history);
             }
         }
-        const int step_count = std::max(1, s.time_step_count);
-        std::vector<std::vector<PlannedLink>> steps;
-        steps.reserve(static_cast<std::size_t>(step_count));
-        for (int step = 1; step <= step_count; ++step) steps.push_back(plan_step(step));
-
-        std::vector<const PlannedLink*> visible;
-        for (const auto& links : steps)
-            for (const PlannedLink& link : links)
-                if (link.geometry.visible) visible.push_back(&link);
-        const std::vector<LinkEffects> effects = compute_effects(visible);
-
-        auto next_effects = effects.begin();
-        for (const auto& links : steps) {
-            write_step_start();
-            int in_view = 0;
-            for (const PlannedLink& link : links) {
-                if (!link.geometry.visible) {
-                    write_invisible_link(link);
-                    continue;
-                }
-                ++in_view;
-                write_visible_link(station, link, *next_effects++);
-            }
-            if (s.constellation_run)
-                for (TextOutput* synthesis : {&files_.scintillation_synthesis, &files_.mean_effects_synthesis})
-                    write_satellites_in_view(in_view, *synthesis);
+        end_.step_count = std::max(1, s.time_step_count);
+        next_step_ = {};
+        ProgressLine progress("time steps", end_.step_count);
+        while (next_step_.step <= end_.step_count) {
+            const Block block = plan_block();
+            write_block(station, block, compute_effects(block));
+            flush_results();
+            progress.update(end_.steps_done);
+            if (context_.interruption) end_.interrupting_signal = context_.interruption->requested();
+            if (end_.interrupting_signal) return;
         }
     }
 
-    std::vector<PlannedLink> plan_step(int step) {
+    // The next links in order, whole steps until the block is full; every
+    // step counts at least one, so that steps without links fill it too.
+    Block plan_block() {
+        Block block;
+        std::size_t planned = 0;
+        while (planned < block_links && next_step_.step <= end_.step_count) {
+            StepPiece piece{next_step_.step, next_step_.next_link == 0, false, {}};
+            if (piece.opens_step) begin_step();
+            while (next_step_.next_link < next_step_.link_count && planned < block_links) {
+                piece.links.push_back(plan_link(next_step_.next_link++));
+                ++planned;
+            }
+            if (next_step_.next_link == next_step_.link_count) {
+                piece.closes_step = true;
+                planned += piece.links.empty() ? 1 : 0;
+                next_step_ = {next_step_.step + 1, 0, 0, {}};
+            }
+            block.push_back(std::move(piece));
+        }
+        return block;
+    }
+
+    // The satellites and the number of links of the step about to be set up.
+    void begin_step() {
         const Scenario& s = scenario_;
-        const StepTime time = step_time(step, s.time_step_hours, s.start_week_seconds);
-        if (s.constellation_run) satellites_.update(satellite_positions(time.t, constellation_));
+        next_step_.time = step_time(next_step_.step, s.time_step_hours, s.start_week_seconds);
+        if (s.constellation_run) satellites_.update(satellite_positions(next_step_.time.t, constellation_));
         cpu_instants_[1] = process_cpu_seconds();
         // A scenario may count more links than it has entries for (the maps
         // dialogue leaves the lists empty): only listed links are run.
-        const int count = s.constellation_run ? satellites_.count()
-                                              : std::min(s.link_count, static_cast<int>(links_.size()));
-        std::vector<PlannedLink> links;
-        links.reserve(static_cast<std::size_t>(count));
-        for (int index = 0; index < count; ++index) {
-            PlannedLink link;
-            link.task = s.constellation_run ? satellite_task(index, time) : link_task(index, time);
-            link.task.month = date_after(s.first_step_date, time.days_after_start).month;
-            place_link(link);
-            if (link.geometry.visible && s.constellation_run) satellites_.mark_visible(index);
-            links.push_back(link);
-        }
-        return links;
+        next_step_.link_count = s.constellation_run ? satellites_.count()
+                                                    : std::min(s.link_count, static_cast<int>(links_.size()));
+    }
+
+    PlannedLink plan_link(int index) {
+        const Scenario& s = scenario_;
+        const StepTime& time = next_step_.time;
+        PlannedLink link;
+        link.task = s.constellation_run ? satellite_task(index, time) : link_task(index, time);
+        link.task.month = date_after(s.first_step_date, time.days_after_start).month;
+        place_link(link);
+        if (link.geometry.visible && s.constellation_run) satellites_.mark_visible(index);
+        return link;
     }
 
     LinkTask satellite_task(int index, const StepTime& time) {
@@ -269,17 +290,21 @@ private:
         return difference_rate(position_m(after), position_m(before), seconds);
     }
 
-    std::vector<LinkEffects> compute_effects(const std::vector<const PlannedLink*>& visible) {
+    // The effects of the visible links of a block, in order; the worker of
+    // each thread is kept from block to block.
+    std::vector<LinkEffects> compute_effects(const Block& block) {
+        std::vector<const PlannedLink*> visible;
+        for (const StepPiece& piece : block)
+            for (const PlannedLink& link : piece.links)
+                if (link.geometry.visible) visible.push_back(&link);
         std::vector<LinkEffects> effects(visible.size());
-        ProgressLine progress("links", static_cast<int>(visible.size()));
         const int year = scenario_.year;
         parallel_for<LinkWorker>(
-            static_cast<int>(visible.size()), context_.threads,
+            workers_, static_cast<int>(visible.size()), context_.threads,
             [&] { return LinkWorker(context_.program_folder, field_coefficients_, year, context_.recent_profiles); },
             [&](int index, LinkWorker& worker) {
                 effects[static_cast<std::size_t>(index)] = effects_of(*visible[static_cast<std::size_t>(index)], worker);
-            },
-            [&](int done) { progress.update(done); });
+            });
         return effects;
     }
 
@@ -302,6 +327,37 @@ private:
             setup.project_folder = fixed_text(context_.project_folder, folder_text_width);
         }
         return link_effects(link.geometry, setup, worker);
+    }
+
+    void write_block(int station, const Block& block, const std::vector<LinkEffects>& effects) {
+        auto next_effects = effects.begin();
+        for (const StepPiece& piece : block) {
+            if (piece.opens_step) {
+                write_step_start();
+                in_view_ = 0;
+            }
+            for (const PlannedLink& link : piece.links) {
+                if (!link.geometry.visible) {
+                    write_invisible_link(link);
+                    continue;
+                }
+                ++in_view_;
+                write_visible_link(station, link, *next_effects++);
+            }
+            end_.links_done += static_cast<int>(piece.links.size());
+            if (!piece.closes_step) continue;
+            ++end_.steps_done;
+            if (scenario_.constellation_run)
+                for (TextOutput* synthesis : {&files_.scintillation_synthesis, &files_.mean_effects_synthesis})
+                    write_satellites_in_view(in_view_, *synthesis);
+        }
+    }
+
+    // What a block wrote reaches the files: a run stopped later keeps it.
+    void flush_results() {
+        files_.flush_all();
+        tracks_.flush_all();
+        console_.flush();
     }
 
     // The records that open a frequency pass.
@@ -345,26 +401,28 @@ private:
                                     link.location.latitude_deg,
                                     link.location.longitude_deg};
         TrackPair* track = nullptr;
+        const MeanEffects& mean_effects = effects.mean_effects;
         if (s.constellation_run) {
             const TrackNaming naming{context_.project_folder, s.station_name, s.day_of_month, s.month, s.year};
             track = &tracks_.files_for(station, task.prn, task.frequency_hz, s.scintillations, naming);
-            write_mean_effects_record(true, sighting, effects.mean_effects, track->mean_effects);
-            track->written.mean_effects.push_back(effects.mean_effects);
+            add_mean_effects_record(write_mean_effects_record(true, sighting, mean_effects, track->mean_effects), true,
+                                    mean_effects, track->sums);
         }
-        write_mean_effects_record(s.constellation_run, sighting, effects.mean_effects, files_.mean_effects_synthesis);
-        synthesis_written_.mean_effects.push_back(effects.mean_effects);
+        add_mean_effects_record(
+            write_mean_effects_record(s.constellation_run, sighting, mean_effects, files_.mean_effects_synthesis),
+            s.constellation_run, mean_effects, synthesis_sums_);
         add_to_plots(task, effects);
         write_link_row(link, sighting, effects);
 
         if (!effects.scintillations) return;
         const ScintillationEffects& scintillations = *effects.scintillations;
         if (!context_.quiet) write_scintillation_console(scintillations, console_);
-        if (track) {
-            write_scintillation_record(true, sighting, scintillations, *track->scintillations);
-            track->written.scintillations.push_back(scintillations);
-        }
-        write_scintillation_record(s.constellation_run, sighting, scintillations, files_.scintillation_synthesis);
-        synthesis_written_.scintillations.push_back(scintillations);
+        if (track)
+            add_scintillation_record(write_scintillation_record(true, sighting, scintillations, *track->scintillations),
+                                     true, scintillations, track->sums);
+        add_scintillation_record(write_scintillation_record(s.constellation_run, sighting, scintillations,
+                                                            files_.scintillation_synthesis),
+                                 s.constellation_run, scintillations, synthesis_sums_);
     }
 
     // The row of results.csv beside the synthesis records of a visible link.
@@ -388,6 +446,14 @@ private:
     }
 
 
+    // The step being set up: its number, the next of its links, how many it has.
+    struct NextStep {
+        int step = 1;
+        int next_link = 0;
+        int link_count = 0;
+        StepTime time;
+    };
+
     const Scenario& scenario_;
     LinkLists& links_;
     const LinksRunContext& context_;
@@ -400,15 +466,19 @@ private:
     Constellation constellation_;
     SatelliteList satellites_;
     TrackFiles tracks_;
-    WrittenRecords synthesis_written_;
+    RecordSums synthesis_sums_;
     LinkPlotSeries plots_;
+    WorkerSlots<LinkWorker> workers_;
+    NextStep next_step_;
+    int in_view_ = 0;  // visible links of the step being written
+    LinksRunEnd end_;
 };
 
 }  // namespace
 
-void run_links(const Scenario& scenario, LinkLists& links, const LinksRunContext& context, RunFiles& files,
-               TextOutput& console, CpuInstants& cpu_instants) {
-    LinksRun(scenario, links, context, files, console, cpu_instants).run();
+LinksRunEnd run_links(const Scenario& scenario, LinkLists& links, const LinksRunContext& context, RunFiles& files,
+                      TextOutput& console, CpuInstants& cpu_instants) {
+    return LinksRun(scenario, links, context, files, console, cpu_instants).run();
 }
 
 }  // namespace tavo

@@ -2,12 +2,14 @@
 // traced through the ionosphere, its results written in order.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "driver/result_files.h"
 #include "driver/run_log.h"
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/util_mag.h"
+#include "platform/interruption.h"
 #include "scenario/scenario.h"
 
 namespace tavo {
@@ -19,12 +21,22 @@ struct LinksRunContext {
     int threads = 1;  // threads that trace the links
     bool quiet = false;  // no console block per link
     int recent_profiles = default_recent_profiles;  // kept by each thread's density model
+    const Interruption* interruption = nullptr;  // asks the run to stop, when given
 };
 
-// Runs every station, time step and link of the scenario, then writes the
-// history almanac table and the results summary. Records CPU instant 2 at
-// every frequency pass and instant 4 at the end.
-void run_links(const Scenario& scenario, LinkLists& links, const LinksRunContext& context, RunFiles& files,
+// How far a links run went.
+struct LinksRunEnd {
+    std::optional<int> interrupting_signal;  // the signal that stopped it before its end
+    int links_done = 0;                      // links written (visible or not)
+    int steps_done = 0;                      // time steps written whole
+    int step_count = 0;                      // time steps of the run
+};
+
+// Runs every station, time step and link of the scenario, block by block,
+// then writes the history almanac table, the results summary and the plots
+// of what was done. An interruption stops it at the end of a block. Records
+// CPU instant 2 at every frequency pass and instant 4 at the end.
+LinksRunEnd run_links(const Scenario& scenario, LinkLists& links, const LinksRunContext& context, RunFiles& files,
                TextOutput& console, CpuInstants& cpu_instants);
 
 }  // namespace tavo

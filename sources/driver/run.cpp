@@ -12,7 +12,9 @@
 #include "driver/compute_maps.h"
 #include "magnetic_field/magnetic_field.h"
 #include "magnetic_field/util_mag.h"
+#include "platform/folder_lock.h"
 #include "platform/free_format.h"
+#include "platform/interruption.h"
 #include "platform/parallel.h"
 #include "platform/process.h"
 #include "scenario/create_scenario.h"
@@ -94,6 +96,13 @@ void back_up_data_file_if_agreed(const std::string& project_folder, std::istream
     if (error) throw InputError(data_file + ": cannot keep it as data.txt.bak (" + error.message() + ")");
 }
 
+// The closing line of a run stopped by a signal.
+std::string interruption_line(const LinksRunEnd& end) {
+    return "run interrupted by " + signal_name(*end.interrupting_signal) + " after " + std::to_string(end.links_done) +
+           " links (" + std::to_string(end.steps_done) + " of " + std::to_string(end.step_count) +
+           " time steps): the result files hold the links done";
+}
+
 }  // namespace
 
 ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
@@ -171,6 +180,13 @@ std::string_view version_text() { return "tavo 5.1\n"; }
 
 namespace {
 
+// A second run of the project would overwrite the files of this one: the
+// process that writes them (the leader of its group) locks the folder.
+std::optional<FolderLock> lock_project(const std::string& project_folder, const ProcessGroup& group) {
+    if (!group.leader()) return std::nullopt;
+    return FolderLock::acquire(trimmed(project_folder));
+}
+
 // Where a run reads and writes, and how it computes.
 struct RunPlaces {
     std::string program_folder;
@@ -216,11 +232,13 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
 
     // The leader traces the links of a run alone; the other processes of its group stop here.
     if (!group.leader()) return 0;
+    LinksRunEnd end;
     try {
-        run_links(scenario, links,
-                  {program_folder, project_folder, &corrected_geomagnetic, settings.threads, settings.quiet,
-                   settings.recent_profiles},
-                  files, console, cpu_instants);
+        const Interruption interruption;
+        end = run_links(scenario, links,
+                        {program_folder, project_folder, &corrected_geomagnetic, settings.threads, settings.quiet,
+                         settings.recent_profiles, &interruption},
+                        files, console, cpu_instants);
     } catch (const RayPathOverflow& overflow) {
         // The run stops with what it has written; the history file says why.
         files.history.write_line(free_format_line({overflow.what()}));
@@ -232,6 +250,15 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
     log.write_log_line("Statistics...");
     log.write_log_line("  CPU time : ");
     print_timing_statistics(cpu_instants, true, log);
+    if (end.interrupting_signal) {
+        // The summary covers the links done; every file says the run was cut short.
+        const std::string closing = interruption_line(end);
+        log.write_log_line(closing);
+        files.summary.write_line("");
+        files.summary.write_line(closing);
+        files.flush_all();
+        return 128 + *end.interrupting_signal;
+    }
     log.write_log_line("end of job");
     files.flush_all();
     return 0;
@@ -248,16 +275,18 @@ int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& c
     if (create) {
         if (group.size() > 1) throw InputError("the dialogue of -n runs in one process, not under mpirun or srun");
         make_folder(project_folder);
-        back_up_data_file_if_agreed(project_folder, input, console);
     } else {
         require_project_to_run(project_folder);
     }
+    const std::optional<FolderLock> lock = lock_project(project_folder, group);
+    if (create) back_up_data_file_if_agreed(project_folder, input, console);
     return run_sequence({program_folder, project_folder, create, command_line}, input, console, warnings, group);
 }
 
 int run_project(const std::string& project_folder, const CommandLine& settings, TextOutput& console,
                 TextOutput& warnings, const ProcessGroup& group) {
     std::istringstream no_dialogue;
+    const std::optional<FolderLock> lock = lock_project(project_folder, group);
     return run_sequence({program_folder_from(settings.argument0), project_folder, false, settings}, no_dialogue, console,
                         warnings, group);
 }

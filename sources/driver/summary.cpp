@@ -1,7 +1,6 @@
 #include "driver/summary.h"
 
 #include <array>
-#include <limits>
 
 #include "platform/layout.h"
 
@@ -30,22 +29,6 @@ const Layout scintillation_header_trajectory{
 const Layout scintillation_line_constellation{R"~(2X,I4,7X,F6.2,5X,F7.2,9X,F7.2,14X,F7.2,8X,F7.2,7X,F7.2,6X,F7.2)~"};
 const Layout scintillation_line_trajectory{R"~(13X,F6.2,5X,F7.2,9X,F7.2,14X,F7.2,8X,F7.2,7X,F7.2,6X,F7.2)~"};
 
-constexpr int track_header_lines = 14;
-constexpr int synthesis_header_lines = 15;
-
-// Sums of the averaged quantities and the number of records summed.
-template <std::size_t N>
-struct Sums {
-    std::array<float, N> values{};
-    int count = 0;
-
-    std::array<float, N> means() const {
-        std::array<float, N> result{};
-        for (std::size_t k = 0; k < N; ++k) result[k] = values[k] / static_cast<float>(count);
-        return result;
-    }
-};
-
 // The quantities averaged, by their field of the record (without a PRN column).
 constexpr std::array<std::size_t, 6> mean_fields{6, 8, 9, 10, 11, 12};  // TEC, Faraday, pseudo range, Doppler, delay, angle
 constexpr std::array<std::size_t, 7> scintillation_fields{6, 7, 8, 10, 11, 12, 13};  // S4 .. loss of lock
@@ -59,25 +42,42 @@ std::array<float, 7> written_scintillation(const ScintillationEffects& e) {
             e.loss_of_lock_probability};
 }
 
-// Reads records of `layout` after `skip` lines until the end of the file (at
-// most `limit`), adding the chosen fields; `first_field` is 1 when the record
-// starts with a PRN. Overflowed fields take the value written into them.
-template <std::size_t N, typename Written, typename Values>
-void add_records(const std::string& path, int skip, const Layout& layout, std::size_t first_field,
-                 const std::array<std::size_t, N>& fields, const std::vector<Written>& written, Values written_values,
-                 std::size_t limit, Sums<N>& sums) {
-    TextInput file = TextInput::open(path);
-    for (int k = 0; k < skip && file.next_line(); ++k) {
+// Reads the record back with its layout and adds the chosen fields; the
+// first field is the PRN in a constellation record.
+template <std::size_t N>
+void add_record(const std::vector<std::string>& record, const Layout& layout, bool constellation,
+                const std::array<std::size_t, N>& fields, const std::array<float, N>& written,
+                std::array<float, N>& sums, int& count) {
+    std::string text;
+    for (const std::string& line : record) text += line + "\n";
+    TextInput lines = TextInput::from_text("record", text);
+    const std::vector<ReadField> values = layout.read(lines, 0, UnreadableField::marked);
+    const std::size_t first_field = constellation ? 1 : 0;
+    for (std::size_t k = 0; k < N; ++k) {
+        const ReadField& field = values[first_field + fields[k]];
+        sums[k] += field.is_number ? static_cast<float>(field.number) : written[k];
     }
-    for (std::size_t record = 0; record < limit && !file.at_end(); ++record) {
-        const std::vector<ReadField> values = layout.read(file, 0, UnreadableField::marked);
-        for (std::size_t k = 0; k < N; ++k) {
-            const ReadField& field = values[first_field + fields[k]];
-            const bool stand_in = !field.is_number && record < written.size();
-            sums.values[k] += stand_in ? written_values(written[record])[k] : static_cast<float>(field.number);
-        }
-        ++sums.count;
+    ++count;
+}
+
+template <std::size_t N>
+std::array<float, N> means(const std::array<float, N>& sums, int count) {
+    std::array<float, N> result{};
+    for (std::size_t k = 0; k < N; ++k) result[k] = sums[k] / static_cast<float>(count);
+    return result;
+}
+
+// The sums of every track file of a PRN.
+RecordSums sums_of_prn(TrackFiles& tracks, int prn) {
+    RecordSums total;
+    for (const TrackPair* pair : tracks.files_of_prn(prn)) {
+        for (std::size_t k = 0; k < total.mean_effects.size(); ++k) total.mean_effects[k] += pair->sums.mean_effects[k];
+        for (std::size_t k = 0; k < total.scintillations.size(); ++k)
+            total.scintillations[k] += pair->sums.scintillations[k];
+        total.mean_effects_records += pair->sums.mean_effects_records;
+        total.scintillation_records += pair->sums.scintillation_records;
     }
+    return total;
 }
 
 template <std::size_t N>
@@ -90,29 +90,33 @@ std::vector<FieldValue> line_values(int prn, bool with_prn, const std::array<flo
 
 }  // namespace
 
-void write_results_summary(const SummaryRun& run, TrackFiles& tracks, const SynthesisReadBack& mean_effects,
-                           const SynthesisReadBack& scintillations, TextOutput& summary) {
-    tracks.flush_all();
-    const std::size_t no_limit = std::numeric_limits<std::size_t>::max();
+void add_mean_effects_record(const std::vector<std::string>& record, bool constellation, const MeanEffects& written,
+                             RecordSums& sums) {
+    add_record(record, mean_effects_record_layout(constellation), constellation, mean_fields, written_mean(written),
+               sums.mean_effects, sums.mean_effects_records);
+}
+
+void add_scintillation_record(const std::vector<std::string>& record, bool constellation,
+                              const ScintillationEffects& written, RecordSums& sums) {
+    add_record(record, scintillation_record_layout(constellation), constellation, scintillation_fields,
+               written_scintillation(written), sums.scintillations, sums.scintillation_records);
+}
+
+void write_results_summary(const SummaryRun& run, TrackFiles& tracks, const RecordSums& synthesis,
+                           TextOutput& summary) {
     summary.write(mean_title, {});
     if (run.constellation_run) {
         summary.write(mean_header_constellation, {});
         for (const int prn : run.prns) {
-            Sums<6> sums;
-            for (TrackPair* pair : tracks.files_of_prn(prn))
-                add_records(pair->mean_effects.name(), track_header_lines, mean_effects_record_layout(true), 1, mean_fields,
-                            pair->written.mean_effects, written_mean, no_limit, sums);
-            if (sums.count == 0) continue;
-            const auto m = sums.means();
+            const RecordSums sums = sums_of_prn(tracks, prn);
+            if (sums.mean_effects_records == 0) continue;
+            const auto m = means(sums.mean_effects, sums.mean_effects_records);
             summary.write(mean_line_constellation, {prn, m[0], m[4], m[1], m[2], m[3], m[4], m[5]});
         }
     } else if (run.trajectory_run) {
         summary.write(mean_header_trajectory, {});
-        Sums<6> sums;
-        add_records(mean_effects.path, synthesis_header_lines, mean_effects_record_layout(false), 0, mean_fields,
-                    mean_effects.written->mean_effects, written_mean, static_cast<std::size_t>(run.link_count), sums);
-        if (sums.count > 0) {
-            const auto m = sums.means();
+        if (synthesis.mean_effects_records > 0) {
+            const auto m = means(synthesis.mean_effects, synthesis.mean_effects_records);
             summary.write(mean_line_trajectory, {m[0], m[4], m[1], m[2], m[3], m[4], m[5]});
         }
     }
@@ -121,23 +125,16 @@ void write_results_summary(const SummaryRun& run, TrackFiles& tracks, const Synt
     if (run.constellation_run) {
         summary.write(scintillation_header_constellation, {});
         for (const int prn : run.prns) {
-            Sums<7> sums;
-            for (TrackPair* pair : tracks.files_of_prn(prn))
-                if (pair->scintillations)
-                    add_records(pair->scintillations->name(), track_header_lines, scintillation_record_layout(true), 1, scintillation_fields,
-                                pair->written.scintillations, written_scintillation, no_limit, sums);
-            if (sums.count == 0) continue;
-            const std::vector<FieldValue> values = line_values(prn, true, sums.means());
-            summary.write(scintillation_line_constellation, values);
+            const RecordSums sums = sums_of_prn(tracks, prn);
+            if (sums.scintillation_records == 0) continue;
+            summary.write(scintillation_line_constellation,
+                          line_values(prn, true, means(sums.scintillations, sums.scintillation_records)));
         }
     } else if (run.trajectory_run) {
         summary.write(scintillation_header_trajectory, {});
-        Sums<7> sums;
-        if (!scintillations.written->scintillations.empty())
-            add_records(scintillations.path, synthesis_header_lines, scintillation_record_layout(false), 0, scintillation_fields,
-                        scintillations.written->scintillations, written_scintillation,
-                        static_cast<std::size_t>(run.link_count), sums);
-        if (sums.count > 0) summary.write(scintillation_line_trajectory, line_values(0, false, sums.means()));
+        if (synthesis.scintillation_records > 0)
+            summary.write(scintillation_line_trajectory,
+                          line_values(0, false, means(synthesis.scintillations, synthesis.scintillation_records)));
     }
 }
 

@@ -1,5 +1,6 @@
-// The results summary: averages of the records of the whole run, read back
-// from the track files (constellation) or the synthesis files (trajectory).
+// The results summary: averages of the records of the whole run, per
+// satellite over its track files (constellation) or over the synthesis files
+// (trajectory).
 #pragma once
 
 #include <string>
@@ -10,22 +11,25 @@
 
 namespace tavo {
 
-// A synthesis file to read back, with the records it received.
-struct SynthesisReadBack {
-    std::string path;
-    const WrittenRecords* written = nullptr;
-};
+// Add a record just written (its lines, with or without the PRN column) to
+// the sums of its file, as the record reads back from its columns: a field
+// that overflowed them counts with the value written into it. Sums kept as
+// the records are written make the summary the same as reading the files
+// back, without holding the records.
+void add_mean_effects_record(const std::vector<std::string>& record, bool constellation, const MeanEffects& written,
+                             RecordSums& sums);
+void add_scintillation_record(const std::vector<std::string>& record, bool constellation,
+                              const ScintillationEffects& written, RecordSums& sums);
 
 struct SummaryRun {
     bool constellation_run = false;
     bool trajectory_run = false;
     std::vector<int> prns;  // the satellite list, in list order
-    int link_count = 0;     // links of a trajectory
 };
 
-// Writes the averages to the summary file. A field that overflowed its
-// columns when it was written is replaced by the value written into it.
-void write_results_summary(const SummaryRun& run, TrackFiles& tracks, const SynthesisReadBack& mean_effects,
-                           const SynthesisReadBack& scintillations, TextOutput& summary);
+// Writes the averages to the summary file: per PRN over the sums of its track
+// files, or, for a trajectory, over the sums of the synthesis files.
+void write_results_summary(const SummaryRun& run, TrackFiles& tracks, const RecordSums& synthesis,
+                           TextOutput& summary);
 
 }  // namespace tavo

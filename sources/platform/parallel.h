@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,23 +17,31 @@ namespace tavo {
 // Number of threads a run uses when it is not told: every core of the machine.
 inline int default_thread_count() { return std::max(1u, std::thread::hardware_concurrency()); }
 
+// Worker states kept from one parallel_for to the next: thread t of every
+// call uses slot t, made by make_worker on that thread at its first use.
+template <class Worker>
+using WorkerSlots = std::vector<std::unique_ptr<Worker>>;
+
 // Calls compute(index, worker) for every index in [0, count), spread over
 // `threads` threads; `worker` is the state of the calling thread (one per
-// thread, made by make_worker on that thread). `done` is called after each
-// index, from the thread that computed it, with the number done so far.
-// The first exception thrown by a computation is rethrown once all threads
-// have stopped; the remaining indices are then left undone.
+// thread, from `slots`). `done` is called after each index, from the thread
+// that computed it, with the number done so far. The first exception thrown
+// by a computation is rethrown once all threads have stopped; the remaining
+// indices are then left undone.
 template <class Worker, class MakeWorker, class Compute>
-void parallel_for(int count, int threads, MakeWorker make_worker, Compute compute,
+void parallel_for(WorkerSlots<Worker>& slots, int count, int threads, MakeWorker make_worker, Compute compute,
                   const std::function<void(int)>& done = {}) {
     std::atomic<int> next{0};
     std::atomic<int> finished{0};
     std::atomic<bool> failed{false};
     std::exception_ptr failure;
     std::atomic_flag failure_taken = ATOMIC_FLAG_INIT;
-    const auto work = [&] {
+    const int used = std::clamp(threads, 1, std::max(count, 1));
+    if (slots.size() < static_cast<std::size_t>(used)) slots.resize(static_cast<std::size_t>(used));
+    const auto work = [&](std::size_t thread) {
         try {
-            Worker worker = make_worker();
+            if (!slots[thread]) slots[thread] = std::unique_ptr<Worker>(new Worker(make_worker()));
+            Worker& worker = *slots[thread];
             for (int index = next++; index < count && !failed; index = next++) {
                 compute(index, worker);
                 const int so_far = ++finished;
@@ -43,15 +52,22 @@ void parallel_for(int count, int threads, MakeWorker make_worker, Compute comput
             failed = true;
         }
     };
-    const int used = std::clamp(threads, 1, std::max(count, 1));
     if (used == 1) {
-        work();
+        work(0);
     } else {
         std::vector<std::jthread> pool;
         pool.reserve(static_cast<std::size_t>(used));
-        for (int t = 0; t < used; ++t) pool.emplace_back(work);
+        for (int t = 0; t < used; ++t) pool.emplace_back(work, static_cast<std::size_t>(t));
     }
     if (failure) std::rethrow_exception(failure);
+}
+
+// The same with worker states made for this call only.
+template <class Worker, class MakeWorker, class Compute>
+void parallel_for(int count, int threads, MakeWorker make_worker, Compute compute,
+                  const std::function<void(int)>& done = {}) {
+    WorkerSlots<Worker> slots;
+    parallel_for<Worker>(slots, count, threads, make_worker, compute, done);
 }
 
 // As parallel_for, and consume(index) is called on the calling thread for

@@ -93,8 +93,7 @@ TEST(LinkRecords, SummaryAveragesTrackRecordsAndStandsInForOverflow) {
     second.doppler_hz = 2000.0f;  // fits its column; the first (-2500 Hz) overflows
     for (const MeanEffects& e : {first, second}) {
         TrackPair& pair = tracks.files_for(1, 7, 1.57542e9f, false, naming);
-        write_mean_effects_record(true, sighting, e, pair.mean_effects);
-        pair.written.mean_effects.push_back(e);
+        add_mean_effects_record(write_mean_effects_record(true, sighting, e, pair.mean_effects), true, e, pair.sums);
     }
     const std::vector<std::string> track = (tracks.flush_all(), lines_of(tracks.files_of_prn(7)[0]->mean_effects.name()));
     ASSERT_EQ(track.size(), 16u);  // 11 title lines, 3 header lines, 2 records
@@ -102,8 +101,7 @@ TEST(LinkRecords, SummaryAveragesTrackRecordsAndStandsInForOverflow) {
 
     std::ostringstream text;
     TextOutput summary(text);
-    const WrittenRecords none;
-    write_results_summary({true, false, {7, 9}, 0}, tracks, {"", &none}, {"", &none}, summary);
+    write_results_summary({true, false, {7, 9}}, tracks, RecordSums{}, summary);
     const std::string result = text.str();
     // PRN 9 was never seen: one line, for PRN 7, with the means of both records.
     const std::string mean_line = "     7" + std::string(8, ' ') + " 16.17";

@@ -1,0 +1,46 @@
+#include "platform/interruption.h"
+
+#include <signal.h>
+
+#include <csignal>
+
+namespace tavo {
+
+namespace {
+
+// A signal handler can reach nothing but a process-wide flag of this type.
+volatile std::sig_atomic_t received_signal = 0;
+
+extern "C" void record_signal(int signal) { received_signal = signal; }
+
+constexpr int stop_signals[] = {SIGINT, SIGTERM};
+
+}  // namespace
+
+Interruption::Interruption() {
+    received_signal = 0;
+    struct sigaction action {};
+    action.sa_handler = record_signal;
+    sigemptyset(&action.sa_mask);
+    // The handler is removed once it has run: a second signal ends the process.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (const int signal : stop_signals) sigaction(signal, &action, nullptr);
+}
+
+Interruption::~Interruption() {
+    for (const int signal : stop_signals) std::signal(signal, SIG_DFL);
+}
+
+std::optional<int> Interruption::requested() const {
+    const int signal = received_signal;
+    if (signal == 0) return std::nullopt;
+    return signal;
+}
+
+std::string signal_name(int signal) {
+    if (signal == SIGINT) return "SIGINT";
+    if (signal == SIGTERM) return "SIGTERM";
+    return "signal " + std::to_string(signal);
+}
+
+}  // namespace tavo
