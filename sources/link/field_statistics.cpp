@@ -61,13 +61,28 @@ void FieldAutocorrelation::forward_transform(std::vector<std::complex<double>>& 
         j ^= bit;
         if (i < j) std::swap(data[i], data[j]);
     }
+    // Each level reads its factors from a contiguous copy of every
+    // stride-th twiddle; the complex product is written out as
+    // (br ur - bi ui, br ui + bi ur), the same as for finite operands.
+    std::vector<double> level_real(n / 2), level_imaginary(n / 2);
     for (std::size_t length = 2; length <= n; length <<= 1) {
-        const std::size_t stride = n / length;
+        const std::size_t stride = n / length, half = length / 2;
+        for (std::size_t k = 0; k < half; ++k) {
+            level_real[k] = twiddles_[k * stride].real();
+            level_imaginary[k] = twiddles_[k * stride].imag();
+        }
         for (std::size_t start = 0; start < n; start += length) {
-            for (std::size_t k = 0; k < length / 2; ++k) {
-                const std::complex<double> odd = data[start + k + length / 2] * twiddles_[k * stride];
-                data[start + k + length / 2] = data[start + k] - odd;
-                data[start + k] += odd;
+            double* const lower = reinterpret_cast<double*>(data.data() + start);
+            double* const upper = lower + 2 * half;
+            for (std::size_t k = 0; k < half; ++k) {
+                const double br = upper[2 * k], bi = upper[2 * k + 1];
+                const double tr = br * level_real[k] - bi * level_imaginary[k];
+                const double ti = br * level_imaginary[k] + bi * level_real[k];
+                const double ar = lower[2 * k], ai = lower[2 * k + 1];
+                upper[2 * k] = ar - tr;
+                upper[2 * k + 1] = ai - ti;
+                lower[2 * k] = ar + tr;
+                lower[2 * k + 1] = ai + ti;
             }
         }
     }
