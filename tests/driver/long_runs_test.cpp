@@ -1,0 +1,189 @@
+// Runs that are long, stopped by a signal, started twice on one project, or
+// that run out of space: the staged program as its own process.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/staged_program.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::make_project;
+using testing::read_file;
+using testing::read_lines;
+using testing::RunningProgram;
+
+std::string station_block() {
+    return "#receiver\n1\n1\nToulouse\nstatic\n43 36 0 1 26 0 150.0\nStandard Isotropic Pattern assumed\n5.0\n"
+           "20.0 0.122 0.0 1.91 2.5\n293.0523 10.0 0.1\n0.01 10.0 3.0\n";
+}
+
+// A transmitter 50 km above the station: every link is seen and its ray is
+// short, so that many links make a long run quickly.
+std::string fixed_point_scenario(const std::string& time_step) {
+    return "#fixed_point\n43.6 1.43 50.0\n#frequency\nL1\n" + station_block() +
+           "#flux_number\n150\n#time\nmonday 15 3 2004 0 0 0\nmonday 15 3 2004 23 59 59\n" + time_step + "\n#UT\n";
+}
+
+// A trajectory of `points` points 50 km above the station, one second apart:
+// one time step of many links, cut into blocks.
+fs::path trajectory_project(const std::string& name, int points) {
+    const fs::path project = make_project(name, "#orbit_trajectory\n../scenarios/" + name +
+                                                    "/points.txt\n2\n#frequency\nL1\n" + station_block() +
+                                                    "#flux_number\n150\n#time\nmonday 15 3 2004 0 0 0\n"
+                                                    "monday 15 3 2004 1 0 0\n0 0 1\n#UT\n");
+    std::ofstream points_file(project / "points.txt");
+    for (int k = 0; k < points; ++k)
+        points_file << 43.6 + 0.001 * (k % 100) << " 1.43 50.0 " << k / 3600.0 << "\n";
+    return project;
+}
+
+std::size_t size_of(const fs::path& file) {
+    std::error_code error;
+    const auto size = fs::file_size(file, error);
+    return error ? 0 : static_cast<std::size_t>(size);
+}
+
+// The records of the mean-effects synthesis of a trajectory (R-ML): TEC in
+// columns 81 to 87.
+std::vector<double> synthesis_tec(const fs::path& project) {
+    std::vector<double> tec;
+    for (const std::string& line : read_lines(project / "mean_effects_link_budget_synthesis.txt"))
+        if (line.size() > 190 && line[4] == '.' && line[0] == ' ') tec.push_back(std::stod(line.substr(80, 7)));
+    return tec;
+}
+
+// The text files a run writes into its project folder.
+std::vector<fs::path> result_texts(const fs::path& project) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(project)) {
+        const fs::path& path = entry.path();
+        const bool input = path.filename() == "data.txt" || path.filename() == "points.txt";
+        if (!input && (path.extension() == ".txt" || path.extension() == ".csv")) files.push_back(path);
+    }
+    return files;
+}
+
+bool ends_with_whole_line(const fs::path& file) {
+    const std::string text = read_file(file);
+    return text.empty() || text.back() == '\n';
+}
+
+TEST(InterruptedRun, StopsAtTheEndOfABlockAndEveryFileSaysSo) {
+    struct Case {
+        int signal;
+        const char* name;
+        int exit_status;
+    };
+    for (const Case& c : {Case{SIGINT, "SIGINT", 130}, Case{SIGTERM, "SIGTERM", 143}}) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string("interrupted_") + c.name;
+        const int points = 200000;
+        const fs::path project = trajectory_project(name, points);
+        RunningProgram run(name, {"-d", name, "--threads", "2", "--quiet"});
+        // The first block is on disk: the run is computing the next ones.
+        ASSERT_TRUE(RunningProgram::wait_until([&] { return size_of(project / "results.csv") > 0; }));
+        run.send(c.signal);
+        const testing::ProcessEnd end = run.wait();
+        ASSERT_EQ(end.exit_status, c.exit_status) << end.standard_error;
+
+        const std::vector<double> tec = synthesis_tec(project);
+        ASSERT_FALSE(tec.empty());
+        ASSERT_LT(tec.size(), static_cast<std::size_t>(points));
+        EXPECT_EQ(tec.size() % 4096, 0u) << "the run stops where a block ends";
+        const std::string closing = "run interrupted by " + std::string(c.name) + " after " +
+                                    std::to_string(tec.size()) +
+                                    " links (0 of 1 time steps): the result files hold the links done\n";
+        EXPECT_TRUE(end.standard_output.ends_with(closing)) << end.standard_output;
+        for (const char* file : {"history.txt", "Summary.txt"})
+            EXPECT_TRUE(read_file(project / file).ends_with(closing)) << file;
+        // results.csv: a header, then one row per link written.
+        EXPECT_EQ(read_lines(project / "results.csv").size(), tec.size() + 1);
+        for (const fs::path& file : result_texts(project)) EXPECT_TRUE(ends_with_whole_line(file)) << file;
+        // The summary averages the links done: 14X,F6.2 is the mean TEC.
+        double sum = 0;
+        for (const double value : tec) sum += value;
+        const std::vector<std::string> summary = read_lines(project / "Summary.txt");
+        const auto mean_line = std::find_if(summary.begin(), summary.end(), [](const std::string& line) {
+            return line.size() > 20 && line.substr(0, 14) == std::string(14, ' ') && line[17] == '.';
+        });
+        ASSERT_NE(mean_line, summary.end());
+        EXPECT_NEAR(std::stod(mean_line->substr(14, 6)), sum / static_cast<double>(tec.size()), 0.0051);
+    }
+}
+
+TEST(SharedProject, ASecondRunRefusesAtOnceAndTheFirstKeepsItsFiles) {
+    const std::string name = "shared_project";
+    const fs::path project = trajectory_project(name, 200000);
+    RunningProgram first(name + "_first", {"-d", name, "--threads", "2", "--quiet"});
+    ASSERT_TRUE(RunningProgram::wait_until([&] { return size_of(project / "results.csv") > 0; }));
+    const std::size_t synthesis_before = size_of(project / "mean_effects_link_budget_synthesis.txt");
+
+    const testing::ProgramRun second = testing::run_program(name + "_second", "-d " + name + " --quiet");
+    EXPECT_EQ(second.exit_status, 1);
+    EXPECT_EQ(second.standard_error, "tavo: ../scenarios/" + name +
+                                         "/: the project folder is in use by another run (process " +
+                                         std::to_string(first.pid()) + ", which holds its lock file tavo.lock)\n");
+    EXPECT_EQ(second.standard_output, "") << "the second run wrote nothing";
+    EXPECT_GE(size_of(project / "mean_effects_link_budget_synthesis.txt"), synthesis_before);
+
+    first.send(SIGTERM);
+    const testing::ProcessEnd end = first.wait();
+    EXPECT_EQ(end.exit_status, 143) << end.standard_error;
+    for (const fs::path& file : result_texts(project))
+        EXPECT_EQ(read_file(file).find('\0'), std::string::npos) << file;
+    EXPECT_EQ(synthesis_tec(project).size() + 1, read_lines(project / "results.csv").size());
+    // Once the first has ended, the project can be run again.
+    fs::remove(project / "results.csv");
+    RunningProgram third(name + "_third", {"-d", name, "--threads", "2", "--quiet"});
+    ASSERT_TRUE(RunningProgram::wait_until([&] { return size_of(project / "results.csv") > 0; }));
+    third.send(SIGTERM);
+    EXPECT_EQ(third.wait().exit_status, 143);
+}
+
+TEST(FullDisk, AFailedWriteNamesTheFileAndTheReasonAndFilesKeepWholeLines) {
+    const std::string name = "full_disk";
+    const fs::path project = trajectory_project(name, 20000);
+    const rlim_t limit = 300000;  // bytes a file may hold
+    RunningProgram run(name, {"-d", name, "--threads", "2", "--quiet"}, limit);
+    const testing::ProcessEnd end = run.wait();
+    EXPECT_EQ(end.exit_status, 1);
+    EXPECT_TRUE(end.standard_error.starts_with("tavo: ../scenarios/" + name + "/")) << end.standard_error;
+    EXPECT_NE(end.standard_error.find(": write failed (File too large)\n"), std::string::npos) << end.standard_error;
+    for (const fs::path& file : result_texts(project)) {
+        EXPECT_LE(size_of(file), limit) << file;
+        EXPECT_TRUE(ends_with_whole_line(file)) << file;
+    }
+    EXPECT_NE(read_file(project / "history.txt").find("input data"), std::string::npos);
+    EXPECT_NE(read_file(project / "Summary.txt").find("Summary of results"), std::string::npos);
+}
+
+TEST(LongRun, PeakMemoryDoesNotGrowWithTheNumberOfTimeSteps) {
+    // 24 hours at 1 s and at 30 s steps: 86400 and 2880 links.
+    long peak_kb[2] = {0, 0};
+    const char* steps[2] = {"0 0 1", "0 0 30"};
+    for (int k = 0; k < 2; ++k) {
+        const std::string name = std::string("long_run_") + (k == 0 ? "1s" : "30s");
+        make_project(name, fixed_point_scenario(steps[k]));
+        RunningProgram run(name, {"-d", name, "--threads", "2", "--quiet"});
+        const testing::ProcessEnd end = run.wait();
+        ASSERT_EQ(end.exit_status, 0) << end.standard_error;
+        peak_kb[k] = end.peak_memory_kb;
+    }
+    RecordProperty("peak_memory_kb_1s", static_cast<int>(peak_kb[0]));
+    RecordProperty("peak_memory_kb_30s", static_cast<int>(peak_kb[1]));
+    EXPECT_LT(peak_kb[0], 2 * peak_kb[1]) << "1 s steps: " << peak_kb[0] << " KB, 30 s steps: " << peak_kb[1] << " KB";
+}
+
+}  // namespace
+}  // namespace tavo
