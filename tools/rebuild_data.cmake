@@ -17,11 +17,16 @@ function(run_tool)
   endif()
 endfunction()
 
-# Epochs of the generated tables: the dip latitudes for 2010.0, within the years the program
-# is used for; the corrected geomagnetic table for 1935.0, the block epoch whose traced poles
-# come closest to the pole constants of CGLAL1.
+# The geomagnetic tables of every five-year epoch from 1965 to 2025: a run takes the pair of
+# the epoch nearest to its date. The plain "diplats.asc" and "cglalo.dat" are those of the
+# latest epoch.
 run_tool("${TOOLS}/tavo-ccir-convert" "${SOURCES}/ccir" "${OUTPUT}/CCIR")
 run_tool("${TOOLS}/make_igrf" "${SOURCES}/igrf/igrf14coeffs.txt" "${geophysical}/igrf")
-run_tool("${TOOLS}/make_diplats" "${geophysical}/igrf" 2010.0 "${geophysical}/diplats.asc")
-run_tool("${TOOLS}/make_cglalo" "${geophysical}/igrf" 1935.0 "${geophysical}/cglalo.dat")
+set(latest_epoch 2025)
+foreach(epoch RANGE 1965 ${latest_epoch} 5)
+  run_tool("${TOOLS}/make_diplats" "${geophysical}/igrf" ${epoch}.0 "${geophysical}/diplats_${epoch}.asc")
+  run_tool("${TOOLS}/make_cglalo" "${geophysical}/igrf" ${epoch}.0 "${geophysical}/cglalo_${epoch}.dat")
+endforeach()
+file(COPY_FILE "${geophysical}/diplats_${latest_epoch}.asc" "${geophysical}/diplats.asc")
+file(COPY_FILE "${geophysical}/cglalo_${latest_epoch}.dat" "${geophysical}/cglalo.dat")
 run_tool("${TOOLS}/make_world" "${SOURCES}/coastlines/gshhg_crude.txt" "${geophysical}/world.dat")
