@@ -236,7 +236,7 @@ void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContex
                                    scenario.map_ut_hours,
                                    scenario.frequency_hz,
                                    scenario.scintillations,
-                                   context.corrected_geomagnetic,
+                                   &context.geophysical_data->corrected_geomagnetic,
                                    fixed_text(context.project_folder, folder_text_width)};
     // The places are set in point order, the points computed on every
     // thread, and everything written in point order.
@@ -268,7 +268,10 @@ void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContex
         ProgressLine progress("points", share.size(), group.job_leader());
         parallel_for_in_order<MapPointModels>(
             share.size(), context.threads,
-            [&] { return MapPointModels(context.program_folder, context.recent_profiles); },
+            [&] {
+                return MapPointModels(context.program_folder, context.recent_profiles,
+                                      context.geophysical_data->dip_latitude_file);
+            },
             [&](int k, MapPointModels& models) {
                 const std::size_t entry = static_cast<std::size_t>(share.begin + k);
                 const MapPointResult result = compute_map_point(places[entry], conditions, models);

@@ -8,7 +8,7 @@
 
 #include "driver/run_log.h"
 #include "ionosphere/electron_density_model.h"
-#include "magnetic_field/util_mag.h"
+#include "link/geophysical_data.h"
 #include "platform/distributed.h"
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
@@ -18,7 +18,7 @@ namespace tavo {
 struct MapRunContext {
     std::string program_folder;  // holds "CCIR/" and "geophysical data/", ends with a separator
     std::string project_folder;  // the map files go here, ends with a separator
-    const CorrectedGeomagneticTable* corrected_geomagnetic = nullptr;
+    const GeophysicalData* geophysical_data = nullptr;  // the tables of the map date's epoch
     int threads = 1;  // threads that compute the points
     bool quiet = false;  // no console block per point
     int recent_profiles = default_recent_profiles;  // kept by each thread's density model

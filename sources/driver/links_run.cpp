@@ -301,7 +301,10 @@ private:
         const int year = scenario_.year;
         parallel_for<LinkWorker>(
             workers_, static_cast<int>(visible.size()), context_.threads,
-            [&] { return LinkWorker(context_.program_folder, field_coefficients_, year, context_.recent_profiles); },
+            [&] {
+                return LinkWorker(context_.program_folder, field_coefficients_, year, context_.recent_profiles,
+                                  context_.geophysical_data->dip_latitude_file);
+            },
             [&](int index, LinkWorker& worker) {
                 effects[static_cast<std::size_t>(index)] = effects_of(*visible[static_cast<std::size_t>(index)], worker);
             });
@@ -323,7 +326,7 @@ private:
         setup.budget = {s.transmitted_power_db, s.atmospheric_losses_db, s.transmitter_gain_pattern, s.use_galileo};
         if (s.scintillations) {
             setup.receiver = &s.receiver;
-            setup.corrected_geomagnetic = context_.corrected_geomagnetic;
+            setup.corrected_geomagnetic = &context_.geophysical_data->corrected_geomagnetic;
             setup.project_folder = fixed_text(context_.project_folder, folder_text_width);
         }
         return link_effects(link.geometry, setup, worker);

@@ -8,7 +8,7 @@
 #include "driver/result_files.h"
 #include "driver/run_log.h"
 #include "ionosphere/electron_density_model.h"
-#include "magnetic_field/util_mag.h"
+#include "link/geophysical_data.h"
 #include "platform/interruption.h"
 #include "scenario/scenario.h"
 
@@ -17,7 +17,7 @@ namespace tavo {
 struct LinksRunContext {
     std::string program_folder;  // holds "CCIR/" and "geophysical data/"
     std::string project_folder;  // the result files go here
-    const CorrectedGeomagneticTable* corrected_geomagnetic = nullptr;
+    const GeophysicalData* geophysical_data = nullptr;  // the tables of the run's epoch
     int threads = 1;  // threads that trace the links
     bool quiet = false;  // no console block per link
     int recent_profiles = default_recent_profiles;  // kept by each thread's density model

@@ -1,5 +1,7 @@
 #include "driver/result_files.h"
 
+#include <optional>
+
 #include "platform/free_format.h"
 #include "utilities/text_and_statistics.h"
 
@@ -14,16 +16,18 @@ const Layout summary_title{R"~(/,/,/,50X,"Summary of results",/,/)~"};
 const Layout geophysical_title_history{R"~("Geophysical parameters")~"};
 const Layout geophysical_title_console{R"~(20X,"Geophysical parameters")~"};
 const Layout geophysical_values{R"~(10X,"F10.7 = ",F7.2,/,10X,"year ",I4," month = ",I4," day of month = ",I4)~"};
+const Layout geomagnetic_epoch{R"~(10X,"geomagnetic tables of epoch ",I4)~"};
 
 std::string in_folder(std::string_view folder, std::string_view name) {
     return std::string(trimmed(folder)) + std::string(name);
 }
 
-void write_geophysical(const Scenario& scenario, const Layout& title, TextOutput& out) {
+void write_geophysical(const Scenario& scenario, const Layout& title, std::optional<int> epoch, TextOutput& out) {
     out.write_line(free_format_line({}));
     out.write(title, {});
     out.write_line(free_format_line({}));
     out.write(geophysical_values, {scenario.flux, scenario.year, scenario.month, scenario.day_of_month});
+    if (epoch) out.write(geomagnetic_epoch, {*epoch});
     out.write_line(free_format_line({}));
 }
 
@@ -47,9 +51,10 @@ void RunFiles::flush_all() {
     if (link_results) link_results->flush();
 }
 
-void write_geophysical_block(const Scenario& scenario, TextOutput& history, TextOutput& console) {
-    write_geophysical(scenario, geophysical_title_history, history);
-    write_geophysical(scenario, geophysical_title_console, console);
+void write_geophysical_block(const Scenario& scenario, int geomagnetic_epoch, TextOutput& history,
+                             TextOutput& console) {
+    write_geophysical(scenario, geophysical_title_history, geomagnetic_epoch, history);
+    write_geophysical(scenario, geophysical_title_console, std::nullopt, console);
 }
 
 }  // namespace tavo

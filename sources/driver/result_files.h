@@ -27,7 +27,9 @@ struct RunFiles {
 };
 
 // Solar flux, year, month and day of month, to the history file and then to
-// the console.
-void write_geophysical_block(const Scenario& scenario, TextOutput& history, TextOutput& console);
+// the console; the history file also names the epoch of the geomagnetic
+// tables the run uses.
+void write_geophysical_block(const Scenario& scenario, int geomagnetic_epoch, TextOutput& history,
+                             TextOutput& console);
 
 }  // namespace tavo

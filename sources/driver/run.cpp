@@ -5,13 +5,13 @@
 #include <sstream>
 
 #include "driver/folders.h"
+#include "link/geophysical_data.h"
 #include "driver/links_run.h"
 #include "link/mean_effects.h"
 #include "driver/result_files.h"
 #include "driver/run_log.h"
 #include "driver/compute_maps.h"
 #include "magnetic_field/magnetic_field.h"
-#include "magnetic_field/util_mag.h"
 #include "platform/folder_lock.h"
 #include "platform/free_format.h"
 #include "platform/interruption.h"
@@ -26,11 +26,6 @@ namespace tavo {
 namespace {
 
 const Layout banner{R"~(30X,"code  TAVO v5.1")~"};
-
-CorrectedGeomagneticTable read_corrected_geomagnetic_table(const std::string& program_folder) {
-    TextInput file = TextInput::open(std::string(trimmed(program_folder)) + "geophysical data\\" + "cglalo.dat");
-    return RDCGDB(file);
-}
 
 struct RunScenario {
     Scenario scenario;
@@ -207,8 +202,6 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
     console.write_line(free_format_line({}));
     console.write_line(free_format_line({}));
 
-    const CorrectedGeomagneticTable corrected_geomagnetic = read_corrected_geomagnetic_table(program_folder);
-
     RunFiles files = RunFiles::create(project_folder, group.leader());
     RunLog log(console, files.history);
 
@@ -218,11 +211,14 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
 
     require_carrier_frequency(scenario, project_folder + "data.txt");
     require_field_year(program_folder, scenario.year, project_folder + "data.txt");
-    write_geophysical_block(scenario, files.history, console);
+    // The geomagnetic tables of the epoch nearest to the run's date (a map's date).
+    const GeophysicalData geophysical_data = read_geophysical_data(
+        program_folder, nearest_table_epoch(decimal_year(scenario.year, scenario.month, scenario.day_of_month)));
+    write_geophysical_block(scenario, geophysical_data.epoch, files.history, console);
 
     if (scenario.maps_run) {
         compute_maps(scenario, links,
-                     {program_folder, project_folder, &corrected_geomagnetic, settings.threads, settings.quiet,
+                     {program_folder, project_folder, &geophysical_data, settings.threads, settings.quiet,
                       settings.recent_profiles, &group},
                      {console, files.history, files.summary, files.mean_effects_synthesis,
                       files.scintillation_synthesis},
@@ -236,7 +232,7 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
     try {
         const Interruption interruption;
         end = run_links(scenario, links,
-                        {program_folder, project_folder, &corrected_geomagnetic, settings.threads, settings.quiet,
+                        {program_folder, project_folder, &geophysical_data, settings.threads, settings.quiet,
                          settings.recent_profiles, &interruption},
                         files, console, cpu_instants);
     } catch (const RayPathOverflow& overflow) {

@@ -41,12 +41,13 @@ MagneticDip magnetic_dip(double dip_latitude_deg, double latitude_deg) {
     return {dip / radians_per_degree, modip / radians_per_degree};
 }
 
-ElectronDensityModel::ElectronDensityModel(std::string_view program_folder, int recent_profiles)
-    : program_folder_(trimmed(program_folder)), recent_profiles_(recent_profiles) {}
+ElectronDensityModel::ElectronDensityModel(std::string_view program_folder, int recent_profiles,
+                                           std::string_view dip_latitude_file)
+    : program_folder_(trimmed(program_folder)), dip_latitude_file_(dip_latitude_file), recent_profiles_(recent_profiles) {}
 
 const DipLatitudeGrid& ElectronDensityModel::dip_latitude_grid() {
     if (!dip_latitude_grid_) {
-        TextInput input = TextInput::open(program_folder_ + "geophysical data/diplats.asc");
+        TextInput input = TextInput::open(program_folder_ + "geophysical data/" + dip_latitude_file_);
         dip_latitude_grid_ = DipLatitudeGrid::read_dip_latitudes(input);
     }
     return *dip_latitude_grid_;

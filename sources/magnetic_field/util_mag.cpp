@@ -7,15 +7,29 @@ namespace tavo {
 
 namespace {
 
-// Corrected geomagnetic coordinates of the geographic poles, the corners of
-// the two polar caps outside the table.
-constexpr CorrectedGeomagnetic north_pole{81.6f, 169.8f};
-constexpr CorrectedGeomagnetic south_pole{-74.5f, 17.3f};
-
 // Node (column j, row i), both counted from 1.
 CorrectedGeomagnetic node(const float* table, int column, int row) {
     const int index = 2 * ((column - 1) + cgm_columns * (row - 1));
     return {table[index], table[index + 1]};
+}
+
+// Corrected coordinates of a geographic pole, the corner of its polar cap
+// outside the table: the mean direction of the corrected positions of the
+// row 2 degrees from the pole. The ring of nodes surrounds the pole, so its
+// image surrounds the pole's image, whatever the epoch of the table.
+CorrectedGeomagnetic pole(const float* table, int row) {
+    constexpr double radians = 3.14159265358979323846 / 180.0;
+    double x = 0, y = 0, z = 0;
+    for (int column = 1; column <= cgm_columns; ++column) {
+        const CorrectedGeomagnetic corrected = node(table, column, row);
+        const double latitude = corrected.latitude_deg * radians, longitude = corrected.longitude_deg * radians;
+        x += std::cos(latitude) * std::cos(longitude);
+        y += std::cos(latitude) * std::sin(longitude);
+        z += std::sin(latitude);
+    }
+    double longitude = std::atan2(y, x) / radians;
+    if (longitude < 0) longitude += 360.0;
+    return {static_cast<float>(std::atan2(z, std::hypot(x, y)) / radians), static_cast<float>(longitude)};
 }
 
 float interpolate(float a, float b, float c, float d, float p, float q) {
@@ -58,14 +72,14 @@ CorrectedGeomagnetic CGLAL1(float latitude_deg, float longitude_deg, const float
     CorrectedGeomagnetic a, b, c, d;
     if (row < 1) {
         row = 0;
-        a = d = north_pole;
+        a = d = pole(table, 1);
         b = node(table, column, 1);
         c = node(table, right_column, 1);
     } else if (row > cgm_rows - 1) {
         row = cgm_rows;
         a = node(table, column, cgm_rows);
         d = node(table, right_column, cgm_rows);
-        b = c = south_pole;
+        b = c = pole(table, cgm_rows);
     } else {
         a = node(table, column, row);
         d = node(table, right_column, row);

@@ -28,6 +28,8 @@ CorrectedGeomagneticTable RDCGDB(TextInput& file);
 // Corrected geomagnetic coordinates of a geographic point (latitude and
 // longitude in degrees; any longitude, latitudes between -270 and 270),
 // interpolated bilinearly in `table` (laid out as CorrectedGeomagneticTable).
+// Beyond 88 degrees the pole's corner is taken from the table itself: the
+// mean direction of the corrected positions of the row next to the pole.
 CorrectedGeomagnetic CGLAL1(float latitude_deg, float longitude_deg, const float* table);
 
 }  // namespace tavo

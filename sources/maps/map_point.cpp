@@ -9,8 +9,10 @@
 
 namespace tavo {
 
-MapPointModels::MapPointModels(const std::string& program_folder, int recent_profiles)
-    : ionosphere(program_folder, recent_profiles), field_coefficients(IgrfCoefficientFile::read_program_folder(program_folder)) {}
+MapPointModels::MapPointModels(const std::string& program_folder, int recent_profiles,
+                               const std::string& dip_latitude_file)
+    : ionosphere(program_folder, recent_profiles, dip_latitude_file),
+      field_coefficients(IgrfCoefficientFile::read_program_folder(program_folder)) {}
 
 float map_wave_number(float frequency_hz) {
     const float k0 = 2.0f * pi * frequency_hz / speed_of_light;

@@ -57,9 +57,11 @@ struct MapPointModels {
     FieldAutocorrelation field_autocorrelation{screen_points};
 
     // Reads the coefficient file and prepares the density model of the
-    // program folder (ending with a folder separator), which keeps the
-    // profiles of `recent_profiles` positions.
-    explicit MapPointModels(const std::string& program_folder, int recent_profiles = default_recent_profiles);
+    // program folder (ending with a folder separator) with the dip-latitude
+    // grid of that name in "geophysical data/", which keeps the profiles of
+    // `recent_profiles` positions.
+    explicit MapPointModels(const std::string& program_folder, int recent_profiles = default_recent_profiles,
+                            const std::string& dip_latitude_file = "diplats.asc");
 };
 
 // Free-space wave number of a map carrier (rad/m); 1 when the carrier is 0 Hz.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "link/geophysical_data.h"
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"
 #include "magnetic_field/util_mag.h"
@@ -10,6 +11,21 @@
 #include "query/query.h"
 
 namespace tavo {
+
+namespace {
+
+// The tables of the epoch nearest to the optional YEAR (a decimal year), or
+// the plain tables (those of the latest epoch) without it.
+std::string corrected_geomagnetic_file(std::span<const double> arguments, std::size_t year_index) {
+    return arguments.size() > year_index ? corrected_geomagnetic_file_name(nearest_table_epoch(arguments[year_index]))
+                                         : "cglalo.dat";
+}
+std::string dip_latitude_file(std::span<const double> arguments, std::size_t year_index) {
+    return arguments.size() > year_index ? dip_latitude_file_name(nearest_table_epoch(arguments[year_index]))
+                                         : "diplats.asc";
+}
+
+}  // namespace
 
 // field ALT_KM LAT LON YEAR -> D I F grid_variation
 int query_field(const QueryContext& context, std::span<const double> arguments) {
@@ -32,9 +48,10 @@ int query_field(const QueryContext& context, std::span<const double> arguments) 
     return query_done;
 }
 
-// cgm LAT LON -> cgm_latitude cgm_longitude
+// cgm LAT LON [YEAR] -> cgm_latitude cgm_longitude
 int query_cgm(const QueryContext& context, std::span<const double> arguments) {
-    TextInput file = TextInput::open(context.program_folder + "geophysical data/cglalo.dat");
+    TextInput file =
+        TextInput::open(context.program_folder + "geophysical data/" + corrected_geomagnetic_file(arguments, 2));
     const CorrectedGeomagneticTable table = RDCGDB(file);
     const CorrectedGeomagnetic point =
         CGLAL1(static_cast<float>(arguments[0]), static_cast<float>(arguments[1]), table.data());
@@ -43,10 +60,10 @@ int query_cgm(const QueryContext& context, std::span<const double> arguments) {
     return query_done;
 }
 
-// dip LAT LON -> dip_latitude modip
+// dip LAT LON [YEAR] -> dip_latitude modip
 int query_dip(const QueryContext& context, std::span<const double> arguments) {
     const double latitude = arguments[0];
-    ElectronDensityModel model(context.program_folder);
+    ElectronDensityModel model(context.program_folder, default_recent_profiles, dip_latitude_file(arguments, 2));
     const double dip_latitude = model.dip_latitude(latitude, arguments[1]);
     const double values[] = {dip_latitude, magnetic_dip(dip_latitude, latitude).modip_deg};
     print_query_result(context, "dip_latitude modip", values);

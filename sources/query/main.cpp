@@ -1,4 +1,5 @@
 // tavo-query SUBCOMMAND ARGUMENTS...: see query.h.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -24,6 +25,7 @@ struct Argument {
     double high = std::numeric_limits<double>::max();
     bool low_excluded = false;
     bool whole = false;
+    bool optional = false;  // may be left out, with the ones after it
 
     bool holds(double value) const {
         return std::isfinite(value) && (low_excluded ? value > low : value >= low) && value <= high &&
@@ -41,6 +43,8 @@ const Argument longitude{"LON", -360, 360};
 const Argument month{"MONTH", 1, 12, false, true};
 const Argument flux{"FLUX", 65, 193};
 const Argument universal_time{"UT", 0, 24};
+// The date whose geomagnetic tables are taken (the epoch nearest to it); the latest without it.
+const Argument table_year{"YEAR", 1, 9999, false, false, true};
 
 struct Subcommand {
     std::string_view name;
@@ -52,8 +56,8 @@ struct Subcommand {
 
 const std::vector<Subcommand> subcommands = {
     {"field", "", {altitude, latitude, longitude, {"YEAR", 1, 9999}}, query_field},
-    {"cgm", "", {latitude, longitude}, query_cgm},
-    {"dip", "", {latitude, longitude}, query_dip},
+    {"cgm", "", {latitude, longitude, table_year}, query_cgm},
+    {"dip", "", {latitude, longitude, table_year}, query_dip},
     {"screen", "", {{"PHASE_VARIANCE", 0}, {"DISTANCE_M", 0}, {"FREQUENCY_HZ", 0, 1e12, true}}, query_screen},
     {"density", "", {height, latitude, longitude, month, flux, universal_time}, query_density},
     {"profile", "", {latitude, longitude, month, flux, universal_time}, query_profile},
@@ -67,7 +71,8 @@ void print_usage(std::ostream& out) {
     for (const Subcommand& subcommand : subcommands) {
         out << "  tavo-query " << subcommand.name;
         if (!subcommand.text_argument.empty()) out << ' ' << subcommand.text_argument;
-        for (const Argument& argument : subcommand.arguments) out << ' ' << argument.name;
+        for (const Argument& argument : subcommand.arguments)
+            out << ' ' << (argument.optional ? "[" : "") << argument.name << (argument.optional ? "]" : "");
         out << '\n';
     }
     out << "Ranges: HEIGHT_KM and ALT_KM 0 .. 20000, LAT -90 .. 90, LON -360 .. 360, MONTH 1 .. 12 (whole),\n"
@@ -116,7 +121,10 @@ int run(int argc, char** argv) {
         if (subcommand.name != name) continue;
         const int text_count = subcommand.text_argument.empty() ? 0 : 1;
         const int first_number = 2 + text_count;
-        if (argc - first_number != static_cast<int>(subcommand.arguments.size())) {
+        const auto required = static_cast<int>(std::count_if(subcommand.arguments.begin(), subcommand.arguments.end(),
+                                                             [](const Argument& argument) { return !argument.optional; }));
+        const int given = argc - first_number;
+        if (given < required || given > static_cast<int>(subcommand.arguments.size())) {
             print_usage(std::cerr);
             return query_bad_arguments;
         }

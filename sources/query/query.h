@@ -25,7 +25,8 @@ inline constexpr int query_done = 0;
 inline constexpr int query_bad_arguments = 2;
 
 // A subcommand receives its arguments as numbers, in the order of its
-// argument names, each finite and within the range main.cpp gives it.
+// argument names, each finite and within the range main.cpp gives it;
+// optional ones left out are missing at the end.
 using QueryFunction = int (*)(const QueryContext& context, std::span<const double> arguments);
 // A subcommand whose first argument is a text (a file name or a keyword),
 // followed by numbers.

@@ -1,0 +1,45 @@
+#include "link/geophysical_data.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/text_file.h"
+#include "utilities/text_and_statistics.h"
+
+namespace tavo {
+
+namespace {
+
+bool leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+}  // namespace
+
+double decimal_year(int year, int month, int day_of_month) {
+    constexpr int month_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = leap_year(year);
+    const int valid_month = std::clamp(month, 1, 12);
+    int day_of_year = 0;
+    for (int m = 1; m < valid_month; ++m) day_of_year += month_days[m - 1] + (m == 2 && leap ? 1 : 0);
+    const int days_in_month = month_days[valid_month - 1] + (valid_month == 2 && leap ? 1 : 0);
+    day_of_year += std::clamp(day_of_month, 1, days_in_month) - 1;
+    return year + static_cast<double>(day_of_year) / (leap ? 366.0 : 365.0);
+}
+
+int nearest_table_epoch(double decimal_year) {
+    if (!(decimal_year > first_table_epoch)) return first_table_epoch;  // also a NaN
+    if (decimal_year >= last_table_epoch) return last_table_epoch;
+    const double steps = std::floor((decimal_year - first_table_epoch) / table_epoch_step + 0.5);
+    return first_table_epoch + table_epoch_step * static_cast<int>(steps);
+}
+
+std::string corrected_geomagnetic_file_name(int epoch) { return "cglalo_" + std::to_string(epoch) + ".dat"; }
+
+std::string dip_latitude_file_name(int epoch) { return "diplats_" + std::to_string(epoch) + ".asc"; }
+
+GeophysicalData read_geophysical_data(std::string_view program_folder, int epoch) {
+    TextInput file = TextInput::open(std::string(trimmed(program_folder)) + "geophysical data\\" +
+                                     corrected_geomagnetic_file_name(epoch));
+    return {epoch, RDCGDB(file), dip_latitude_file_name(epoch)};
+}
+
+}  // namespace tavo
