@@ -55,19 +55,66 @@ TEST_F(CorrectedGeomagneticInterpolation, NodesAndCellCentres) {
     }
 }
 
-TEST_F(CorrectedGeomagneticInterpolation, PolarCaps) {
-    for (const float longitude : {0.0f, 37.0f, 181.0f, 359.0f}) {
-        const CorrectedGeomagnetic pole = at(90.0f, longitude);
-        EXPECT_NEAR(pole.latitude_deg, 81.6f, 1e-4);
-        EXPECT_NEAR(pole.longitude_deg, 169.8f, 1e-4);
+// A table whose corrected coordinates are the geographic ones turned about
+// the y axis by `tilt` degrees and then about the z axis by `turn` degrees: a
+// tilted dipole, for which the image of each geographic pole is known exactly.
+struct Rotation {
+    double tilt_deg, turn_deg;
+    CorrectedGeomagnetic operator()(double latitude_deg, double longitude_deg) const {
+        const double r = std::acos(-1.0) / 180.0;
+        const double x = std::cos(latitude_deg * r) * std::cos(longitude_deg * r);
+        const double y = std::cos(latitude_deg * r) * std::sin(longitude_deg * r);
+        const double z = std::sin(latitude_deg * r);
+        const double tilted_x = x * std::cos(tilt_deg * r) + z * std::sin(tilt_deg * r);
+        const double tilted_z = -x * std::sin(tilt_deg * r) + z * std::cos(tilt_deg * r);
+        double longitude = std::atan2(y, tilted_x) / r + turn_deg;
+        longitude = std::fmod(longitude + 720.0, 360.0);
+        return {static_cast<float>(std::asin(tilted_z) / r), static_cast<float>(longitude)};
     }
-    // Halfway between row 1 (88 N) and the pole constants, on a meridian of the table.
+};
+
+CorrectedGeomagneticTable rotated_table(const Rotation& rotation) {
+    CorrectedGeomagneticTable table{};
+    for (int row = 1; row <= cgm_rows; ++row)
+        for (int column = 1; column <= cgm_columns; ++column) {
+            const CorrectedGeomagnetic node = rotation(90.0 - 2.0 * row, 10.0 * (column - 1));
+            const int index = 2 * ((column - 1) + cgm_columns * (row - 1));
+            table[index] = node.latitude_deg;
+            table[index + 1] = node.longitude_deg;
+        }
+    return table;
+}
+
+TEST(CorrectedGeomagneticPolarCaps, PolesAreThoseOfTheTable) {
+    // Poles of two tilts (the 1965 and the 2025 field are about 8 and 5 degrees
+    // from the geographic poles) and of a strongly tilted table.
+    for (const Rotation rotation : {Rotation{8.2, 170.4}, Rotation{5.4, 170.0}, Rotation{30.0, 20.0}}) {
+        const CorrectedGeomagneticTable table = rotated_table(rotation);
+        for (const double latitude : {90.0, -90.0}) {
+            const CorrectedGeomagnetic expected = rotation(latitude, 0.0);
+            for (const float longitude : {0.0f, 37.0f, 181.0f, 359.0f}) {
+                const CorrectedGeomagnetic pole = CGLAL1(static_cast<float>(latitude), longitude, table.data());
+                EXPECT_NEAR(pole.latitude_deg, expected.latitude_deg, 1e-3) << rotation.tilt_deg << " " << latitude;
+                EXPECT_NEAR(pole.longitude_deg, expected.longitude_deg, 1e-3) << rotation.tilt_deg << " " << latitude;
+            }
+        }
+    }
+}
+
+TEST_F(CorrectedGeomagneticInterpolation, PolarCapsJoinTheRowNextToThePole) {
+    // The row at 88 N of the synthetic table holds latitudes 86.1 .. 89.6 and
+    // longitudes 5 .. 355 all round: its mean direction is close to the pole.
+    for (const float longitude : {0.0f, 37.0f, 181.0f, 359.0f}) {
+        EXPECT_GT(at(90.0f, longitude).latitude_deg, 89.0f) << longitude;
+        EXPECT_LT(at(-90.0f, longitude).latitude_deg, -89.0f) << longitude;
+    }
+    // Halfway between row 1 (88 N) and the pole, on a meridian of the table.
+    const CorrectedGeomagnetic pole_north = at(90.0f, 0.0f);
     const CorrectedGeomagnetic north = at(89.0f, 20.0f);
-    EXPECT_NEAR(north.latitude_deg, (node_latitude(3, 1) + 81.6f) / 2, 1e-4);
-    EXPECT_NEAR(north.longitude_deg, (node_longitude(3) + 169.8f) / 2, 1e-4);
+    EXPECT_NEAR(north.latitude_deg, (node_latitude(3, 1) + pole_north.latitude_deg) / 2, 1e-4);
+    const CorrectedGeomagnetic pole_south = at(-90.0f, 0.0f);
     const CorrectedGeomagnetic south = at(-89.0f, 20.0f);
-    EXPECT_NEAR(south.latitude_deg, (node_latitude(3, 89) - 74.5f) / 2, 1e-4);
-    EXPECT_NEAR(south.longitude_deg, (node_longitude(3) + 17.3f) / 2, 1e-4);
+    EXPECT_NEAR(south.latitude_deg, (node_latitude(3, 89) + pole_south.latitude_deg) / 2, 1e-4);
 }
 
 TEST_F(CorrectedGeomagneticInterpolation, LongitudesAreFoldedOntoTheTable) {

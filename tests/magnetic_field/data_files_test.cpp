@@ -26,39 +26,98 @@ std::string contents(const std::string& path) {
     return text.str();
 }
 
-TEST(CorrectedGeomagneticDataFile, ShapeAndRanges) {
-    TextInput file = TextInput::open(data_folder + "cglalo.dat");
+// The tabulated epochs and the names of their tables.
+std::vector<int> table_epochs() {
+    std::vector<int> epochs;
+    for (int epoch = 1965; epoch <= 2025; epoch += 5) epochs.push_back(epoch);
+    return epochs;
+}
+std::string cgm_file(int epoch) { return data_folder + "cglalo_" + std::to_string(epoch) + ".dat"; }
+std::string dip_file(int epoch) { return data_folder + "diplats_" + std::to_string(epoch) + ".asc"; }
+
+CorrectedGeomagneticTable read_cgm_table(const std::string& path) {
+    TextInput file = TextInput::open(path);
     const CorrectedGeomagneticTable table = RDCGDB(file);
-    EXPECT_EQ(file.line_number(), 801);
-    EXPECT_TRUE(file.at_end());
-    for (std::size_t k = 0; k < table.size(); k += 2) {
-        EXPECT_LE(std::fabs(table[k]), 90.0f) << k;
-        EXPECT_GE(table[k + 1], 0.0f) << k;
-        EXPECT_LT(table[k + 1], 360.0f) << k;
-    }
-    // Neighbouring nodes 2 degrees of latitude apart never differ by more than a
-    // few degrees of corrected latitude: no jump across the dip equator.
-    for (int row = 1; row < cgm_rows; ++row)
-        for (int column = 0; column < cgm_columns; ++column) {
-            const std::size_t here = 2 * (column + cgm_columns * (row - 1));
-            const std::size_t below = here + 2 * cgm_columns;
-            EXPECT_LT(std::fabs(table[here] - table[below]), 4.0f) << "row " << row << " column " << column;
-        }
+    EXPECT_EQ(file.line_number(), 801) << path;
+    EXPECT_TRUE(file.at_end()) << path;
+    return table;
 }
 
-TEST(CorrectedGeomagneticDataFile, KnownStations) {
-    TextInput file = TextInput::open(data_folder + "cglalo.dat");
-    const CorrectedGeomagneticTable table = RDCGDB(file);
+// 37 groups of 37 dip latitudes: latitudes -90, -85, .., 90; longitudes -180, -170, .., 180.
+std::vector<std::vector<double>> read_dip_groups(const std::string& path) {
+    TextInput file = TextInput::open(path);
+    std::vector<std::vector<double>> groups;
+    for (int row = 0; row < 37; ++row) groups.push_back(read_reals(file, 37, "a group of 37 dip latitudes"));
+    EXPECT_TRUE(file.at_end()) << path;
+    return groups;
+}
+
+// Geographic latitude where a sequence of values at latitudes first, first + step,
+// ... changes sign, linearly between the two values around it; every such place.
+std::vector<double> zero_crossings(const std::vector<double>& values, double first, double step) {
+    std::vector<double> crossings;
+    for (std::size_t k = 1; k < values.size(); ++k)
+        if ((values[k - 1] > 0) != (values[k] > 0))
+            crossings.push_back(first + step * (static_cast<double>(k) - 1 + values[k - 1] / (values[k - 1] - values[k])));
+    return crossings;
+}
+
+TEST(CorrectedGeomagneticDataFile, ShapeAndRangesOfEveryEpoch) {
+    for (const int epoch : table_epochs()) {
+        const CorrectedGeomagneticTable table = read_cgm_table(cgm_file(epoch));
+        for (std::size_t k = 0; k < table.size(); k += 2) {
+            EXPECT_LE(std::fabs(table[k]), 90.0f) << epoch << " " << k;
+            EXPECT_GE(table[k + 1], 0.0f) << epoch << " " << k;
+            EXPECT_LT(table[k + 1], 360.0f) << epoch << " " << k;
+        }
+    }
+    // The latest epoch's tables are the plain ones.
+    EXPECT_TRUE(contents(data_folder + "cglalo.dat") == contents(cgm_file(2025)));
+    EXPECT_TRUE(contents(data_folder + "diplats.asc") == contents(dip_file(2025)));
+}
+
+TEST(CorrectedGeomagneticDataFile, LatitudeRunsThroughZeroOnTheDipEquatorOfItsEpoch) {
+    // From 50 N to 50 S every meridian's corrected latitude falls without a
+    // break and changes sign once, where the dip-latitude grid of the same epoch
+    // (at 300 km) has its dip equator. Next to the belt of the dip equator the
+    // corrected latitude rises like the square root of the field line's height
+    // there, up to about 8 degrees from one row to the next; never more than 10.
+    for (const int epoch : table_epochs()) {
+        const CorrectedGeomagneticTable table = read_cgm_table(cgm_file(epoch));
+        const std::vector<std::vector<double>> dip = read_dip_groups(dip_file(epoch));
+        for (int column = 0; column < cgm_columns; ++column) {
+            std::vector<double> meridian;
+            for (int row = 21; row <= 69; ++row) meridian.push_back(table[2 * (column + cgm_columns * (row - 1))]);
+            for (std::size_t k = 1; k < meridian.size(); ++k) {
+                EXPECT_LE(meridian[k], meridian[k - 1]) << epoch << " column " << column << " row " << k + 21;
+                EXPECT_LT(meridian[k - 1] - meridian[k], 10.0) << epoch << " column " << column << " row " << k + 21;
+            }
+            const std::vector<double> corrected_equator = zero_crossings(meridian, 48.0, -2.0);
+            const int longitude = 10 * column <= 180 ? 10 * column : 10 * column - 360;
+            std::vector<double> dip_meridian;
+            for (int row = 0; row < 37; ++row) dip_meridian.push_back(dip[row][(longitude + 180) / 10]);
+            const std::vector<double> dip_equator = zero_crossings(dip_meridian, -90.0, 5.0);
+            ASSERT_EQ(corrected_equator.size(), 1u) << epoch << " column " << column;
+            ASSERT_EQ(dip_equator.size(), 1u) << epoch << " column " << column;
+            EXPECT_NEAR(corrected_equator[0], dip_equator[0], 2.0) << epoch << " longitude " << longitude;
+        }
+    }
+}
+
+TEST(CorrectedGeomagneticDataFile, KnownStationsAt2000) {
+    // A standard implementation of corrected geomagnetic coordinates gives, at
+    // 2000.0: Tromso (66.5, 102.8), 60 N 270 E 70.2, 40 S 0 E -43.5.
+    const CorrectedGeomagneticTable table = read_cgm_table(cgm_file(2000));
     struct Case {
-        float latitude, longitude, low, high;
+        float latitude, longitude, corrected_latitude, corrected_longitude;
     };
-    // Published corrected geomagnetic latitudes: Tromso about 66.6, Boulder about
-    // 48.6-49; Jicamarca lies on the dip equator.
-    for (const Case c : {Case{69.7f, 18.9f, 65.0f, 68.0f}, Case{40.0f, 254.8f, 47.0f, 50.5f},
-                         Case{-12.0f, -77.0f, -2.0f, 2.0f}}) {
-        const float latitude = CGLAL1(c.latitude, c.longitude, table.data()).latitude_deg;
-        EXPECT_GE(latitude, c.low) << c.latitude << " " << c.longitude;
-        EXPECT_LE(latitude, c.high) << c.latitude << " " << c.longitude;
+    for (const Case c : {Case{69.66f, 18.94f, 66.5f, 102.8f}, Case{60.0f, 270.0f, 70.2f, NAN},
+                         Case{-40.0f, 0.0f, -43.5f, NAN}}) {
+        const CorrectedGeomagnetic corrected = CGLAL1(c.latitude, c.longitude, table.data());
+        EXPECT_NEAR(corrected.latitude_deg, c.corrected_latitude, 0.3) << c.latitude << " " << c.longitude;
+        if (!std::isnan(c.corrected_longitude)) {
+            EXPECT_NEAR(corrected.longitude_deg, c.corrected_longitude, 0.3) << c.latitude << " " << c.longitude;
+        }
     }
     // The polar caps join the table without a step.
     for (const float longitude : {0.0f, 90.0f, 200.0f}) {
@@ -68,26 +127,23 @@ TEST(CorrectedGeomagneticDataFile, KnownStations) {
     }
 }
 
-TEST(DipLatitudeDataFile, ShapeAndDipEquator) {
-    TextInput file = TextInput::open(data_folder + "diplats.asc");
-    std::vector<std::vector<double>> groups;
-    for (int row = 0; row < 37; ++row) groups.push_back(read_reals(file, 37, "a group of 37 dip latitudes"));
-    EXPECT_TRUE(file.at_end());
-    for (int row = 0; row < 37; ++row) {
-        EXPECT_EQ(groups[row].front(), groups[row].back()) << "longitudes -180 and 180, row " << row;
-        for (const double value : groups[row]) EXPECT_LE(std::fabs(value), 90.0);
-    }
-    for (const int pole : {0, 36})
-        for (const double value : groups[pole]) EXPECT_NEAR(value, groups[pole][0], 0.01);
-    // Every meridian crosses the dip equator once, within 20 degrees of the equator.
-    for (int column = 0; column < 37; ++column) {
-        int crossings = 0;
-        for (int row = 1; row < 37; ++row)
-            if ((groups[row][column] > 0) != (groups[row - 1][column] > 0)) {
-                ++crossings;
-                EXPECT_LE(std::fabs(-90.0 + 5.0 * row), 20.0) << "column " << column;
-            }
-        EXPECT_EQ(crossings, 1) << column;
+TEST(DipLatitudeDataFile, ShapeAndDipEquatorOfEveryEpoch) {
+    for (const int epoch : table_epochs()) {
+        const std::vector<std::vector<double>> groups = read_dip_groups(dip_file(epoch));
+        for (int row = 0; row < 37; ++row) {
+            EXPECT_EQ(groups[row].front(), groups[row].back()) << epoch << " longitudes -180 and 180, row " << row;
+            for (const double value : groups[row]) EXPECT_LE(std::fabs(value), 90.0);
+        }
+        for (const int pole : {0, 36})
+            for (const double value : groups[pole]) EXPECT_NEAR(value, groups[pole][0], 0.01) << epoch;
+        // Every meridian crosses the dip equator once, within 20 degrees of the equator.
+        for (int column = 0; column < 37; ++column) {
+            std::vector<double> meridian;
+            for (int row = 0; row < 37; ++row) meridian.push_back(groups[row][column]);
+            const std::vector<double> crossings = zero_crossings(meridian, -90.0, 5.0);
+            ASSERT_EQ(crossings.size(), 1u) << epoch << " column " << column;
+            EXPECT_LE(std::fabs(crossings[0]), 20.0) << epoch << " column " << column;
+        }
     }
 }
 
@@ -119,7 +175,8 @@ TEST(GeneratedTables, RebuildFromTheShippedCoefficientsIsByteForByte) {
     struct Case {
         std::string tool, epoch, file;
     };
-    for (const Case& c : {Case{"make_diplats", "2010.0", "diplats.asc"}, Case{"make_cglalo", "1935.0", "cglalo.dat"}}) {
+    for (const Case& c : {Case{"make_diplats", "2000.0", "diplats_2000.asc"},
+                          Case{"make_cglalo", "2000.0", "cglalo_2000.dat"}}) {
         const std::string output = (work / c.file).string();
         const std::string command =
             std::string(TAVO_TOOLS_BIN) + "/" + c.tool + " " + igrf + " " + c.epoch + " \"" + output + "\"";
