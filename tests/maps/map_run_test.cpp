@@ -1,6 +1,7 @@
 // Map runs of the staged program, checked by reading their files back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <regex>
@@ -278,6 +279,35 @@ TEST_F(SinglePointMapRun, TableOfThreeLinesAndASurfaceWithoutTriangles) {
     EXPECT_TRUE(balanced(parts[1]));
     EXPECT_EQ(block_after(parts[1], "    point [", "    ]").size(), 1u);
     EXPECT_EQ(count_containing(parts[1], "IndexedFaceSet"), 0);
+}
+
+TEST(MapRunEpoch, UsesTheGeomagneticTablesOfTheEpochNearestToTheMapDate) {
+    // Daytime TEC over the South Atlantic, where the dip equator moved most: the
+    // density model takes the dip latitudes of the map date's epoch, so two
+    // dates of one epoch give the same map and dates of two epochs do not.
+    struct Case {
+        const char* year;
+        const char* epoch_line;
+    };
+    const Case cases[] = {{"2001", "          geomagnetic tables of epoch 2000"},
+                          {"1998", "          geomagnetic tables of epoch 2000"},
+                          {"2020", "          geomagnetic tables of epoch 2020"}};
+    std::vector<std::string> tables;
+    for (const Case& c : cases) {
+        const std::string name = own_name(std::string("test_maps_epoch_") + c.year);
+        const fs::path project =
+            make_project(name, "#maps_coordinates\n2\n-20 0 0 10 0 0 3\n-50 0 0 10 0 0 3\n#maps_frequency\n"
+                               "1575.42\n#maps_flux_number\n180\n#date\nmonday 19 3 " +
+                                   std::string(c.year) + " 15 0 0\n");
+        const testing::ProgramRun run = run_program(name, "-d " + name);
+        ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+        const std::vector<std::string> history = read_lines(project / "history.txt");
+        EXPECT_NE(std::find(history.begin(), history.end(), c.epoch_line), history.end()) << c.year;
+        tables.push_back(read_file(project / "TEC map.txt"));
+        fs::remove_all(project);
+    }
+    EXPECT_EQ(tables[0], tables[1]);
+    EXPECT_NE(tables[0], tables[2]);
 }
 
 TEST(MapRunElsewhere, NeedsTheCoastlinesOfTheWorkingFolder) {

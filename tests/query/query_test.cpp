@@ -35,39 +35,56 @@ TEST(TavoQuery, FieldPrintsTheModelValues) {
     EXPECT_EQ(values[3], -999);
 }
 
-TEST(TavoQuery, CgmInterpolatesTheShippedTable) {
-    const testing::QueryRun run = run_query("cgm 69.7 18.9");
-    ASSERT_EQ(run.status, 0);
-    ASSERT_EQ(run.lines.size(), 2u);
-    EXPECT_EQ(run.lines[0], "# cgm_latitude cgm_longitude");
-    TextInput file = TextInput::open(stage + "/geophysical data/cglalo.dat");
-    const CorrectedGeomagneticTable table = RDCGDB(file);
-    const CorrectedGeomagnetic expected = CGLAL1(69.7f, 18.9f, table.data());
-    const std::vector<double> values = run.values();
-    ASSERT_EQ(values.size(), 2u);
-    EXPECT_NEAR(values[0], expected.latitude_deg, 1e-4);
-    EXPECT_NEAR(values[1], expected.longitude_deg, 1e-4);
+TEST(TavoQuery, CgmInterpolatesTheTableOfTheNearestEpoch) {
+    struct Case {
+        const char* year;  // "" for none
+        const char* table;
+    };
+    // Without a year the plain table (that of the latest epoch); with one the
+    // epoch nearest to it, the first and last epochs beyond them.
+    for (const Case c : {Case{"", "cglalo.dat"}, Case{" 2001.2", "cglalo_2000.dat"}, Case{" 2002.6", "cglalo_2005.dat"},
+                         Case{" 1950", "cglalo_1965.dat"}, Case{" 2031", "cglalo_2025.dat"}}) {
+        const testing::QueryRun run = run_query(std::string("cgm 69.7 18.9") + c.year);
+        ASSERT_EQ(run.status, 0) << c.year;
+        ASSERT_EQ(run.lines.size(), 2u);
+        EXPECT_EQ(run.lines[0], "# cgm_latitude cgm_longitude");
+        TextInput file = TextInput::open(stage + "/geophysical data/" + c.table);
+        const CorrectedGeomagneticTable table = RDCGDB(file);
+        const CorrectedGeomagnetic expected = CGLAL1(69.7f, 18.9f, table.data());
+        const std::vector<double> values = run.values();
+        ASSERT_EQ(values.size(), 2u);
+        EXPECT_NEAR(values[0], expected.latitude_deg, 1e-4) << c.year;
+        EXPECT_NEAR(values[1], expected.longitude_deg, 1e-4) << c.year;
+    }
+    // The epochs differ at Tromso by more than the print precision.
+    EXPECT_NE(run_query("cgm 69.7 18.9 1965").values(), run_query("cgm 69.7 18.9 2025").values());
 }
 
-TEST(TavoQuery, DipAtGridNodesIsTheDipLatitudeOfTheFieldModel) {
-    // The grid holds tan(psi) = tan(I) / 2 of the 2010.0 field at 300 km; at a node
-    // the interpolation returns the node. Modip is atan(I / sqrt(cos(latitude))).
+TEST(TavoQuery, DipAtGridNodesIsTheDipLatitudeOfTheFieldModelOfTheEpoch) {
+    // The grid of an epoch holds tan(psi) = tan(I) / 2 of that epoch's field at
+    // 300 km; at a node the interpolation returns the node. Modip is
+    // atan(I / sqrt(cos(latitude))). Without a year: the latest epoch.
     const IgrfCoefficientFile file = IgrfCoefficientFile::read_program_folder(stage + "/");
-    GeomagneticField field;
-    field.init_geomagnetic_field(file, 2010.0f);
     const double radians = std::acos(-1.0) / 180.0;
     struct Case {
         float latitude, longitude;
+        const char* year;
+        float epoch;
     };
-    for (const Case c : {Case{50, 10}, Case{-45, 150}, Case{5, 280}}) {
-        const testing::QueryRun run = run_query("dip " + std::to_string(c.latitude) + " " + std::to_string(c.longitude));
+    for (const Case c : {Case{50, 10, " 2001.2", 2000}, Case{-45, 150, " 2012.6", 2015}, Case{5, 280, "", 2025},
+                         Case{-10, 320, " 1967", 1965}, Case{-10, 320, " 2010", 2010}}) {
+        GeomagneticField field;
+        field.init_geomagnetic_field(file, c.epoch);
+        const testing::QueryRun run =
+            run_query("dip " + std::to_string(c.latitude) + " " + std::to_string(c.longitude) + c.year);
         ASSERT_EQ(run.status, 0) << c.latitude;
         ASSERT_EQ(run.lines.size(), 2u);
         EXPECT_EQ(run.lines[0], "# dip_latitude modip");
         const std::vector<double> values = run.values();
         ASSERT_EQ(values.size(), 2u);
-        const double inclination = field.geomagnetic_field(300, c.latitude, c.longitude, 2010).inclination_deg * radians;
-        EXPECT_NEAR(values[0], std::atan(std::tan(inclination) / 2) / radians, 2e-3) << c.latitude;
+        const double inclination =
+            field.geomagnetic_field(300, c.latitude, c.longitude, c.epoch).inclination_deg * radians;
+        EXPECT_NEAR(values[0], std::atan(std::tan(inclination) / 2) / radians, 2e-3) << c.latitude << c.year;
         const double dip = std::atan2(2 * std::sin(values[0] * radians), std::cos(values[0] * radians));
         EXPECT_NEAR(values[1], std::atan2(dip, std::sqrt(std::cos(c.latitude * radians))) / radians, 1e-3)
             << c.latitude;
@@ -75,8 +92,9 @@ TEST(TavoQuery, DipAtGridNodesIsTheDipLatitudeOfTheFieldModel) {
 }
 
 TEST(TavoQuery, BadArgumentsGiveStatusTwo) {
-    for (const char* arguments : {"", "bogus 1 2", "field 0 40 10", "field 0 40 10 2020 5", "cgm 40 x",
-                                  "cgm 95 10", "dip -91 0", "field 0 40 10 2035", "field 0 40 10 1850"}) {
+    for (const char* arguments : {"", "bogus 1 2", "field 0 40 10", "field 0 40 10 2020 5", "cgm 40 x", "cgm 95 10",
+                                  "dip -91 0", "cgm 40 10 2000 1", "dip 40 10 x", "field 0 40 10 2035",
+                                  "field 0 40 10 1850"}) {
         const testing::QueryRun run = run_query(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_TRUE(run.lines.empty()) << arguments;
