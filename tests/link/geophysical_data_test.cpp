@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/geophysical_data.h"
+#include "link/geophysical_data.h"
 #include "platform/text_file.h"
 
 namespace tavo {

@@ -1,1 +1,0 @@
-tavo_add_test(geophysical_data_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/geophysical_data_test.cpp LIBRARIES tavo_link_effects)
