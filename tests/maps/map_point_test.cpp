@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "link/geometry.h"
+#include "link/geophysical_data.h"
 #include "ionosphere/vertical_tec.h"
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
@@ -157,14 +158,15 @@ TEST_F(MapPointTest, FaradayRotationIsTheIntegralOfDensityTimesTheVerticalField)
     // sees B.ds = B_up ds: negative under a downward field (north of the dip
     // equator), positive under an upward one. The magnitudes were first
     // found with the field taken at the same latitudes and heights in its
-    // geodetic frame, some km away: within 3 %.
-    MapPointModels models(program_folder);
+    // geodetic frame, some km away: within 3 %; the density model takes the
+    // dip latitudes of 2015.0, the epoch a map of 2014 uses.
+    MapPointModels models(program_folder, dip_latitude_file_name(nearest_table_epoch(2014.2)));
     const MapConditions conditions{2014, 3, 180.0f, 2.0f, l1_hz, false, nullptr, fixed_text("", folder_text_width)};
     struct Case {
         float latitude, longitude;
         double magnitude_deg;
     };
-    for (const Case& c : {Case{30, -90, 3.85}, Case{0, 0, 2.26}, Case{-30, 0, 0.75}, Case{15, -30, 2.43}}) {
+    for (const Case& c : {Case{30, -90, 3.85}, Case{0, 0, 2.26}, Case{-30, 0, 0.72}, Case{15, -30, 2.43}}) {
         models.field.init_geomagnetic_field(models.field_coefficients, 2014.0f);
         double integral = 0;
         for (double h = 0.125; h < 600.0; h += 0.25) {
