@@ -7,6 +7,7 @@
 
 #include "bindings/bindings.h"
 #include "bindings/vectorised.h"
+#include "link/geophysical_data.h"
 #include "link/link_effects.h"
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
@@ -88,8 +89,8 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
                      ContiguousArray altitude_km, ContiguousArray elevation_deg, ContiguousArray azimuth_deg,
                      std::optional<ContiguousArray> velocity_m_s, ContiguousIntArray year, ContiguousIntArray month, ContiguousArray ut_hours,
                      ContiguousArray frequency_hz, ContiguousArray flux, const LinkBudget& budget,
-                     std::optional<py::dict> receiver_fields, bool keep_path, const std::string& data_folder,
-                     std::optional<int> threads) {
+                     std::optional<py::dict> receiver_fields, bool keep_path, const std::array<int, 3>& table_date,
+                     const std::string& data_folder, std::optional<int> threads) {
     const py::ssize_t count = ut_hours.size();
     if (velocity_m_s && velocity_m_s->size() != 3 * count)
         throw std::invalid_argument("the transmitter velocity must hold 3 components (m/s) per link");
@@ -97,12 +98,10 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
     const StationFrame station = station_frame(station_latitude_deg, station_longitude_deg, station_altitude_km);
     const IgrfCoefficientFile coefficients = IgrfCoefficientFile::read_program_folder(folder);
     std::optional<Receiver> receiver;
-    std::optional<CorrectedGeomagneticTable> corrected_geomagnetic;
-    if (receiver_fields) {
-        receiver = receiver_from(*receiver_fields);
-        TextInput file = TextInput::open(folder + "geophysical data/cglalo.dat");
-        corrected_geomagnetic = RDCGDB(file);
-    }
+    // The geomagnetic tables of the epoch nearest to the date (year, month, day), as a run takes them.
+    const GeophysicalData geophysical_data = read_geophysical_data(
+        folder, nearest_table_epoch(decimal_year(table_date[0], table_date[1], table_date[2])));
+    if (receiver_fields) receiver = receiver_from(*receiver_fields);
     std::vector<TracedLink> links(static_cast<std::size_t>(count));
     {
         py::gil_scoped_release release;
@@ -110,7 +109,8 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
             static_cast<int>(count), thread_count(threads),
             [&] {
                 const int first_year = count > 0 ? element(year, 0) : 0;
-                return LinkThread{LinkWorker(folder, coefficients, first_year), first_year};
+                return LinkThread{LinkWorker(folder, coefficients, first_year, geophysical_data.dip_latitude_file),
+                                  first_year};
             },
             [&](int index, LinkThread& thread) {
                 const py::ssize_t k = index;
@@ -148,7 +148,7 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
                 setup.budget = budget;
                 if (receiver) {
                     setup.receiver = &*receiver;
-                    setup.corrected_geomagnetic = &*corrected_geomagnetic;
+                    setup.corrected_geomagnetic = &geophysical_data.corrected_geomagnetic;
                     setup.project_folder = std::string(folder_text_width, ' ');
                 }
                 link.effects = link_effects(link.geometry, setup, worker);
@@ -213,7 +213,7 @@ void add_link(py::module_& module) {
                "station_altitude_km"_a, "mask_angle_deg"_a, "placement_kind"_a, "latitude_deg"_a,
                "longitude_deg"_a, "altitude_km"_a, "elevation_deg"_a, "azimuth_deg"_a, "velocity_m_s"_a, "year"_a,
                "month"_a, "ut_hours"_a, "frequency_hz"_a, "flux"_a, "budget"_a, "receiver"_a, "keep_path"_a,
-               "data_folder"_a, "threads"_a);
+               "table_date"_a, "data_folder"_a, "threads"_a);
     module.attr("transmitter_position_given") = transmitter_position_given;
     module.attr("transmitter_direction_given") = transmitter_direction_given;
 }

@@ -5,6 +5,7 @@
 #include "bindings/bindings.h"
 #include "bindings/vectorised.h"
 #include "link/geometry.h"
+#include "link/geophysical_data.h"
 #include "maps/map_point.h"
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
@@ -13,15 +14,17 @@ namespace tavo::bindings {
 
 namespace {
 
-py::dict map_points(ContiguousArray latitudes_deg, ContiguousArray longitudes_deg, int year, int month, float ut_hours,
+py::dict map_points(ContiguousArray latitudes_deg, ContiguousArray longitudes_deg, int year, int month,
+                    int day_of_month, float ut_hours,
                     float flux, float frequency_hz, bool scintillations, const std::string& data_folder,
                     std::optional<int> threads) {
     const std::string folder = folder_text(data_folder);
-    TextInput file = TextInput::open(folder + "geophysical data/cglalo.dat");
-    const CorrectedGeomagneticTable corrected_geomagnetic = RDCGDB(file);
+    // The geomagnetic tables of the epoch nearest to the map date, as a map run takes them.
+    const GeophysicalData geophysical_data =
+        read_geophysical_data(folder, nearest_table_epoch(decimal_year(year, month, day_of_month)));
     const MapConditions conditions{year,         month,          flux,
                                    ut_hours,     frequency_hz,   scintillations,
-                                   &corrected_geomagnetic, std::string(folder_text_width, ' ')};
+                                   &geophysical_data.corrected_geomagnetic, std::string(folder_text_width, ' ')};
     const py::ssize_t rows = latitudes_deg.size(), columns = longitudes_deg.size();
     // Longitude fastest, as the map run numbers its points.
     std::vector<MapPointPlace> places;
@@ -38,7 +41,7 @@ py::dict map_points(ContiguousArray latitudes_deg, ContiguousArray longitudes_de
     {
         py::gil_scoped_release release;
         parallel_for<MapPointModels>(
-            static_cast<int>(places.size()), thread_count(threads), [&] { return MapPointModels(folder); },
+            static_cast<int>(places.size()), thread_count(threads), [&] { return MapPointModels(folder, geophysical_data.dip_latitude_file); },
             [&](int k, MapPointModels& models) {
                 const std::size_t entry = static_cast<std::size_t>(k);
                 results[entry] = compute_map_point(places[entry], conditions, models);
@@ -71,7 +74,7 @@ py::dict map_points(ContiguousArray latitudes_deg, ContiguousArray longitudes_de
 
 void add_map(py::module_& module) {
     using namespace pybind11::literals;
-    module.def("map_points", &map_points, "latitudes_deg"_a, "longitudes_deg"_a, "year"_a, "month"_a, "ut_hours"_a,
+    module.def("map_points", &map_points, "latitudes_deg"_a, "longitudes_deg"_a, "year"_a, "month"_a, "day_of_month"_a, "ut_hours"_a,
                "flux"_a, "frequency_hz"_a, "scintillations"_a, "data_folder"_a, "threads"_a);
 }
 

@@ -235,6 +235,12 @@ def _calendar(time):
     return year, month, ut_hours
 
 
+def _day_of_month(time):
+    """Day of the month (1 .. 31) of times."""
+    t = _utc_datetime64(time)
+    return (t.astype("datetime64[D]") - t.astype("datetime64[M]")).astype(np.int64) + 1
+
+
 def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz, flux, scintillation=False,
                receiver: Receiver | None = None, transmitted_power_w=100.0, atmospheric_losses_db=0.5,
                transmitter_gain_pattern=True, galileo=False, path=False,
@@ -246,7 +252,9 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
     (datetime, numpy.datetime64, pandas Timestamp or ISO text; a naive one is
     UTC), or an array of them; frequency_hz: the carrier (Hz); flux: solar
     flux F10.7. The year, month and universal time of `time` are those of the
-    model and of the geomagnetic field (of the whole year, as in a run).
+    model and of the geomagnetic field (of the whole year, as in a run); the
+    corrected geomagnetic coordinates and dip latitudes are the tables of the
+    five-year epoch nearest to the first time, as a run takes those of its date.
     Arrays of times, transmitter coordinates, frequencies and fluxes
     broadcast together: one link per element, traced on `threads` threads.
 
@@ -285,10 +293,13 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
         velocity = np.ascontiguousarray(np.broadcast_to(velocity, shape + (3,))).reshape(-1, 3)
     budget = _tavo.LinkBudget(transmitted_power_w, atmospheric_losses_db, transmitter_gain_pattern, galileo)
     receiver_fields = dataclasses.asdict(receiver or Receiver()) if scintillation else None
+    first = np.ravel(_utc_datetime64(time))[0]
+    first_year, first_month, _ = _calendar(first)
+    table_date = (int(first_year), int(first_month), int(_day_of_month(first)))
     result = _tavo.trace_links(
         station.latitude_deg, station.longitude_deg, station.altitude_km, station.mask_angle_deg, kind,
         flat[5], flat[6], flat[7], flat[8], flat[9], velocity, flat[0].astype(np.int32), flat[1].astype(np.int32),
-        flat[2], flat[3], flat[4], budget, receiver_fields, path, _folder(data_folder), threads)
+        flat[2], flat[3], flat[4], budget, receiver_fields, path, table_date, _folder(data_folder), threads)
     paths = result.pop("path", None)
     record = Record()
     for name, values in result.items():
@@ -315,7 +326,9 @@ def tec_map(lat, lon, date, ut, flux, frequency_hz, scintillation=False, *, as_x
     lat, lon: the grid's latitudes and longitudes (degrees; 1-D); date: the
     day (date or datetime; its year and month are those of the model and the
     field); ut: universal time (hours); flux: F10.7; frequency_hz: the carrier
-    (Hz); scintillation: also S4 and sigma-phi.
+    (Hz); scintillation: also S4 and sigma-phi. The corrected geomagnetic
+    coordinates and dip latitudes are the tables of the five-year epoch nearest
+    to the date, as in a map run.
 
     Returns arrays of shape (len(lat), len(lon)): tec_tecu, faraday_rotation_deg,
     local_time_h, and with scintillation s4, sigma_phi_rad (rad) and
@@ -323,9 +336,10 @@ def tec_map(lat, lon, date, ut, flux, frequency_hz, scintillation=False, *, as_x
     importable and as_xarray is not False, as a Record of arrays otherwise.
     """
     year, month, _ = _calendar(np.datetime64(date, "ns"))
+    day = _day_of_month(np.datetime64(date, "ns"))
     latitudes = np.ascontiguousarray(np.atleast_1d(lat), dtype=float)
     longitudes = np.ascontiguousarray(np.atleast_1d(lon), dtype=float)
-    arrays = _tavo.map_points(latitudes, longitudes, int(year), int(month), float(ut), float(flux),
+    arrays = _tavo.map_points(latitudes, longitudes, int(year), int(month), int(day), float(ut), float(flux),
                               float(frequency_hz), bool(scintillation), _folder(data_folder), threads)
     if as_xarray is False:
         return Record(arrays, latitude=latitudes, longitude=longitudes)
