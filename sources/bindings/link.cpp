@@ -109,7 +109,8 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
             static_cast<int>(count), thread_count(threads),
             [&] {
                 const int first_year = count > 0 ? element(year, 0) : 0;
-                return LinkThread{LinkWorker(folder, coefficients, first_year, geophysical_data.dip_latitude_file),
+                return LinkThread{LinkWorker(folder, coefficients, first_year, default_recent_profiles,
+                                             geophysical_data.dip_latitude_file),
                                   first_year};
             },
             [&](int index, LinkThread& thread) {

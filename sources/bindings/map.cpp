@@ -41,7 +41,8 @@ py::dict map_points(ContiguousArray latitudes_deg, ContiguousArray longitudes_de
     {
         py::gil_scoped_release release;
         parallel_for<MapPointModels>(
-            static_cast<int>(places.size()), thread_count(threads), [&] { return MapPointModels(folder, geophysical_data.dip_latitude_file); },
+            static_cast<int>(places.size()), thread_count(threads),
+            [&] { return MapPointModels(folder, default_recent_profiles, geophysical_data.dip_latitude_file); },
             [&](int k, MapPointModels& models) {
                 const std::size_t entry = static_cast<std::size_t>(k);
                 results[entry] = compute_map_point(places[entry], conditions, models);
