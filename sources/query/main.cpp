@@ -76,7 +76,8 @@ void print_usage(std::ostream& out) {
         out << '\n';
     }
     out << "Ranges: HEIGHT_KM and ALT_KM 0 .. 20000, LAT -90 .. 90, LON -360 .. 360, MONTH 1 .. 12 (whole),\n"
-           "FLUX 65 .. 193, R12 0 .. 150.1, UT 0 .. 24, WEEK_SECONDS 0 .. 604800; every number finite.\n";
+           "FLUX 65 .. 193, R12 0 .. 150.1, UT 0 .. 24, WEEK_SECONDS 0 .. 604800, YEAR 1 .. 9999; every number\n"
+           "finite. An argument in [ ] may be left out: cgm and dip then take the tables of the latest epoch.\n";
 }
 
 // The first argument outside its range, named with its value and range.
