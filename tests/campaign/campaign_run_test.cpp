@@ -20,11 +20,11 @@ using testing::run_program;
 
 const fs::path repository = TAVO_SOURCE_DIR;
 
-// The CPU times of the run log are the only values that differ between two
-// runs of one project.
+// The CPU times of the run log ("0.82 s  (100.00%)", "1 mn,  6.29 s  (100.00%)")
+// are the only values that differ between two runs of one project.
+const std::regex cpu_time_pattern(R"([0-9hmn,. ]+ s +\( *[0-9.]+%\))");
 std::string without_cpu_times(const std::string& text) {
-    static const std::regex cpu_time(R"([0-9.]+ s +\( *[0-9.]+%\))");
-    return std::regex_replace(text, cpu_time, "CPU");
+    return std::regex_replace(text, cpu_time_pattern, "CPU");
 }
 
 // Every file under `folder`, by its path relative to it; the folder's own
