@@ -103,11 +103,14 @@ def main():
         core_seconds = seconds * cores / (MAPS * POINTS)
         print(f"{processes:>9} {cores:>5} {seconds:>9.1f} {speed_up:>9.2f} {speed_up / processes:>10.2f} "
               f"{core_seconds:>12.5f}")
-    widest = max(times)
-    per_point = times[widest] * widest * THREADS / (MAPS * POINTS)
-    year_hours = YEAR_MAPS * YEAR_POINTS * per_point / (NODES * CORES) / 3600
-    print(f"hourly 1-degree TEC maps of a year ({YEAR_MAPS} x {YEAR_POINTS} points) on {NODES} nodes of {CORES} cores "
-          f"at {per_point:.5f} core-s per point ({widest} processes here): about {year_hours:.1f} hours")
+    # The year from the cost of a point: the cost on one process (the scaling of independent runs
+    # on the nodes taken as perfect) and the cost on the most processes here (its losses kept).
+    for processes in (min(times), max(times)):
+        per_point = times[processes] * processes * THREADS / (MAPS * POINTS)
+        year_hours = YEAR_MAPS * YEAR_POINTS * per_point / (NODES * CORES) / 3600
+        print(f"hourly 1-degree TEC maps of a year ({YEAR_MAPS} x {YEAR_POINTS} points) on {NODES} nodes of "
+              f"{CORES} cores at {per_point:.5f} core-s per point ({processes} processes here): "
+              f"about {year_hours:.1f} hours")
     shutil.rmtree(work)
 
 

@@ -83,15 +83,18 @@ public:
           files_(files),
           console_(console),
           cpu_instants_(cpu_instants),
+          group_(context.group ? *context.group : ProcessGroup()),
           field_coefficients_(IgrfCoefficientFile::read_program_folder(context.program_folder)),
           plots_(plot_gap_hours(scenario)) {}
 
     LinksRunEnd run() {
-        files_.link_results.emplace(LinkResultsTable::create(
-            std::string(trimmed(context_.project_folder)) + "results.csv",
-            {scenario_.constellation_run, scenario_.scintillations}));
+        if (group_.leader())
+            files_.link_results.emplace(LinkResultsTable::create(
+                std::string(trimmed(context_.project_folder)) + "results.csv",
+                {scenario_.constellation_run, scenario_.scintillations}));
         for (int station = 1; station <= scenario_.station_count && !end_.interrupting_signal; ++station)
             run_station(station);
+        if (!group_.leader()) return end_;
         if (scenario_.constellation_run) write_history_almanac_table(constellation_, satellites_, files_.history);
         SummaryRun summary{scenario_.constellation_run, scenario_.trajectory_run, {}};
         for (const TrackedSatellite& satellite : satellites_.satellites()) summary.prns.push_back(satellite.prn);
@@ -156,13 +159,16 @@ private:
         }
         end_.step_count = std::max(1, s.time_step_count);
         next_step_ = {};
-        ProgressLine progress("time steps", end_.step_count);
+        ProgressLine progress("time steps", end_.step_count, group_.job_leader());
         while (next_step_.step <= end_.step_count) {
             const Block block = plan_block();
-            write_block(station, block, compute_effects(block));
-            flush_results();
-            progress.update(end_.steps_done);
-            if (context_.interruption) end_.interrupting_signal = context_.interruption->requested();
+            const std::vector<LinkEffects> effects = compute_effects(block);
+            if (group_.leader()) {
+                write_block(station, block, effects);
+                flush_results();
+                progress.update(end_.steps_done);
+            }
+            end_.interrupting_signal = agreed_interruption();
             if (end_.interrupting_signal) return;
         }
     }
@@ -290,25 +296,39 @@ private:
         return difference_rate(position_m(after), position_m(before), seconds);
     }
 
-    // The effects of the visible links of a block, in order; the worker of
-    // each thread is kept from block to block.
+    // The signal that stops the run, as its leader received it: every
+    // process of the group stops at the same block.
+    std::optional<int> agreed_interruption() const {
+        std::optional<int> signal;
+        if (context_.interruption) signal = context_.interruption->requested();
+        if (group_.size() == 1) return signal;
+        const std::string agreed = group_.broadcast(signal ? std::to_string(*signal) : "");
+        return agreed.empty() ? std::nullopt : std::optional<int>(std::stoi(agreed));
+    }
+
+    // The effects of the visible links of a block, in order, on the leader
+    // (each process traces its share); the worker of each thread is kept
+    // from block to block.
     std::vector<LinkEffects> compute_effects(const Block& block) {
         std::vector<const PlannedLink*> visible;
         for (const StepPiece& piece : block)
             for (const PlannedLink& link : piece.links)
                 if (link.geometry.visible) visible.push_back(&link);
-        std::vector<LinkEffects> effects(visible.size());
+        const IndexRange share = group_.share(static_cast<int>(visible.size()));
+        std::vector<LinkEffects> effects(static_cast<std::size_t>(share.size()));
         const int year = scenario_.year;
         parallel_for<LinkWorker>(
-            workers_, static_cast<int>(visible.size()), context_.threads,
+            workers_, share.size(), context_.threads,
             [&] {
                 return LinkWorker(context_.program_folder, field_coefficients_, year, context_.recent_profiles,
                                   context_.geophysical_data->dip_latitude_file);
             },
             [&](int index, LinkWorker& worker) {
-                effects[static_cast<std::size_t>(index)] = effects_of(*visible[static_cast<std::size_t>(index)], worker);
+                effects[static_cast<std::size_t>(index)] =
+                    effects_of(*visible[static_cast<std::size_t>(share.begin + index)], worker);
             });
-        return effects;
+        if (group_.size() == 1) return effects;
+        return gather_in_rank_order(group_, effects);
     }
 
     LinkEffects effects_of(const PlannedLink& link, LinkWorker& worker) const {
@@ -463,6 +483,7 @@ private:
     RunFiles& files_;
     TextOutput& console_;
     CpuInstants& cpu_instants_;
+    const ProcessGroup group_;
     const IgrfCoefficientFile field_coefficients_;
 
     StationFrame station_;

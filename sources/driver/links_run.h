@@ -9,6 +9,7 @@
 #include "driver/run_log.h"
 #include "ionosphere/electron_density_model.h"
 #include "link/geophysical_data.h"
+#include "platform/distributed.h"
 #include "platform/interruption.h"
 #include "scenario/scenario.h"
 
@@ -22,6 +23,7 @@ struct LinksRunContext {
     bool quiet = false;  // no console block per link
     int recent_profiles = default_recent_profiles;  // kept by each thread's density model
     const Interruption* interruption = nullptr;  // asks the run to stop, when given
+    const ProcessGroup* group = nullptr;  // the processes that share the links; this one alone when null
 };
 
 // How far a links run went.
@@ -35,7 +37,9 @@ struct LinksRunEnd {
 // Runs every station, time step and link of the scenario, block by block,
 // then writes the history almanac table, the results summary and the plots
 // of what was done. An interruption stops it at the end of a block. Records
-// CPU instant 2 at every frequency pass and instant 4 at the end.
+// CPU instant 2 at every frequency pass and instant 4 at the end. The
+// processes of the group trace a share of each block's links each; the
+// leader gathers them and writes every file, the others only compute.
 LinksRunEnd run_links(const Scenario& scenario, LinkLists& links, const LinksRunContext& context, RunFiles& files,
                TextOutput& console, CpuInstants& cpu_instants);
 

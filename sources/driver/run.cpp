@@ -226,14 +226,12 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
         return 0;
     }
 
-    // The leader traces the links of a run alone; the other processes of its group stop here.
-    if (!group.leader()) return 0;
     LinksRunEnd end;
     try {
         const Interruption interruption;
         end = run_links(scenario, links,
                         {program_folder, project_folder, &geophysical_data, settings.threads, settings.quiet,
-                         settings.recent_profiles, &interruption},
+                         settings.recent_profiles, &interruption, &group},
                         files, console, cpu_instants);
     } catch (const RayPathOverflow& overflow) {
         // The run stops with what it has written; the history file says why.

@@ -219,6 +219,26 @@ TEST_F(CampaignRunTest, AMapRunUnderMpirunWritesTheFilesOfOneProcess) {
     fs::remove_all(folder);
 }
 
+// A GPS links run with scintillations on three processes of two threads:
+// the files and the console of one process.
+TEST_F(CampaignRunTest, ALinksRunUnderMpirunWritesTheFilesOfOneProcess) {
+    const std::string project = "mpi_links_" + std::to_string(getpid());
+    std::string data = read_file(repository / "scenarios/gps/data.txt") + "\n#scintillations\n";
+    data.replace(data.find("../scenarios/gps/almanac.txt"), std::string("../scenarios/gps/almanac.txt").size(),
+                 "almanac.txt");
+    const fs::path folder = testing::make_project(project, data, {"scenarios/gps/almanac.txt"});
+    const testing::ProgramRun alone = run_program("mpi_links_alone", "-d " + project + " --threads 2");
+    ASSERT_EQ(alone.exit_status, 0) << alone.standard_error;
+    fs::rename(folder, folder_ / "alone");
+    testing::make_project(project, data, {"scenarios/gps/almanac.txt"});
+    const testing::ProgramRun shared = run_program("mpi_links_shared", "-d " + project + " --threads 2", "",
+                                                   TAVO_TEST_STAGE_BIN, mpirun(3) + "./tavo");
+    ASSERT_EQ(shared.exit_status, 0) << shared.standard_error;
+    EXPECT_EQ(without_cpu_times(shared.standard_output), without_cpu_times(alone.standard_output));
+    expect_same_files(folder_ / "alone", folder);
+    fs::remove_all(folder);
+}
+
 // Four runs on three processes (one run each per round) and two runs on three
 // processes (a run shared by two of them): the files and the index of one process.
 TEST_F(CampaignRunTest, ACampaignUnderMpirunWritesTheFilesOfOneProcess) {
