@@ -33,14 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ostringstream console_text, history_text;
     TextOutput console(console_text), history(history_text);
     try {
-        const ScenarioPrescan prescan = prescan_scenario(folder, console);
-        Scenario scenario;
-        scenario.link_capacity = prescan.link_capacity;
-        scenario.trajectory_run = prescan.trajectory_run;
-        if (prescan.trajectory_run) scenario.time_step_count = prescan.time_step_count;
-        LinkLists links(scenario.link_capacity);
-        read_scenario(folder, scenario, links, console, history);
-        fuzzing::check_scenario(scenario, links);
+        const ProjectScenario project = read_project_scenario(folder, console, history);
+        fuzzing::check_scenario(project.scenario, project.links);
     } catch (const InputError&) {
         // A clear refusal is the expected answer to a broken file.
     }

@@ -36,19 +36,13 @@ struct RunScenario {
 // the history file; a scenario that lacks what a run needs stops here.
 RunScenario read_scenario_file(const std::string& project_folder, TextOutput& console, TextOutput& history,
                                TextOutput& warnings) {
-    RunScenario run;
-    const ScenarioPrescan prescan = prescan_scenario(project_folder, console);
-    run.scenario.link_capacity = prescan.link_capacity;
-    run.scenario.trajectory_run = prescan.trajectory_run;
-    if (prescan.trajectory_run) run.scenario.time_step_count = prescan.time_step_count;
-    run.links = LinkLists(run.scenario.link_capacity);
-    const ScenarioNotes notes = read_scenario(project_folder, run.scenario, run.links, console, history);
-    for (const std::string& warning : notes.warnings) {
+    ProjectScenario project = read_project_scenario(project_folder, console, history);
+    for (const std::string& warning : project.notes.warnings) {
         warnings.write_line("tavo: warning: " + warning);
         history.write_line(free_format_line({"warning:", warning}));
     }
-    if (!notes.missing.empty()) throw InputError(notes.missing.front());
-    return run;
+    if (!project.notes.missing.empty()) throw InputError(project.notes.missing.front());
+    return {std::move(project.scenario), std::move(project.links)};
 }
 
 // The console dialogue writes data.txt and gives the scenario; a trajectory

@@ -186,6 +186,15 @@ struct ScenarioNotes {
 ScenarioNotes read_scenario(std::string_view project_folder, Scenario& scenario, LinkLists& links, TextOutput& console,
                    TextOutput& history);
 
+// A project's data.txt read in both passes, as a run reads it: the pre-scan
+// sizes the per-link lists, then the full reader fills the scenario and them.
+struct ProjectScenario {
+    Scenario scenario;
+    LinkLists links;
+    ScenarioNotes notes;
+};
+ProjectScenario read_project_scenario(std::string_view project_folder, TextOutput& console, TextOutput& history);
+
 // Refuses, before any ray is traced, a scenario of links or maps whose
 // carrier is 0 Hz (no frequency keyword, or a band the reader does not know):
 // the wave number would be 0. A Glonass run with the L1 or L2 band takes its

@@ -636,6 +636,17 @@ ScenarioNotes read_scenario(std::string_view project_folder, Scenario& scenario,
     return notes;
 }
 
+ProjectScenario read_project_scenario(std::string_view project_folder, TextOutput& console, TextOutput& history) {
+    ProjectScenario project;
+    const ScenarioPrescan prescan = prescan_scenario(project_folder, console);
+    project.scenario.link_capacity = prescan.link_capacity;
+    project.scenario.trajectory_run = prescan.trajectory_run;
+    if (prescan.trajectory_run) project.scenario.time_step_count = prescan.time_step_count;
+    project.links = LinkLists(project.scenario.link_capacity);
+    project.notes = read_scenario(project_folder, project.scenario, project.links, console, history);
+    return project;
+}
+
 void require_carrier_frequency(const Scenario& scenario, std::string_view source) {
     const bool glonass_band = scenario.use_glonass && (scenario.glonass_l1 || scenario.glonass_l2);
     const bool rays_traced = scenario.maps_run || scenario.constellation_run || scenario.link_count > 0;

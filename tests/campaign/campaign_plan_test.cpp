@@ -39,12 +39,7 @@ protected:
         write("read_back/data.txt", text);
         std::ostringstream console_text, history_text;
         TextOutput console(console_text), history(history_text);
-        Scenario scenario;
-        const ScenarioPrescan prescan = prescan_scenario(project, console);
-        scenario.link_capacity = prescan.link_capacity;
-        LinkLists links(scenario.link_capacity);
-        read_scenario(project, scenario, links, console, history);
-        return scenario;
+        return read_project_scenario(project, console, history).scenario;
     }
 
     std::string error_of(const std::string& data, const std::string& sweeps) {

@@ -83,14 +83,7 @@ protected:
         std::ostringstream console_text;
         TextOutput console(console_text);
         TextOutput history(read_back_history_);
-        Scenario scenario;
-        const ScenarioPrescan prescan = prescan_scenario(project(), console);
-        scenario.link_capacity = prescan.link_capacity;
-        scenario.trajectory_run = prescan.trajectory_run;
-        if (prescan.trajectory_run) scenario.time_step_count = prescan.time_step_count;
-        LinkLists lists(scenario.link_capacity);
-        read_scenario(project(), scenario, lists, console, history);
-        return scenario;
+        return read_project_scenario(project(), console, history).scenario;
     }
 
     fs::path folder_;

@@ -34,14 +34,9 @@ protected:
         write("data.txt", data);
         TextOutput console(console_text_);
         TextOutput history(history_text_);
-        Scenario scenario;
-        const ScenarioPrescan prescan = prescan_scenario(project(), console);
-        scenario.link_capacity = prescan.link_capacity;
-        scenario.trajectory_run = prescan.trajectory_run;
-        if (prescan.trajectory_run) scenario.time_step_count = prescan.time_step_count;
-        links_ = LinkLists(scenario.link_capacity);
-        read_scenario(project(), scenario, links_, console, history);
-        return scenario;
+        ProjectScenario read = read_project_scenario(project(), console, history);
+        links_ = std::move(read.links);
+        return read.scenario;
     }
 
     fs::path folder_;
