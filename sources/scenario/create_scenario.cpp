@@ -107,6 +107,24 @@ const Layout map_frequency_block{R"~(/,/,"#maps_frequency",/,F9.3)~"};
 const Layout map_flux_block{R"~(/,/,"#maps_flux_number",/,F6.2)~"};
 const Layout map_date_block{R"~(/,/,"#date",/,A9,6(I4,2X))~"};
 
+// The fields of those records that hold a real number.
+const Layout recorded_real{"E14.6"};
+const Layout recorded_power{"F7.2"};
+const Layout recorded_mask{"F4.1"};
+const Layout recorded_flux{"F6.2"};
+
+// A number as data.txt holds it: written with its field and read back as a run
+// of the file reads it, so that the dialogue's own run uses the values of
+// data.txt and not the more precise ones typed (a chip length of 293.0523 is
+// written 0.293052E+03).
+double as_recorded(const Layout& field, double value) {
+    const std::string text = field.format({value}).front();
+    const std::size_t start = text.find_first_not_of(' ');
+    double recorded = value;
+    return start != std::string::npos && parse_real(trimmed(text.substr(start)), recorded) ? recorded : value;
+}
+float as_recorded_single(const Layout& field, float value) { return static_cast<float>(as_recorded(field, value)); }
+
 // ---- The console -----------------------------------------------------------
 
 // Prompts out, answers in. Every answer is one line; a group of numbers may
@@ -415,10 +433,12 @@ void apply_transmitter(const TransmitterSection& section, CreatedScenario& creat
     }
     s.glonass_l1 = section.glonass_l1;
     s.glonass_l2 = section.glonass_l2;
-    s.frequency_hz = section.frequency_hz;
+    s.frequency_hz = section.band_name == "Other"
+                         ? as_recorded_single(recorded_real, section.frequency_hz / 1e6f) * 1e6f
+                         : section.frequency_hz;
     s.frequency_step_hz = 0;
-    s.transmitted_power_db = 10.0f * std::log10(section.power_w);
-    s.atmospheric_losses_db = section.atmospheric_losses_db;
+    s.transmitted_power_db = 10.0f * std::log10(as_recorded_single(recorded_power, section.power_w));
+    s.atmospheric_losses_db = as_recorded_single(recorded_power, section.atmospheric_losses_db);
 }
 
 // ---- Second section: the receiver -----------------------------------------
@@ -532,8 +552,12 @@ void apply_receiver(const ReceiverSection& section, Scenario& s) {
     s.station_name = section.station_name;
     s.station_latitude = section.latitude_deg();
     s.station_longitude = section.longitude_deg();
-    s.station_altitude_km = section.altitude_m / 1000.0f;
+    s.station_altitude_km = static_cast<float>(as_recorded(recorded_real, section.altitude_m) / 1000.0);
     s.receiver = section.receiver;
+    for (const ReceiverQuestion& question : receiver_questions) {
+        float& value = s.receiver.*question.field;
+        value = as_recorded_single(question.field == &Receiver::mask_angle ? recorded_mask : recorded_real, value);
+    }
 }
 
 // ---- Third section: the simulation ----------------------------------------
@@ -648,7 +672,7 @@ void record_simulation(const SimulationSection& section, TextOutput& data_file) 
 }
 
 void apply_simulation(const SimulationSection& section, Scenario& s) {
-    s.flux = section.flux;
+    s.flux = as_recorded_single(recorded_flux, section.flux);
     s.day_of_month = section.start.values[0];
     s.month = section.start.values[1];
     s.year = section.start.values[2];
@@ -767,7 +791,7 @@ void apply_maps(const MapsSection& section, Scenario& s) {
     s.station_count = 1;
     s.link_count = section.point_count();
     s.scintillations = section.all_maps();
-    s.flux = section.flux;
+    s.flux = as_recorded_single(recorded_flux, section.flux);
     s.day_of_month = section.date[0];
     s.month = section.date[1];
     s.year = section.date[2];

@@ -232,6 +232,15 @@ TEST(LinksRun, NewProjectFromTheDialogueRunsAtOnce) {
     for (const auto& entry : fs::directory_iterator(project))
         if (entry.path().filename().string().ends_with("_mean_effects.txt")) ++track_files;
     EXPECT_GT(track_files, 3);
+    // The dialogue's run uses the values as data.txt holds them (the chip length
+    // typed 293.0523 is written 0.293052E+03): a later run of the file gives the
+    // same files, the history's echo of the receiver included.
+    const std::map<std::string, std::string> created = results_without_timing(project);
+    const testing::ProgramRun again = run_program("links_new_again", "-d test_links_new");
+    ASSERT_EQ(again.exit_status, 0) << again.standard_error;
+    const std::map<std::string, std::string> reread = results_without_timing(project);
+    ASSERT_EQ(reread.size(), created.size());
+    for (const auto& [name, text] : reread) EXPECT_EQ(text, created.at(name)) << name;
 }
 
 TEST(LinksRun, DialogueCutShortKeepsTheAcceptedSections) {
