@@ -35,10 +35,12 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 # The whole test suite, programs and library built with AddressSanitizer and
-# UndefinedBehaviorSanitizer; any report fails the test that caused it.
+# UndefinedBehaviorSanitizer; any report fails the test that caused it. MPI is left
+# out: its runtime keeps memory until the process ends in plugins it unloads, which
+# LeakSanitizer reports as leaks it cannot attribute (the MPI runs are tested by make test).
 sanitize: setup-check
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_SANITIZE=ON \
-	  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+	  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_MPI=ON
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
