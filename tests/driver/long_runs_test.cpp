@@ -169,6 +169,9 @@ TEST(FullDisk, AFailedWriteNamesTheFileAndTheReasonAndFilesKeepWholeLines) {
 }
 
 TEST(LongRun, PeakMemoryDoesNotGrowWithTheNumberOfTimeSteps) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer holds freed memory back: the peak grows with every allocation";
+#endif
     // 24 hours at 1 s and at 30 s steps: 86400 and 2880 links.
     long peak_kb[2] = {0, 0};
     const char* steps[2] = {"0 0 1", "0 0 30"};
