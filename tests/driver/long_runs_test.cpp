@@ -168,24 +168,50 @@ TEST(FullDisk, AFailedWriteNamesTheFileAndTheReasonAndFilesKeepWholeLines) {
     EXPECT_NE(read_file(project / "Summary.txt").find("Summary of results"), std::string::npos);
 }
 
+// A GPS constellation behind a mask of 90 degrees: every satellite of every
+// step is set up, none is traced.
+std::string hidden_constellation_scenario(const std::string& name, const std::string& time_step) {
+    return "#gps\n../scenarios/" + name + "/almanac.txt\n#frequency\nL1\n" +
+           "#receiver\n1\n1\nToulouse\nstatic\n43 36 0 1 26 0 150.0\nStandard Isotropic Pattern assumed\n90.0\n"
+           "20.0 0.122 0.0 1.91 2.5\n293.0523 10.0 0.1\n0.01 10.0 3.0\n"
+           "#flux_number\n150\n#time\nfriday 3 1 2020 0 0 0\nfriday 3 1 2020 23 59 59\n" +
+           time_step + "\n#UT\n";
+}
+
 TEST(LongRun, PeakMemoryDoesNotGrowWithTheNumberOfTimeSteps) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer holds freed memory back: the peak grows with every allocation";
 #endif
-    // 24 hours at 1 s and at 30 s steps: 86400 and 2880 links.
-    long peak_kb[2] = {0, 0};
-    const char* steps[2] = {"0 0 1", "0 0 30"};
-    for (int k = 0; k < 2; ++k) {
-        const std::string name = std::string("long_run_") + (k == 0 ? "1s" : "30s");
-        make_project(name, fixed_point_scenario(steps[k]));
-        RunningProgram run(name, {"-d", name, "--threads", "2", "--quiet"});
-        const testing::ProcessEnd end = run.wait();
-        ASSERT_EQ(end.exit_status, 0) << end.standard_error;
-        peak_kb[k] = end.peak_memory_kb;
+    struct Case {
+        std::string name;
+        std::string (*scenario)(const std::string& name, const std::string& time_step);
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        // 86400 and 2880 links set up, none traced.
+        {"long_run_constellation", hidden_constellation_scenario, {"scenarios/gps/almanac.txt"}},
+        // 86400 and 2880 links traced, written, averaged and plotted.
+        {"long_run_fixed_point", [](const std::string&, const std::string& step) { return fixed_point_scenario(step); },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 24 hours at 1 s and at 30 s steps.
+        long peak_kb[2] = {0, 0};
+        const char* steps[2] = {"0 0 1", "0 0 30"};
+        for (int k = 0; k < 2; ++k) {
+            const std::string name = c.name + (k == 0 ? "_1s" : "_30s");
+            make_project(name, c.scenario(name, steps[k]), c.files);
+            RunningProgram run(name, {"-d", name, "--threads", "4", "--quiet"});
+            const testing::ProcessEnd end = run.wait();
+            ASSERT_EQ(end.exit_status, 0) << end.standard_error;
+            peak_kb[k] = end.peak_memory_kb;
+        }
+        RecordProperty(c.name + "_peak_kb_1s", static_cast<int>(peak_kb[0]));
+        RecordProperty(c.name + "_peak_kb_30s", static_cast<int>(peak_kb[1]));
+        EXPECT_LT(peak_kb[0], 2 * peak_kb[1]) << "1 s steps: " << peak_kb[0] << " KB, 30 s steps: " << peak_kb[1]
+                                              << " KB";
     }
-    RecordProperty("peak_memory_kb_1s", static_cast<int>(peak_kb[0]));
-    RecordProperty("peak_memory_kb_30s", static_cast<int>(peak_kb[1]));
-    EXPECT_LT(peak_kb[0], 2 * peak_kb[1]) << "1 s steps: " << peak_kb[0] << " KB, 30 s steps: " << peak_kb[1] << " KB";
 }
 
 }  // namespace
