@@ -284,18 +284,314 @@ struct TransmitterKeyword {
     int line = 0;
 };
 
-std::optional<TransmitterKind> transmitter_kind_of(std::string_view keyword) {
-    if (matches(keyword, "#gps") || matches(keyword, "#glonass") || matches(keyword, "#galileo"))
-        return TransmitterKind::constellation;
-    if (matches(keyword, "#fixed_point")) return TransmitterKind::fixed_point;
-    if (matches(keyword, "#orbit_trajectory")) return TransmitterKind::trajectory;
-    return std::nullopt;
-}
-
 const Layout echo_title{R"~(/,/,50X,"TAVO v 5.1",/,/,50X,"input data",/,/)~"};
 const Layout echo_constellation{R"~(/,A)~"};
 const Layout echo_source{R"~(/,/,"Source Characteristics",/,/,5X,"Transmitted power = ",F7.3," dB",/,/)~"};
 const Layout echo_frequency{R"~(/,"frequency =",F9.2," MHz",/)~"};
+
+// What the full reader gathers over data.txt besides the scenario and the lists.
+struct ScenarioReading {
+    std::string_view project_folder;
+    TextInput& file;
+    Scenario& s;
+    LinkLists& links;
+    TextOutput& console;
+    TimeReference reference{};
+    TimeSpan span{};
+    float kept_frequency_hz = 0;
+    ScenarioNotes notes{};
+    GivenKeywords given{};
+};
+
+// What the pre-scan learns from the keywords that size the per-link lists.
+struct ScenarioSizing {
+    std::string_view project_folder;
+    TextInput& file;
+    ScenarioPrescan& prescan;
+};
+
+void read_project_name(ScenarioReading& r) { read_words(r.file, 1, "the project name"); }
+
+void read_almanac_keyword(ScenarioReading& r, bool gps) {
+    const std::string name = read_text_line(r.file, file_name_width, "the almanac file name");
+    (gps ? r.s.use_gps : r.s.use_glonass) = true;
+    r.s.constellation_run = true;
+    r.s.transmitter_kind = transmitter_position_given;
+    const std::string almanac = located_file(name, r.project_folder);
+    r.s.almanac_file = fixed_text(almanac, std::max(folder_text_width, almanac.size()));
+}
+void read_gps(ScenarioReading& r) { read_almanac_keyword(r, true); }
+void read_glonass(ScenarioReading& r) { read_almanac_keyword(r, false); }
+
+void read_galileo(ScenarioReading& r) {
+    r.s.use_galileo = r.s.constellation_run = true;
+    r.s.transmitter_kind = transmitter_position_given;
+}
+
+void read_fixed_point(ScenarioReading& r) {
+    const std::vector<float> point =
+        read_singles(r.file, 3, "the fixed point: latitude, longitude (degrees) and altitude (km)");
+    latitude_within_range(point[0], r.file, "a fixed-point");
+    longitude_within_range(point[1], r.file, "a fixed-point");
+    at_or_above_ground(point[2], r.file, "a fixed-point");
+    if (r.links.size() >= 1) {
+        r.links.latitude[0] = point[0];
+        r.links.longitude[0] = point[1];
+        r.links.altitude[0] = point[2];
+    }
+    r.s.transmitter_kind = transmitter_position_given;
+    r.s.link_count = 1;
+}
+
+void read_orbit_trajectory(ScenarioReading& r) {
+    Scenario& s = r.s;
+    const std::string name = read_text_line(r.file, file_name_width, "the trajectory file name");
+    s.transmitter_kind = read_integer(r.file, "the trajectory file form (1, 2 or 3)");
+    if (s.transmitter_kind < 1 || s.transmitter_kind > 3)
+        r.file.fail("a trajectory file form of 1, 2 or 3, found " + std::to_string(s.transmitter_kind));
+    TextInput trajectory = open_named_file(r.file, name, r.project_folder, "a trajectory file");
+    read_trajectory_points(trajectory, s.transmitter_kind, r.links.size(), /*stop_at_end=*/true, r.links);
+    if (s.transmitter_kind == 1) s.transmitter_kind = transmitter_position_given;
+    s.link_count = s.link_capacity;
+}
+
+void read_power_transmitted(ScenarioReading& r) {
+    const float power_w = read_single(r.file, "the transmitted power (W)");
+    r.s.transmitted_power_db =
+        10.0f * std::log10(within(power_w, min_power_w, max_power_w, r.file, "a transmitted power (W)"));
+}
+
+void read_frequency(ScenarioReading& r) {
+    Scenario& s = r.s;
+    const std::string band = read_text_line(r.file, 5, "the frequency band (L1, L2, L5, E1, E2, E5, E6 or Other)");
+    if (band == "Other") {
+        r.kept_frequency_hz = crossing_carrier_hz(read_single(r.file, "the frequency (MHz)"), r.file);
+    } else if (s.use_glonass && band.starts_with("L1")) {
+        s.glonass_l1 = true;
+    } else if (s.use_glonass && band.starts_with("L2")) {
+        s.glonass_l2 = true;
+    } else if (const std::optional<NamedBand> named = named_band(band)) {
+        r.kept_frequency_hz = named->frequency_hz;
+    }
+    s.frequency_hz = r.kept_frequency_hz;
+    s.frequency_step_hz = 0;
+}
+
+void read_atmospheric_losses(ScenarioReading& r) {
+    r.s.atmospheric_losses_db = within(read_single(r.file, "the atmospheric losses (dB)"), 0.0f, max_losses_db, r.file,
+                                       "atmospheric losses (dB)");
+}
+
+void read_receiver(ScenarioReading& r) {
+    Scenario& s = r.s;
+    TextInput& file = r.file;
+    s.station_defined = true;
+    s.station_count = 1;
+    file.read_line("the line after #receiver");
+    read_integer(file, "the number of the station");
+    s.station_name = read_text_line(file, station_name_width, "the station name");
+    if (const std::optional<std::string> fault = station_name_fault(s.station_name))
+        file.fail("a station name that can start a file name, found " + *fault);
+    read_text_line(file, 6, "the station kind (static)");
+    // One value group: six integers of degrees, minutes and seconds, then the altitude.
+    const std::vector<std::string> position = read_words(
+        file, 7, "the station latitude and longitude (degrees, minutes, seconds each) and altitude (m)");
+    std::array<int, 6> angles{};
+    for (std::size_t k = 0; k < angles.size(); ++k)
+        if (!parse_integer(position[k], angles[k]))
+            file.fail("an integer of the station position, found \"" + position[k] + "\"");
+    double altitude_m = 0;
+    if (!parse_real(position[6], altitude_m)) file.fail("the station altitude (m), found \"" + position[6] + "\"");
+    s.station_latitude =
+        latitude_within_range(degrees_minutes_seconds(angles[0], angles[1], angles[2]), file, "a station");
+    s.station_longitude =
+        longitude_within_range(degrees_minutes_seconds(angles[3], angles[4], angles[5]), file, "a station");
+    if (s.station_longitude < 0) s.station_longitude += 360.0f;
+    s.station_altitude_km = static_cast<float>(altitude_m / 1000.0);
+    file.read_line("the antenna pattern line");
+    Receiver& receiver = s.receiver;
+    receiver.mask_angle = within(read_single(file, "the mask elevation angle (degrees)"), 0.0f, 90.0f, file,
+                                 "a mask elevation angle (degrees)");
+    const std::vector<float> loop =
+        read_singles(file, 5, "temperature, oscillator noise, (unused), loop natural frequency and insertion loss");
+    // The noise temperature (kelvin) goes into a logarithm, the natural frequency into a divisor.
+    if (!(loop[0] > -celsius_to_kelvin))
+        file.fail("a receiver temperature above" + free_format_line({-celsius_to_kelvin}) +
+                  " degrees Celsius, found" + free_format_line({loop[0]}));
+    receiver.temperature_c = loop[0];
+    receiver.oscillator_noise = within(loop[1], 0.0f, 2.0f * pi, file, "an oscillator phase noise (rad)");
+    receiver.loop_natural_frequency_hz = above_zero(loop[3], file, "a loop natural frequency (Hz)");
+    receiver.insertion_loss_db = within(loop[4], 0.0f, max_losses_db, file, "an insertion loss (dB)");
+    const std::vector<float> code = read_singles(file, 3, "chip length, DLL bandwidth and correlator spacing");
+    receiver.chip_length_m = above_zero(code[0], file, "a chip length (m)");
+    receiver.bandwidth_dll_hz = above_zero(code[1], file, "a DLL bandwidth (Hz)");
+    receiver.correlator_spacing =
+        within(code[2], std::numeric_limits<float>::min(), 2.0f, file, "a correlator spacing (chips) above zero,");
+    const std::vector<float> carrier = read_singles(file, 3, "integration time, PLL bandwidth and loop order");
+    receiver.integration_time_s = above_zero(carrier[0], file, "an integration time (s)");
+    receiver.bandwidth_pll_hz = above_zero(carrier[1], file, "a PLL bandwidth (Hz)");
+    receiver.loop_order = carrier[2];
+    // The scintillation term of the PLL jitter has a value for loop orders above half the
+    // phase spectral index (3): an order 1 loop would have an infinite jitter.
+    if (!(carrier[2] >= 2.0f && carrier[2] <= 9.0f && carrier[2] == std::floor(carrier[2])))
+        file.fail("a PLL order of 2 to 9 (whole number; the tracking jitter has no value for order 1), found" +
+                  free_format_line({carrier[2]}));
+}
+
+void read_flux_number(ScenarioReading& r) {
+    r.given.flux = true;
+    r.s.flux = flux_at_least_65(read_single(r.file, "the solar flux F10.7"),
+                                "the flux value should not be below 65. has been set to 65.", r.console);
+    warn_of_capped_flux(r.s.flux, r.file, r.notes.warnings);
+}
+
+void read_time(ScenarioReading& r) {
+    Scenario& s = r.s;
+    TextInput& file = r.file;
+    TimeSpan& span = r.span;
+    r.given.time = true;
+    const DatedLine start = read_dated_line(file, "the start line of #time", r.notes.warnings);
+    const DatedLine end = read_dated_line(file, "the end line of #time", r.notes.warnings);
+    span.weekday_index = start.weekday_index;
+    span.start_date = start.date();
+    span.end_date = end.date();
+    s.day_of_month = span.start_date.day_of_month;
+    s.month = span.start_date.month;
+    s.year = span.start_date.year;
+    const std::vector<int> step = read_integers(file, 3, "the time step (hours minutes seconds)");
+    if (s.trajectory_run) return;
+    span.start_hours = start.clock_hours();
+    span.end_hours = end.clock_hours();
+    s.time_step_hours = degrees_minutes_seconds(step[0], step[1], step[2]);
+    if (step[0] < 0 || step[1] < 0 || step[2] < 0 || !(s.time_step_hours > 0))
+        file.fail("a time step above zero (the number of steps would be infinite)");
+    const float length_hours = span.length_hours();
+    if (length_hours < 0)
+        file.fail("an end of the time span not before its start (start " + date_text(span.start_date) +
+                  free_format_line({span.start_hours}) + " h, end " + date_text(span.end_date) +
+                  free_format_line({span.end_hours}) + " h)");
+    if (length_hours > static_cast<float>(max_span_days * 24))
+        file.fail("a time span of at most " + std::to_string(max_span_days) + " days, found" +
+                  free_format_line({length_hours / 24.0f}) + " days");
+    // At most 366 days of steps of at least a second: the count fits an int.
+    s.time_step_count = static_cast<int>(length_hours / s.time_step_hours + 1.0f);
+}
+
+void read_gps_time(ScenarioReading& r) { r.reference.gps_time = true; }
+void read_universal_time(ScenarioReading& r) { r.reference.universal_time = true; }
+void read_solar_local_time(ScenarioReading& r) { r.reference.solar_local_time = true; }
+void read_scintillations(ScenarioReading& r) { r.s.scintillations = true; }
+
+void read_maps_coordinates(ScenarioReading& r) {
+    Scenario& s = r.s;
+    TextInput& file = r.file;
+    const int kind = read_integer(file, "the map kind (1, 2 or 3)");
+    if (kind < 1 || kind > 3) file.fail("a map kind of 1, 2 or 3, found " + std::to_string(kind));
+    const MapAxes axes = read_map_axes(file);
+    const std::vector<int>& latitude = axes.latitude;
+    const std::vector<int>& longitude = axes.longitude;
+    s.maps_run = true;
+    s.link_count = latitude[6] * longitude[6];
+    s.time_step_count = 1;
+    s.time_step_hours = 0;
+    s.station_count = 1;
+    if (kind == 1 || kind == 3) s.scint_maps = s.scintillations = true;
+    if (kind == 2 || kind == 3) s.tec_map = true;
+    if (kind == 2) s.scintillations = false;
+    s.map_grid = {degrees_minutes_seconds(latitude[0], latitude[1], latitude[2]),
+                  degrees_minutes_seconds(latitude[3], latitude[4], latitude[5]),
+                  latitude[6],
+                  degrees_minutes_seconds(longitude[0], longitude[1], longitude[2]),
+                  degrees_minutes_seconds(longitude[3], longitude[4], longitude[5]),
+                  longitude[6]};
+    const float last_latitude =
+        s.map_grid.latitude_start_deg + static_cast<float>(latitude[6] - 1) * s.map_grid.latitude_step_deg;
+    if (std::fabs(s.map_grid.latitude_start_deg) > 90.0f || std::fabs(last_latitude) > 90.0f)
+        file.fail("map latitudes within -90 to 90 degrees, found" + free_format_line({s.map_grid.latitude_start_deg}) +
+                  " to" + free_format_line({last_latitude}));
+}
+
+void read_maps_frequency(ScenarioReading& r) {
+    r.kept_frequency_hz = crossing_carrier_hz(read_single(r.file, "the map frequency (MHz)"), r.file);
+    r.s.frequency_hz = r.kept_frequency_hz;
+    r.s.frequency_step_hz = 0;
+}
+
+void read_maps_flux_number(ScenarioReading& r) {
+    r.given.map_flux = true;
+    r.s.flux = flux_at_least_65(read_single(r.file, "the solar flux F10.7 of the map"),
+                                "the flux value should not be below 65. has been set to 65", r.console);
+    warn_of_capped_flux(r.s.flux, r.file, r.notes.warnings);
+}
+
+void read_map_date(ScenarioReading& r) {
+    r.given.map_date = true;
+    const DatedLine dated = read_dated_line(r.file, "the map date line of #date", r.notes.warnings);
+    r.s.map_weekday = dated.weekday_index;
+    r.s.day_of_month = dated.values[0];
+    r.s.month = dated.values[1];
+    r.s.year = dated.values[2];
+    r.s.map_ut_hours = dated.clock_hours();
+}
+
+void size_for_constellation(ScenarioSizing& z) { z.prescan.link_capacity = constellation_slots; }
+void size_for_fixed_point(ScenarioSizing& z) { z.prescan.link_capacity = 1; }
+
+void size_for_trajectory(ScenarioSizing& z) {
+    z.prescan.trajectory_run = true;
+    const std::string name = read_text_line(z.file, file_name_width, "the trajectory file name");
+    TextInput trajectory = open_named_file(z.file, name, z.project_folder, "a trajectory file");
+    int points = 0;
+    while (read_trajectory_line(trajectory)) ++points;
+    z.prescan.link_capacity = points;
+    z.prescan.time_step_count = 1;
+}
+
+void size_for_map_grid(ScenarioSizing& z) {
+    read_integer(z.file, "the map kind");
+    const MapAxes axes = read_map_axes(z.file);
+    z.prescan.link_capacity = axes.latitude[6] * axes.longitude[6];
+}
+
+// One keyword of data.txt: its reader, and for the keywords that size the
+// per-link lists, the pre-scan's reader and the kind of transmitter it names.
+struct KeywordReader {
+    std::string_view keyword;
+    void (*read)(ScenarioReading&);
+    void (*size)(ScenarioSizing&) = nullptr;
+    std::optional<TransmitterKind> transmitter = std::nullopt;
+};
+
+// The keywords, matched over their own length in this order.
+const std::array<KeywordReader, 20> keyword_readers{{
+    {"#project_name", read_project_name},
+    {"#gps", read_gps, size_for_constellation, TransmitterKind::constellation},
+    {"#glonass", read_glonass, size_for_constellation, TransmitterKind::constellation},
+    {"#galileo", read_galileo, size_for_constellation, TransmitterKind::constellation},
+    {"#fixed_point", read_fixed_point, size_for_fixed_point, TransmitterKind::fixed_point},
+    {"#orbit_trajectory", read_orbit_trajectory, size_for_trajectory, TransmitterKind::trajectory},
+    {"#power_transmitted", read_power_transmitted},
+    {"#frequency", read_frequency},
+    {"#atmospheric_losses", read_atmospheric_losses},
+    {"#receiver", read_receiver},
+    {"#flux_number", read_flux_number},
+    {"#time", read_time},
+    {"#tgps", read_gps_time},
+    {"#UT", read_universal_time},
+    {"#SLT", read_solar_local_time},
+    {"#scintillations", read_scintillations},
+    {"#maps_coordinates", read_maps_coordinates, size_for_map_grid},
+    {"#maps_frequency", read_maps_frequency},
+    {"#maps_flux_number", read_maps_flux_number},
+    {"#date", read_map_date},
+}};
+
+const KeywordReader* reader_of(std::string_view keyword) {
+    for (const KeywordReader& reader : keyword_readers)
+        if (matches(keyword, reader.keyword)) return &reader;
+    return nullptr;
+}
+
 }  // namespace
 
 LinkLists::LinkLists(int capacity) {
@@ -315,33 +611,20 @@ ScenarioPrescan prescan_scenario(std::string_view project_folder, TextOutput& co
     console.write_line(free_format_line({path}));
     TextInput file = TextInput::open_or_empty(path);
     console.write_line(free_format_line({path}));
+    ScenarioSizing sizing{project_folder, file, prescan};
     std::optional<TransmitterKeyword> transmitter;
     while (const std::optional<std::string> line = file.next_line()) {
         if (line->empty() || (*line)[0] != '#') continue;
         const std::string keyword = keyword_of(*line);
-        if (const std::optional<TransmitterKind> kind = transmitter_kind_of(keyword)) {
-            if (transmitter && transmitter->kind != *kind)
+        const KeywordReader* reader = reader_of(keyword);
+        if (!reader || !reader->size) continue;
+        if (reader->transmitter) {
+            if (transmitter && transmitter->kind != *reader->transmitter)
                 file.fail("one kind of transmitter per scenario, found " + std::string(trimmed(keyword)) +
                           " here and " + transmitter->keyword + " on line " + std::to_string(transmitter->line));
-            transmitter = TransmitterKeyword{*kind, std::string(trimmed(keyword)), file.line_number()};
+            transmitter = TransmitterKeyword{*reader->transmitter, std::string(trimmed(keyword)), file.line_number()};
         }
-        if (matches(keyword, "#gps") || matches(keyword, "#glonass") || matches(keyword, "#galileo")) {
-            prescan.link_capacity = constellation_slots;
-        } else if (matches(keyword, "#orbit_trajectory")) {
-            prescan.trajectory_run = true;
-            const std::string name = read_text_line(file, file_name_width, "the trajectory file name");
-            TextInput trajectory = open_named_file(file, name, project_folder, "a trajectory file");
-            int points = 0;
-            while (read_trajectory_line(trajectory)) ++points;
-            prescan.link_capacity = points;
-            prescan.time_step_count = 1;
-        } else if (matches(keyword, "#maps_coordinates")) {
-            read_integer(file, "the map kind");
-            const MapAxes axes = read_map_axes(file);
-            prescan.link_capacity = axes.latitude[6] * axes.longitude[6];
-        } else if (matches(keyword, "#fixed_point")) {
-            prescan.link_capacity = 1;
-        }
+        reader->size(sizing);
     }
     return prescan;
 }
@@ -415,214 +698,18 @@ ScenarioNotes read_scenario(std::string_view project_folder, Scenario& scenario,
     s.receiver.temperature_c = temperature_c;
     links.clear_entries();
 
-    TimeReference reference;
-    TimeSpan span;
-    float kept_frequency_hz = 0;
-    ScenarioNotes notes;
-    GivenKeywords given;
-
     TextInput file = TextInput::open_or_empty(data_file_path(project_folder));
+    ScenarioReading reading{project_folder, file, s, links, console};
     while (const std::optional<std::string> line = file.next_line()) {
         if (line->find('\0') != std::string::npos)
             file.fail("a text file (this line holds a NUL byte: data.txt is a binary file?)");
         if (line->empty() || (*line)[0] != '#') continue;
-        given.keyword_lines = true;
-        const std::string keyword = keyword_of(*line);
-        if (matches(keyword, "#project_name")) {
-            read_words(file, 1, "the project name");
-        } else if (matches(keyword, "#gps") || matches(keyword, "#glonass")) {
-            const bool gps = matches(keyword, "#gps");
-            const std::string name = read_text_line(file, file_name_width, "the almanac file name");
-            (gps ? s.use_gps : s.use_glonass) = true;
-            s.constellation_run = true;
-            s.transmitter_kind = transmitter_position_given;
-            const std::string almanac = located_file(name, project_folder);
-            s.almanac_file = fixed_text(almanac, std::max(folder_text_width, almanac.size()));
-        } else if (matches(keyword, "#galileo")) {
-            s.use_galileo = s.constellation_run = true;
-            s.transmitter_kind = transmitter_position_given;
-        } else if (matches(keyword, "#fixed_point")) {
-            const std::vector<float> point =
-                read_singles(file, 3, "the fixed point: latitude, longitude (degrees) and altitude (km)");
-            latitude_within_range(point[0], file, "a fixed-point");
-            longitude_within_range(point[1], file, "a fixed-point");
-            at_or_above_ground(point[2], file, "a fixed-point");
-            if (links.size() >= 1) {
-                links.latitude[0] = point[0];
-                links.longitude[0] = point[1];
-                links.altitude[0] = point[2];
-            }
-            s.transmitter_kind = transmitter_position_given;
-            s.link_count = 1;
-        } else if (matches(keyword, "#orbit_trajectory")) {
-            const std::string name = read_text_line(file, file_name_width, "the trajectory file name");
-            s.transmitter_kind = read_integer(file, "the trajectory file form (1, 2 or 3)");
-            if (s.transmitter_kind < 1 || s.transmitter_kind > 3)
-                file.fail("a trajectory file form of 1, 2 or 3, found " + std::to_string(s.transmitter_kind));
-            TextInput trajectory = open_named_file(file, name, project_folder, "a trajectory file");
-            read_trajectory_points(trajectory, s.transmitter_kind, links.size(), /*stop_at_end=*/true, links);
-            if (s.transmitter_kind == 1) s.transmitter_kind = transmitter_position_given;
-            s.link_count = s.link_capacity;
-        } else if (matches(keyword, "#power_transmitted")) {
-            const float power_w = read_single(file, "the transmitted power (W)");
-            s.transmitted_power_db =
-                10.0f * std::log10(within(power_w, min_power_w, max_power_w, file, "a transmitted power (W)"));
-        } else if (matches(keyword, "#frequency")) {
-            const std::string band = read_text_line(file, 5, "the frequency band (L1, L2, L5, E1, E2, E5, E6 or Other)");
-            if (band == "Other") {
-                kept_frequency_hz = crossing_carrier_hz(read_single(file, "the frequency (MHz)"), file);
-            } else if (s.use_glonass && band.starts_with("L1")) {
-                s.glonass_l1 = true;
-            } else if (s.use_glonass && band.starts_with("L2")) {
-                s.glonass_l2 = true;
-            } else if (const std::optional<NamedBand> named = named_band(band)) {
-                kept_frequency_hz = named->frequency_hz;
-            }
-            s.frequency_hz = kept_frequency_hz;
-            s.frequency_step_hz = 0;
-        } else if (matches(keyword, "#atmospheric_losses")) {
-            s.atmospheric_losses_db =
-                within(read_single(file, "the atmospheric losses (dB)"), 0.0f, max_losses_db, file, "atmospheric losses (dB)");
-        } else if (matches(keyword, "#receiver")) {
-            s.station_defined = true;
-            s.station_count = 1;
-            file.read_line("the line after #receiver");
-            read_integer(file, "the number of the station");
-            s.station_name = read_text_line(file, station_name_width, "the station name");
-            if (const std::optional<std::string> fault = station_name_fault(s.station_name))
-                file.fail("a station name that can start a file name, found " + *fault);
-            read_text_line(file, 6, "the station kind (static)");
-            // One value group: six integers of degrees, minutes and seconds, then the altitude.
-            const std::vector<std::string> position = read_words(
-                file, 7, "the station latitude and longitude (degrees, minutes, seconds each) and altitude (m)");
-            std::array<int, 6> angles{};
-            for (std::size_t k = 0; k < angles.size(); ++k)
-                if (!parse_integer(position[k], angles[k]))
-                    file.fail("an integer of the station position, found \"" + position[k] + "\"");
-            double altitude_m = 0;
-            if (!parse_real(position[6], altitude_m))
-                file.fail("the station altitude (m), found \"" + position[6] + "\"");
-            s.station_latitude =
-                latitude_within_range(degrees_minutes_seconds(angles[0], angles[1], angles[2]), file, "a station");
-            s.station_longitude =
-                longitude_within_range(degrees_minutes_seconds(angles[3], angles[4], angles[5]), file, "a station");
-            if (s.station_longitude < 0) s.station_longitude += 360.0f;
-            s.station_altitude_km = static_cast<float>(altitude_m / 1000.0);
-            file.read_line("the antenna pattern line");
-            Receiver& receiver = s.receiver;
-            receiver.mask_angle = within(read_single(file, "the mask elevation angle (degrees)"), 0.0f, 90.0f, file,
-                                         "a mask elevation angle (degrees)");
-            const std::vector<float> loop = read_singles(
-                file, 5, "temperature, oscillator noise, (unused), loop natural frequency and insertion loss");
-            // The noise temperature (kelvin) goes into a logarithm, the natural frequency into a divisor.
-            if (!(loop[0] > -celsius_to_kelvin))
-                file.fail("a receiver temperature above" + free_format_line({-celsius_to_kelvin}) +
-                          " degrees Celsius, found" + free_format_line({loop[0]}));
-            receiver.temperature_c = loop[0];
-            receiver.oscillator_noise = within(loop[1], 0.0f, 2.0f * pi, file, "an oscillator phase noise (rad)");
-            receiver.loop_natural_frequency_hz = above_zero(loop[3], file, "a loop natural frequency (Hz)");
-            receiver.insertion_loss_db = within(loop[4], 0.0f, max_losses_db, file, "an insertion loss (dB)");
-            const std::vector<float> code = read_singles(file, 3, "chip length, DLL bandwidth and correlator spacing");
-            receiver.chip_length_m = above_zero(code[0], file, "a chip length (m)");
-            receiver.bandwidth_dll_hz = above_zero(code[1], file, "a DLL bandwidth (Hz)");
-            receiver.correlator_spacing = within(code[2], std::numeric_limits<float>::min(), 2.0f, file,
-                                                 "a correlator spacing (chips) above zero,");
-            const std::vector<float> carrier = read_singles(file, 3, "integration time, PLL bandwidth and loop order");
-            receiver.integration_time_s = above_zero(carrier[0], file, "an integration time (s)");
-            receiver.bandwidth_pll_hz = above_zero(carrier[1], file, "a PLL bandwidth (Hz)");
-            receiver.loop_order = carrier[2];
-            // The scintillation term of the PLL jitter has a value for loop orders above half the
-            // phase spectral index (3): an order 1 loop would have an infinite jitter.
-            if (!(carrier[2] >= 2.0f && carrier[2] <= 9.0f && carrier[2] == std::floor(carrier[2])))
-                file.fail("a PLL order of 2 to 9 (whole number; the tracking jitter has no value for order 1), found" +
-                          free_format_line({carrier[2]}));
-        } else if (matches(keyword, "#flux_number")) {
-            given.flux = true;
-            s.flux = flux_at_least_65(read_single(file, "the solar flux F10.7"),
-                                      "the flux value should not be below 65. has been set to 65.", console);
-            warn_of_capped_flux(s.flux, file, notes.warnings);
-        } else if (matches(keyword, "#time")) {
-            given.time = true;
-            const DatedLine start = read_dated_line(file, "the start line of #time", notes.warnings);
-            const DatedLine end = read_dated_line(file, "the end line of #time", notes.warnings);
-            span.weekday_index = start.weekday_index;
-            span.start_date = start.date();
-            span.end_date = end.date();
-            s.day_of_month = span.start_date.day_of_month;
-            s.month = span.start_date.month;
-            s.year = span.start_date.year;
-            const std::vector<int> step = read_integers(file, 3, "the time step (hours minutes seconds)");
-            if (!s.trajectory_run) {
-                span.start_hours = start.clock_hours();
-                span.end_hours = end.clock_hours();
-                s.time_step_hours = degrees_minutes_seconds(step[0], step[1], step[2]);
-                if (step[0] < 0 || step[1] < 0 || step[2] < 0 || !(s.time_step_hours > 0))
-                    file.fail("a time step above zero (the number of steps would be infinite)");
-                const float length_hours = span.length_hours();
-                if (length_hours < 0)
-                    file.fail("an end of the time span not before its start (start " + date_text(span.start_date) +
-                              free_format_line({span.start_hours}) + " h, end " + date_text(span.end_date) +
-                              free_format_line({span.end_hours}) + " h)");
-                if (length_hours > static_cast<float>(max_span_days * 24))
-                    file.fail("a time span of at most " + std::to_string(max_span_days) + " days, found" +
-                              free_format_line({length_hours / 24.0f}) + " days");
-                // At most 366 days of steps of at least a second: the count fits an int.
-                s.time_step_count = static_cast<int>(length_hours / s.time_step_hours + 1.0f);
-            }
-        } else if (matches(keyword, "#tgps")) {
-            reference.gps_time = true;
-        } else if (matches(keyword, "#UT")) {
-            reference.universal_time = true;
-        } else if (matches(keyword, "#SLT")) {
-            reference.solar_local_time = true;
-        } else if (matches(keyword, "#scintillations")) {
-            s.scintillations = true;
-        } else if (matches(keyword, "#maps_coordinates")) {
-            const int kind = read_integer(file, "the map kind (1, 2 or 3)");
-            if (kind < 1 || kind > 3) file.fail("a map kind of 1, 2 or 3, found " + std::to_string(kind));
-            const MapAxes axes = read_map_axes(file);
-            const std::vector<int>& latitude = axes.latitude;
-            const std::vector<int>& longitude = axes.longitude;
-            s.maps_run = true;
-            s.link_count = latitude[6] * longitude[6];
-            s.time_step_count = 1;
-            s.time_step_hours = 0;
-            s.station_count = 1;
-            if (kind == 1 || kind == 3) s.scint_maps = s.scintillations = true;
-            if (kind == 2 || kind == 3) s.tec_map = true;
-            if (kind == 2) s.scintillations = false;
-            s.map_grid = {degrees_minutes_seconds(latitude[0], latitude[1], latitude[2]),
-                          degrees_minutes_seconds(latitude[3], latitude[4], latitude[5]),
-                          latitude[6],
-                          degrees_minutes_seconds(longitude[0], longitude[1], longitude[2]),
-                          degrees_minutes_seconds(longitude[3], longitude[4], longitude[5]),
-                          longitude[6]};
-            const float last_latitude = s.map_grid.latitude_start_deg +
-                                        static_cast<float>(latitude[6] - 1) * s.map_grid.latitude_step_deg;
-            if (std::fabs(s.map_grid.latitude_start_deg) > 90.0f || std::fabs(last_latitude) > 90.0f)
-                file.fail("map latitudes within -90 to 90 degrees, found" +
-                          free_format_line({s.map_grid.latitude_start_deg}) + " to" + free_format_line({last_latitude}));
-        } else if (matches(keyword, "#maps_frequency")) {
-            kept_frequency_hz = crossing_carrier_hz(read_single(file, "the map frequency (MHz)"), file);
-            s.frequency_hz = kept_frequency_hz;
-            s.frequency_step_hz = 0;
-        } else if (matches(keyword, "#maps_flux_number")) {
-            given.map_flux = true;
-            s.flux = flux_at_least_65(read_single(file, "the solar flux F10.7 of the map"),
-                                      "the flux value should not be below 65. has been set to 65", console);
-            warn_of_capped_flux(s.flux, file, notes.warnings);
-        } else if (matches(keyword, "#date")) {
-            given.map_date = true;
-            const DatedLine dated = read_dated_line(file, "the map date line of #date", notes.warnings);
-            s.map_weekday = dated.weekday_index;
-            s.day_of_month = dated.values[0];
-            s.month = dated.values[1];
-            s.year = dated.values[2];
-            s.map_ut_hours = dated.clock_hours();
-        } else {
-            notes.warnings.push_back(file.where() + ": \"" + std::string(trimmed(*line)) +
-                                     "\" is no keyword; the line is skipped");
-        }
+        reading.given.keyword_lines = true;
+        if (const KeywordReader* reader = reader_of(keyword_of(*line)))
+            reader->read(reading);
+        else
+            reading.notes.warnings.push_back(file.where() + ": \"" + std::string(trimmed(*line)) +
+                                             "\" is no keyword; the line is skipped");
     }
     // The prescan sized the lists by the last keyword that sizes them: a map
     // grid followed by another transmitter keyword does not fit in them.
@@ -630,10 +717,10 @@ ScenarioNotes read_scenario(std::string_view project_folder, Scenario& scenario,
     if (s.maps_run && map_points > static_cast<long long>(links.size()))
         file.fail("no transmitter keyword after #maps_coordinates (the map grid has " + std::to_string(map_points) +
                   " points, the lists were sized for " + std::to_string(links.size()) + ")");
-    apply_time_reference(reference, span, s);
-    write_input_echo(s, reference, span, kept_frequency_hz, !s.maps_run, history);
-    notes.missing = missing_for_a_run(s, reference, given, file.name());
-    return notes;
+    apply_time_reference(reading.reference, reading.span, s);
+    write_input_echo(s, reading.reference, reading.span, reading.kept_frequency_hz, !s.maps_run, history);
+    reading.notes.missing = missing_for_a_run(s, reading.reference, reading.given, file.name());
+    return reading.notes;
 }
 
 ProjectScenario read_project_scenario(std::string_view project_folder, TextOutput& console, TextOutput& history) {
