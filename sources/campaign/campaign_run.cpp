@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "campaign/campaign_index.h"
+#include "platform/folder_lock.h"
 #include "platform/free_format.h"
 #include "platform/layout.h"
 #include "platform/process.h"
@@ -71,11 +72,13 @@ std::string run_folder(const Campaign& campaign, const std::string& folder_name)
     return campaign.runs_folder + folder_name + "/";
 }
 
-// The files a run left in its folder besides data.txt, relative to the runs folder.
+// The files a run left in its folder besides data.txt and its lock file,
+// relative to the runs folder.
 std::vector<std::string> result_files(const Campaign& campaign, const std::string& folder_name) {
     std::vector<std::string> results;
     for (const fs::directory_entry& entry : fs::directory_iterator(run_folder(campaign, folder_name)))
-        if (entry.is_regular_file() && entry.path().filename() != "data.txt")
+        if (entry.is_regular_file() && entry.path().filename() != "data.txt" &&
+            entry.path().filename() != folder_lock_file)
             results.push_back(folder_name + "/" + entry.path().filename().string());
     std::sort(results.begin(), results.end());
     return results;
@@ -146,8 +149,11 @@ int run_campaign(const CampaignPlan& plan, const ProjectRunner& run_project, Tex
     const std::vector<std::string> columns = plan.parameter_columns();
     std::vector<IndexEntry> entries;
     std::vector<long long> to_do;
+    // A second campaign on the same runs folder would empty the folders of this one's runs.
+    std::optional<FolderLock> lock;
     if (world.leader()) {
         make_folder(campaign.runs_folder);
+        lock.emplace(FolderLock::acquire(campaign.runs_folder));
         const std::map<std::string, IndexEntry> previous = read_campaign_index(index_path);
         for (long long k = 0; k < total; ++k) {
             const CampaignRun run = plan.run(k);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "campaign/campaign_files.h"
+#include "platform/folder_lock.h"
 #include "support/staged_program.h"
 
 namespace tavo {
@@ -183,6 +184,21 @@ TEST_F(CampaignRunTest, AFailedRunIsIndexedAndTheOthersGoOn) {
                          "1575.420,complete,"),
               std::string::npos)
         << index;
+}
+
+// A campaign holds its runs folder: a second one on the same folder, which
+// would empty the folders of the first one's runs, is refused.
+TEST_F(CampaignRunTest, ASecondCampaignOnTheSameRunsFolderIsRefused) {
+    const std::string file = links_campaign("c.txt", "runs");
+    fs::create_directories(folder_ / "runs");
+    {
+        const FolderLock first = FolderLock::acquire((folder_ / "runs").string() + "/");
+        const testing::ProgramRun second = campaign("campaign_second", file);
+        EXPECT_EQ(second.exit_status, 1);
+        EXPECT_NE(second.standard_error.find((folder_ / "runs").string()), std::string::npos) << second.standard_error;
+        EXPECT_FALSE(fs::exists(folder_ / "runs/index.csv"));
+    }
+    EXPECT_EQ(campaign("campaign_after", file).exit_status, 0);
 }
 
 TEST_F(CampaignRunTest, ABadCampaignFileStopsBeforeAnyRun) {
