@@ -211,9 +211,13 @@ TEST_F(CampaignRunTest, ABadCampaignFileStopsBeforeAnyRun) {
 
 #ifdef TAVO_MPIEXEC
 // mpirun with as many processes as asked on any machine, also as root (CI).
+// In sanitized builds the processes look for memory errors but not for
+// leaks: Open MPI leaves memory to its components when it ends, which it has
+// unloaded by then, so that the leak checker cannot tell them from ours (the
+// runs of one process check our leaks).
 std::string mpirun(int processes) {
-    return std::string(TAVO_MPIEXEC) + " --oversubscribe" + (geteuid() == 0 ? " --allow-run-as-root" : "") + " -n " +
-           std::to_string(processes) + " ";
+    return "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " + std::string(TAVO_MPIEXEC) + " --oversubscribe" +
+           (geteuid() == 0 ? " --allow-run-as-root" : "") + " -n " + std::to_string(processes) + " ";
 }
 
 // A map with scintillations (map kind 3) on three processes of two threads:
