@@ -13,6 +13,7 @@
 #include "ionosphere/vertical_tec.h"
 #include "magnetic_field/magnetic_field.h"
 #include "magnetic_field/util_mag.h"
+#include "platform/process.h"
 #include "platform/text_file.h"
 #include "scenario/almanac.h"
 
@@ -185,7 +186,7 @@ py::dict corrected_geomagnetic(DoubleArray latitude_deg, DoubleArray longitude_d
                                std::optional<int> threads) {
     const Broadcast<2> inputs({latitude_deg, longitude_deg});
     NamedResults results({"latitude", "longitude"}, inputs.shape());
-    TextInput file = TextInput::open(folder_text(data_folder) + "geophysical data/cglalo.dat");
+    TextInput file = TextInput::open(geophysical_data_file(folder_text(data_folder), "cglalo.dat"));
     const CorrectedGeomagneticTable table = RDCGDB(file);
     for_elements<NoWorker>(
         inputs.size(), thread_count(threads), [] { return NoWorker{}; },

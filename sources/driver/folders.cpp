@@ -7,15 +7,6 @@
 
 namespace tavo {
 
-std::string program_folder_from(std::string_view argument0) {
-    std::string folder(argument0);
-    if (const std::size_t slash = folder.rfind('/'); slash != std::string::npos) folder.resize(slash + 1);
-    if (const std::size_t backslash = folder.rfind('\\'); backslash != std::string::npos) folder.resize(backslash + 1);
-    const std::string_view used = trimmed(folder);
-    if (used == "tavo" || used == "tavo.exe") return "./";
-    return folder;
-}
-
 std::string project_folder_for(std::string_view option, std::string_view project,
                                std::string_view program_folder) {
     const std::string name(trimmed(project));

@@ -6,11 +6,6 @@
 
 namespace tavo {
 
-// The folder of the program from argument 0 as typed: everything up to the
-// last "/", then up to the last "\" of that; "./" when started by its bare
-// name ("tavo" or "tavo.exe").
-std::string program_folder_from(std::string_view argument0);
-
 // The project folder for the option ("-d" or "-n") and the project, always
 // ending with a separator. A project holding a folder separator is a path to
 // the folder, used as it is ("./runs/tromso", "/data/tromso"); a bare name

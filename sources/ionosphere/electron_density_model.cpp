@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "ionosphere/radians.h"
+#include "platform/process.h"
 #include "platform/text_file.h"
 #include "utilities/text_and_statistics.h"
 
@@ -47,7 +48,7 @@ ElectronDensityModel::ElectronDensityModel(std::string_view program_folder, int 
 
 const DipLatitudeGrid& ElectronDensityModel::dip_latitude_grid() {
     if (!dip_latitude_grid_) {
-        TextInput input = TextInput::open(program_folder_ + "geophysical data/" + dip_latitude_file_);
+        TextInput input = TextInput::open(geophysical_data_file(program_folder_, dip_latitude_file_));
         dip_latitude_grid_ = DipLatitudeGrid::read_dip_latitudes(input);
     }
     return *dip_latitude_grid_;

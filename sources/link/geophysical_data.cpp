@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/process.h"
 #include "platform/text_file.h"
 #include "utilities/text_and_statistics.h"
 
@@ -37,8 +38,7 @@ std::string corrected_geomagnetic_file_name(int epoch) { return "cglalo_" + std:
 std::string dip_latitude_file_name(int epoch) { return "diplats_" + std::to_string(epoch) + ".asc"; }
 
 GeophysicalData read_geophysical_data(std::string_view program_folder, int epoch) {
-    TextInput file = TextInput::open(std::string(trimmed(program_folder)) + "geophysical data\\" +
-                                     corrected_geomagnetic_file_name(epoch));
+    TextInput file = TextInput::open(geophysical_data_file(program_folder, corrected_geomagnetic_file_name(epoch)));
     return {epoch, RDCGDB(file), dip_latitude_file_name(epoch)};
 }
 

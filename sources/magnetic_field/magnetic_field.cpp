@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "platform/process.h"
 #include "platform/text_file.h"
 
 namespace tavo {
@@ -60,11 +61,7 @@ IgrfCoefficientLine read_coefficient_line(TextInput& file) {
 
 }  // namespace
 
-std::string igrf_file_path(std::string_view program_folder) {
-    std::string folder(program_folder);
-    while (!folder.empty() && folder.back() == ' ') folder.pop_back();
-    return native_path(folder + "geophysical data\\igrf");
-}
+std::string igrf_file_path(std::string_view program_folder) { return geophysical_data_file(program_folder, "igrf"); }
 
 void write_igrf_block(TextOutput& file, const IgrfBlock& block) {
     file.write(igrf_header_record,

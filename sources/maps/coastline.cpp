@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/free_format.h"
+#include "platform/process.h"
 #include "platform/text_file.h"
 #include "utilities/constants.h"
 
@@ -22,7 +23,7 @@ void write_variant_scene(MapVariant variant, const MapTitle& title, const Colour
 
 }  // namespace
 
-std::string coastline_file_path() { return native_path(std::string("./") + "geophysical data\\" + "world.dat"); }
+std::string coastline_file_path() { return geophysical_data_file("./", "world.dat"); }
 
 std::vector<ScenePoint> read_coastline(TextInput& file, TextOutput& console) {
     std::vector<ScenePoint> nodes;

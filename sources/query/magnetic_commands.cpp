@@ -7,6 +7,7 @@
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"
 #include "magnetic_field/util_mag.h"
+#include "platform/process.h"
 #include "platform/text_file.h"
 #include "query/query.h"
 
@@ -51,7 +52,7 @@ int query_field(const QueryContext& context, std::span<const double> arguments) 
 // cgm LAT LON [YEAR] -> cgm_latitude cgm_longitude
 int query_cgm(const QueryContext& context, std::span<const double> arguments) {
     TextInput file =
-        TextInput::open(context.program_folder + "geophysical data/" + corrected_geomagnetic_file(arguments, 2));
+        TextInput::open(geophysical_data_file(context.program_folder, corrected_geomagnetic_file(arguments, 2)));
     const CorrectedGeomagneticTable table = RDCGDB(file);
     const CorrectedGeomagnetic point =
         CGLAL1(static_cast<float>(arguments[0]), static_cast<float>(arguments[1]), table.data());

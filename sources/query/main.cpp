@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/free_format.h"
+#include "platform/process.h"
 #include "query/query.h"
 
 namespace tavo {
@@ -94,18 +95,6 @@ std::optional<std::string> argument_fault(const Subcommand& subcommand, std::spa
         return fault.str();
     }
     return std::nullopt;
-}
-
-// Everything up to the last "/", then up to the last "\" of that, as the
-// program finds its own folder; "./" when started by its bare name.
-std::string program_folder_from(std::string_view argument0) {
-    std::string folder(argument0);
-    const std::size_t slash = folder.rfind('/');
-    if (slash != std::string::npos) folder.resize(slash + 1);
-    const std::size_t backslash = folder.rfind('\\');
-    if (backslash != std::string::npos) folder.resize(backslash + 1);
-    if (slash == std::string::npos && backslash == std::string::npos) return "./";
-    return folder;
 }
 
 int run(int argc, char** argv) {
