@@ -9,6 +9,7 @@
 #include "bindings/bindings.h"
 #include "bindings/vectorised.h"
 #include "link/geometry.h"
+#include "link/geophysical_data.h"
 #include "ionosphere/electron_density_model.h"
 #include "ionosphere/vertical_tec.h"
 #include "magnetic_field/magnetic_field.h"
@@ -182,11 +183,21 @@ py::dict field(DoubleArray altitude_km, DoubleArray latitude_deg, DoubleArray lo
 
 struct NoWorker {};
 
-py::dict corrected_geomagnetic(DoubleArray latitude_deg, DoubleArray longitude_deg, const std::string& data_folder,
-                               std::optional<int> threads) {
+// The tables of the epoch nearest to `year` (a decimal year), as tavo-query
+// takes them; the plain tables (the latest epoch) without a year.
+std::string corrected_geomagnetic_table_of(std::optional<double> year) {
+    return year ? corrected_geomagnetic_file_name(nearest_table_epoch(*year)) : "cglalo.dat";
+}
+std::string dip_latitude_table_of(std::optional<double> year) {
+    return year ? dip_latitude_file_name(nearest_table_epoch(*year)) : "diplats.asc";
+}
+
+py::dict corrected_geomagnetic(DoubleArray latitude_deg, DoubleArray longitude_deg, std::optional<double> year,
+                               const std::string& data_folder, std::optional<int> threads) {
     const Broadcast<2> inputs({latitude_deg, longitude_deg});
     NamedResults results({"latitude", "longitude"}, inputs.shape());
-    TextInput file = TextInput::open(geophysical_data_file(folder_text(data_folder), "cglalo.dat"));
+    TextInput file =
+        TextInput::open(geophysical_data_file(folder_text(data_folder), corrected_geomagnetic_table_of(year)));
     const CorrectedGeomagneticTable table = RDCGDB(file);
     for_elements<NoWorker>(
         inputs.size(), thread_count(threads), [] { return NoWorker{}; },
@@ -202,13 +213,13 @@ py::dict corrected_geomagnetic(DoubleArray latitude_deg, DoubleArray longitude_d
     return results.dictionary();
 }
 
-py::dict dip_latitude(DoubleArray latitude_deg, DoubleArray longitude_deg, const std::string& data_folder,
-                      std::optional<int> threads) {
+py::dict dip_latitude(DoubleArray latitude_deg, DoubleArray longitude_deg, std::optional<double> year,
+                      const std::string& data_folder, std::optional<int> threads) {
     const Broadcast<2> inputs({latitude_deg, longitude_deg});
     NamedResults results({"dip_latitude", "modip"}, inputs.shape());
     const std::string folder = folder_text(data_folder);
     for_elements<ElectronDensityModel>(
-        inputs.size(), thread_count(threads), [&] { return ElectronDensityModel(folder); },
+        inputs.size(), thread_count(threads), [&] { return ElectronDensityModel(folder, default_recent_profiles, dip_latitude_table_of(year)); },
         [&](py::ssize_t first, py::ssize_t end, ElectronDensityModel& model) {
             for (py::ssize_t k = first; k < end; ++k) {
                 const auto [lat, lon] = inputs.at(k);
@@ -287,9 +298,10 @@ void add_models(py::module_& module) {
                "ut_hours"_a, "data_folder"_a, "threads"_a);
     module.def("field", &field, "altitude_km"_a, "latitude_deg"_a, "longitude_deg"_a, "year"_a, "data_folder"_a,
                "threads"_a);
-    module.def("corrected_geomagnetic", &corrected_geomagnetic, "latitude_deg"_a, "longitude_deg"_a,
+    module.def("corrected_geomagnetic", &corrected_geomagnetic, "latitude_deg"_a, "longitude_deg"_a, "year"_a,
                "data_folder"_a, "threads"_a);
-    module.def("dip_latitude", &dip_latitude, "latitude_deg"_a, "longitude_deg"_a, "data_folder"_a, "threads"_a);
+    module.def("dip_latitude", &dip_latitude, "latitude_deg"_a, "longitude_deg"_a, "year"_a, "data_folder"_a,
+               "threads"_a);
     module.def("satellite_positions", &satellite_positions_at, "almanac"_a, "week_seconds"_a);
 }
 

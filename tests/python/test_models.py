@@ -50,13 +50,15 @@ def test_field_as_tavo_query(alt, lat, lon, year):
     assert [g7(field[name]) for name in names] == values
 
 
+@pytest.mark.parametrize("year", [None, 1967.0, 2001.2, 2020.0])
 @pytest.mark.parametrize("lat, lon", [(0.0, 0.0), (43.6, 1.44), (-2.5, -44.3), (-88.0, 355.0), (75.0, -100.0)])
-def test_corrected_geomagnetic_and_dip_latitude_as_tavo_query(lat, lon):
-    _, [values] = query("cgm", lat, lon)
-    cgm = tavo.corrected_geomagnetic(lat, lon)
+def test_corrected_geomagnetic_and_dip_latitude_as_tavo_query(lat, lon, year):
+    epoch = () if year is None else (year,)
+    _, [values] = query("cgm", lat, lon, *epoch)
+    cgm = tavo.corrected_geomagnetic(lat, lon, year)
     assert [g7(cgm.latitude), g7(cgm.longitude)] == values
-    _, [values] = query("dip", lat, lon)
-    dip = tavo.dip_latitude(lat, lon)
+    _, [values] = query("dip", lat, lon, *epoch)
+    dip = tavo.dip_latitude(lat, lon, year)
     assert [g7(dip.dip_latitude), g7(dip.modip)] == values
 
 

@@ -116,17 +116,20 @@ def field(alt_km, lat, lon, year, *, data_folder=None, threads=None) -> Record:
     return _results(_tavo.field(alt_km, lat, lon, year, _folder(data_folder), threads))
 
 
-def corrected_geomagnetic(lat, lon, *, data_folder=None, threads=None) -> Record:
-    """Corrected geomagnetic coordinates of geographic points (degrees), from
-    the table "cglalo.dat": a Record of latitude and longitude (0 .. 360)."""
-    return _results(_tavo.corrected_geomagnetic(lat, lon, _folder(data_folder), threads))
+def corrected_geomagnetic(lat, lon, year=None, *, data_folder=None, threads=None) -> Record:
+    """Corrected geomagnetic coordinates of geographic points (degrees): a
+    Record of latitude and longitude (0 .. 360). The table is that of the
+    five-year epoch (1965 .. 2025) nearest to ``year`` (a decimal year), as a
+    run dated then takes it; without a year, the latest ("cglalo.dat")."""
+    return _results(_tavo.corrected_geomagnetic(lat, lon, year, _folder(data_folder), threads))
 
 
-def dip_latitude(lat, lon, *, data_folder=None, threads=None) -> Record:
-    """Dip latitude of the model's grid "diplats.asc" and the modified dip
-    latitude (modip) the model derives from it (degrees): a Record of
-    dip_latitude and modip."""
-    return _results(_tavo.dip_latitude(lat, lon, _folder(data_folder), threads))
+def dip_latitude(lat, lon, year=None, *, data_folder=None, threads=None) -> Record:
+    """Dip latitude of the model's grid and the modified dip latitude (modip)
+    the model derives from it (degrees): a Record of dip_latitude and modip.
+    The grid is that of the five-year epoch nearest to ``year`` (a decimal
+    year); without a year, the latest ("diplats.asc")."""
+    return _results(_tavo.dip_latitude(lat, lon, year, _folder(data_folder), threads))
 
 
 def satellite_positions(almanac_path, week_seconds) -> Record:
