@@ -197,8 +197,11 @@ void write_map_dataset(const Scenario& scenario, const MapGrids& grids, const Ma
     dataset.ut_hours = scenario.map_ut_hours;
     dataset.flux = scenario.flux;
     dataset.frequency_hz = scenario.frequency_hz;
-    dataset.geophysical_tables = "CCIR/" + ccir_file_name(scenario.month) +
-                                 ", geophysical data/diplats.asc, geophysical data/igrf, geophysical data/cglalo.dat";
+    const GeophysicalData& tables = *context.geophysical_data;
+    dataset.geophysical_tables = "CCIR/" + ccir_file_name(scenario.month) + ", geophysical data/" +
+                                 tables.dip_latitude_file + ", geophysical data/igrf, geophysical data/" +
+                                 corrected_geomagnetic_file_name(tables.epoch);
+    dataset.geomagnetic_epoch = tables.epoch;
     dataset.program = std::string(trimmed(version_text()));
     dataset.layers.push_back({"tec", "vertical total electron content from the ground to 20000 km (TECU)",
                               "1e16 m-2", grids.tec});

@@ -128,6 +128,7 @@ void write_map_netcdf(const std::string& path, const MapDataset& dataset) {
     file.number(global, "f107", dataset.flux);
     file.number(global, "frequency_hz", dataset.frequency_hz);
     file.text(global, "geophysical_tables", dataset.geophysical_tables);
+    file.number(global, "geomagnetic_tables_epoch", static_cast<float>(dataset.geomagnetic_epoch));
     file.check(nc_enddef(file.id()));
 
     const double time_value = dataset.ut_hours;
