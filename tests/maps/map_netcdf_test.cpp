@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "maps/map_netcdf.h"
+#include "maps/map_projects.h"
 #include "maps/map_table_text.h"
 #include "platform/text_file.h"
 
@@ -20,17 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::make_project;
+using testing::map_data;
+using testing::own_name;
 using testing::read_file;
 using testing::read_lines;
 using testing::run_program;
-
-std::string own_name(const std::string& name) { return name + "_" + std::to_string(getpid()); }
-
-std::string map_data(int kind, const std::string& latitude_line, const std::string& longitude_line, int ut_hours) {
-    return "#maps_coordinates\n" + std::to_string(kind) + "\n" + latitude_line + "\n" + longitude_line +
-           "\n#maps_frequency\n1575.42\n#maps_flux_number\n180\n#date\nmonday 19 3 2001 " + std::to_string(ut_hours) +
-           " 0 0\n";
-}
 
 // The standard output of a shell command, and its exit status.
 struct CommandRun {

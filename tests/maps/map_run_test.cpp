@@ -9,6 +9,7 @@
 
 #include "maps/map_table_text.h"
 #include "maps/scene_text.h"
+#include "maps/map_projects.h"
 #include "support/staged_program.h"
 
 namespace tavo {
@@ -17,19 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace scene_text;
 using testing::make_project;
+using testing::map_data;
+using testing::own_name;
 using testing::read_file;
 using testing::read_lines;
 using testing::run_program;
-
-// ctest runs each test in a process of its own, several at once: every
-// process runs its map in a project of its own, removed at the end.
-std::string own_name(const std::string& name) { return name + "_" + std::to_string(getpid()); }
-
-std::string map_data(int kind, const std::string& latitude_line, const std::string& longitude_line, int ut_hours) {
-    return "#maps_coordinates\n" + std::to_string(kind) + "\n" + latitude_line + "\n" + longitude_line +
-           "\n#maps_frequency\n1575.42\n#maps_flux_number\n180\n#date\nmonday 19 3 2001 " + std::to_string(ut_hours) +
-           " 0 0\n";
-}
 
 // The point records of a synthesis file: the lines of numbers after the column titles.
 std::vector<std::vector<double>> synthesis_records(const fs::path& path) {
