@@ -42,7 +42,7 @@ void constellation_step_geometry(benchmark::State& state) {
         list.update(tavo::satellite_positions(time.t, constellation));
         int visible = 0;
         for (const tavo::TrackedSatellite& satellite : list.satellites()) {
-            const tavo::TransmitterPlacement placement{tavo::transmitter_position_given,
+            const tavo::TransmitterPlacement placement{tavo::Placement::position,
                                                        satellite.geographic.latitude_deg,
                                                        satellite.geographic.longitude_deg,
                                                        satellite.geographic.altitude_km};

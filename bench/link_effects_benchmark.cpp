@@ -20,7 +20,7 @@ const float l1_hz = 1.57542e9f;
 // that trace its ray, traced once.
 struct GpsLink {
     StationFrame station = station_frame(-2.5f, 315.7f, 0.05f);
-    LinkGeometry geometry = link_geometry(station, {transmitter_position_given, 10.0f, 330.0f, 20200.0f, 0, 0},
+    LinkGeometry geometry = link_geometry(station, {Placement::position, 10.0f, 330.0f, 20200.0f, 0, 0},
                                           wave_number(l1_hz), 5.0f);
     LinkConditions conditions{{1, 180.0f, 23.0f, wave_number(l1_hz)}, l1_hz, 2020.0f};
     IgrfCoefficientFile coefficients = IgrfCoefficientFile::read_program_folder(program_folder);

@@ -11,7 +11,7 @@ namespace tavo::fuzzing {
 
 // What a scenario that was read without error promises the run.
 void check_scenario(const Scenario& scenario, const LinkLists& links) {
-    if (scenario.maps_run) {
+    if (scenario.run_kind == RunKind::maps) {
         const MapGrid& grid = scenario.map_grid;
         if (grid.latitude_count < 1 || grid.longitude_count < 1) broken("a map grid without points");
         if (static_cast<long long>(grid.latitude_count) * grid.longitude_count > static_cast<long long>(links.size()))

@@ -85,7 +85,7 @@ struct LinkThread {
 };
 
 py::dict trace_links(float station_latitude_deg, float station_longitude_deg, float station_altitude_km,
-                     float mask_angle_deg, int placement_kind, ContiguousArray latitude_deg, ContiguousArray longitude_deg,
+                     float mask_angle_deg, Placement placement_form, ContiguousArray latitude_deg, ContiguousArray longitude_deg,
                      ContiguousArray altitude_km, ContiguousArray elevation_deg, ContiguousArray azimuth_deg,
                      std::optional<ContiguousArray> velocity_m_s, ContiguousIntArray year, ContiguousIntArray month, ContiguousArray ut_hours,
                      ContiguousArray frequency_hz, ContiguousArray flux, const LinkBudget& budget,
@@ -123,7 +123,7 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
                 LinkWorker& worker = thread.worker;
                 TracedLink& link = links[static_cast<std::size_t>(k)];
                 const float frequency = static_cast<float>(element(frequency_hz, k));
-                const TransmitterPlacement placement{placement_kind,
+                const TransmitterPlacement placement{placement_form,
                                                      static_cast<float>(element(latitude_deg, k)),
                                                      static_cast<float>(element(longitude_deg, k)),
                                                      static_cast<float>(element(altitude_km, k)),
@@ -210,13 +210,14 @@ void add_link(py::module_& module) {
         for (const auto& [name, value] : receiver_fields(receiver)) defaults[py::str(name)] = *value;
         return defaults;
     });
+    py::enum_<Placement>(module, "Placement")
+        .value("position", Placement::position)
+        .value("direction", Placement::direction);
     module.def("trace_links", &trace_links, "station_latitude_deg"_a, "station_longitude_deg"_a,
-               "station_altitude_km"_a, "mask_angle_deg"_a, "placement_kind"_a, "latitude_deg"_a,
+               "station_altitude_km"_a, "mask_angle_deg"_a, "placement"_a, "latitude_deg"_a,
                "longitude_deg"_a, "altitude_km"_a, "elevation_deg"_a, "azimuth_deg"_a, "velocity_m_s"_a, "year"_a,
                "month"_a, "ut_hours"_a, "frequency_hz"_a, "flux"_a, "budget"_a, "receiver"_a, "keep_path"_a,
                "table_date"_a, "data_folder"_a, "threads"_a);
-    module.attr("transmitter_position_given") = transmitter_position_given;
-    module.attr("transmitter_direction_given") = transmitter_direction_given;
 }
 
 }  // namespace tavo::bindings

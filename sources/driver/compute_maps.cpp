@@ -207,7 +207,7 @@ void write_map_dataset(const Scenario& scenario, const MapGrids& grids, const Ma
                               "1e16 m-2", grids.tec});
     dataset.layers.push_back({"faraday_rotation", "Faraday rotation of the vertical path below 600 km", "degree",
                               grids.faraday_rotation});
-    if (scenario.scint_maps) {
+    if (has_scintillation_maps(scenario.map_kind)) {
         dataset.layers.push_back({"s4", "intensity scintillation index S4", "1", grids.s4});
         dataset.layers.push_back({"sigma_phi", "phase scintillation index (standard deviation of the phase)", "rad",
                                   grids.sigma_phi});
@@ -226,7 +226,8 @@ void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContex
                   CpuInstants& cpu_instants) {
     TextOutput& console = files.console;
     console.write_line(free_format_line({}));
-    console.write_line(free_format_line({scenario.tec_map ? "Calculation of a TEC map" : "Calculation of a S4 map"}));
+    console.write_line(
+        free_format_line({has_tec_map(scenario.map_kind) ? "Calculation of a TEC map" : "Calculation of a S4 map"}));
     console.write_line(free_format_line({}));
     files.mean_effects_synthesis.write(mean_effects_titles, {});
     files.scintillation_synthesis.write(scintillation_titles, {});
@@ -312,7 +313,7 @@ void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContex
     files.summary.flush();
     std::vector<MapProduct> products{
         {&grids.tec, "TEC map.txt", "TEC_map.wrl", write_tec_map_scene, MapVariant::tec, "TEC_map.png"}};
-    if (scenario.scint_maps) {
+    if (has_scintillation_maps(scenario.map_kind)) {
         products.push_back({&grids.sigma_phi, "phase_scint map.txt", "phase_map.wrl", write_phase_map_scene,
                             MapVariant::phase_scintillation, "phase_map.png"});
         products.push_back(

@@ -63,9 +63,16 @@ using Block = std::vector<StepPiece>;
 constexpr std::size_t block_links = 4096;
 
 // The kind of transmitter the rows of results.csv name.
-std::string_view transmitter_kind_name(const Scenario& s) {
-    if (s.constellation_run) return s.use_galileo ? "galileo" : s.use_glonass ? "glonass" : "gps";
-    return s.trajectory_run ? "trajectory" : "fixed_point";
+std::string_view transmitter_kind_name(TransmitterKind kind) {
+    switch (kind) {
+    case TransmitterKind::gps: return "gps";
+    case TransmitterKind::glonass: return "glonass";
+    case TransmitterKind::galileo: return "galileo";
+    case TransmitterKind::trajectory: return "trajectory";
+    case TransmitterKind::fixed_point:
+    case TransmitterKind::none: break;
+    }
+    return "fixed_point";
 }
 
 Vector3 difference_rate(const Vector3& now, const Vector3& before, float seconds) {
@@ -91,12 +98,12 @@ public:
         if (group_.leader())
             files_.link_results.emplace(LinkResultsTable::create(
                 std::string(trimmed(context_.project_folder)) + "results.csv",
-                {scenario_.constellation_run, scenario_.scintillations}));
+                {constellation_run(), scenario_.scintillations}));
         for (int station = 1; station <= scenario_.station_count && !end_.interrupting_signal; ++station)
             run_station(station);
         if (!group_.leader()) return end_;
-        if (scenario_.constellation_run) write_history_almanac_table(constellation_, satellites_, files_.history);
-        SummaryRun summary{scenario_.constellation_run, scenario_.trajectory_run, {}};
+        if (constellation_run()) write_history_almanac_table(constellation_, satellites_, files_.history);
+        SummaryRun summary{scenario_.transmitter_kind, {}};
         for (const TrackedSatellite& satellite : satellites_.satellites()) summary.prns.push_back(satellite.prn);
         write_results_summary(summary, tracks_, synthesis_sums_, files_.summary);
         write_plots();
@@ -105,10 +112,13 @@ public:
     }
 
 private:
+    bool constellation_run() const { return is_constellation(scenario_.transmitter_kind); }
+    bool trajectory_run() const { return scenario_.transmitter_kind == TransmitterKind::trajectory; }
+
     // A satellite's curve breaks where it was not seen for a time step; a
     // trajectory's points are always joined.
     static double plot_gap_hours(const Scenario& s) {
-        return s.trajectory_run ? 0.0 : 1.5 * static_cast<double>(s.time_step_hours);
+        return s.transmitter_kind == TransmitterKind::trajectory ? 0.0 : 1.5 * static_cast<double>(s.time_step_hours);
     }
 
     // The station's plots, beside the synthesis files.
@@ -116,7 +126,7 @@ private:
         const Scenario& s = scenario_;
         announce_images_off(console_);
         const std::string station(trimmed(s.station_name));
-        const LinkPlotTitle title{station, s.day_of_month, s.month, s.year, s.use_glonass ? 0.0f : s.frequency_hz};
+        const LinkPlotTitle title{station, s.day_of_month, s.month, s.year, s.transmitter_kind == TransmitterKind::glonass ? 0.0f : s.frequency_hz};
         const auto path = [&](std::string_view suffix) {
             return link_plot_path(trimmed(context_.project_folder), station, s.day_of_month, s.month, s.year, suffix);
         };
@@ -125,13 +135,12 @@ private:
     }
 
     void add_to_plots(const LinkTask& task, const LinkEffects& effects) {
-        const Scenario& s = scenario_;
         std::optional<ScintillationIndices> indices;
         if (effects.scintillations) indices = {effects.scintillations->s4, effects.scintillations->sigma_phi_rad};
-        const std::string label = s.constellation_run ? "PRN " + std::to_string(task.prn)
-                                  : s.trajectory_run  ? "trajectory"
+        const std::string label = constellation_run() ? "PRN " + std::to_string(task.prn)
+                                  : trajectory_run()  ? "trajectory"
                                                       : "transmitter";
-        plots_.add(s.constellation_run ? task.prn : 0, label, task.ut_hours, effects.mean_effects.tec_units, indices);
+        plots_.add(constellation_run() ? task.prn : 0, label, task.ut_hours, effects.mean_effects.tec_units, indices);
     }
 
     // The time steps of a station, block by block: each block is set up in
@@ -145,8 +154,8 @@ private:
             write_station_titles(s.station_name, s.station_latitude, s.station_longitude, s.station_altitude_km,
                                  *synthesis);
         write_station_coordinates(s.station_latitude, s.station_longitude, s.station_altitude_km, console_);
-        if (s.constellation_run) {
-            if (s.use_galileo) {
+        if (constellation_run()) {
+            if (s.transmitter_kind == TransmitterKind::galileo) {
                 constellation_ = build_galileo_constellation();
             } else {
                 read_almanac(s.almanac_file, constellation_, console_);
@@ -199,11 +208,11 @@ private:
     void begin_step() {
         const Scenario& s = scenario_;
         next_step_.time = step_time(next_step_.step, s.time_step_hours, s.start_week_seconds);
-        if (s.constellation_run) satellites_.update(satellite_positions(next_step_.time.t, constellation_));
+        if (constellation_run()) satellites_.update(satellite_positions(next_step_.time.t, constellation_));
         cpu_instants_[1] = process_cpu_seconds();
         // A scenario may count more links than it has entries for (the maps
         // dialogue leaves the lists empty): only listed links are run.
-        next_step_.link_count = s.constellation_run ? satellites_.count()
+        next_step_.link_count = constellation_run() ? satellites_.count()
                                                     : std::min(s.link_count, static_cast<int>(links_.size()));
     }
 
@@ -211,10 +220,10 @@ private:
         const Scenario& s = scenario_;
         const StepTime& time = next_step_.time;
         PlannedLink link;
-        link.task = s.constellation_run ? satellite_task(index, time) : link_task(index, time);
+        link.task = constellation_run() ? satellite_task(index, time) : link_task(index, time);
         link.task.month = date_after(s.first_step_date, time.days_after_start).month;
         place_link(link);
-        if (link.geometry.visible && s.constellation_run) satellites_.mark_visible(index);
+        if (link.geometry.visible && constellation_run()) satellites_.mark_visible(index);
         return link;
     }
 
@@ -233,7 +242,7 @@ private:
         links_.longitude[i] = satellite.geographic.longitude_deg;
         links_.altitude[i] = satellite.geographic.altitude_km;
         links_.local_time[i] = task.local_time_hours;
-        task.placement = {transmitter_position_given, links_.latitude[i], links_.longitude[i], links_.altitude[i], 0, 0};
+        task.placement = {Placement::position, links_.latitude[i], links_.longitude[i], links_.altitude[i], 0, 0};
         task.velocity_m_s = satellite.velocity_m_s;
         return task;
     }
@@ -245,11 +254,11 @@ private:
         LinkTask task;
         task.list_index = index;
         task.frequency_hz = scenario_.frequency_hz;
-        task.ut_hours = scenario_.trajectory_run
+        task.ut_hours = trajectory_run()
                             ? link_universal_time_hours(scenario_.start_clock_hours, links_.time_hours[i])
                             : time.ut_hours;
         // A trajectory's times count from 0 h of the start day and may pass 24 h.
-        if (!scenario_.trajectory_run) task.day_offset = time.days_after_start;
+        if (!trajectory_run()) task.day_offset = time.days_after_start;
         task.local_time_hours = local_time_hours(task.ut_hours, scenario_.station_longitude);
         links_.local_time[i] = task.local_time_hours;
         task.placement = listed_placement(i);
@@ -258,7 +267,7 @@ private:
 
     // Where the link list places its transmitter `i` (0-based).
     TransmitterPlacement listed_placement(std::size_t i) const {
-        return {scenario_.transmitter_kind, links_.latitude[i], links_.longitude[i], links_.altitude[i],
+        return {scenario_.placement, links_.latitude[i], links_.longitude[i], links_.altitude[i],
                 links_.elevation[i], links_.azimuth[i]};
     }
 
@@ -269,7 +278,7 @@ private:
         const std::size_t i = static_cast<std::size_t>(task.list_index);
         link.geometry = link_geometry(station_, task.placement, wave_number(task.frequency_hz),
                                       scenario_.receiver.mask_angle);
-        if (task.placement.kind == transmitter_direction_given) {
+        if (task.placement.form == Placement::direction) {
             links_.latitude[i] = link.geometry.transmitter_latitude_deg;
             links_.longitude[i] = link.geometry.transmitter_longitude_deg;
         }
@@ -283,8 +292,8 @@ private:
     // neighbouring points (one-sided at the ends; none for a single point or
     // neighbours at the same time).
     std::optional<Vector3> transmitter_velocity(const LinkTask& task) const {
-        if (scenario_.constellation_run) return task.velocity_m_s;
-        if (!scenario_.trajectory_run) return std::nullopt;
+        if (constellation_run()) return task.velocity_m_s;
+        if (!trajectory_run()) return std::nullopt;
         const auto i = static_cast<std::size_t>(task.list_index);
         const std::size_t last = std::min(static_cast<std::size_t>(scenario_.link_count), links_.size()) - 1;
         const std::size_t before = i > 0 ? i - 1 : i, after = i < last ? i + 1 : i;
@@ -343,7 +352,8 @@ private:
         setup.frequency_hz = task.frequency_hz;
         setup.transmitter_altitude_km = link.location.altitude_km;
         setup.velocity_m_s = link.velocity_m_s;
-        setup.budget = {s.transmitted_power_db, s.atmospheric_losses_db, s.transmitter_gain_pattern, s.use_galileo};
+        setup.budget = {s.transmitted_power_db, s.atmospheric_losses_db, s.transmitter_gain_pattern,
+                        s.transmitter_kind == TransmitterKind::galileo};
         if (s.scintillations) {
             setup.receiver = &s.receiver;
             setup.corrected_geomagnetic = &context_.geophysical_data->corrected_geomagnetic;
@@ -370,7 +380,7 @@ private:
             end_.links_done += static_cast<int>(piece.links.size());
             if (!piece.closes_step) continue;
             ++end_.steps_done;
-            if (scenario_.constellation_run)
+            if (constellation_run())
                 for (TextOutput* synthesis : {&files_.scintillation_synthesis, &files_.mean_effects_synthesis})
                     write_satellites_in_view(in_view_, *synthesis);
         }
@@ -386,12 +396,12 @@ private:
     // The records that open a frequency pass.
     void write_step_start() {
         const Scenario& s = scenario_;
-        if (!s.use_glonass)
+        if (s.transmitter_kind != TransmitterKind::glonass)
             for (TextOutput* synthesis : {&files_.scintillation_synthesis, &files_.mean_effects_synthesis})
                 write_operating_frequency(s.frequency_hz, *synthesis);
         if (s.station_defined) {
-            if (s.scintillations) write_scintillation_header(s.constellation_run, files_.scintillation_synthesis);
-            write_mean_effects_header(s.constellation_run, files_.mean_effects_synthesis);
+            if (s.scintillations) write_scintillation_header(constellation_run(), files_.scintillation_synthesis);
+            write_mean_effects_header(constellation_run(), files_.mean_effects_synthesis);
         }
     }
 
@@ -399,7 +409,7 @@ private:
     // --quiet a link writes nothing to the console.
     void write_link_location(const PlannedLink& link) {
         if (context_.quiet) return;
-        if (scenario_.constellation_run) write_satellite_heading(link.task.prn, link.task.frequency_hz, console_);
+        if (constellation_run()) write_satellite_heading(link.task.prn, link.task.frequency_hz, console_);
         else write_link_heading(link.task.list_index + 1, link.task.frequency_hz, console_);
         write_satellite_location(link.location, console_);
     }
@@ -425,15 +435,15 @@ private:
                                     link.location.longitude_deg};
         TrackPair* track = nullptr;
         const MeanEffects& mean_effects = effects.mean_effects;
-        if (s.constellation_run) {
+        if (constellation_run()) {
             const TrackNaming naming{context_.project_folder, s.station_name, s.day_of_month, s.month, s.year};
             track = &tracks_.files_for(station, task.prn, task.frequency_hz, s.scintillations, naming);
             add_mean_effects_record(write_mean_effects_record(true, sighting, mean_effects, track->mean_effects), true,
                                     mean_effects, track->sums);
         }
         add_mean_effects_record(
-            write_mean_effects_record(s.constellation_run, sighting, mean_effects, files_.mean_effects_synthesis),
-            s.constellation_run, mean_effects, synthesis_sums_);
+            write_mean_effects_record(constellation_run(), sighting, mean_effects, files_.mean_effects_synthesis),
+            constellation_run(), mean_effects, synthesis_sums_);
         add_to_plots(task, effects);
         write_link_row(link, sighting, effects);
 
@@ -443,9 +453,9 @@ private:
         if (track)
             add_scintillation_record(write_scintillation_record(true, sighting, scintillations, *track->scintillations),
                                      true, scintillations, track->sums);
-        add_scintillation_record(write_scintillation_record(s.constellation_run, sighting, scintillations,
+        add_scintillation_record(write_scintillation_record(constellation_run(), sighting, scintillations,
                                                             files_.scintillation_synthesis),
-                                 s.constellation_run, scintillations, synthesis_sums_);
+                                 constellation_run(), scintillations, synthesis_sums_);
     }
 
     // The row of results.csv beside the synthesis records of a visible link.
@@ -458,7 +468,7 @@ private:
                                            static_cast<double>(task.day_offset) * 86400.0 +
                                                static_cast<double>(task.ut_hours) * 3600.0);
         row.station = s.station_name;
-        row.transmitter = transmitter_kind_name(s);
+        row.transmitter = transmitter_kind_name(s.transmitter_kind);
         row.link_number = task.list_index + 1;
         row.frequency_hz = task.frequency_hz;
         row.transmitter_altitude_km = link.location.altitude_km;

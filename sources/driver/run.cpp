@@ -51,9 +51,9 @@ RunScenario create_scenario_in_dialogue(const std::string& project_folder, std::
                                         TextOutput& history) {
     CreatedScenario created = create_scenario(project_folder, input, console, history);
     RunScenario run{created.scenario, LinkLists(created.scenario.link_capacity)};
-    if (run.scenario.trajectory_run)
-        read_trajectory_file(project_folder, created.trajectory_file, run.scenario.link_capacity,
-                             run.scenario.transmitter_kind, run.links);
+    if (run.scenario.transmitter_kind == TransmitterKind::trajectory)
+        read_trajectory_file(project_folder, created.trajectory_file, created.trajectory_form,
+                             run.scenario.link_capacity, run.links);
     return run;
 }
 
@@ -210,7 +210,7 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
         program_folder, nearest_table_epoch(decimal_year(scenario.year, scenario.month, scenario.day_of_month)));
     write_geophysical_block(scenario, geophysical_data.epoch, files.history, console);
 
-    if (scenario.maps_run) {
+    if (scenario.run_kind == RunKind::maps) {
         compute_maps(scenario, links,
                      {program_folder, project_folder, &geophysical_data, settings.threads, settings.quiet,
                       settings.recent_profiles, &group},

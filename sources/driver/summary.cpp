@@ -105,7 +105,7 @@ void add_scintillation_record(const std::vector<std::string>& record, bool const
 void write_results_summary(const SummaryRun& run, TrackFiles& tracks, const RecordSums& synthesis,
                            TextOutput& summary) {
     summary.write(mean_title, {});
-    if (run.constellation_run) {
+    if (is_constellation(run.transmitter)) {
         summary.write(mean_header_constellation, {});
         for (const int prn : run.prns) {
             const RecordSums sums = sums_of_prn(tracks, prn);
@@ -113,7 +113,7 @@ void write_results_summary(const SummaryRun& run, TrackFiles& tracks, const Reco
             const auto m = means(sums.mean_effects, sums.mean_effects_records);
             summary.write(mean_line_constellation, {prn, m[0], m[4], m[1], m[2], m[3], m[4], m[5]});
         }
-    } else if (run.trajectory_run) {
+    } else if (run.transmitter == TransmitterKind::trajectory) {
         summary.write(mean_header_trajectory, {});
         if (synthesis.mean_effects_records > 0) {
             const auto m = means(synthesis.mean_effects, synthesis.mean_effects_records);
@@ -122,7 +122,7 @@ void write_results_summary(const SummaryRun& run, TrackFiles& tracks, const Reco
     }
 
     summary.write(scintillation_title, {});
-    if (run.constellation_run) {
+    if (is_constellation(run.transmitter)) {
         summary.write(scintillation_header_constellation, {});
         for (const int prn : run.prns) {
             const RecordSums sums = sums_of_prn(tracks, prn);
@@ -130,7 +130,7 @@ void write_results_summary(const SummaryRun& run, TrackFiles& tracks, const Reco
             summary.write(scintillation_line_constellation,
                           line_values(prn, true, means(sums.scintillations, sums.scintillation_records)));
         }
-    } else if (run.trajectory_run) {
+    } else if (run.transmitter == TransmitterKind::trajectory) {
         summary.write(scintillation_header_trajectory, {});
         if (synthesis.scintillation_records > 0)
             summary.write(scintillation_line_trajectory,

@@ -8,6 +8,7 @@
 
 #include "driver/link_records.h"
 #include "platform/text_file.h"
+#include "scenario/scenario.h"
 
 namespace tavo {
 
@@ -22,8 +23,7 @@ void add_scintillation_record(const std::vector<std::string>& record, bool const
                               const ScintillationEffects& written, RecordSums& sums);
 
 struct SummaryRun {
-    bool constellation_run = false;
-    bool trajectory_run = false;
+    TransmitterKind transmitter = TransmitterKind::none;
     std::vector<int> prns;  // the satellite list, in list order
 };
 

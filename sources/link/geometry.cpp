@@ -253,9 +253,9 @@ void SatelliteList::update(const SlotPositions& positions) {
 void SatelliteList::mark_visible(int index) { ever_visible_.at(satellites_.at(index).slot) = true; }
 
 float carrier_frequency_hz(const Scenario& scenario, float glonass_channel) {
-    if (!scenario.use_glonass) return scenario.frequency_hz;
-    if (scenario.glonass_l1) return glonass_channel * glonass_l1_spacing_hz + glonass_l1_base_hz;
-    if (scenario.glonass_l2) return glonass_channel * glonass_l2_spacing_hz + glonass_l2_base_hz;
+    if (scenario.transmitter_kind != TransmitterKind::glonass) return scenario.frequency_hz;
+    if (scenario.glonass_band == GlonassBand::l1) return glonass_channel * glonass_l1_spacing_hz + glonass_l1_base_hz;
+    if (scenario.glonass_band == GlonassBand::l2) return glonass_channel * glonass_l2_spacing_hz + glonass_l2_base_hz;
     return scenario.frequency_hz;
 }
 
@@ -311,7 +311,7 @@ LinkGeometry link_geometry(const StationFrame& station, const TransmitterPlaceme
                            float wave_number_rad_m, float mask_angle_deg) {
     LinkGeometry link;
     Vector3 line_of_sight{};
-    if (placement.kind == transmitter_direction_given) {
+    if (placement.form == Placement::direction) {
         const float elevation = placement.elevation_deg * radians_per_degree;
         line_of_sight = direction_from_station(station, elevation, placement.azimuth_deg * radians_per_degree);
         // Distance along the ray to the sphere of the transmitter's altitude

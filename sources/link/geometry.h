@@ -13,6 +13,7 @@
 #include "ionosphere/ray_state.h"
 #include "utilities/vectors.h"
 #include "scenario/almanac.h"
+#include "scenario/scenario.h"
 
 namespace tavo {
 
@@ -138,11 +139,10 @@ struct StationFrame {
 // `altitude_km` (km).
 StationFrame station_frame(float latitude_deg, float longitude_deg, float altitude_km);
 
-// Where the transmitter of a link is: by position (kind
-// transmitter_position_given, every constellation satellite and every map
-// point) or by direction from the station (kind transmitter_direction_given).
+// Where the transmitter of a link is: by position (every constellation
+// satellite and every map point) or by direction from the station.
 struct TransmitterPlacement {
-    int kind = 0;
+    Placement form = Placement::position;
     float latitude_deg = 0;   // position given: degrees north
     float longitude_deg = 0;  // position given: degrees east
     float altitude_km = 0;    // both kinds: altitude of the transmitter (km)

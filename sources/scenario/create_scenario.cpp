@@ -285,30 +285,23 @@ int count_trajectory_points(const std::string& path) {
 
 // ---- First section: the transmitter ---------------------------------------
 
-enum class TransmitterDefinition { none, gps, glonass, galileo, trajectory };
-
 struct TransmitterSection {
     std::string definition;  // the answer, 50 characters
-    TransmitterDefinition kind = TransmitterDefinition::none;
+    TransmitterKind kind = TransmitterKind::none;  // the dialogue offers no fixed point
     // Almanac or trajectory file with the project folder, as a text of 256
     // characters: an A200 field takes its first 200 (a shorter text would be
     // right-aligned in the field).
     std::string file_path = std::string(folder_text_width, ' ');
     std::string trajectory_name;  // trajectory file as answered
-    int trajectory_form = 0;      // 1 Earth-centred, 2 geographic
+    TrajectoryForm trajectory_form = TrajectoryForm::geographic;  // the dialogue offers the two position forms
     int trajectory_points = 0;
     float power_w = 0;
     std::string band_name;  // the band written to data.txt ("L1" .. "E6", "Other"), empty for none
-    bool glonass_l1 = false;
-    bool glonass_l2 = false;
+    GlonassBand glonass_band = GlonassBand::none;
     float frequency_hz = 0;
     float atmospheric_losses_db = 0;
 
-    bool constellation() const {
-        return kind == TransmitterDefinition::gps || kind == TransmitterDefinition::glonass ||
-               kind == TransmitterDefinition::galileo;
-    }
-    bool almanac() const { return kind == TransmitterDefinition::gps || kind == TransmitterDefinition::glonass; }
+    bool almanac() const { return kind == TransmitterKind::gps || kind == TransmitterKind::glonass; }
 };
 
 void ask_band(Dialogue& dialogue, TransmitterSection& section) {
@@ -334,11 +327,11 @@ void ask_band(Dialogue& dialogue, TransmitterSection& section) {
     }
     if (const std::optional<NamedBand> named = named_band(band)) {
         section.band_name = named->name;
-        const bool glonass = section.kind == TransmitterDefinition::glonass;
+        const bool glonass = section.kind == TransmitterKind::glonass;
         if (glonass && named->name == "L1") {
-            section.glonass_l1 = true;
+            section.glonass_band = GlonassBand::l1;
         } else if (glonass && named->name == "L2") {
-            section.glonass_l2 = true;
+            section.glonass_band = GlonassBand::l2;
         } else {
             section.frequency_hz = named->frequency_hz;
         }
@@ -360,23 +353,23 @@ TransmitterSection ask_transmitter(Dialogue& dialogue, std::string_view project_
     const std::string definition = lower_case(section.definition);
     const std::string folder(trimmed(project_folder));
     if (definition.starts_with("gps") || definition.starts_with("glonass")) {
-        section.kind = definition.starts_with("gps") ? TransmitterDefinition::gps : TransmitterDefinition::glonass;
+        section.kind = definition.starts_with("gps") ? TransmitterKind::gps : TransmitterKind::glonass;
         section.file_path =
             fixed_text(folder + ask_file_name(dialogue, "yuma file name (located inside Project folder)", folder),
                        folder_text_width);
     } else if (definition.starts_with("galileo")) {
-        section.kind = TransmitterDefinition::galileo;
+        section.kind = TransmitterKind::galileo;
     } else if (definition.starts_with("orbit_trajectory")) {
-        section.kind = TransmitterDefinition::trajectory;
+        section.kind = TransmitterKind::trajectory;
         section.trajectory_name = ask_file_name(dialogue, free_format_line({"trajectory file name"}), folder);
         section.file_path = fixed_text(folder + section.trajectory_name, folder_text_width);
-        section.trajectory_form = ask_until_usable(
+        section.trajectory_form = static_cast<TrajectoryForm>(ask_until_usable(
             dialogue, [&] { dialogue.ask("earth centered + time coordinates (1) or latitude longitude altitude + time (2)"); },
             [&] { return dialogue.integer("the trajectory file form (1 or 2)"); },
             [](int form) -> std::optional<std::string> {
                 if (form == 1 || form == 2) return std::nullopt;
                 return "a form 1 or 2";
-            });
+            }));
         section.trajectory_points = count_trajectory_points(std::string(trimmed(section.file_path)));
     }
     section.power_w = ask_until_usable(
@@ -397,13 +390,14 @@ TransmitterSection ask_transmitter(Dialogue& dialogue, std::string_view project_
 
 void record_transmitter(const TransmitterSection& section, TextOutput& data_file) {
     switch (section.kind) {
-    case TransmitterDefinition::gps: data_file.write(almanac_block, {"#gps", section.file_path}); break;
-    case TransmitterDefinition::glonass: data_file.write(almanac_block, {"#glonass", section.file_path}); break;
-    case TransmitterDefinition::galileo: data_file.write(galileo_block, {}); break;
-    case TransmitterDefinition::trajectory:
-        data_file.write(trajectory_block, {section.file_path, section.trajectory_form});
+    case TransmitterKind::gps: data_file.write(almanac_block, {"#gps", section.file_path}); break;
+    case TransmitterKind::glonass: data_file.write(almanac_block, {"#glonass", section.file_path}); break;
+    case TransmitterKind::galileo: data_file.write(galileo_block, {}); break;
+    case TransmitterKind::trajectory:
+        data_file.write(trajectory_block, {section.file_path, static_cast<int>(section.trajectory_form)});
         break;
-    case TransmitterDefinition::none: break;
+    case TransmitterKind::fixed_point:
+    case TransmitterKind::none: break;
     }
     if (section.band_name == "Other") {
         data_file.write(other_band_block, {section.frequency_hz / 1e6f});
@@ -416,23 +410,16 @@ void record_transmitter(const TransmitterSection& section, TextOutput& data_file
 
 void apply_transmitter(const TransmitterSection& section, CreatedScenario& created) {
     Scenario& s = created.scenario;
-    s.use_gps = section.kind == TransmitterDefinition::gps;
-    s.use_glonass = section.kind == TransmitterDefinition::glonass;
-    s.use_galileo = section.kind == TransmitterDefinition::galileo;
-    s.constellation_run = section.constellation();
-    s.trajectory_run = section.kind == TransmitterDefinition::trajectory;
-    if (s.constellation_run) {
-        s.transmitter_kind = transmitter_position_given;
-        s.link_capacity = constellation_slots;
-    }
+    s.transmitter_kind = section.kind;
+    s.placement = Placement::position;
+    if (is_constellation(section.kind)) s.link_capacity = constellation_slots;
     if (section.almanac()) s.almanac_file = section.file_path;
-    if (s.trajectory_run) {
-        s.transmitter_kind = section.trajectory_form;
+    if (section.kind == TransmitterKind::trajectory) {
         s.link_capacity = s.link_count = section.trajectory_points;
         created.trajectory_file = fixed_text(section.trajectory_name, folder_text_width);
+        created.trajectory_form = section.trajectory_form;
     }
-    s.glonass_l1 = section.glonass_l1;
-    s.glonass_l2 = section.glonass_l2;
+    s.glonass_band = section.glonass_band;
     s.frequency_hz = section.band_name == "Other"
                          ? as_recorded_single(recorded_real, section.frequency_hz / 1e6f) * 1e6f
                          : section.frequency_hz;

@@ -17,15 +17,16 @@ class TextOutput;
 struct CreatedScenario {
     // The settings entered. Besides the run settings it holds what the run
     // needs to size itself: link_capacity, link_count, time_step_count and
-    // trajectory_run. A maps dialogue leaves maps_run unset: the map request
-    // goes to data.txt only, for a later run that reads the file.
+    // transmitter_kind. A maps dialogue leaves the run kind at links: the map
+    // request goes to data.txt only, for a later run that reads the file.
     Scenario scenario;
     // The trajectory file name as answered, relative to the project folder
-    // (256 characters, blank padded; all blanks when no trajectory was named).
-    // When scenario.trajectory_run is set the run reads the points with
-    // read_trajectory_file(project folder, this name, link_capacity,
-    // transmitter_kind, lists).
+    // (256 characters, blank padded; all blanks when no trajectory was named),
+    // and the form of its points. For a trajectory the run reads the points
+    // with read_trajectory_file(project folder, this name, this form,
+    // link_capacity, lists).
     std::string trajectory_file = std::string(folder_text_width, ' ');
+    TrajectoryForm trajectory_form = TrajectoryForm::geographic;
 };
 
 // Runs the dialogue. `project_folder` is the project folder (ends with the

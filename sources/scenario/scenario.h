@@ -18,10 +18,34 @@ inline constexpr std::size_t folder_text_width = 256;
 inline constexpr std::size_t file_name_width = 200;
 inline constexpr std::size_t station_name_width = 50;
 
-// Transmitters given by position (latitude, longitude, altitude) or by
-// direction from the station (azimuth, elevation, altitude).
-inline constexpr int transmitter_position_given = 2;
-inline constexpr int transmitter_direction_given = 3;
+// What a run computes: the effects along the links from the station to its
+// transmitters, or maps over a grid of points.
+enum class RunKind { links, maps };
+
+// The transmitters of a links run; a scenario holds one kind.
+enum class TransmitterKind { none, fixed_point, trajectory, gps, glonass, galileo };
+constexpr bool is_constellation(TransmitterKind kind) {
+    return kind == TransmitterKind::gps || kind == TransmitterKind::glonass || kind == TransmitterKind::galileo;
+}
+
+// How a transmitter's place is given: by position (latitude, longitude,
+// altitude) or by direction from the station (azimuth, elevation, altitude).
+enum class Placement { position, direction };
+
+// The forms of the points of a trajectory file, numbered as data.txt gives
+// them: Earth-centred x, y, z (m), geographic position, or direction.
+enum class TrajectoryForm { earth_centred = 1, geographic = 2, direction = 3 };
+constexpr Placement placement_of(TrajectoryForm form) {
+    return form == TrajectoryForm::direction ? Placement::direction : Placement::position;
+}
+
+// The maps of a map run, numbered as "#maps_coordinates" gives them.
+enum class MapKind { scintillation = 1, tec = 2, tec_and_scintillation = 3 };
+constexpr bool has_tec_map(MapKind kind) { return kind != MapKind::scintillation; }
+constexpr bool has_scintillation_maps(MapKind kind) { return kind != MapKind::tec; }
+
+// The Glonass band whose carriers follow from the satellites' channels.
+enum class GlonassBand { none, l1, l2 };
 
 // Largest map grid read: every point is a ray traced to 20000 km, and the
 // per-link lists and the map grids hold ten reals per point.
@@ -54,20 +78,14 @@ struct Receiver {
 
 struct Scenario {
     // Kind of run.
-    bool maps_run = false;
-    bool tec_map = false;
-    bool scint_maps = false;
+    RunKind run_kind = RunKind::links;
+    MapKind map_kind = MapKind::tec;  // of a map run
     bool scintillations = false;
-    bool constellation_run = false;
-    bool use_gps = false;
-    bool use_glonass = false;
-    bool use_galileo = false;
-    bool glonass_l1 = false;
-    bool glonass_l2 = false;
-    bool trajectory_run = false;
 
     // Transmitters and links.
-    int transmitter_kind = 0;  // transmitter_position_given or transmitter_direction_given
+    TransmitterKind transmitter_kind = TransmitterKind::none;
+    Placement placement = Placement::position;  // of the fixed point or the trajectory's points
+    GlonassBand glonass_band = GlonassBand::none;
     int link_count = 0;
     int link_capacity = 0;
     std::string almanac_file = std::string(folder_text_width, ' ');  // as written in data.txt
@@ -165,7 +183,7 @@ void write_input_echo(const Scenario& scenario, const TimeReference& reference, 
 struct ScenarioPrescan {
     int link_capacity = 0;
     int time_step_count = 0;  // set only for a trajectory
-    bool trajectory_run = false;
+    TransmitterKind transmitter_kind = TransmitterKind::none;
 };
 
 // First pass over "<project_folder>data.txt" (missing file: empty scenario).
@@ -207,10 +225,9 @@ void require_carrier_frequency(const Scenario& scenario, std::string_view source
 // working folder; else the name as written, which the error then names.
 std::string located_file(std::string_view name, std::string_view project_folder);
 
-// Reads a trajectory file of form 1 or 2 (other forms read nothing) from the
-// project folder into `links`; every one of the `link_capacity` points must be
-// present. A form-1 file turns `transmitter_kind` into the position kind.
-void read_trajectory_file(std::string_view project_folder, std::string_view file_name, int link_capacity,
-                          int& transmitter_kind, LinkLists& links);
+// Reads the points of a trajectory file of form `form` from the project folder
+// into `links`; every one of the `link_capacity` points must be present.
+void read_trajectory_file(std::string_view project_folder, std::string_view file_name, TrajectoryForm form,
+                          int link_capacity, LinkLists& links);
 
 }  // namespace tavo

@@ -105,13 +105,14 @@ std::vector<std::string> missing_for_a_run(const Scenario& s, const TimeReferenc
         lacks("no keyword line: the scenario is empty");
         return missing;
     }
-    if (s.maps_run) {
+    if (s.run_kind == RunKind::maps) {
         if (!given.map_date) lacks("no #date: a map needs its date and universal time");
         if (!given.map_flux) lacks("no #maps_flux_number: a map needs the solar flux F10.7");
         return missing;
     }
-    if (s.trajectory_run && s.link_count == 0) lacks("the trajectory file holds no point");
-    else if (!s.constellation_run && s.link_count == 0)
+    if (s.transmitter_kind == TransmitterKind::trajectory && s.link_count == 0)
+        lacks("the trajectory file holds no point");
+    else if (!is_constellation(s.transmitter_kind) && s.link_count == 0)
         lacks("no transmitter (#gps, #glonass, #galileo, #fixed_point, #orbit_trajectory) and no #maps_coordinates");
     if (!s.station_defined) lacks("no #receiver: a links run needs its ground station");
     if (!given.time) lacks("no #time: a links run needs its date and time span");
@@ -241,9 +242,10 @@ std::optional<std::array<double, 4>> read_trajectory_line(TextInput& file) {
     return std::nullopt;
 }
 
-// Reads the points of a trajectory file into the lists; form 3 fills the
-// direction lists. Returns the number of points read.
-std::size_t read_trajectory_points(TextInput& file, int form, std::size_t count, bool stop_at_end, LinkLists& links) {
+// Reads the points of a trajectory file into the lists; the direction form
+// fills the direction lists. Returns the number of points read.
+std::size_t read_trajectory_points(TextInput& file, TrajectoryForm form, std::size_t count, bool stop_at_end,
+                                   LinkLists& links) {
     std::size_t read = 0;
     for (; read < count; ++read) {
         const std::optional<std::array<double, 4>> point = read_trajectory_line(file);
@@ -254,12 +256,12 @@ std::size_t read_trajectory_points(TextInput& file, int form, std::size_t count,
         }
         const std::array<float, 4> values{static_cast<float>((*point)[0]), static_cast<float>((*point)[1]),
                                           static_cast<float>((*point)[2]), static_cast<float>((*point)[3])};
-        if (form == 1) {
+        if (form == TrajectoryForm::earth_centred) {
             const GeographicPoint geographic = from_earth_centred(values[0], values[1], values[2]);
             links.latitude[read] = geographic.latitude_deg;
             links.longitude[read] = geographic.longitude_deg;
             links.altitude[read] = at_or_above_ground(geographic.altitude_km, file, "a trajectory point's");
-        } else if (form == transmitter_direction_given) {
+        } else if (form == TrajectoryForm::direction) {
             links.azimuth[read] = within(values[0], -360.0f, 360.0f, file, "a trajectory point's azimuth (degrees)");
             links.elevation[read] = within(values[1], 0.0f, 90.0f, file,
                                            "a trajectory point's elevation above the horizon (degrees)");
@@ -276,8 +278,6 @@ std::size_t read_trajectory_points(TextInput& file, int form, std::size_t count,
 
 // The transmitters of a run are of one kind; the per-link lists are sized
 // for it, so a second kind in the same file is refused.
-enum class TransmitterKind { constellation, fixed_point, trajectory };
-
 struct TransmitterKeyword {
     TransmitterKind kind;
     std::string keyword;  // as written, without trailing blanks
@@ -312,20 +312,19 @@ struct ScenarioSizing {
 
 void read_project_name(ScenarioReading& r) { read_words(r.file, 1, "the project name"); }
 
-void read_almanac_keyword(ScenarioReading& r, bool gps) {
+void read_almanac_keyword(ScenarioReading& r, TransmitterKind constellation) {
     const std::string name = read_text_line(r.file, file_name_width, "the almanac file name");
-    (gps ? r.s.use_gps : r.s.use_glonass) = true;
-    r.s.constellation_run = true;
-    r.s.transmitter_kind = transmitter_position_given;
+    r.s.transmitter_kind = constellation;
+    r.s.placement = Placement::position;
     const std::string almanac = located_file(name, r.project_folder);
     r.s.almanac_file = fixed_text(almanac, std::max(folder_text_width, almanac.size()));
 }
-void read_gps(ScenarioReading& r) { read_almanac_keyword(r, true); }
-void read_glonass(ScenarioReading& r) { read_almanac_keyword(r, false); }
+void read_gps(ScenarioReading& r) { read_almanac_keyword(r, TransmitterKind::gps); }
+void read_glonass(ScenarioReading& r) { read_almanac_keyword(r, TransmitterKind::glonass); }
 
 void read_galileo(ScenarioReading& r) {
-    r.s.use_galileo = r.s.constellation_run = true;
-    r.s.transmitter_kind = transmitter_position_given;
+    r.s.transmitter_kind = TransmitterKind::galileo;
+    r.s.placement = Placement::position;
 }
 
 void read_fixed_point(ScenarioReading& r) {
@@ -339,19 +338,21 @@ void read_fixed_point(ScenarioReading& r) {
         r.links.longitude[0] = point[1];
         r.links.altitude[0] = point[2];
     }
-    r.s.transmitter_kind = transmitter_position_given;
+    r.s.transmitter_kind = TransmitterKind::fixed_point;
+    r.s.placement = Placement::position;
     r.s.link_count = 1;
 }
 
 void read_orbit_trajectory(ScenarioReading& r) {
     Scenario& s = r.s;
     const std::string name = read_text_line(r.file, file_name_width, "the trajectory file name");
-    s.transmitter_kind = read_integer(r.file, "the trajectory file form (1, 2 or 3)");
-    if (s.transmitter_kind < 1 || s.transmitter_kind > 3)
-        r.file.fail("a trajectory file form of 1, 2 or 3, found " + std::to_string(s.transmitter_kind));
+    const int form = read_integer(r.file, "the trajectory file form (1, 2 or 3)");
+    if (form < 1 || form > 3) r.file.fail("a trajectory file form of 1, 2 or 3, found " + std::to_string(form));
+    const TrajectoryForm trajectory_form = static_cast<TrajectoryForm>(form);
     TextInput trajectory = open_named_file(r.file, name, r.project_folder, "a trajectory file");
-    read_trajectory_points(trajectory, s.transmitter_kind, r.links.size(), /*stop_at_end=*/true, r.links);
-    if (s.transmitter_kind == 1) s.transmitter_kind = transmitter_position_given;
+    read_trajectory_points(trajectory, trajectory_form, r.links.size(), /*stop_at_end=*/true, r.links);
+    s.transmitter_kind = TransmitterKind::trajectory;
+    s.placement = placement_of(trajectory_form);
     s.link_count = s.link_capacity;
 }
 
@@ -364,12 +365,14 @@ void read_power_transmitted(ScenarioReading& r) {
 void read_frequency(ScenarioReading& r) {
     Scenario& s = r.s;
     const std::string band = read_text_line(r.file, 5, "the frequency band (L1, L2, L5, E1, E2, E5, E6 or Other)");
+    // A later #frequency replaces an earlier one, a Glonass band too.
+    s.glonass_band = GlonassBand::none;
     if (band == "Other") {
         r.kept_frequency_hz = crossing_carrier_hz(read_single(r.file, "the frequency (MHz)"), r.file);
-    } else if (s.use_glonass && band.starts_with("L1")) {
-        s.glonass_l1 = true;
-    } else if (s.use_glonass && band.starts_with("L2")) {
-        s.glonass_l2 = true;
+    } else if (s.transmitter_kind == TransmitterKind::glonass && band.starts_with("L1")) {
+        s.glonass_band = GlonassBand::l1;
+    } else if (s.transmitter_kind == TransmitterKind::glonass && band.starts_with("L2")) {
+        s.glonass_band = GlonassBand::l2;
     } else if (const std::optional<NamedBand> named = named_band(band)) {
         r.kept_frequency_hz = named->frequency_hz;
     }
@@ -459,7 +462,7 @@ void read_time(ScenarioReading& r) {
     s.month = span.start_date.month;
     s.year = span.start_date.year;
     const std::vector<int> step = read_integers(file, 3, "the time step (hours minutes seconds)");
-    if (s.trajectory_run) return;
+    if (s.transmitter_kind == TransmitterKind::trajectory) return;
     span.start_hours = start.clock_hours();
     span.end_hours = end.clock_hours();
     s.time_step_hours = degrees_minutes_seconds(step[0], step[1], step[2]);
@@ -490,14 +493,13 @@ void read_maps_coordinates(ScenarioReading& r) {
     const MapAxes axes = read_map_axes(file);
     const std::vector<int>& latitude = axes.latitude;
     const std::vector<int>& longitude = axes.longitude;
-    s.maps_run = true;
+    s.run_kind = RunKind::maps;
+    s.map_kind = static_cast<MapKind>(kind);
+    s.scintillations = has_scintillation_maps(s.map_kind);
     s.link_count = latitude[6] * longitude[6];
     s.time_step_count = 1;
     s.time_step_hours = 0;
     s.station_count = 1;
-    if (kind == 1 || kind == 3) s.scint_maps = s.scintillations = true;
-    if (kind == 2 || kind == 3) s.tec_map = true;
-    if (kind == 2) s.scintillations = false;
     s.map_grid = {degrees_minutes_seconds(latitude[0], latitude[1], latitude[2]),
                   degrees_minutes_seconds(latitude[3], latitude[4], latitude[5]),
                   latitude[6],
@@ -538,7 +540,6 @@ void size_for_constellation(ScenarioSizing& z) { z.prescan.link_capacity = const
 void size_for_fixed_point(ScenarioSizing& z) { z.prescan.link_capacity = 1; }
 
 void size_for_trajectory(ScenarioSizing& z) {
-    z.prescan.trajectory_run = true;
     const std::string name = read_text_line(z.file, file_name_width, "the trajectory file name");
     TextInput trajectory = open_named_file(z.file, name, z.project_folder, "a trajectory file");
     int points = 0;
@@ -565,9 +566,9 @@ struct KeywordReader {
 // The keywords, matched over their own length in this order.
 const std::array<KeywordReader, 20> keyword_readers{{
     {"#project_name", read_project_name},
-    {"#gps", read_gps, size_for_constellation, TransmitterKind::constellation},
-    {"#glonass", read_glonass, size_for_constellation, TransmitterKind::constellation},
-    {"#galileo", read_galileo, size_for_constellation, TransmitterKind::constellation},
+    {"#gps", read_gps, size_for_constellation, TransmitterKind::gps},
+    {"#glonass", read_glonass, size_for_constellation, TransmitterKind::glonass},
+    {"#galileo", read_galileo, size_for_constellation, TransmitterKind::galileo},
     {"#fixed_point", read_fixed_point, size_for_fixed_point, TransmitterKind::fixed_point},
     {"#orbit_trajectory", read_orbit_trajectory, size_for_trajectory, TransmitterKind::trajectory},
     {"#power_transmitted", read_power_transmitted},
@@ -623,6 +624,7 @@ ScenarioPrescan prescan_scenario(std::string_view project_folder, TextOutput& co
                 file.fail("one kind of transmitter per scenario, found " + std::string(trimmed(keyword)) +
                           " here and " + transmitter->keyword + " on line " + std::to_string(transmitter->line));
             transmitter = TransmitterKeyword{*reader->transmitter, std::string(trimmed(keyword)), file.line_number()};
+            prescan.transmitter_kind = *reader->transmitter;
         }
         reader->size(sizing);
     }
@@ -670,10 +672,11 @@ void apply_time_reference(const TimeReference& reference, const TimeSpan& span, 
 void write_input_echo(const Scenario& scenario, const TimeReference& reference, const TimeSpan& span,
                       float frequency_hz, bool show_links, TextOutput& history) {
     history.write(echo_title, {});
-    if (scenario.constellation_run) {
-        if (scenario.use_gps) history.write(echo_constellation, {"GPS constellation"});
-        if (scenario.use_glonass) history.write(echo_constellation, {"Glonass constellation"});
-        if (scenario.use_galileo) history.write(echo_constellation, {"Galileo constellation"});
+    switch (scenario.transmitter_kind) {
+    case TransmitterKind::gps: history.write(echo_constellation, {"GPS constellation"}); break;
+    case TransmitterKind::glonass: history.write(echo_constellation, {"Glonass constellation"}); break;
+    case TransmitterKind::galileo: history.write(echo_constellation, {"Galileo constellation"}); break;
+    default: break;
     }
     if (show_links) history.write(echo_source, {scenario.transmitted_power_db});
     history.write(echo_frequency, {frequency_hz / 1e6f});
@@ -687,8 +690,8 @@ void write_input_echo(const Scenario& scenario, const TimeReference& reference, 
 ScenarioNotes read_scenario(std::string_view project_folder, Scenario& scenario, LinkLists& links,
                             TextOutput& console, TextOutput& history) {
     Scenario& s = scenario;
-    s.maps_run = s.tec_map = s.scint_maps = s.scintillations = false;
-    s.constellation_run = s.use_gps = s.use_glonass = s.use_galileo = false;
+    s.run_kind = RunKind::links;
+    s.scintillations = false;
     s.start_week_seconds = 0;
     s.transmitter_gain_pattern = true;
     s.transmitted_power_db = 20.0f;
@@ -714,11 +717,12 @@ ScenarioNotes read_scenario(std::string_view project_folder, Scenario& scenario,
     // The prescan sized the lists by the last keyword that sizes them: a map
     // grid followed by another transmitter keyword does not fit in them.
     const long long map_points = static_cast<long long>(s.map_grid.latitude_count) * s.map_grid.longitude_count;
-    if (s.maps_run && map_points > static_cast<long long>(links.size()))
+    if (s.run_kind == RunKind::maps && map_points > static_cast<long long>(links.size()))
         file.fail("no transmitter keyword after #maps_coordinates (the map grid has " + std::to_string(map_points) +
                   " points, the lists were sized for " + std::to_string(links.size()) + ")");
     apply_time_reference(reading.reference, reading.span, s);
-    write_input_echo(s, reading.reference, reading.span, reading.kept_frequency_hz, !s.maps_run, history);
+    write_input_echo(s, reading.reference, reading.span, reading.kept_frequency_hz, s.run_kind == RunKind::links,
+                     history);
     reading.notes.missing = missing_for_a_run(s, reading.reference, reading.given, file.name());
     return reading.notes;
 }
@@ -727,19 +731,25 @@ ProjectScenario read_project_scenario(std::string_view project_folder, TextOutpu
     ProjectScenario project;
     const ScenarioPrescan prescan = prescan_scenario(project_folder, console);
     project.scenario.link_capacity = prescan.link_capacity;
-    project.scenario.trajectory_run = prescan.trajectory_run;
-    if (prescan.trajectory_run) project.scenario.time_step_count = prescan.time_step_count;
+    // A trajectory is known before the read: its points are its time steps,
+    // which a #time line before #orbit_trajectory must not recount.
+    if (prescan.transmitter_kind == TransmitterKind::trajectory) {
+        project.scenario.transmitter_kind = TransmitterKind::trajectory;
+        project.scenario.time_step_count = prescan.time_step_count;
+    }
     project.links = LinkLists(project.scenario.link_capacity);
     project.notes = read_scenario(project_folder, project.scenario, project.links, console, history);
     return project;
 }
 
 void require_carrier_frequency(const Scenario& scenario, std::string_view source) {
-    const bool glonass_band = scenario.use_glonass && (scenario.glonass_l1 || scenario.glonass_l2);
-    const bool rays_traced = scenario.maps_run || scenario.constellation_run || scenario.link_count > 0;
+    const bool glonass_band =
+        scenario.transmitter_kind == TransmitterKind::glonass && scenario.glonass_band != GlonassBand::none;
+    const bool maps = scenario.run_kind == RunKind::maps;
+    const bool rays_traced = maps || is_constellation(scenario.transmitter_kind) || scenario.link_count > 0;
     if (rays_traced && !(scenario.frequency_hz > 0) && !glonass_band)
         throw InputError(std::string(trimmed(source)) + ": no carrier frequency for the rays (keyword " +
-                         (scenario.maps_run ? "#maps_frequency" : "#frequency") + " with a known band)");
+                         (maps ? "#maps_frequency" : "#frequency") + " with a known band)");
 }
 
 std::string located_file(std::string_view name, std::string_view project_folder) {
@@ -751,14 +761,13 @@ std::string located_file(std::string_view name, std::string_view project_folder)
     return fs::exists(in_project, error) ? in_project : as_written;
 }
 
-void read_trajectory_file(std::string_view project_folder, std::string_view file_name, int link_capacity,
-                          int& transmitter_kind, LinkLists& links) {
+void read_trajectory_file(std::string_view project_folder, std::string_view file_name, TrajectoryForm form,
+                          int link_capacity, LinkLists& links) {
     links.clear_entries();
-    if (transmitter_kind != 1 && transmitter_kind != transmitter_position_given) return;
+    if (form == TrajectoryForm::direction) return;
     TextInput file = TextInput::open(std::string(trimmed(project_folder)) + std::string(trimmed(file_name)));
     const std::size_t count = std::min(links.size(), static_cast<std::size_t>(std::max(link_capacity, 0)));
-    read_trajectory_points(file, transmitter_kind, count, /*stop_at_end=*/false, links);
-    if (transmitter_kind == 1) transmitter_kind = transmitter_position_given;
+    read_trajectory_points(file, form, count, /*stop_at_end=*/false, links);
 }
 
 }  // namespace tavo

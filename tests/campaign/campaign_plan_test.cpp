@@ -73,7 +73,8 @@ TEST_F(CampaignPlanTest, MapRunsTakeTheirInstantFluxAndFrequency) {
         const CampaignRun run = p.run(e.run);
         EXPECT_EQ(run.folder_name, e.folder);
         const Scenario s = read_back(run);
-        EXPECT_TRUE(s.maps_run && s.tec_map) << e.folder;
+        EXPECT_EQ(s.run_kind, RunKind::maps) << e.folder;
+        EXPECT_TRUE(has_tec_map(s.map_kind)) << e.folder;
         EXPECT_EQ(s.map_weekday, e.weekday) << e.folder;
         EXPECT_EQ(s.day_of_month, e.day) << e.folder;
         EXPECT_EQ(s.month, 3) << e.folder;

@@ -101,7 +101,7 @@ TEST(LinkRecords, SummaryAveragesTrackRecordsAndStandsInForOverflow) {
 
     std::ostringstream text;
     TextOutput summary(text);
-    write_results_summary({true, false, {7, 9}}, tracks, RecordSums{}, summary);
+    write_results_summary({TransmitterKind::gps, {7, 9}}, tracks, RecordSums{}, summary);
     const std::string result = text.str();
     // PRN 9 was never seen: one line, for PRN 7, with the means of both records.
     const std::string mean_line = "     7" + std::string(8, ' ') + " 16.17";

@@ -392,14 +392,13 @@ TEST(CarrierFrequency, GlonassChannelsAndOtherRuns) {
     EXPECT_EQ(carrier_frequency_hz(gps, 3.0f), 1.57542e9f);
 
     Scenario glonass;
-    glonass.use_glonass = true;
-    glonass.glonass_l1 = true;
-    glonass.glonass_l2 = true;  // L1 is tested first
+    glonass.transmitter_kind = TransmitterKind::glonass;
+    glonass.glonass_band = GlonassBand::l1;
     EXPECT_FLOAT_EQ(carrier_frequency_hz(glonass, -7.0f), 1598062500.0f);
     EXPECT_FLOAT_EQ(carrier_frequency_hz(glonass, 6.0f), 1605375000.0f);
-    glonass.glonass_l1 = false;
+    glonass.glonass_band = GlonassBand::l2;
     EXPECT_FLOAT_EQ(carrier_frequency_hz(glonass, 6.0f), 1248625000.0f);
-    glonass.glonass_l2 = false;
+    glonass.glonass_band = GlonassBand::none;
     glonass.frequency_hz = 0.0f;
     EXPECT_EQ(carrier_frequency_hz(glonass, 6.0f), 0.0f);
 
@@ -448,13 +447,13 @@ TEST(LinkGeometry, ElevationAndAzimuthWorkedByHand) {
                           Case{0.0f, -18.0f, 400.0f, 0.0f, 1.87761f, 270.0f}}) {
         const StationFrame from = station_frame(0.0f, 0.0f, c.station_altitude_km);
         const LinkGeometry link =
-            link_geometry(from, {transmitter_position_given, c.latitude, c.longitude, c.altitude_km, 0.0f, 0.0f},
+            link_geometry(from, {Placement::position, c.latitude, c.longitude, c.altitude_km, 0.0f, 0.0f},
                           1.0f, 1.0f);
         EXPECT_NEAR(link.elevation_deg, c.elevation, 1e-4f) << c.latitude << " " << c.longitude;
         EXPECT_NEAR(link.azimuth_deg, c.azimuth, 1e-3f) << c.latitude << " " << c.longitude;
         EXPECT_TRUE(link.visible);
     }
-    const LinkGeometry north = link_geometry(station, {transmitter_position_given, 10.0f, 0.0f, 20000.0f}, 2.0f, 5.0f);
+    const LinkGeometry north = link_geometry(station, {Placement::position, 10.0f, 0.0f, 20000.0f}, 2.0f, 5.0f);
     EXPECT_NEAR(north.distance_m, 20127222.5, 5.0);
     EXPECT_NEAR(north.line_of_sight[0], 19599.362 / 20127.2225, 1e-5);
     EXPECT_NEAR(north.line_of_sight[2], 4579.311 / 20127.2225, 1e-5);
@@ -469,14 +468,14 @@ TEST(LinkGeometry, ElevationAndAzimuthWorkedByHand) {
 
 TEST(LinkGeometry, ElevationEqualToTheMaskIsVisible) {
     const StationFrame station = station_frame(43.6f, 1.433f, 0.15f);
-    const TransmitterPlacement satellite{transmitter_position_given, 20.0f, 40.0f, 20200.0f};
+    const TransmitterPlacement satellite{Placement::position, 20.0f, 40.0f, 20200.0f};
     const float elevation = link_geometry(station, satellite, 1.0f, 0.0f).elevation_deg;
     ASSERT_GT(elevation, 5.0f);
     EXPECT_TRUE(link_geometry(station, satellite, 1.0f, elevation).visible);
     EXPECT_FALSE(
         link_geometry(station, satellite, 1.0f, std::nextafter(elevation, 90.0f)).visible);
     // Below the horizon.
-    const LinkGeometry far_side = link_geometry(station, {transmitter_position_given, -43.6f, 181.4f, 20200.0f}, 1.0f, 5.0f);
+    const LinkGeometry far_side = link_geometry(station, {Placement::position, -43.6f, 181.4f, 20200.0f}, 1.0f, 5.0f);
     EXPECT_LT(far_side.elevation_deg, 0.0f);
     EXPECT_FALSE(far_side.visible);
 }
@@ -493,7 +492,7 @@ TEST(LinkGeometry, DirectionGivenFindsThePointAtTheAltitude) {
                           Case{30.0f, 270.0f, 909.427f, 0.0f, -6.58179f}, Case{90.0f, 0.0f, 500.0f, 0.0f, 0.0f}}) {
         const StationFrame station = station_frame(0.0f, 0.0f, 0.0f);
         const LinkGeometry link =
-            link_geometry(station, {transmitter_direction_given, 0.0f, 0.0f, 500.0f, c.elevation, c.azimuth}, 1.0f,
+            link_geometry(station, {Placement::direction, 0.0f, 0.0f, 500.0f, c.elevation, c.azimuth}, 1.0f,
                           45.0f);
         EXPECT_NEAR(link.distance_m / 1000.0f, c.distance_km, 0.01f) << c.elevation << " " << c.azimuth;
         EXPECT_NEAR(norm(link.transmitter_position_m), 6871200.0, 2.0);
@@ -508,9 +507,9 @@ TEST(LinkGeometry, DirectionGivenFindsThePointAtTheAltitude) {
     // the point found lies at the given elevation and azimuth seen from it.
     const StationFrame station = station_frame(-33.9f, 151.2f, 0.0f);
     const LinkGeometry link =
-        link_geometry(station, {transmitter_direction_given, 0.0f, 0.0f, 350.0f, 40.0f, 120.0f}, 1.0f, 5.0f);
+        link_geometry(station, {Placement::direction, 0.0f, 0.0f, 350.0f, 40.0f, 120.0f}, 1.0f, 5.0f);
     const LinkGeometry seen = link_geometry(
-        station, {transmitter_position_given, link.transmitter_latitude_deg, link.transmitter_longitude_deg, 350.0f},
+        station, {Placement::position, link.transmitter_latitude_deg, link.transmitter_longitude_deg, 350.0f},
         1.0f, 5.0f);
     EXPECT_NEAR(seen.azimuth_deg, 120.0f, 0.01f);
     EXPECT_LT(distance(seen.transmitter_position_m, link.transmitter_position_m), 20.0);

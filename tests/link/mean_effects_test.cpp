@@ -25,7 +25,7 @@ constexpr float l1_hz = 1.57542e9f;
 
 LinkGeometry vertical_link(float transmitter_altitude_km) {
     const StationFrame station = station_frame(10.0f, 20.0f, 0.0f);
-    return link_geometry(station, {transmitter_position_given, 10.0f, 20.0f, transmitter_altitude_km, 0, 0},
+    return link_geometry(station, {Placement::position, 10.0f, 20.0f, transmitter_altitude_km, 0, 0},
                          wave_number(l1_hz), 5.0f);
 }
 
@@ -73,7 +73,7 @@ TEST(MeanEffects, AngularDeviationFloorOfThe32BitRay) {
         const StationFrame station = station_frame(c.station_latitude, c.station_longitude, 0.0f);
         for (const float frequency : {1.5e9f, 10e9f, 100e9f}) {
             const LinkGeometry geometry = link_geometry(
-                station, {transmitter_position_given, c.latitude, c.longitude, c.altitude_km, 0, 0}, wave_number(frequency), 0.0f);
+                station, {Placement::position, c.latitude, c.longitude, c.altitude_km, 0, 0}, wave_number(frequency), 0.0f);
             RayPath path;
             UniformIonosphere vacuum(0.0);
             GeomagneticField no_field;

@@ -274,7 +274,7 @@ protected:
         table_ = RDCGDB(table_file);
         station_ = station_frame(-2.5f, 315.7f, 0.05f);
         const float k = wave_number(1.57542e9f);
-        geometry_ = link_geometry(station_, {2, 10.0f, 300.0f, 20200.0f, 0, 0}, k, 5.0f);
+        geometry_ = link_geometry(station_, {Placement::position, 10.0f, 300.0f, 20200.0f, 0, 0}, k, 5.0f);
         path_ = RayPath{};
         mean_ = trace_mean_effects(geometry_, {{1, 180.0f, 23.0f, k}, 1.57542e9f, 2020.0f}, ionosphere, field, path_);
     }

@@ -94,13 +94,9 @@ protected:
 
 // The settings a links dialogue returns and a later run reads from data.txt.
 void expect_same_link_settings(const Scenario& entered, const Scenario& read) {
-    EXPECT_EQ(entered.use_gps, read.use_gps);
-    EXPECT_EQ(entered.use_glonass, read.use_glonass);
-    EXPECT_EQ(entered.use_galileo, read.use_galileo);
-    EXPECT_EQ(entered.constellation_run, read.constellation_run);
-    EXPECT_EQ(entered.glonass_l1, read.glonass_l1);
-    EXPECT_EQ(entered.glonass_l2, read.glonass_l2);
     EXPECT_EQ(entered.transmitter_kind, read.transmitter_kind);
+    EXPECT_EQ(entered.glonass_band, read.glonass_band);
+    EXPECT_EQ(entered.placement, read.placement);
     EXPECT_EQ(entered.link_capacity, read.link_capacity);
     EXPECT_EQ(trimmed(entered.almanac_file), trimmed(read.almanac_file));
     EXPECT_FLOAT_EQ(entered.frequency_hz, read.frequency_hz);
@@ -125,7 +121,7 @@ void expect_same_link_settings(const Scenario& entered, const Scenario& read) {
     EXPECT_EQ(entered.month, read.month);
     EXPECT_EQ(entered.day_of_month, read.day_of_month);
     EXPECT_EQ(entered.scintillations, read.scintillations);
-    EXPECT_FALSE(read.maps_run);
+    EXPECT_EQ(read.run_kind, RunKind::links);
 }
 
 void expect_same_time_settings(const Scenario& entered, const Scenario& read) {
@@ -137,10 +133,10 @@ void expect_same_time_settings(const Scenario& entered, const Scenario& read) {
 
 TEST_F(CreateScenarioTest, GpsLinksScenarioIsReturnedAndReadBack) {
     const Scenario s = create(links(gps_transmitter)).scenario;
-    EXPECT_TRUE(s.use_gps && s.constellation_run);
-    EXPECT_FALSE(s.use_glonass || s.use_galileo || s.trajectory_run || s.maps_run);
+    EXPECT_EQ(s.transmitter_kind, TransmitterKind::gps);
+    EXPECT_EQ(s.run_kind, RunKind::links);
     EXPECT_EQ(s.link_capacity, 31);
-    EXPECT_EQ(s.transmitter_kind, transmitter_position_given);
+    EXPECT_EQ(s.placement, Placement::position);
     EXPECT_EQ(trimmed(s.almanac_file), project() + "yuma.txt");
     EXPECT_FLOAT_EQ(s.frequency_hz, 1.57542e9f);
     EXPECT_FLOAT_EQ(s.transmitted_power_db, 20.0f);  // 100 W
@@ -216,7 +212,7 @@ TEST_F(CreateScenarioTest, SectionsAreShownBack) {
 TEST_F(CreateScenarioTest, MapsScenario) {
     const CreatedScenario created = create(world_maps);
     const Scenario& s = created.scenario;
-    EXPECT_FALSE(s.maps_run);  // the request reaches data.txt only
+    EXPECT_EQ(s.run_kind, RunKind::links);  // the request reaches data.txt only
     EXPECT_TRUE(s.scintillations);
     EXPECT_EQ(s.link_count, 40);
     EXPECT_EQ(s.time_step_count, 1);
@@ -248,7 +244,9 @@ TEST_F(CreateScenarioTest, MapsScenario) {
         EXPECT_TRUE(contains(console_.str(), line)) << line << "\n---\n" << console_.str();
 
     const Scenario read = read_back();
-    EXPECT_TRUE(read.maps_run && read.tec_map && read.scint_maps && read.scintillations);
+    EXPECT_EQ(read.run_kind, RunKind::maps);
+    EXPECT_EQ(read.map_kind, MapKind::tec_and_scintillation);
+    EXPECT_TRUE(read.scintillations);
     EXPECT_EQ(read.link_count, s.link_count);
     EXPECT_FLOAT_EQ(read.map_grid.latitude_start_deg, -60.0f);
     EXPECT_FLOAT_EQ(read.map_grid.latitude_step_deg, 30.0f);
@@ -274,8 +272,8 @@ TEST_F(CreateScenarioTest, TecMapOnly) {
     EXPECT_FALSE(create(answers).scenario.scintillations);
     EXPECT_TRUE(contains(console_.str(), "creation of a TEC map\n"));
     const Scenario read = read_back();
-    EXPECT_TRUE(read.tec_map);
-    EXPECT_FALSE(read.scint_maps || read.scintillations);
+    EXPECT_EQ(read.map_kind, MapKind::tec);
+    EXPECT_FALSE(read.scintillations);
 }
 
 // An answer the dialogue cannot use is said so and asked again; the
@@ -297,7 +295,7 @@ TEST_F(CreateScenarioTest, AnswersItCannotUseAreAskedAgain) {
         {"neither links nor maps", replaced(world_maps, 0, {"x", "M"}), "L or M",
          [](const Scenario& s) { return s.link_count == 40; }},
         {"unknown satellite", links(replaced(gps_transmitter, 0, {"beidou", "GPS"})),
-         "gps, glonass, galileo or orbit_trajectory", [](const Scenario& s) { return s.use_gps; }},
+         "gps, glonass, galileo or orbit_trajectory", [](const Scenario& s) { return s.transmitter_kind == TransmitterKind::gps; }},
         {"zero power", links(replaced(gps_transmitter, 2, {"0", "100"})), "a transmitted power (W) from 0.001 to 1e+09",
          [](const Scenario& s) { return s.transmitted_power_db == 20.0f; }},
         {"unknown band", links(replaced(gps_transmitter, 3, {"S9", "l2"})), "a band L1, L2, L5, E1, E2, E5, E6 or Other",
@@ -363,22 +361,22 @@ TEST_F(CreateScenarioTest, FrequencyBands) {
         Answers band;
         float frequency_hz;
         std::string record;  // empty: no "#frequency" record
-        bool glonass_l1, glonass_l2;
+        GlonassBand glonass_band;
     };
     const std::vector<Case> cases{
-        {"galileo", {"L1"}, 1.57542e9f, "#frequency\nL1\n", false, false},
-        {"galileo", {"L2"}, 1.227e9f, "#frequency\nL2\n", false, false},
-        {"galileo", {"L5"}, 1.176e9f, "#frequency\nL5\n", false, false},
-        {"galileo", {"E1"}, 1.589742e9f, "#frequency\nE1\n", false, false},
-        {"galileo", {"E2"}, 1.561098e9f, "#frequency\nE2\n", false, false},
-        {"galileo", {"E5a"}, 1.202025e9f, "#frequency\nE5\n", false, false},
-        {"galileo", {"E6"}, 1.27875e9f, "#frequency\nE6\n", false, false},
-        {"galileo", {"Other", "1600"}, 1.6e9f, "#frequency\nOther\n  0.160000E+04\n", false, false},
-        {"galileo", {"e6"}, 1.27875e9f, "#frequency\nE6\n", false, false},
-        {"galileo", {"other", "1600"}, 1.6e9f, "#frequency\nOther\n  0.160000E+04\n", false, false},
-        {"glonass", {"L1"}, 0.0f, "#frequency\nL1\n", true, false},
-        {"glonass", {"L2"}, 0.0f, "#frequency\nL2\n", false, true},
-        {"glonass", {"L5"}, 1.176e9f, "#frequency\nL5\n", false, false},
+        {"galileo", {"L1"}, 1.57542e9f, "#frequency\nL1\n", GlonassBand::none},
+        {"galileo", {"L2"}, 1.227e9f, "#frequency\nL2\n", GlonassBand::none},
+        {"galileo", {"L5"}, 1.176e9f, "#frequency\nL5\n", GlonassBand::none},
+        {"galileo", {"E1"}, 1.589742e9f, "#frequency\nE1\n", GlonassBand::none},
+        {"galileo", {"E2"}, 1.561098e9f, "#frequency\nE2\n", GlonassBand::none},
+        {"galileo", {"E5a"}, 1.202025e9f, "#frequency\nE5\n", GlonassBand::none},
+        {"galileo", {"E6"}, 1.27875e9f, "#frequency\nE6\n", GlonassBand::none},
+        {"galileo", {"Other", "1600"}, 1.6e9f, "#frequency\nOther\n  0.160000E+04\n", GlonassBand::none},
+        {"galileo", {"e6"}, 1.27875e9f, "#frequency\nE6\n", GlonassBand::none},
+        {"galileo", {"other", "1600"}, 1.6e9f, "#frequency\nOther\n  0.160000E+04\n", GlonassBand::none},
+        {"glonass", {"L1"}, 0.0f, "#frequency\nL1\n", GlonassBand::l1},
+        {"glonass", {"L2"}, 0.0f, "#frequency\nL2\n", GlonassBand::l2},
+        {"glonass", {"L5"}, 1.176e9f, "#frequency\nL5\n", GlonassBand::none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.satellite + " " + c.band[0]);
@@ -387,8 +385,7 @@ TEST_F(CreateScenarioTest, FrequencyBands) {
         transmitter = transmitter + Answers{"50"} + c.band + Answers{"0.5", "Y"};
         const Scenario s = create(links(transmitter)).scenario;
         EXPECT_FLOAT_EQ(s.frequency_hz, c.frequency_hz);
-        EXPECT_EQ(s.glonass_l1, c.glonass_l1);
-        EXPECT_EQ(s.glonass_l2, c.glonass_l2);
+        EXPECT_EQ(s.glonass_band, c.glonass_band);
         if (c.record.empty()) {
             EXPECT_FALSE(contains(data(), "#frequency"));
         } else {
@@ -398,8 +395,7 @@ TEST_F(CreateScenarioTest, FrequencyBands) {
         EXPECT_LT(data().find("#g"), data().find("#power_transmitted"));
         const Scenario read = read_back();
         EXPECT_FLOAT_EQ(read.frequency_hz, c.frequency_hz);
-        EXPECT_EQ(read.glonass_l1, c.glonass_l1);
-        EXPECT_EQ(read.glonass_l2, c.glonass_l2);
+        EXPECT_EQ(read.glonass_band, c.glonass_band);
         console_.str("");
         history_.str("");
     }
@@ -407,7 +403,8 @@ TEST_F(CreateScenarioTest, FrequencyBands) {
 
 TEST_F(CreateScenarioTest, GlonassBlockBeforeItsBand) {
     const Scenario s = create(links({"glonass", "yuma.txt", "50", "L1", "0.5", "Y"})).scenario;
-    EXPECT_TRUE(s.use_glonass && s.glonass_l1 && s.constellation_run);
+    EXPECT_EQ(s.transmitter_kind, TransmitterKind::glonass);
+    EXPECT_EQ(s.glonass_band, GlonassBand::l1);
     EXPECT_FLOAT_EQ(s.frequency_hz, 0.0f);
     EXPECT_TRUE(contains(data(), "#glonass\n" + project() + "yuma.txt"));
     EXPECT_LT(data().find("#glonass"), data().find("#frequency\nL1\n"));
@@ -512,8 +509,9 @@ TEST_F(CreateScenarioTest, RejectedSectionsAreAskedAgainFromClearedFlags) {
     const Scenario s =
         create(links(rejected_glonass + galileo, rejected_receiver + toulouse_receiver, rejected_simulation + simulation))
             .scenario;
-    EXPECT_TRUE(s.use_galileo && s.constellation_run);
-    EXPECT_FALSE(s.use_glonass || s.glonass_l1 || s.scintillations);
+    EXPECT_EQ(s.transmitter_kind, TransmitterKind::galileo);
+    EXPECT_EQ(s.glonass_band, GlonassBand::none);
+    EXPECT_FALSE(s.scintillations);
     EXPECT_FLOAT_EQ(s.frequency_hz, 1.589742e9f);
     EXPECT_EQ(trimmed(s.station_name), "Toulouse");
     EXPECT_FLOAT_EQ(s.start_clock_hours, 10.0f);  // universal time only
@@ -620,27 +618,26 @@ TEST_F(CreateScenarioTest, TrajectoryScenario) {
     const Answers trajectory{"orbit_trajectory", "track.txt", "2", "100", "E5", "0.5", "Y"};
     const CreatedScenario created = create(links(trajectory));
     const Scenario& s = created.scenario;
-    EXPECT_TRUE(s.trajectory_run);
-    EXPECT_FALSE(s.constellation_run);
+    EXPECT_EQ(s.transmitter_kind, TransmitterKind::trajectory);
     EXPECT_EQ(s.link_capacity, 3);
     EXPECT_EQ(s.link_count, 3);
-    EXPECT_EQ(s.transmitter_kind, 2);
+    EXPECT_EQ(created.trajectory_form, TrajectoryForm::geographic);
+    EXPECT_EQ(s.placement, Placement::position);
     EXPECT_EQ(trimmed(created.trajectory_file), "track.txt");
     EXPECT_EQ(s.time_step_count, 9);  // computed by the dialogue all the same
     EXPECT_TRUE(contains(console_.str(), "\n trajectory file name\n"));
     // The path in 200 columns, then the form.
     EXPECT_TRUE(contains(data(), "#orbit_trajectory\n" + fixed_text(project() + "track.txt", 200) + "\n2\n"));
 
-    int kind = s.transmitter_kind;
     LinkLists lists(s.link_capacity);
-    read_trajectory_file(project(), created.trajectory_file, s.link_capacity, kind, lists);
+    read_trajectory_file(project(), created.trajectory_file, created.trajectory_form, s.link_capacity, lists);
     EXPECT_FLOAT_EQ(lists.latitude[2], 12.0f);
     EXPECT_FLOAT_EQ(lists.time_hours[2], 1.0f);
 
     const Scenario read = read_back();
-    EXPECT_TRUE(read.trajectory_run);
+    EXPECT_EQ(read.transmitter_kind, TransmitterKind::trajectory);
     EXPECT_EQ(read.link_count, s.link_count);
-    EXPECT_EQ(read.transmitter_kind, s.transmitter_kind);
+    EXPECT_EQ(read.placement, s.placement);
     EXPECT_FLOAT_EQ(read.frequency_hz, 1.202025e9f);
 }
 

@@ -64,7 +64,9 @@ std::string receiver_block(const std::string& position) {
 TEST_F(ScenarioFileTest, EmptyFileGivesTheDefaults) {
     const Scenario s = read("");
     EXPECT_EQ(s.link_capacity, 0);
-    EXPECT_FALSE(s.maps_run || s.constellation_run || s.trajectory_run || s.scintillations);
+    EXPECT_EQ(s.run_kind, RunKind::links);
+    EXPECT_EQ(s.transmitter_kind, TransmitterKind::none);
+    EXPECT_FALSE(s.scintillations);
     EXPECT_FLOAT_EQ(s.transmitted_power_db, 20.0f);
     EXPECT_FLOAT_EQ(s.atmospheric_losses_db, 0.5f);
     EXPECT_FLOAT_EQ(s.receiver.mask_angle, 5.0f);
@@ -80,35 +82,36 @@ TEST_F(ScenarioFileTest, MissingFileReadsAsEmpty) {
     EXPECT_EQ(prescan_scenario(project(), console).link_capacity, 0);
     LinkLists links(0);
     read_scenario(project(), scenario, links, console, history);
-    EXPECT_FALSE(scenario.constellation_run);
+    EXPECT_EQ(scenario.transmitter_kind, TransmitterKind::none);
 }
 
 TEST_F(ScenarioFileTest, FrequencyBands) {
     struct Case {
         std::string lines;
         float frequency_hz;
-        bool glonass_l1, glonass_l2;
+        GlonassBand glonass_band;
     };
     const Case cases[] = {
-        {"#frequency\nL1\n", 1.57542e9f, false, false},
-        {"#frequency\nL2\n", 1.227e9f, false, false},
-        {"#frequency\nL5\n", 1.176e9f, false, false},
-        {"#frequency\nE1\n", 1.589742e9f, false, false},
-        {"#frequency\nE2\n", 1.561098e9f, false, false},
-        {"#frequency\nE5\n", 1.202025e9f, false, false},
-        {"#frequency\nE6\n", 1.27875e9f, false, false},
-        {"#frequency\nOther\n1600\n", 1.6e9f, false, false},
-        {"#frequency\n1600\n", 0.0f, false, false},
-        {"#frequency\nL1\n#glonass\nalmanac.txt\n", 1.57542e9f, false, false},
-        {"#glonass\nalmanac.txt\n#frequency\nL1\n", 0.0f, true, false},
-        {"#glonass\nalmanac.txt\n#frequency\nL2\n", 0.0f, false, true},
-        {"#frequency\nE1\n#frequency\nL5\n", 1.176e9f, false, false},
+        {"#frequency\nL1\n", 1.57542e9f, GlonassBand::none},
+        {"#frequency\nL2\n", 1.227e9f, GlonassBand::none},
+        {"#frequency\nL5\n", 1.176e9f, GlonassBand::none},
+        {"#frequency\nE1\n", 1.589742e9f, GlonassBand::none},
+        {"#frequency\nE2\n", 1.561098e9f, GlonassBand::none},
+        {"#frequency\nE5\n", 1.202025e9f, GlonassBand::none},
+        {"#frequency\nE6\n", 1.27875e9f, GlonassBand::none},
+        {"#frequency\nOther\n1600\n", 1.6e9f, GlonassBand::none},
+        {"#frequency\n1600\n", 0.0f, GlonassBand::none},
+        {"#frequency\nL1\n#glonass\nalmanac.txt\n", 1.57542e9f, GlonassBand::none},
+        {"#glonass\nalmanac.txt\n#frequency\nL1\n", 0.0f, GlonassBand::l1},
+        {"#glonass\nalmanac.txt\n#frequency\nL2\n", 0.0f, GlonassBand::l2},
+        {"#frequency\nE1\n#frequency\nL5\n", 1.176e9f, GlonassBand::none},
+        // A later #frequency replaces a Glonass band: the run uses the carrier the echo shows.
+        {"#glonass\nalmanac.txt\n#frequency\nL1\n#frequency\nOther\n1600\n", 1.6e9f, GlonassBand::none},
     };
     for (const Case& c : cases) {
         const Scenario s = read(c.lines);
         EXPECT_EQ(s.frequency_hz, c.frequency_hz) << c.lines;
-        EXPECT_EQ(s.glonass_l1, c.glonass_l1) << c.lines;
-        EXPECT_EQ(s.glonass_l2, c.glonass_l2) << c.lines;
+        EXPECT_EQ(s.glonass_band, c.glonass_band) << c.lines;
         EXPECT_EQ(s.frequency_step_hz, 0.0f);
     }
 }
@@ -168,14 +171,15 @@ TEST_F(ScenarioFileTest, WeekdaysInAnyCaseAndTheStartDateIsKept) {
 }
 
 TEST_F(ScenarioFileTest, KeywordMatching) {
-    EXPECT_TRUE(read("#gpsx\nalmanac.txt\n").use_gps);
+    EXPECT_EQ(read("#gpsx\nalmanac.txt\n").transmitter_kind, TransmitterKind::gps);
     EXPECT_EQ(read("#gpsx\nalmanac.txt\n").link_capacity, 31);
-    EXPECT_FALSE(read("# gps\nalmanac.txt\n").use_gps);
-    EXPECT_FALSE(read("#GPS\nalmanac.txt\n").use_gps);
+    EXPECT_EQ(read("# gps\nalmanac.txt\n").transmitter_kind, TransmitterKind::none);
+    EXPECT_EQ(read("#GPS\nalmanac.txt\n").transmitter_kind, TransmitterKind::none);
     // Comments and value lines that no keyword takes are skipped.
     const Scenario s = read("a comment\n#unknown keyword\n42\n#galileo\n#scintillations\n");
-    EXPECT_TRUE(s.use_galileo && s.constellation_run && s.scintillations);
-    EXPECT_EQ(s.transmitter_kind, transmitter_position_given);
+    EXPECT_EQ(s.transmitter_kind, TransmitterKind::galileo);
+    EXPECT_TRUE(s.scintillations);
+    EXPECT_EQ(s.placement, Placement::position);
     const Scenario g = read("#gps  the almanac follows\n  ../almanacs/week 377.txt\n");
     EXPECT_EQ(g.almanac_file.size(), folder_text_width);
     EXPECT_EQ(g.almanac_file.substr(0, 26), "  ../almanacs/week 377.txt");
@@ -256,8 +260,9 @@ TEST_F(ScenarioFileTest, MapRequest) {
         "#date\nfriday 12 3 2004 21 30 0\n#maps_flux_number\n180\n");
     EXPECT_EQ(s.link_capacity, 12);
     EXPECT_EQ(s.link_count, 12);
-    EXPECT_TRUE(s.maps_run && s.tec_map);
-    EXPECT_FALSE(s.scint_maps || s.scintillations);
+    EXPECT_EQ(s.run_kind, RunKind::maps);
+    EXPECT_EQ(s.map_kind, MapKind::tec);
+    EXPECT_FALSE(s.scintillations);
     EXPECT_EQ(s.time_step_count, 1);
     EXPECT_FLOAT_EQ(s.map_grid.latitude_start_deg, -20.0f);
     EXPECT_FLOAT_EQ(s.map_grid.longitude_step_deg, 30.5f);
@@ -274,8 +279,8 @@ TEST_F(ScenarioFileTest, MapRequest) {
     };
     for (const Kind k : {Kind{1, false, true}, Kind{3, true, true}}) {
         const Scenario m = read("#scintillations\n#maps_coordinates\n" + std::to_string(k.kind) + "\n0 0 0 1 0 0 1\n0 0 0 1 0 0 1\n");
-        EXPECT_EQ(m.tec_map, k.tec) << k.kind;
-        EXPECT_EQ(m.scint_maps, k.scint) << k.kind;
+        EXPECT_EQ(has_tec_map(m.map_kind), k.tec) << k.kind;
+        EXPECT_EQ(has_scintillation_maps(m.map_kind), k.scint) << k.kind;
     }
 }
 
@@ -285,12 +290,15 @@ TEST_F(ScenarioFileTest, TrajectoryForms) {
     write("form3.txt", "45 30 800 0\n");
     struct Case {
         std::string file;
-        int form, kind, capacity;
+        int form;
+        Placement placement;
+        int capacity;
     };
-    for (const Case& c : {Case{"form1.txt", 1, 2, 2}, Case{"form2.txt", 2, 2, 3}, Case{"form3.txt", 3, 3, 1}}) {
+    for (const Case& c : {Case{"form1.txt", 1, Placement::position, 2}, Case{"form2.txt", 2, Placement::position, 3},
+                          Case{"form3.txt", 3, Placement::direction, 1}}) {
         const Scenario s = read("#orbit_trajectory\n" + project() + c.file + "\n" + std::to_string(c.form) + "\n");
-        EXPECT_TRUE(s.trajectory_run);
-        EXPECT_EQ(s.transmitter_kind, c.kind) << c.file;
+        EXPECT_EQ(s.transmitter_kind, TransmitterKind::trajectory);
+        EXPECT_EQ(s.placement, c.placement) << c.file;
         EXPECT_EQ(s.link_capacity, c.capacity) << c.file;
         EXPECT_EQ(s.link_count, c.capacity) << c.file;
         EXPECT_EQ(s.time_step_count, 1);
@@ -323,21 +331,17 @@ TEST_F(ScenarioFileTest, TrajectoryTimeSpanIsNotComputed) {
 
 TEST_F(ScenarioFileTest, TrajectoryFileAfterTheDialogue) {
     write("track.txt", "6871200 0 0 0.5\n0 6871200 0 0.0\n");
-    int kind = 1;
     LinkLists links(2);
-    read_trajectory_file(project(), "track.txt   ", 2, kind, links);
-    EXPECT_EQ(kind, transmitter_position_given);
+    read_trajectory_file(project(), "track.txt   ", TrajectoryForm::earth_centred, 2, links);
     EXPECT_FLOAT_EQ(links.altitude[0], 500.0f);
     EXPECT_FLOAT_EQ(links.time_hours[0], 0.5f);
 
-    int form3 = transmitter_direction_given;
     LinkLists untouched(2);
-    read_trajectory_file(project(), "track.txt", 2, form3, untouched);  // form 3 reads nothing
+    read_trajectory_file(project(), "track.txt", TrajectoryForm::direction, 2, untouched);  // form 3 reads nothing
     EXPECT_FLOAT_EQ(untouched.altitude[0], 0.0f);
 
-    int form1 = 1;
     LinkLists three(3);
-    EXPECT_THROW(read_trajectory_file(project(), "track.txt", 3, form1, three), InputError);  // all points required
+    EXPECT_THROW(read_trajectory_file(project(), "track.txt", TrajectoryForm::earth_centred, 3, three), InputError);  // all points required
 }
 
 TEST_F(ScenarioFileTest, BadInputNamesFileAndLine) {
@@ -388,6 +392,9 @@ TEST_F(ScenarioFileTest, BadInputNamesFileAndLine) {
          "line 4: expected one kind of transmitter per scenario, found #glonass here and #orbit_trajectory on line 1"},
         {"#fixed_point\n0 0 20000\n#orbit_trajectory\n" + project() + "track.txt\n2\n",
          "line 3: expected one kind of transmitter per scenario, found #orbit_trajectory here and #fixed_point on line 1"},
+        // A run traces one constellation: a second one would have been echoed but never traced.
+        {"#gps\nalmanac.txt\n#glonass\nalmanac.txt\n",
+         "line 3: expected one kind of transmitter per scenario, found #glonass here and #gps on line 1"},
         {station("../../bin/x"), "line 4: expected a station name that can start a file name, found \"../../bin/x\" holds a folder separator"},
         {station("C:\\x"), "line 4: expected a station name that can start a file name, found \"C:\\x\" holds a folder separator"},
         {station(".."), "line 4: expected a station name that can start a file name, found \"..\" holds \"..\""},

@@ -189,8 +189,8 @@ class Transmitter:
             raise ValueError("a Transmitter is given either by latitude_deg and longitude_deg "
                              "or by elevation_deg and azimuth_deg")
         if by_position:
-            return _tavo.transmitter_position_given, self.latitude_deg, self.longitude_deg, 0.0, 0.0
-        return _tavo.transmitter_direction_given, 0.0, 0.0, self.elevation_deg, self.azimuth_deg
+            return _tavo.Placement.position, self.latitude_deg, self.longitude_deg, 0.0, 0.0
+        return _tavo.Placement.direction, 0.0, 0.0, self.elevation_deg, self.azimuth_deg
 
 
 _RECEIVER_DEFAULTS = _tavo.receiver_defaults()
@@ -282,7 +282,7 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
     ``path`` is the ray as an (n, 3) array of Earth-fixed positions (m), or a
     list of them.
     """
-    kind, latitude, longitude, elevation, azimuth = transmitter._placement()
+    placement, latitude, longitude, elevation, azimuth = transmitter._placement()
     year, month, ut_hours = _calendar(time)
     velocity = None if transmitter.velocity_m_s is None else np.asarray(transmitter.velocity_m_s, dtype=float)
     arrays = np.broadcast_arrays(year, month, ut_hours, np.asarray(frequency_hz, dtype=float),
@@ -300,7 +300,7 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
     first_year, first_month, _ = _calendar(first)
     table_date = (int(first_year), int(first_month), int(_day_of_month(first)))
     result = _tavo.trace_links(
-        station.latitude_deg, station.longitude_deg, station.altitude_km, station.mask_angle_deg, kind,
+        station.latitude_deg, station.longitude_deg, station.altitude_km, station.mask_angle_deg, placement,
         flat[5], flat[6], flat[7], flat[8], flat[9], velocity, flat[0].astype(np.int32), flat[1].astype(np.int32),
         flat[2], flat[3], flat[4], budget, receiver_fields, path, table_date, _folder(data_folder), threads)
     paths = result.pop("path", None)
