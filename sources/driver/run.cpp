@@ -145,7 +145,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     return parsed;
 }
 
-static_assert(default_recent_profiles == 8, "the usage text names the default number of recent profiles");
+static_assert(default_recent_profiles == 16, "the usage text names the default number of recent profiles");
 
 std::string_view usage_text() {
     return "usage: tavo -d PROJECT [--threads N] [--quiet]   run the scenario PROJECT/data.txt\n"
@@ -157,7 +157,7 @@ std::string_view usage_text() {
            "  --threads N  N threads (a whole number from 1) compute the links and map points; default every core\n"
            "  --quiet      leave out the console block of every link and map point (the files are the same)\n"
            "  --recent-profiles P\n"
-           "               each thread keeps the density profiles of the last P positions (from 1, default 8);\n"
+           "               each thread keeps the density profiles of the last P positions (from 1, default 16);\n"
            "               the files are the same for any P, 1 is the slowest\n"
            "The data (CCIR/, geophysical data/) are read from the program's folder; the results are written\n"
            "into the project folder.\n"

@@ -61,8 +61,10 @@ struct PointIonosphere {
 };
 
 // Positions whose profiles a model keeps by default: enough for the points
-// of the last stages of a ray step.
-inline constexpr int default_recent_profiles = 8;
+// of a whole ray step (five at each of its four stages, some shared, and the
+// point it ends at), so that the next step, which often asks about the same
+// latitudes and longitudes, finds them all.
+inline constexpr int default_recent_profiles = 16;
 
 class ElectronDensityModel final : public ElectronDensitySource {
 public:
