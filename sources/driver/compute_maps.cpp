@@ -1,9 +1,11 @@
 #include "driver/compute_maps.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "link/geometry.h"
@@ -183,6 +185,53 @@ void write_product_picture(const MapProduct& product, const Scenario& scenario, 
                       std::string(trimmed(context.project_folder)) + std::string(product.picture_name));
 }
 
+// Every map's table, scene and picture. With more than one thread the maps
+// are written side by side, each telling the console through a text of its
+// own that reaches the console in map order; a map that fails stops the run
+// with its error once the console has the texts of the maps before it and
+// its own.
+void write_map_products(const std::vector<MapProduct>& products, const Scenario& scenario, const LinkLists& links,
+                        const ColourPalette& palette, const MapRunContext& context, TextOutput& console) {
+    std::optional<PictureCoastline> coastline;
+    const auto write_product = [&](const MapProduct& product, TextOutput& product_console) {
+        write_map_product(product, scenario, links, palette, context, product_console);
+        if (!images_enabled()) return;
+        if (!coastline) coastline = read_picture_coastline();
+        write_product_picture(product, scenario, *coastline, palette, context);
+    };
+    // Side by side only with the pictures' coastline in hand: a coastline file
+    // that cannot be read is reported by the first scene, the maps written in
+    // turn as on one thread.
+    if (context.threads > 1 && images_enabled()) {
+        try {
+            coastline = read_picture_coastline();
+        } catch (const InputError&) {
+        }
+    }
+    if (context.threads <= 1 || (images_enabled() && !coastline)) {
+        for (const MapProduct& product : products) write_product(product, console);
+        return;
+    }
+    std::vector<std::ostringstream> texts(products.size());
+    std::vector<std::exception_ptr> failures(products.size());
+    {
+        std::vector<std::jthread> writers;
+        for (std::size_t k = 0; k < products.size(); ++k)
+            writers.emplace_back([&, k] {
+                TextOutput product_console(texts[k]);
+                try {
+                    write_product(products[k], product_console);
+                } catch (...) {
+                    failures[k] = std::current_exception();
+                }
+            });
+    }
+    for (std::size_t k = 0; k < products.size(); ++k) {
+        console.write_text(texts[k].str());
+        if (failures[k]) std::rethrow_exception(failures[k]);
+    }
+}
+
 // maps.nc: the grids of the map with their axes and scenario.
 void write_map_dataset(const Scenario& scenario, const MapGrids& grids, const MapRunContext& context) {
     const MapGrid& grid = scenario.map_grid;
@@ -321,13 +370,7 @@ void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContex
     }
     announce_images_off(console);
     announce_netcdf_off(console);
-    std::optional<PictureCoastline> coastline;
-    for (const MapProduct& product : products) {
-        write_map_product(product, scenario, links, palette, context, console);
-        if (!images_enabled()) continue;
-        if (!coastline) coastline = read_picture_coastline();
-        write_product_picture(product, scenario, *coastline, palette, context);
-    }
+    write_map_products(products, scenario, links, palette, context, console);
     write_map_dataset(scenario, grids, context);
 
     cpu_instants[2] = process_cpu_seconds();
