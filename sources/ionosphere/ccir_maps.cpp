@@ -3,6 +3,7 @@
 #include "ionosphere/radians.h"
 
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -53,26 +54,33 @@ void time_series(const std::array<double, size>& coefficients, int time_terms, d
     }
 }
 
+// Two doubles added and multiplied lane by lane: each lane rounds every
+// product and sum as a double of its own would.
+using DoublePair = double __attribute__((vector_size(2 * sizeof(double))));
+
 // Sum of the time series times the geographic functions. The terms run
 // through sin^n(modip) for order 0, then for each order m the pairs
 // cos^m(lat) sin^n(modip) cos(m lon) and the same with sin(m lon); each order
 // is summed on its own and then weighted, which keeps the additions short.
-template <std::size_t orders>
-double map_value(std::span<const double> terms, const std::array<int, orders>& highest_power,
-                 const CcirPosition& position) {
+// The cosine and sine parts of an order are summed side by side, in the
+// order of their terms.
+template <auto highest_power>
+double map_value(std::span<const double> terms, const CcirPosition& position) {
     const auto& sin_power = position.sin_modip_power;
     std::size_t i = 0;
     double value = 0;
     for (int n = 0; n <= highest_power[0]; ++n) value += terms[i++] * sin_power[n];
-    for (std::size_t m = 1; m < orders; ++m) {
-        double cos_part = 0;
-        double sin_part = 0;
-        for (int n = 0; n <= highest_power[m]; ++n) {
-            cos_part += terms[i++] * sin_power[n];
-            sin_part += terms[i++] * sin_power[n];
+    // Unrolled: each order's loop then runs a known number of times.
+#pragma GCC unroll 16
+    for (std::size_t m = 1; m < highest_power.size(); ++m) {
+        DoublePair parts{0, 0};  // cosine part, sine part
+        for (int n = 0; n <= highest_power[m]; ++n, i += 2) {
+            DoublePair pair;
+            std::memcpy(&pair, &terms[i], sizeof pair);
+            parts += pair * sin_power[n];
         }
         value += position.cos_latitude_power[m] *
-                 (cos_part * position.cos_longitude[m] + sin_part * position.sin_longitude[m]);
+                 (parts[0] * position.cos_longitude[m] + parts[1] * position.sin_longitude[m]);
     }
     return value;
 }
@@ -128,8 +136,8 @@ CcirTimeSeries::CcirTimeSeries(const CcirLevel& interpolated, double universal_t
 }
 
 CcirValues CcirTimeSeries::ccir_map_value(const CcirPosition& position) const {
-    return {map_value(fo_f2_terms_, fo_f2_highest_power, position),
-            map_value(m3000_terms_, m3000_highest_power, position)};
+    return {map_value<fo_f2_highest_power>(fo_f2_terms_, position),
+            map_value<m3000_highest_power>(m3000_terms_, position)};
 }
 
 }  // namespace tavo

@@ -58,7 +58,8 @@ class RecentProfiles {
 public:
     // capacity: the number of points remembered (at least 1).
     explicit RecentProfiles(int capacity) : capacity_(capacity < 1 ? 1 : static_cast<std::size_t>(capacity)) {
-        entries_.reserve(capacity_);
+        points_.reserve(capacity_);
+        remembered_.reserve(capacity_);
     }
 
     // The point under the conditions (month, flux, universal time) of the
@@ -71,41 +72,46 @@ public:
         const Conditions conditions{month, std::bit_cast<std::uint64_t>(flux),
                                     std::bit_cast<std::uint64_t>(universal_time_hours)};
         if (conditions_ != conditions) {
-            entries_.clear();
+            points_.clear();
+            remembered_.clear();
             oldest_ = 0;
             conditions_ = conditions;
         }
+        // The points are looked up in an array of their own: nearly half the
+        // lookups of a slanted ray find nothing, after reading every point.
         const Point point{std::bit_cast<std::uint64_t>(latitude_deg), std::bit_cast<std::uint64_t>(longitude_deg)};
-        if (last_ < entries_.size() && entries_[last_].point == point) return entries_[last_].remembered;
-        for (std::size_t k = 0; k < entries_.size(); ++k) {
-            if (entries_[k].point == point) {
+        if (last_ < points_.size() && points_[last_] == point) return remembered_[last_];
+        for (std::size_t k = 0; k < points_.size(); ++k) {
+            if (points_[k] == point) {
                 last_ = k;
-                return entries_[k].remembered;
+                return remembered_[k];
             }
         }
-        Entry built{point, RecentPoint(build())};
-        if (entries_.size() < capacity_) {
-            entries_.push_back(built);
-            last_ = entries_.size() - 1;
+        RecentPoint built(build());
+        if (points_.size() < capacity_) {
+            points_.push_back(point);
+            remembered_.push_back(built);
+            last_ = points_.size() - 1;
         } else {
-            entries_[oldest_] = built;
+            points_[oldest_] = point;
+            remembered_[oldest_] = built;
             last_ = oldest_;
             oldest_ = (oldest_ + 1) % capacity_;
         }
-        return entries_[last_].remembered;
+        return remembered_[last_];
     }
 
 private:
     using Conditions = std::tuple<int, std::uint64_t, std::uint64_t>;
-    using Point = std::tuple<std::uint64_t, std::uint64_t>;
-    struct Entry {
-        Point point;
-        RecentPoint remembered;
+    struct Point {
+        std::uint64_t latitude, longitude;
+        bool operator==(const Point&) const = default;
     };
 
     std::size_t capacity_;
     std::optional<Conditions> conditions_;
-    std::vector<Entry> entries_;
+    std::vector<Point> points_;
+    std::vector<RecentPoint> remembered_;  // with the points, entry by entry
     std::size_t oldest_ = 0;  // the entry replaced next once all are in use
     std::size_t last_ = 0;    // the entry found or built last
 };
