@@ -1,6 +1,8 @@
 #include "driver/links_run.h"
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <optional>
 
 #include "link/geometry.h"
@@ -169,18 +171,54 @@ private:
         end_.step_count = std::max(1, s.time_step_count);
         next_step_ = {};
         ProgressLine progress("time steps", end_.step_count, group_.job_leader());
-        while (next_step_.step <= end_.step_count) {
-            const Block block = plan_block();
-            const std::vector<LinkEffects> effects = compute_effects(block);
+        // Each block is traced on the workers while this thread writes the
+        // one before it; a block is written only once the one before it is.
+        Block block = plan_block();
+        std::vector<LinkEffects> effects = gathered(trace_share(visible_links(block), nullptr));
+        while (true) {
+            std::optional<TracedBlock> next;
+            if (next_step_.step <= end_.step_count) next.emplace(plan_block(), *this);
             if (group_.leader()) {
                 write_block(station, block, effects);
                 flush_results();
                 progress.update(end_.steps_done);
             }
             end_.interrupting_signal = agreed_interruption();
-            if (end_.interrupting_signal) return;
+            if (end_.interrupting_signal || !next) return;
+            effects = gathered(next->share_effects());
+            block = next->take_block();
         }
     }
+
+    // A block whose visible links are traced on the workers from the moment
+    // it is planned. Leaving it unfinished (a stop, a failed write) tells the
+    // workers to leave the rest of its links and waits for them.
+    class TracedBlock {
+    public:
+        TracedBlock(Block block, LinksRun& run) : block_(std::move(block)) {
+            const std::vector<const PlannedLink*> visible = run.visible_links(block_);
+            tracing_ = std::async(std::launch::async, [this, &run, visible] {
+                return run.trace_share(visible, &abandoned_);
+            });
+        }
+        TracedBlock(const TracedBlock&) = delete;
+        TracedBlock& operator=(const TracedBlock&) = delete;
+        ~TracedBlock() {
+            if (!tracing_.valid()) return;
+            abandoned_ = true;
+            tracing_.wait();
+        }
+
+        // The effects of this process's share, once traced; rethrows what a
+        // link raised.
+        std::vector<LinkEffects> share_effects() { return tracing_.get(); }
+        Block take_block() { return std::move(block_); }
+
+    private:
+        Block block_;
+        std::atomic<bool> abandoned_{false};
+        std::future<std::vector<LinkEffects>> tracing_;
+    };
 
     // The next links in order, whole steps until the block is full; every
     // step counts at least one, so that steps without links fill it too.
@@ -315,14 +353,19 @@ private:
         return agreed.empty() ? std::nullopt : std::optional<int>(std::stoi(agreed));
     }
 
-    // The effects of the visible links of a block, in order, on the leader
-    // (each process traces its share); the worker of each thread is kept
-    // from block to block.
-    std::vector<LinkEffects> compute_effects(const Block& block) {
+    static std::vector<const PlannedLink*> visible_links(const Block& block) {
         std::vector<const PlannedLink*> visible;
         for (const StepPiece& piece : block)
             for (const PlannedLink& link : piece.links)
                 if (link.geometry.visible) visible.push_back(&link);
+        return visible;
+    }
+
+    // The effects of this process's share of the visible links, in order, on
+    // all threads; the worker of each thread is kept from block to block.
+    // Once `abandoned` is set the links not yet begun are left untraced.
+    std::vector<LinkEffects> trace_share(const std::vector<const PlannedLink*>& visible,
+                                         const std::atomic<bool>* abandoned) {
         const IndexRange share = group_.share(static_cast<int>(visible.size()));
         std::vector<LinkEffects> effects(static_cast<std::size_t>(share.size()));
         const int year = scenario_.year;
@@ -333,11 +376,17 @@ private:
                                   context_.geophysical_data->dip_latitude_file);
             },
             [&](int index, LinkWorker& worker) {
+                if (abandoned && *abandoned) return;
                 effects[static_cast<std::size_t>(index)] =
                     effects_of(*visible[static_cast<std::size_t>(share.begin + index)], worker);
             });
-        if (group_.size() == 1) return effects;
-        return gather_in_rank_order(group_, effects);
+        return effects;
+    }
+
+    // The effects of every process's share, in order, on the leader.
+    std::vector<LinkEffects> gathered(std::vector<LinkEffects> share_effects) const {
+        if (group_.size() == 1) return share_effects;
+        return gather_in_rank_order(group_, share_effects);
     }
 
     LinkEffects effects_of(const PlannedLink& link, LinkWorker& worker) const {

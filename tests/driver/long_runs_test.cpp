@@ -8,10 +8,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/run_results.h"
 #include "support/staged_program.h"
 
 namespace tavo {
@@ -119,6 +121,33 @@ TEST(InterruptedRun, StopsAtTheEndOfABlockAndEveryFileSaysSo) {
         });
         ASSERT_NE(mean_line, summary.end());
         EXPECT_NEAR(std::stod(mean_line->substr(14, 6)), sum / static_cast<double>(tec.size()), 0.0051);
+    }
+}
+
+TEST(BlockedRun, WritesTheSameFilesWhetherTheNextBlockIsTracedAlongsideOrNot) {
+    // Three blocks: on four threads each block is traced while the one before
+    // it is written; on one thread the same files come out.
+    const int points = 2 * 4096 + 500;
+    std::map<std::string, std::string> reference;
+    std::string reference_console;
+    for (const char* threads : {"1", "4"}) {
+        SCOPED_TRACE(threads);
+        const std::string name = "blocked";  // the same project folder, whose name the files hold
+        const fs::path project = trajectory_project(name, points);
+        const testing::ProgramRun run = testing::run_program(name, "-d " + name + " --threads " + threads);
+        ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+        ASSERT_EQ(synthesis_tec(project).size(), static_cast<std::size_t>(points));
+        std::map<std::string, std::string> files = testing::results_without_timing(project);
+        const std::string console = testing::console_without_timing(run.standard_output);
+        fs::remove_all(project);
+        if (reference.empty()) {
+            reference = std::move(files);
+            reference_console = console;
+            continue;
+        }
+        EXPECT_TRUE(console == reference_console) << "the console differs";
+        ASSERT_EQ(files.size(), reference.size());
+        for (const auto& [file, text] : files) EXPECT_TRUE(text == reference[file]) << file << " differs";
     }
 }
 

@@ -32,7 +32,7 @@ TEST(ShippedProjects, SameFilesWithOneOrManyRecentProfilesOnOneOrFourThreads) {
         const char* threads;
     };
     // The first is the reference.
-    const Settings runs[] = {{"1", "1"}, {"8", "1"}, {"1", "4"}, {"8", "4"}, {"64", "4"}};
+    const Settings runs[] = {{"1", "1"}, {"8", "1"}, {"1", "4"}, {"8", "4"}, {"16", "4"}, {"64", "4"}};
     for (const std::string project : {"world_map", "demo"}) {
         std::map<std::string, std::string> reference_files;
         std::string reference_console;
