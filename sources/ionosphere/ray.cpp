@@ -1,6 +1,8 @@
 #include "ionosphere/ray.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 #include "utilities/constants.h"
@@ -9,16 +11,16 @@ namespace tavo {
 
 namespace {
 
-// Where a ray point lies on the spherical Earth.
-struct RayPosition {
-    float radius_m = 0;        // distance from the centre of the Earth (m)
-    float colatitude_rad = 0;  // angle from the north pole (radians)
-    float sin_colatitude = 0;
-    float meridian_deg = 0;    // longitude 0 .. 180 (degrees), east or west by `west`
-    bool west = false;         // y < 0
-    float height_km() const { return radius_m / 1000 - earth_radius_km; }
-    float latitude_deg() const { return 90 - colatitude_rad * 180 / pi; }
-};
+RayState advanced(const RayState& state, float step, const RayState& derivative) {
+    RayState result;
+    for (std::size_t k = 0; k < result.size(); ++k) result[k] = state[k] + step * derivative[k];
+    return result;
+}
+
+}  // namespace
+
+float RayPosition::height_km() const { return radius_m / 1000 - earth_radius_km; }
+float RayPosition::latitude_deg() const { return 90 - colatitude_rad * 180 / pi; }
 
 RayPosition position_of(const RayState& state) {
     RayPosition p;
@@ -34,16 +36,12 @@ RayPosition position_of(const RayState& state) {
     return p;
 }
 
-RayState advanced(const RayState& state, float step, const RayState& derivative) {
-    RayState result;
-    for (std::size_t k = 0; k < result.size(); ++k) result[k] = state[k] + step * derivative[k];
-    return result;
+RayState ray_derivative(const RayState& state, const RayConditions& conditions, ElectronDensitySource& ionosphere) {
+    return ray_derivative(state, position_of(state), conditions, ionosphere);
 }
 
-}  // namespace
-
-RayState ray_derivative(const RayState& state, const RayConditions& conditions, ElectronDensitySource& ionosphere) {
-    const RayPosition p = position_of(state);
+RayState ray_derivative(const RayState& state, const RayPosition& p, const RayConditions& conditions,
+                        ElectronDensitySource& ionosphere) {
     const float longitude = p.west ? -p.meridian_deg : p.meridian_deg;  // -180 .. 180
     const float latitude = p.latitude_deg();
     const float height = p.height_km();
@@ -91,18 +89,27 @@ RayState ray_derivative(const RayState& state, const RayConditions& conditions, 
 }
 
 float ray_step(float step_s, RayState& state, const RayConditions& conditions, ElectronDensitySource& ionosphere) {
+    return RayIntegrator(conditions, ionosphere).step(step_s, state);
+}
+
+float RayIntegrator::step(float step_s, RayState& state) {
+    const bool same_start = last_end_ && std::bit_cast<std::array<std::uint32_t, 6>>(last_end_->first) ==
+                                             std::bit_cast<std::array<std::uint32_t, 6>>(state);
+    const RayPosition start = same_start ? last_end_->second : position_of(state);
     const float half = step_s / 2;
-    const RayState d1 = ray_derivative(state, conditions, ionosphere);
-    const RayState d2 = ray_derivative(advanced(state, half, d1), conditions, ionosphere);
-    const RayState d3 = ray_derivative(advanced(state, half, d2), conditions, ionosphere);
-    const RayState d4 = ray_derivative(advanced(state, step_s, d3), conditions, ionosphere);
+    const RayState d1 = ray_derivative(state, start, conditions_, ionosphere_);
+    const RayState d2 = ray_derivative(advanced(state, half, d1), conditions_, ionosphere_);
+    const RayState d3 = ray_derivative(advanced(state, half, d2), conditions_, ionosphere_);
+    const RayState d4 = ray_derivative(advanced(state, step_s, d3), conditions_, ionosphere_);
     for (std::size_t k = 0; k < state.size(); ++k)
         state[k] += step_s / 6 * (d1[k] + 2 * d2[k] + 2 * d3[k] + d4[k]);
 
     const RayPosition p = position_of(state);
+    last_end_.emplace(state, p);
     const float longitude = p.west ? 360 - p.meridian_deg : p.meridian_deg;  // 0 .. 360
-    return static_cast<float>(ionosphere.electron_density(p.height_km(), p.latitude_deg(), longitude, conditions.month,
-                                                          conditions.flux, conditions.universal_time_hours));
+    return static_cast<float>(ionosphere_.electron_density(p.height_km(), p.latitude_deg(), longitude,
+                                                           conditions_.month, conditions_.flux,
+                                                           conditions_.universal_time_hours));
 }
 
 }  // namespace tavo

@@ -93,10 +93,11 @@ TracedRay trace_ray(const RayState& start, const Vector3& end_m, const RayCondit
 
     TracedRay ray;
     RayAccumulators& accumulators = ray.accumulators;
+    RayIntegrator integrator(conditions, ionosphere);
     int i = 0;
     while (i < npray - 1 && !accumulators.done) {
         ++i;
-        const float density = ray_step(ray_step_s, state, conditions, ionosphere);
+        const float density = integrator.step(ray_step_s, state);
         ray_end_test(i, ray_step_s, accumulators, state, end_m, density, path);
         std::copy(state.begin(), state.end(), path.columns.begin() + 6 * static_cast<std::ptrdiff_t>(i));
         if (stop_altitude_km) {
