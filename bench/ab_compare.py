@@ -14,8 +14,9 @@ builds so that a change in the machine's load touches both alike:
 It prints the median of each measurement for A and B and the ratio A/B (above
 1: B is faster), of the wall-clock time and of the CPU time (all threads; on
 a loaded machine the wall-clock time of one thread stretches with the load),
-the load average before and after, and whether both builds wrote the same
-files (CPU-time figures aside).
+each build's speed-up from the first thread count given to the others, the
+load average before and after, and whether both builds wrote the same files
+(CPU-time figures aside).
 
   bench/ab_compare.py main HEAD
   bench/ab_compare.py main HEAD --repetitions 7 --threads 1 --threads 8
@@ -176,6 +177,7 @@ def main():
     print(f"{arguments.repetitions} interleaved repetitions, medians; load average before: {load_average()}"
           f" ({os.cpu_count()} cores)")
     for project in projects:
+        median_wall = {}  # (label, threads) -> median wall-clock seconds
         for count in threads:
             times = {"A": [], "B": []}
             for repetition in range(arguments.repetitions):
@@ -183,8 +185,17 @@ def main():
                 for build in order:
                     times[build.label].append(build.run_project(project, count))
             report(f"{project}, {count} thread(s)", times["A"], times["B"], "s")
+            for label, values in times.items():
+                median_wall[label, count] = statistics.median(wall for wall, _ in values)
             differing = same_files(builds[0].project(project), builds[1].project(project))
             print("    files: " + ("the same in A and B" if not differing else "DIFFER: " + ", ".join(differing)))
+        # Each build's speed-up from the first thread count to the others.
+        for count in threads[1:]:
+            ideal = count / threads[0]
+            speed_ups = {label: median_wall[label, threads[0]] / median_wall[label, count] for label in ("A", "B")}
+            print(f"  {project}, speed-up {threads[0]} -> {count} threads (ideal {ideal:g}): "
+                  f"A {speed_ups['A']:.2f} ({speed_ups['A'] / ideal:.0%}), "
+                  f"B {speed_ups['B']:.2f} ({speed_ups['B'] / ideal:.0%})")
     if not arguments.no_benchmark:
         if all(build.benchmark for build in builds):
             times = {"A": [], "B": []}
