@@ -74,31 +74,34 @@ public:
         if (conditions_ != conditions) {
             points_.clear();
             remembered_.clear();
+            followers_.clear();
             oldest_ = 0;
             conditions_ = conditions;
         }
-        // The points are looked up in an array of their own: nearly half the
-        // lookups of a slanted ray find nothing, after reading every point.
+        // A ray asks about its points in the same order step after step:
+        // the point asked about after the last one is most often the one
+        // asked about after it the time before. Then every point is read.
         const Point point{std::bit_cast<std::uint64_t>(latitude_deg), std::bit_cast<std::uint64_t>(longitude_deg)};
-        if (last_ < points_.size() && points_[last_] == point) return remembered_[last_];
-        for (std::size_t k = 0; k < points_.size(); ++k) {
-            if (points_[k] == point) {
-                last_ = k;
-                return remembered_[k];
-            }
+        if (last_ < points_.size()) {
+            if (points_[last_] == point) return remembered_[last_];
+            const std::size_t follower = followers_[last_];
+            if (follower < points_.size() && points_[follower] == point) return found(follower);
         }
+        for (std::size_t k = 0; k < points_.size(); ++k)
+            if (points_[k] == point) return found(k);
         RecentPoint built(build());
+        std::size_t entry = oldest_;
         if (points_.size() < capacity_) {
+            entry = points_.size();
             points_.push_back(point);
             remembered_.push_back(built);
-            last_ = points_.size() - 1;
+            followers_.push_back(capacity_);
         } else {
-            points_[oldest_] = point;
-            remembered_[oldest_] = built;
-            last_ = oldest_;
+            points_[entry] = point;
+            remembered_[entry] = built;
             oldest_ = (oldest_ + 1) % capacity_;
         }
-        return remembered_[last_];
+        return found(entry);
     }
 
 private:
@@ -108,10 +111,18 @@ private:
         bool operator==(const Point&) const = default;
     };
 
+    // The entry asked about now, noted as the follower of the last one.
+    RecentPoint& found(std::size_t entry) {
+        if (last_ < followers_.size()) followers_[last_] = entry;
+        last_ = entry;
+        return remembered_[entry];
+    }
+
     std::size_t capacity_;
     std::optional<Conditions> conditions_;
     std::vector<Point> points_;
-    std::vector<RecentPoint> remembered_;  // with the points, entry by entry
+    std::vector<RecentPoint> remembered_;   // with the points, entry by entry
+    std::vector<std::size_t> followers_;    // the entry asked about after each one, last time
     std::size_t oldest_ = 0;  // the entry replaced next once all are in use
     std::size_t last_ = 0;    // the entry found or built last
 };
