@@ -60,8 +60,9 @@ struct StepPiece {
 };
 using Block = std::vector<StepPiece>;
 
-// Links set up, traced and written together: memory stays the same however
-// long the run, and the files grow block by block.
+// Links set up, traced and written together, at most two blocks at a time
+// (one written while the next is traced): memory stays the same however long
+// the run, and the files grow block by block.
 constexpr std::size_t block_links = 4096;
 
 // The kind of transmitter the rows of results.csv name.
