@@ -17,11 +17,6 @@ RayState advanced(const RayState& state, float step, const RayState& derivative)
     return result;
 }
 
-}  // namespace
-
-float RayPosition::height_km() const { return radius_m / 1000 - earth_radius_km; }
-float RayPosition::latitude_deg() const { return 90 - colatitude_rad * 180 / pi; }
-
 RayPosition position_of(const RayState& state) {
     RayPosition p;
     const float x = state[0], y = state[1], z = state[2];
@@ -36,12 +31,9 @@ RayPosition position_of(const RayState& state) {
     return p;
 }
 
-RayState ray_derivative(const RayState& state, const RayConditions& conditions, ElectronDensitySource& ionosphere) {
-    return ray_derivative(state, position_of(state), conditions, ionosphere);
-}
-
-RayState ray_derivative(const RayState& state, const RayPosition& p, const RayConditions& conditions,
-                        ElectronDensitySource& ionosphere) {
+// The derivatives at a state whose position `p` is known.
+RayState derivative_at(const RayState& state, const RayPosition& p, const RayConditions& conditions,
+                       ElectronDensitySource& ionosphere) {
     const float longitude = p.west ? -p.meridian_deg : p.meridian_deg;  // -180 .. 180
     const float latitude = p.latitude_deg();
     const float height = p.height_km();
@@ -88,6 +80,15 @@ RayState ray_derivative(const RayState& state, const RayPosition& p, const RayCo
     return derivative;
 }
 
+}  // namespace
+
+float RayPosition::height_km() const { return radius_m / 1000 - earth_radius_km; }
+float RayPosition::latitude_deg() const { return 90 - colatitude_rad * 180 / pi; }
+
+RayState ray_derivative(const RayState& state, const RayConditions& conditions, ElectronDensitySource& ionosphere) {
+    return derivative_at(state, position_of(state), conditions, ionosphere);
+}
+
 float ray_step(float step_s, RayState& state, const RayConditions& conditions, ElectronDensitySource& ionosphere) {
     return RayIntegrator(conditions, ionosphere).step(step_s, state);
 }
@@ -97,7 +98,7 @@ float RayIntegrator::step(float step_s, RayState& state) {
                                              std::bit_cast<std::array<std::uint32_t, 6>>(state);
     const RayPosition start = same_start ? last_end_->second : position_of(state);
     const float half = step_s / 2;
-    const RayState d1 = ray_derivative(state, start, conditions_, ionosphere_);
+    const RayState d1 = derivative_at(state, start, conditions_, ionosphere_);
     const RayState d2 = ray_derivative(advanced(state, half, d1), conditions_, ionosphere_);
     const RayState d3 = ray_derivative(advanced(state, half, d2), conditions_, ionosphere_);
     const RayState d4 = ray_derivative(advanced(state, step_s, d3), conditions_, ionosphere_);

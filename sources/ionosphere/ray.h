@@ -21,7 +21,7 @@ struct RayConditions {
     float k0 = 0;                      // free-space wave number 2 pi f / c of the carrier (rad/m)
 };
 
-// Where a ray point lies on the spherical Earth.
+// Where a ray point lies on the spherical Earth, as the steps find it.
 struct RayPosition {
     float radius_m = 0;        // distance from the centre of the Earth (m)
     float colatitude_rad = 0;  // angle from the north pole (radians)
@@ -31,7 +31,6 @@ struct RayPosition {
     float height_km() const;
     float latitude_deg() const;
 };
-RayPosition position_of(const RayState& state);
 
 // Advances `state` by one step of step_s seconds of propagation time (the
 // ray moves by about 3e8 step_s metres) and returns the electron density
@@ -60,8 +59,5 @@ private:
 // taken by differences of 1 degree in latitude and longitude and 10 km in
 // height, along the up, north and east directions of the ray point.
 RayState ray_derivative(const RayState& state, const RayConditions& conditions, ElectronDensitySource& ionosphere);
-// The same at a state whose position is known.
-RayState ray_derivative(const RayState& state, const RayPosition& position, const RayConditions& conditions,
-                        ElectronDensitySource& ionosphere);
 
 }  // namespace tavo
