@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "link/geophysical_data.h"
@@ -41,7 +42,7 @@ TEST(CorrectedGeomagneticReference, LatitudeAndLongitudeOfAacgmV2) {
             continue;
         }
         EXPECT_NEAR(result.latitude_deg, c[3], tolerance_deg) << c.name(table) << ": corrected latitude";
-        const double arc = testing::angle_difference_deg(result.longitude_deg, c[4]) * std::cos(c[3] * M_PI / 180);
+        const double arc = testing::angle_difference_deg(result.longitude_deg, c[4]) * std::cos(c[3] * std::numbers::pi / 180);
         EXPECT_LE(std::fabs(arc), tolerance_deg)
             << c.name(table) << ": corrected longitude " << result.longitude_deg << ", reference " << c[4];
         EXPECT_GE(result.longitude_deg, 0.0f) << c.name(table);

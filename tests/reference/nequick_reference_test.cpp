@@ -12,8 +12,10 @@
 namespace tavo {
 namespace {
 
-// Both are 64-bit; the table gives seven significant digits (5e-7 of
-// rounding) and its modip six decimals.
+// The table's fluxes stay below 193, above which this model takes the maps
+// as at 193: higher fluxes are not compared here. Both are 64-bit; the
+// table gives seven significant digits (5e-7 of rounding) and its modip six
+// decimals.
 constexpr double relative_tolerance = 1e-6;
 constexpr double modip_tolerance_deg = 1e-6;
 
