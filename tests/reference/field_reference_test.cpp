@@ -16,7 +16,9 @@ namespace {
 
 // The shipped file stops at degree 10, IGRF-14 goes to degree 13 from 2000
 // on: the missing degrees move F by up to 0.1 % at the ground (55 nT), I by
-// 0.045 deg and D by 0.105 deg; the bounds are those with a margin.
+// 0.045 deg and D by 0.105 deg (a 64-bit synthesis of IGRF-14 cut at degree
+// 10 differs from the full one by the same to 1 nT and 0.001 deg); the
+// bounds are those with a margin.
 constexpr double relative_intensity_tolerance = 1.5e-3;
 constexpr double inclination_tolerance_deg = 0.075;
 constexpr double declination_tolerance_deg = 0.15;
