@@ -1,6 +1,11 @@
 // The campaign index: written as CSV, read back for a resumed campaign.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "campaign/campaign_files.h"
 #include "campaign/campaign_index.h"
 #include "platform/text_file.h"
@@ -107,6 +112,36 @@ TEST_F(CampaignIndexTest, PassesOverALastRecordCutShort) {
             << "cut after " << cut << " bytes";
         EXPECT_EQ(read.at("F150").status, RunStatus::failed) << "cut after " << cut << " bytes";
     }
+}
+
+// Records that do not fit under a file size limit fail with the file's name
+// and reason, and leave the index as it was, with no record cut short.
+TEST_F(CampaignIndexTest, AFailedAppendNamesTheFileAndLeavesTheIndexWhole) {
+    const std::string path = (folder_ / "index.csv").string();
+    AppendedIndex index;
+    index.write_and_append(path);
+    const std::string before = testing::read_file(path);
+    index.entries[2].message = std::string(200, 'x');
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Room for part of the record only.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlim_t size = before.size() + 40;
+        const rlimit limit{size, size};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            append_campaign_index(path, index.entries, {2});
+        } catch (const InputError& error) {
+            ::_exit(std::string(error.what()) == path + ": write failed (File too large)" ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no failure raised, 2: another message";
+    EXPECT_EQ(testing::read_file(path), before);
 }
 
 TEST_F(CampaignIndexTest, AMissingIndexHoldsNoRun) {
