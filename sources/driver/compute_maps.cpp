@@ -302,6 +302,20 @@ void write_map_dataset(const Scenario& scenario, const MapGrids& grids, const Ma
     write_map_netcdf(std::string(trimmed(context.project_folder)) + "maps.nc", dataset);
 }
 
+// The timing statistics, and the end of the run when it ran to its end (a
+// run stopped short gets its closing line from its caller).
+void write_map_run_log(const MapRunFiles& files, CpuInstants& cpu_instants, bool ran_to_end) {
+    cpu_instants[2] = process_cpu_seconds();
+    files.console.write_line(free_format_line({}));
+    RunLog log(files.console, files.history);
+    log.write_log_line("Statistiques...");
+    log.write_log_line("  Temps CPU : ");
+    print_timing_statistics(cpu_instants, true, log);
+    if (ran_to_end) log.write_log_line("Fin de l'execution.");
+    for (TextOutput* file : {&files.history, &files.mean_effects_synthesis, &files.scintillation_synthesis})
+        file->flush();
+}
+
 }  // namespace
 
 int map_point_count(const MapGrid& grid) {
@@ -406,16 +420,9 @@ MapRunEnd compute_maps(const Scenario& scenario, LinkLists& links, const MapRunC
             written += share_of(points, static_cast<int>(rank), group.size()).size();
         }
     }
+    // No map of a grid with points missing; the synthesis files hold the points done.
     if (end.interrupting_signal) {
-        // No map of a grid with points missing; the synthesis files hold the points done.
-        cpu_instants[2] = process_cpu_seconds();
-        console.write_line(free_format_line({}));
-        RunLog log(console, files.history);
-        log.write_log_line("Statistiques...");
-        log.write_log_line("  Temps CPU : ");
-        print_timing_statistics(cpu_instants, true, log);
-        for (TextOutput* file : {&files.history, &files.mean_effects_synthesis, &files.scintillation_synthesis})
-            file->flush();
+        write_map_run_log(files, cpu_instants, false);
         return end;
     }
 
@@ -435,15 +442,7 @@ MapRunEnd compute_maps(const Scenario& scenario, LinkLists& links, const MapRunC
     write_map_products(products, scenario, links, palette, context, console);
     write_map_dataset(scenario, grids, context);
 
-    cpu_instants[2] = process_cpu_seconds();
-    console.write_line(free_format_line({}));
-    RunLog log(console, files.history);
-    log.write_log_line("Statistiques...");
-    log.write_log_line("  Temps CPU : ");
-    print_timing_statistics(cpu_instants, true, log);
-    log.write_log_line("Fin de l'execution.");
-    for (TextOutput* file : {&files.history, &files.mean_effects_synthesis, &files.scintillation_synthesis})
-        file->flush();
+    write_map_run_log(files, cpu_instants, true);
     return end;
 }
 
