@@ -1,8 +1,15 @@
 #include "campaign/campaign_index.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <system_error>
 
@@ -66,6 +73,26 @@ std::string joined_results(const std::vector<std::string>& results) {
     return text;
 }
 
+// The fields of the record of run `k` (0-based), as the index holds them.
+std::vector<std::string> index_record_fields(std::size_t k, const IndexEntry& entry) {
+    std::vector<std::string> fields{std::to_string(k + 1), entry.folder};
+    fields.insert(fields.end(), entry.parameters.begin(), entry.parameters.end());
+    fields.push_back(std::string(status_name(entry.status)));
+    fields.push_back(joined_results(entry.results));
+    fields.push_back(entry.message);
+    return fields;
+}
+
+// Whether the file ends inside a line: the last bytes of an append cut short.
+bool ends_inside_a_line(const std::string& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file || file.tellg() <= 0) return false;
+    file.seekg(-1, std::ios::end);
+    char last = '\n';
+    file.get(last);
+    return last != '\n';
+}
+
 }  // namespace
 
 std::string_view status_name(RunStatus status) { return status_names[static_cast<std::size_t>(status)]; }
@@ -105,8 +132,32 @@ void write_campaign_index(std::string_view path, const std::vector<std::string>&
     if (error) throw InputError(final_path + ": cannot replace the index: " + error.message());
 }
 
+void append_campaign_index(std::string_view path, const std::vector<IndexEntry>& entries,
+                           const std::vector<std::size_t>& changed) {
+    std::string records;
+    for (const std::size_t k : changed) records += csv_record(index_record_fields(k, entries[k])) + "\n";
+    if (records.empty()) return;
+    const std::string name = native_path(path);
+    const int descriptor = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (descriptor < 0) throw InputError(name + ": cannot open the index to add to it (" + std::strerror(errno) + ")");
+    struct stat before {};
+    int error = ::fstat(descriptor, &before) == 0 ? 0 : errno;
+    const bool size_known = error == 0;
+    for (std::size_t written = 0; error == 0 && written < records.size();) {
+        const ssize_t count = ::write(descriptor, records.data() + written, records.size() - written);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) error = count < 0 ? errno : ENOSPC;
+        else written += static_cast<std::size_t>(count);
+    }
+    // The records of a failed write are taken back whole, as if never begun.
+    if (error != 0 && size_known) (void)::ftruncate(descriptor, before.st_size);
+    if (::close(descriptor) != 0 && error == 0) error = errno;
+    if (error != 0) throw InputError(name + ": write failed (" + std::strerror(error) + ")");
+}
+
 std::map<std::string, IndexEntry> read_campaign_index(std::string_view path) {
     TextInput file = TextInput::open_or_empty(path);
+    const bool torn_end = ends_inside_a_line(native_path(path));
     std::map<std::string, IndexEntry> runs;
     const std::optional<std::string> header_line = file.next_line();
     if (!header_line) return runs;
@@ -122,9 +173,13 @@ std::map<std::string, IndexEntry> read_campaign_index(std::string_view path) {
     while (const std::optional<std::string> line = file.next_line()) {
         if (line->empty()) continue;
         const std::optional<std::vector<std::string>> fields = csv_fields(*line);
+        const auto named = fields && fields->size() == header->size()
+                               ? std::find(status_names.begin(), status_names.end(), (*fields)[status])
+                               : status_names.end();
+        // The run of a record cut short keeps its record before.
+        if (named == status_names.end() && torn_end && file.at_end()) break;
         if (!fields || fields->size() != header->size())
             file.fail("a record of " + std::to_string(header->size()) + " fields");
-        const auto named = std::find(status_names.begin(), status_names.end(), (*fields)[status]);
         if (named == status_names.end()) file.fail("a status (pending, running, complete or failed)");
         IndexEntry entry;
         entry.folder = (*fields)[folder];

@@ -1,4 +1,4 @@
-// The index of a campaign, index.csv in its runs folder: one row per run
+// The index of a campaign, index.csv in its runs folder: a row per run
 // with its folder, its swept values, its status and its result files.
 //
 //   run,folder,<swept values>,status,results,message
@@ -6,7 +6,9 @@
 // status is pending, running, complete or failed; results holds the files
 // of the run's folder besides data.txt, as paths relative to the runs
 // folder separated by ";"; message says why a run failed. Fields holding a
-// comma or a double quote are quoted, as CSV does.
+// comma or a double quote are quoted, as CSV does. While a campaign runs,
+// records are added at the end as runs start and end, so that a run may
+// have several; the last one counts.
 #pragma once
 
 #include <map>
@@ -33,9 +35,21 @@ struct IndexEntry {
 void write_campaign_index(std::string_view path, const std::vector<std::string>& parameter_columns,
                           const std::vector<IndexEntry>& entries);
 
-// The runs of an index written before, by folder: status and results (the
-// other fields left empty). A missing index holds no run; one that is not an
-// index raises an InputError naming the file and the line.
+// Adds the records of the runs `changed` (indices into `entries`) at the end
+// of the index at `path`, which write_campaign_index wrote with the same
+// columns: a run's last record in the file is the one that counts. Each call
+// reaches the file whole or, when the write fails, not at all; a crash in the
+// middle leaves at most a torn last line, which read_campaign_index passes
+// over. Rewriting the index whole with write_campaign_index compacts it to one
+// record per run.
+void append_campaign_index(std::string_view path, const std::vector<IndexEntry>& entries,
+                           const std::vector<std::size_t>& changed);
+
+// The runs of an index written before, by folder, each from its last record:
+// status and results (the other fields left empty). A missing index holds no
+// run; one that is not an index raises an InputError naming the file and the
+// line. A last line that does not end the file with a line break and is not
+// a whole record (an append cut short) is left out.
 std::map<std::string, IndexEntry> read_campaign_index(std::string_view path);
 
 // One CSV record: the fields, quoted where they need it, separated by commas.

@@ -184,17 +184,22 @@ int run_campaign(const CampaignPlan& plan, const ProjectRunner& run_project, Tex
     for (std::size_t round = 0; round < to_do.size(); round += static_cast<std::size_t>(groups)) {
         const std::size_t round_end = std::min(to_do.size(), round + static_cast<std::size_t>(groups));
         if (world.leader()) {
-            for (std::size_t k = round; k < round_end; ++k)
-                entries[static_cast<std::size_t>(to_do[k])].status = RunStatus::running;
-            write_campaign_index(index_path, columns, entries);
+            std::vector<std::size_t> started;
+            for (std::size_t k = round; k < round_end; ++k) {
+                started.push_back(static_cast<std::size_t>(to_do[k]));
+                entries[started.back()].status = RunStatus::running;
+            }
+            append_campaign_index(index_path, entries, started);
         }
         const std::size_t mine = round + static_cast<std::size_t>(colour);
         const std::string outcome = mine < round_end ? run_one(plan, to_do[mine], run_project, group) : "";
         const std::vector<std::string> outcomes = world.gather(group.leader() ? outcome : "");
         if (!world.leader()) continue;
+        std::vector<std::size_t> ended;
         for (const std::string& text : outcomes) {
             if (text.empty()) continue;
             const RunOutcome done = decoded(text);
+            ended.push_back(static_cast<std::size_t>(done.run));
             IndexEntry& entry = entries[static_cast<std::size_t>(done.run)];
             entry.status = done.status;
             entry.results = done.results;
@@ -203,10 +208,12 @@ int run_campaign(const CampaignPlan& plan, const ProjectRunner& run_project, Tex
             console.write(run_line, {done.run + 1, total, entry.folder, status_name(done.status), done.seconds});
             if (!done.message.empty()) console.write_line(free_format_line({"  ", done.message}));
         }
-        write_campaign_index(index_path, columns, entries);
+        append_campaign_index(index_path, entries, ended);
         console.flush();
     }
     if (!world.leader()) return 0;
+    // One record per run again, the index of a campaign never stopped.
+    write_campaign_index(index_path, columns, entries);
     console.write_line(free_format_line({"campaign", campaign.file_name, ":", total - failed, "runs complete,", failed,
                                          "failed; index", index_path}));
     return failed == 0 ? 0 : 1;

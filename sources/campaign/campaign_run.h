@@ -5,8 +5,9 @@
 // gives and every result file the index names is there; such runs are kept
 // as they are. Every other run (never run, interrupted, failed, or whose
 // data.txt the campaign now writes otherwise) is run again in a folder
-// emptied of its earlier files. The index is rewritten after every round of
-// runs, so that an interrupted campaign resumes where it stopped.
+// emptied of its earlier files. The index gets a record for every run that
+// starts or ends, so that an interrupted campaign resumes where it stopped,
+// and is rewritten with one record per run at the start and at the end.
 //
 // The processes of the job run the rounds together: with K processes and R
 // runs to do, min(K, R) groups each run one run of a round, the processes of

@@ -123,6 +123,44 @@ void gather_grids(const ProcessGroup& group, const IndexRange& share, MapGrids& 
     }
 }
 
+// Raised by a point begun after a stop was asked for: the points before it
+// are written, the others left.
+struct PointsStopped {};
+
+// How far the run went, on every process: the points written (the leader's,
+// then those of the processes after it in rank order, up to the first share
+// left unfinished) and, when that is not every point, the signal of the
+// first process that stopped. A signal that came once every point was done
+// stops nothing.
+MapRunEnd agreed_end(const ProcessGroup& group, std::optional<int> signal, int share_done, int points) {
+    int done = share_done;
+    if (group.size() > 1) {
+        const std::vector<std::string> shares =
+            group.gather(std::to_string(signal.value_or(0)) + " " + std::to_string(share_done));
+        std::string agreed;
+        if (group.leader()) {
+            int first_signal = 0;
+            done = 0;
+            bool whole_before = true;
+            for (std::size_t rank = 0; rank < shares.size(); ++rank) {
+                std::istringstream fields(shares[rank]);
+                int rank_signal = 0, rank_done = 0;
+                fields >> rank_signal >> rank_done;
+                if (first_signal == 0) first_signal = rank_signal;
+                if (whole_before) done += rank_done;
+                whole_before = whole_before && rank_done == share_of(points, static_cast<int>(rank), group.size()).size();
+            }
+            agreed = std::to_string(first_signal) + " " + std::to_string(done);
+        }
+        std::istringstream fields(group.broadcast(agreed));
+        int agreed_signal = 0;
+        fields >> agreed_signal >> done;
+        signal = agreed_signal == 0 ? std::nullopt : std::optional<int>(agreed_signal);
+    }
+    if (done == points) signal.reset();
+    return {signal, done, points};
+}
+
 // Smallest and largest value; +max and -max of 32-bit reals for no value.
 std::pair<float, float> value_range(const std::vector<float>& values) {
     float low = std::numeric_limits<float>::max(), high = -std::numeric_limits<float>::max();
@@ -264,6 +302,20 @@ void write_map_dataset(const Scenario& scenario, const MapGrids& grids, const Ma
     write_map_netcdf(std::string(trimmed(context.project_folder)) + "maps.nc", dataset);
 }
 
+// The timing statistics, and the end of the run when it ran to its end (a
+// run stopped short gets its closing line from its caller).
+void write_map_run_log(const MapRunFiles& files, CpuInstants& cpu_instants, bool ran_to_end) {
+    cpu_instants[2] = process_cpu_seconds();
+    files.console.write_line(free_format_line({}));
+    RunLog log(files.console, files.history);
+    log.write_log_line("Statistiques...");
+    log.write_log_line("  Temps CPU : ");
+    print_timing_statistics(cpu_instants, true, log);
+    if (ran_to_end) log.write_log_line("Fin de l'execution.");
+    for (TextOutput* file : {&files.history, &files.mean_effects_synthesis, &files.scintillation_synthesis})
+        file->flush();
+}
+
 }  // namespace
 
 int map_point_count(const MapGrid& grid) {
@@ -271,8 +323,8 @@ int map_point_count(const MapGrid& grid) {
     return grid.latitude_count * grid.longitude_count;
 }
 
-void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContext& context, const MapRunFiles& files,
-                  CpuInstants& cpu_instants) {
+MapRunEnd compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContext& context,
+                       const MapRunFiles& files, CpuInstants& cpu_instants) {
     TextOutput& console = files.console;
     console.write_line(free_format_line({}));
     console.write_line(
@@ -317,7 +369,12 @@ void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContex
     MapGrids grids(points);
     std::vector<PointText> texts(static_cast<std::size_t>(share.size()));
     PointText share_text;
-    {
+    const auto stop_asked = [&]() -> std::optional<int> {
+        if (!context.interruption) return std::nullopt;
+        return context.interruption->requested();
+    };
+    int share_done = 0;  // points of the share written (leader) or kept (others), in order
+    try {
         ProgressLine progress("points", share.size(), group.job_leader());
         parallel_for_in_order<MapPointModels>(
             share.size(), context.threads,
@@ -326,6 +383,7 @@ void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContex
                                       context.geophysical_data->dip_latitude_file);
             },
             [&](int k, MapPointModels& models) {
+                if (stop_asked()) throw PointsStopped();
                 const std::size_t entry = static_cast<std::size_t>(share.begin + k);
                 const MapPointResult result = compute_map_point(places[entry], conditions, models);
                 texts[static_cast<std::size_t>(k)] =
@@ -344,17 +402,28 @@ void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContex
                     append_point_text(text, share_text);
                 }
                 text = PointText();
+                ++share_done;
             },
             [&](int done) { progress.update(done); });
+    } catch (const PointsStopped&) {
     }
+    const MapRunEnd end = agreed_end(group, stop_asked(), share_done, points);
     if (group.size() > 1) {
         gather_grids(group, share, grids);
         const std::vector<PointText> shares = gather_point_texts(group, share_text);
-        if (!group.leader()) return;
-        for (std::size_t rank = 1; rank < shares.size(); ++rank) {
+        if (!group.leader()) return end;
+        // The shares after one left unfinished would leave a gap in the files.
+        int written = share_done;
+        for (std::size_t rank = 1; rank < shares.size() && written < end.points_done; ++rank) {
             cpu_instants[0] = process_cpu_seconds();
             write_point_text(shares[rank], files);
+            written += share_of(points, static_cast<int>(rank), group.size()).size();
         }
+    }
+    // No map of a grid with points missing; the synthesis files hold the points done.
+    if (end.interrupting_signal) {
+        write_map_run_log(files, cpu_instants, false);
+        return end;
     }
 
     const ColourPalette palette = build_colour_palette();
@@ -373,15 +442,8 @@ void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContex
     write_map_products(products, scenario, links, palette, context, console);
     write_map_dataset(scenario, grids, context);
 
-    cpu_instants[2] = process_cpu_seconds();
-    console.write_line(free_format_line({}));
-    RunLog log(console, files.history);
-    log.write_log_line("Statistiques...");
-    log.write_log_line("  Temps CPU : ");
-    print_timing_statistics(cpu_instants, true, log);
-    log.write_log_line("Fin de l'execution.");
-    for (TextOutput* file : {&files.history, &files.mean_effects_synthesis, &files.scintillation_synthesis})
-        file->flush();
+    write_map_run_log(files, cpu_instants, true);
+    return end;
 }
 
 }  // namespace tavo

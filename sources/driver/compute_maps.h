@@ -4,12 +4,14 @@
 // folder.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "driver/run_log.h"
 #include "ionosphere/electron_density_model.h"
 #include "link/geophysical_data.h"
 #include "platform/distributed.h"
+#include "platform/interruption.h"
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
 
@@ -23,6 +25,14 @@ struct MapRunContext {
     bool quiet = false;  // no console block per point
     int recent_profiles = default_recent_profiles;  // kept by each thread's density model
     const ProcessGroup* group = nullptr;  // the processes that share the points; this one alone when null
+    const Interruption* interruption = nullptr;  // asks the run to stop, when given
+};
+
+// How far a map run went.
+struct MapRunEnd {
+    std::optional<int> interrupting_signal;  // the signal that stopped it before its end
+    int points_done = 0;                     // points written, the first ones of the grid
+    int point_count = 0;                     // points of the run
 };
 
 // The console and the run-wide files opened by the run, with their titles.
@@ -48,8 +58,11 @@ int map_point_count(const MapGrid& grid);
 // The coastlines are read from the working folder (coastline_file_path).
 // The processes of the group compute a share of the points each; the
 // leader gathers them and writes everything, the others return after the
-// gathering.
-void compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContext& context, const MapRunFiles& files,
+// gathering. An interruption stops every process at its next point: the
+// synthesis files then hold the first points of the grid, those done in
+// order, no map is written, and the run log does not end; every process
+// returns the same end.
+MapRunEnd compute_maps(const Scenario& scenario, LinkLists& links, const MapRunContext& context, const MapRunFiles& files,
                   CpuInstants& cpu_instants);
 
 }  // namespace tavo

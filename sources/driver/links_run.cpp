@@ -426,8 +426,9 @@ private:
                 }
                 ++in_view_;
                 write_visible_link(station, link, *next_effects++);
+                // A link out of view writes no record: the count is that of the records.
+                ++end_.links_done;
             }
-            end_.links_done += static_cast<int>(piece.links.size());
             if (!piece.closes_step) continue;
             ++end_.steps_done;
             if (constellation_run())

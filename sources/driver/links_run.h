@@ -29,7 +29,7 @@ struct LinksRunContext {
 // How far a links run went.
 struct LinksRunEnd {
     std::optional<int> interrupting_signal;  // the signal that stopped it before its end
-    int links_done = 0;                      // links written (visible or not)
+    int links_done = 0;                      // links in view written, one row of results.csv each
     int steps_done = 0;                      // time steps written whole
     int step_count = 0;                      // time steps of the run
 };

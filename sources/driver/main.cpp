@@ -4,6 +4,7 @@
 
 #include "campaign/campaign_run.h"
 #include "driver/run.h"
+#include "platform/interruption.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ int run_campaign_file(const tavo::CommandLine& command_line, tavo::TextOutput& c
 }  // namespace
 
 int main(int argc, char** argv) {
+    tavo::ignore_file_size_signal();
     const tavo::DistributedRuntime runtime(argc, argv);
     const tavo::ProcessGroup& world = runtime.world();
     tavo::ParsedCommandLine parsed;

@@ -92,6 +92,21 @@ std::string interruption_line(const LinksRunEnd& end) {
            " time steps): the result files hold the links done";
 }
 
+std::string interruption_line(const MapRunEnd& end) {
+    return "run interrupted by " + signal_name(*end.interrupting_signal) + " after " + std::to_string(end.points_done) +
+           " of " + std::to_string(end.point_count) +
+           " map points: the synthesis files hold the points done, no map was written";
+}
+
+// Every file of a run cut short by a signal ends with the line that says so.
+int end_interrupted_run(const std::string& closing, int signal, RunLog& log, RunFiles& files) {
+    log.write_log_line(closing);
+    files.summary.write_line("");
+    files.summary.write_line(closing);
+    files.flush_all();
+    return 128 + signal;
+}
+
 }  // namespace
 
 ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
@@ -211,13 +226,16 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
     write_geophysical_block(scenario, geophysical_data.epoch, files.history, console);
 
     if (scenario.run_kind == RunKind::maps) {
-        compute_maps(scenario, links,
-                     {program_folder, project_folder, &geophysical_data, settings.threads, settings.quiet,
-                      settings.recent_profiles, &group},
-                     {console, files.history, files.summary, files.mean_effects_synthesis,
-                      files.scintillation_synthesis},
-                     cpu_instants);
-        return 0;
+        const Interruption interruption;
+        const MapRunEnd end = compute_maps(scenario, links,
+                                           {program_folder, project_folder, &geophysical_data, settings.threads,
+                                            settings.quiet, settings.recent_profiles, &group, &interruption},
+                                           {console, files.history, files.summary, files.mean_effects_synthesis,
+                                            files.scintillation_synthesis},
+                                           cpu_instants);
+        if (!end.interrupting_signal) return 0;
+        if (!group.leader()) return 128 + *end.interrupting_signal;
+        return end_interrupted_run(interruption_line(end), *end.interrupting_signal, log, files);
     }
 
     LinksRunEnd end;
@@ -238,15 +256,8 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
     log.write_log_line("Statistics...");
     log.write_log_line("  CPU time : ");
     print_timing_statistics(cpu_instants, true, log);
-    if (end.interrupting_signal) {
-        // The summary covers the links done; every file says the run was cut short.
-        const std::string closing = interruption_line(end);
-        log.write_log_line(closing);
-        files.summary.write_line("");
-        files.summary.write_line(closing);
-        files.flush_all();
-        return 128 + *end.interrupting_signal;
-    }
+    // The summary covers the links done; every file says the run was cut short.
+    if (end.interrupting_signal) return end_interrupted_run(interruption_line(end), *end.interrupting_signal, log, files);
     log.write_log_line("end of job");
     files.flush_all();
     return 0;

@@ -21,6 +21,11 @@ public:
     std::optional<int> requested() const;
 };
 
+// A file grown past the process's file size limit (ulimit -f) makes the
+// write fail (EFBIG), which the file reports with its name and reason, instead
+// of ending the process without a word. For the whole program.
+void ignore_file_size_signal();
+
 // "SIGINT", "SIGTERM", or "signal N".
 std::string signal_name(int signal);
 

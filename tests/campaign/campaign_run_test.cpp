@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <regex>
 #include <thread>
 #include <unistd.h>
@@ -165,6 +166,21 @@ TEST_F(CampaignRunTest, AnInterruptedCampaignResumesToTheSameFiles) {
     EXPECT_TRUE(std::regex_search(resumed.standard_output, std::regex("8 runs, [1-7] complete, [1-7] to run")))
         << resumed.standard_output;
     expect_same_files(folder_ / "whole", folder_ / "stopped");
+}
+
+// A campaign killed while it added a record to its index leaves a last line
+// cut short: started again it passes over it and rewrites the index whole.
+TEST_F(CampaignRunTest, AResumedCampaignPassesOverARecordCutShort) {
+    const std::string file = links_campaign("c.txt", "runs");
+    ASSERT_EQ(campaign("campaign_before_cut", file).exit_status, 0);
+    const fs::path index = folder_ / "runs/index.csv";
+    const std::string whole = read_file(index);
+    std::ofstream(index, std::ios::app) << "2,20040315T100000_Saint-Paul,2004-03-15T10:00:00,Saint Paul,-21.03";
+
+    const testing::ProgramRun resumed = campaign("campaign_after_cut", file);
+    ASSERT_EQ(resumed.exit_status, 0) << resumed.standard_error;
+    EXPECT_NE(resumed.standard_output.find("4 runs, 4 complete, 0 to run"), std::string::npos) << resumed.standard_output;
+    EXPECT_EQ(read_file(index), whole);
 }
 
 TEST_F(CampaignRunTest, AFailedRunIsIndexedAndTheOthersGoOn) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,15 @@ fs::path trajectory_project(const std::string& name, int points) {
         points_file << 43.6 + 0.001 * (k % 100) << " 1.43 50.0 " << k / 3600.0 << "\n";
     return project;
 }
+
+// A world map of `kind` (2 TEC, 3 TEC and scintillations) every 2 degrees:
+// 81 latitudes from -80, 180 longitudes from -180, 14 580 points.
+fs::path map_project(const std::string& name, int kind) {
+    return make_project(name, "#maps_coordinates\n" + std::to_string(kind) +
+                                  "\n -80 0 0 2 0 0 81\n -180 0 0 2 0 0 180\n#maps_frequency\n1575.42\n"
+                                  "#maps_flux_number\n180\n#date\nmonday 19 3 2001 20 0 0\n");
+}
+constexpr int map_points = 81 * 180;
 
 std::size_t size_of(const fs::path& file) {
     std::error_code error;
@@ -180,31 +191,143 @@ TEST(SharedProject, ASecondRunRefusesAtOnceAndTheFirstKeepsItsFiles) {
     EXPECT_EQ(third.wait().exit_status, 143);
 }
 
+// Under a file size limit a write beyond it fails, and raises SIGXFSZ: the
+// run reports the write, as on a full disk, instead of ending on the signal.
 TEST(FullDisk, AFailedWriteNamesTheFileAndTheReasonAndFilesKeepWholeLines) {
-    const std::string name = "full_disk";
-    const fs::path project = trajectory_project(name, 20000);
-    const rlim_t limit = 300000;  // bytes a file may hold
-    RunningProgram run(name, {"-d", name, "--threads", "2", "--quiet"}, limit);
-    const testing::ProcessEnd end = run.wait();
-    EXPECT_EQ(end.exit_status, 1);
-    EXPECT_TRUE(end.standard_error.starts_with("tavo: ../scenarios/" + name + "/")) << end.standard_error;
-    EXPECT_NE(end.standard_error.find(": write failed (File too large)\n"), std::string::npos) << end.standard_error;
-    for (const fs::path& file : result_texts(project)) {
-        EXPECT_LE(size_of(file), limit) << file;
-        EXPECT_TRUE(ends_with_whole_line(file)) << file;
+    struct Case {
+        std::string name;
+        fs::path (*project)(const std::string& name);
+    };
+    const Case cases[] = {
+        {"full_disk", [](const std::string& name) { return trajectory_project(name, 20000); }},
+        // A TEC map of 14 580 points: a megabyte of synthesis records.
+        {"full_disk_map", [](const std::string& name) { return map_project(name, 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path project = c.project(c.name);
+        const rlim_t limit = 300000;  // bytes a file may hold
+        RunningProgram run(c.name, {"-d", c.name, "--threads", "2", "--quiet"}, limit);
+        const testing::ProcessEnd end = run.wait();
+        EXPECT_EQ(end.ending_signal, 0) << "ended by signal " << end.ending_signal;
+        EXPECT_EQ(end.exit_status, 1);
+        EXPECT_TRUE(end.standard_error.starts_with("tavo: ../scenarios/" + c.name + "/")) << end.standard_error;
+        EXPECT_NE(end.standard_error.find(": write failed (File too large)\n"), std::string::npos)
+            << end.standard_error;
+        for (const fs::path& file : result_texts(project)) {
+            EXPECT_LE(size_of(file), limit) << file;
+            EXPECT_TRUE(ends_with_whole_line(file)) << file;
+        }
+        EXPECT_NE(read_file(project / "history.txt").find("input data"), std::string::npos);
+        EXPECT_NE(read_file(project / "Summary.txt").find("Summary of results"), std::string::npos);
     }
-    EXPECT_NE(read_file(project / "history.txt").find("input data"), std::string::npos);
-    EXPECT_NE(read_file(project / "Summary.txt").find("Summary of results"), std::string::npos);
 }
 
-// A GPS constellation behind a mask of 90 degrees: every satellite of every
-// step is set up, none is traced.
-std::string hidden_constellation_scenario(const std::string& name, const std::string& time_step) {
+// A GPS constellation seen above the mask angle `mask` (degrees) from
+// Toulouse, a day at steps of `time_step`.
+std::string constellation_scenario(const std::string& name, const std::string& time_step, const std::string& mask) {
     return "#gps\n../scenarios/" + name + "/almanac.txt\n#frequency\nL1\n" +
-           "#receiver\n1\n1\nToulouse\nstatic\n43 36 0 1 26 0 150.0\nStandard Isotropic Pattern assumed\n90.0\n"
-           "20.0 0.122 0.0 1.91 2.5\n293.0523 10.0 0.1\n0.01 10.0 3.0\n"
+           "#receiver\n1\n1\nToulouse\nstatic\n43 36 0 1 26 0 150.0\nStandard Isotropic Pattern assumed\n" + mask +
+           "\n20.0 0.122 0.0 1.91 2.5\n293.0523 10.0 0.1\n0.01 10.0 3.0\n"
            "#flux_number\n150\n#time\nfriday 3 1 2020 0 0 0\nfriday 3 1 2020 23 59 59\n" +
            time_step + "\n#UT\n";
+}
+
+// Behind a mask of 90 degrees every satellite of every step is set up, none
+// is traced.
+std::string hidden_constellation_scenario(const std::string& name, const std::string& time_step) {
+    return constellation_scenario(name, time_step, "90.0");
+}
+
+// Most satellites of a step are out of view and write no record: the closing
+// line counts the links written, one row of results.csv each.
+TEST(InterruptedRun, CountsTheLinksWrittenNotThoseOutOfView) {
+    const std::string name = "interrupted_constellation";
+    const fs::path project = make_project(name, constellation_scenario(name, "0 0 1", "5.0"), {"scenarios/gps/almanac.txt"});
+    RunningProgram run(name, {"-d", name, "--threads", "2", "--quiet"});
+    ASSERT_TRUE(RunningProgram::wait_until([&] { return size_of(project / "results.csv") > 0; }));
+    run.send(SIGINT);
+    const testing::ProcessEnd end = run.wait();
+    ASSERT_EQ(end.exit_status, 130) << end.standard_error;
+    const std::size_t rows = read_lines(project / "results.csv").size() - 1;
+    ASSERT_GT(rows, 0u);
+    const std::string closing = "run interrupted by SIGINT after " + std::to_string(rows) + " links (";
+    EXPECT_NE(end.standard_output.find(closing), std::string::npos) << end.standard_output.substr(
+        end.standard_output.size() - std::min<std::size_t>(end.standard_output.size(), 300));
+    EXPECT_NE(read_file(project / "history.txt").find(closing), std::string::npos);
+    EXPECT_NE(read_file(project / "Summary.txt").find(closing), std::string::npos);
+}
+
+// The latitude and longitude of every record of a map's synthesis file (UT,
+// LT, latitude, longitude and two values), in file order.
+std::vector<std::pair<double, double>> map_synthesis_places(const fs::path& project,
+                                                            const char* file = "mean_effects_link_budget_synthesis.txt") {
+    std::vector<std::pair<double, double>> places;
+    for (const std::string& line : read_lines(project / file)) {
+        std::istringstream fields(line);
+        double ut = 0, local_time = 0, latitude = 0, longitude = 0, tec = 0, rotation = 0;
+        if (fields >> ut >> local_time >> latitude >> longitude >> tec >> rotation)
+            places.emplace_back(latitude, longitude);
+    }
+    return places;
+}
+
+// A map run stopped by a signal stops at its next point: its synthesis files
+// hold the first points of the grid in order, no map is written, every text
+// file ends with the line that says so, and the folder is free again. Under
+// mpirun (which passes SIGTERM on to every process, then kills them) the
+// processes stop together and the line reaches the files before the kill.
+TEST(InterruptedMapRun, StopsAtTheNextPointAndEveryFileSaysSo) {
+    struct Case {
+        std::string label;
+        int signal;
+        const char* name;
+        int exit_status;  // of the program; mpirun reports its own
+        std::vector<std::string> launcher;
+    };
+    std::vector<Case> cases{{"map_interrupted_SIGINT", SIGINT, "SIGINT", 130, {}},
+                            {"map_interrupted_SIGTERM", SIGTERM, "SIGTERM", 143, {}}};
+#ifdef TAVO_MPIEXEC
+    std::vector<std::string> mpirun{TAVO_MPIEXEC, "--oversubscribe"};
+    if (geteuid() == 0) mpirun.push_back("--allow-run-as-root");
+    for (const char* word : {"-x", "ASAN_OPTIONS=detect_leaks=0", "-n", "3"}) mpirun.push_back(word);
+    cases.push_back({"map_interrupted_mpirun", SIGTERM, "SIGTERM", -1, mpirun});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path project = map_project(c.label, 3);
+        RunningProgram run(c.label, {"-d", c.label, "--threads", "2", "--quiet"}, std::nullopt, c.launcher);
+        // The first points are on disk: the run is computing the next ones.
+        ASSERT_TRUE(RunningProgram::wait_until(
+            [&] { return size_of(project / "mean_effects_link_budget_synthesis.txt") > 0; }));
+        run.send(c.signal);
+        const testing::ProcessEnd end = run.wait();
+        if (c.exit_status >= 0) EXPECT_EQ(end.exit_status, c.exit_status) << end.standard_error;
+        else EXPECT_NE(end.exit_status, 0) << end.standard_error;
+
+        const std::vector<std::pair<double, double>> places = map_synthesis_places(project);
+        ASSERT_FALSE(places.empty());
+        ASSERT_LT(places.size(), static_cast<std::size_t>(map_points));
+        for (std::size_t k = 0; k < places.size(); ++k) {
+            const double latitude = -80.0 + 2.0 * static_cast<double>(k / 180), longitude = -180.0 + 2.0 * static_cast<double>(k % 180);
+            ASSERT_NEAR(places[k].first, latitude, 0.006) << "record " << k + 1;
+            ASSERT_NEAR(places[k].second, longitude, 0.006) << "record " << k + 1;
+        }
+        const std::string closing = "run interrupted by " + std::string(c.name) + " after " +
+                                    std::to_string(places.size()) + " of " + std::to_string(map_points) +
+                                    " map points: the synthesis files hold the points done, no map was written\n";
+        for (const char* file : {"history.txt", "Summary.txt"})
+            EXPECT_TRUE(read_file(project / file).ends_with(closing)) << file << ":\n" << read_file(project / file);
+        EXPECT_TRUE(end.standard_output.ends_with(closing)) << end.standard_output;
+        EXPECT_EQ(map_synthesis_places(project, "scintillations_synthesis.txt"), places)
+            << "the two synthesis files hold the same points";
+        for (const char* map : {"TEC map.txt", "TEC_map.wrl", "phase_scint map.txt", "s4 map.txt", "S4_map.wrl",
+                                "maps.nc", "TEC_map.png"})
+            EXPECT_FALSE(fs::exists(project / map)) << map;
+        for (const fs::path& file : result_texts(project)) EXPECT_TRUE(ends_with_whole_line(file)) << file;
+        EXPECT_EQ(read_file(project / "tavo.lock"), "") << "the lock is released";
+        fs::remove_all(project);
+    }
 }
 
 TEST(LongRun, PeakMemoryDoesNotGrowWithTheNumberOfTimeSteps) {

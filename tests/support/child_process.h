@@ -33,14 +33,18 @@ public:
     // Starts `./tavo arguments...` in the tests' program folder, standard
     // input empty, standard output and error captured under the work folder
     // as `label`. With `file_size_limit`, a file grows no further than that
-    // many bytes: a write beyond fails (EFBIG) as on a full disk.
+    // many bytes: a write beyond fails (EFBIG) as on a full disk, and raises
+    // SIGXFSZ, whose default ends the process, unless the program ignores it.
+    // `launcher` (the full path of mpirun and its options) starts the program.
     RunningProgram(const std::string& label, const std::vector<std::string>& arguments,
-                   std::optional<rlim_t> file_size_limit = std::nullopt) {
+                   std::optional<rlim_t> file_size_limit = std::nullopt,
+                   const std::vector<std::string>& launcher = {}) {
         const std::filesystem::path captures = std::filesystem::path(TAVO_TEST_WORK_DIR) / "runs";
         std::filesystem::create_directories(captures);
         output_ = captures / (label + ".out");
         error_ = captures / (label + ".err");
-        std::vector<std::string> words{"./tavo"};
+        std::vector<std::string> words = launcher;
+        words.push_back("./tavo");
         words.insert(words.end(), arguments.begin(), arguments.end());
         pid_ = ::fork();
         if (pid_ == 0) start_in_child(words, file_size_limit);
@@ -92,8 +96,9 @@ private:
         ::dup2(input, 0);
         ::dup2(output, 1);
         ::dup2(error, 2);
+        // The program meets SIGXFSZ as a user's shell leaves it.
+        ::signal(SIGXFSZ, SIG_DFL);
         if (file_size_limit) {
-            ::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{*file_size_limit, *file_size_limit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
