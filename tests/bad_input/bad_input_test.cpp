@@ -100,12 +100,13 @@ std::vector<BrokenProject> broken_projects() {
              s.receiver = "#receiver\n1\n1\nToulouse\nstatic\n43 36 0 1 26 0 150\npattern\n5.0\n"
                           "20.0 0.122 0.0 1.91 2.5\n293.0523 10.0 0.1\n0.01 0.0 3.0\n";
          }).text(),
-         "data.txt, line 17: expected a PLL bandwidth (Hz) above zero, found 0", WrittenBefore::titles},
+         "data.txt, line 17: expected a PLL bandwidth (Hz) from 0.01 to 1000, found 0", WrittenBefore::titles},
         {"no_frequency", with([](Sections& s) { s.frequency.clear(); }).text(),
          "data.txt: no carrier frequency for the rays (keyword #frequency with a known band)",
          WrittenBefore::scenario_echo},
         {"unknown_band", with([](Sections& s) { s.frequency = "#frequency\nS9\n"; }).text(),
-         "data.txt: no carrier frequency for the rays", WrittenBefore::scenario_echo},
+         "data.txt, line 4: expected a frequency band L1, L2, L5, E1, E2, E5, E6 or Other, found \"S9\"",
+         WrittenBefore::titles},
         {"trajectory_folder",
          with([](Sections& s) { s.transmitter = "#orbit_trajectory\n" + std::string("../scenarios/\n2\n"); }).text(),
          "data.txt, line 2: expected a trajectory file that can be read (../scenarios/: cannot open the file for "
