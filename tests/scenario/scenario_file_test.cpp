@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
@@ -345,6 +347,34 @@ TEST_F(ScenarioFileTest, TrajectoryFileAfterTheDialogue) {
 
     LinkLists three(3);
     EXPECT_THROW(read_trajectory_file(project(), "track.txt", TrajectoryForm::earth_centred, 3, three), InputError);  // all points required
+}
+
+// A flux below the ionosphere maps is used as 65: the console line alone was
+// easy to miss, so each keyword's flux is warned about with its line.
+TEST_F(ScenarioFileTest, FluxBelowTheMapsIsUsedAs65WithAWarningNamingItsLine) {
+    struct Case {
+        std::string data;
+        float flux;
+        std::vector<std::string> warnings;  // after the path of data.txt
+    };
+    const std::vector<Case> cases{
+        {"#flux_number\n50\n", 65.0f, {"data.txt, line 2: a solar flux F10.7 of 50 is below the ionosphere maps, which use it as 65"}},
+        {"\n#maps_flux_number\n-3\n", 65.0f,
+         {"data.txt, line 3: a solar flux F10.7 of -3 is below the ionosphere maps, which use it as 65"}},
+        {"#flux_number\n65\n", 65.0f, {}},
+        {"#flux_number\n120\n", 120.0f, {}},
+    };
+    for (const Case& c : cases) {
+        write("data.txt", c.data);
+        std::ostringstream console_text, history_text;
+        TextOutput console(console_text), history(history_text);
+        const ProjectScenario read = read_project_scenario(project(), console, history);
+        EXPECT_EQ(read.scenario.flux, c.flux) << c.data;
+        std::vector<std::string> expected;
+        for (const std::string& warning : c.warnings) expected.push_back(project() + warning);
+        EXPECT_EQ(read.notes.warnings, expected) << c.data;
+        EXPECT_EQ(console_text.str().find("should not be below 65") != std::string::npos, !c.warnings.empty()) << c.data;
+    }
 }
 
 TEST_F(ScenarioFileTest, BadInputNamesFileAndLine) {
