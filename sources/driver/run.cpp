@@ -124,21 +124,22 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
         };
         if (argument == "-h" || argument == "--help") return {CommandRequest::help, command_line};
         if (argument == "--version") return {CommandRequest::version, command_line};
-        // The value of an option that counts something from 1.
-        const auto count_after = [&](std::string_view counted) {
+        // The value of an option that counts something from 1 to `most`.
+        const auto count_after = [&](std::string_view counted, int most) {
             const std::optional<std::string> value = next();
             int count = 0;
-            if (!value || !parse_integer(*value, count) || count < 1)
-                throw UsageError(argument + ": expected a whole number of " + std::string(counted) + " from 1, found " +
+            if (!value || !parse_integer(*value, count) || count < 1 || count > most)
+                throw UsageError(argument + ": expected a whole number of " + std::string(counted) + " from 1 to " +
+                                 std::to_string(most) + ", found " +
                                  (value ? "\"" + *value + "\"" : std::string("nothing")));
             return count;
         };
         if (argument == "--quiet") {
             command_line.quiet = true;
         } else if (argument == "--threads") {
-            command_line.threads = count_after("threads");
+            command_line.threads = count_after("threads", max_threads);
         } else if (argument == "--recent-profiles") {
-            command_line.recent_profiles = count_after("profiles");
+            command_line.recent_profiles = count_after("profiles", max_recent_profiles);
         } else if (argument == "-d" || argument == "-n" || argument == "--campaign") {
             if (!command_line.option.empty())
                 throw UsageError(argument + ": one option only, " + command_line.option + " was given before");
@@ -160,7 +161,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     return parsed;
 }
 
-static_assert(default_recent_profiles == 16, "the usage text names the default number of recent profiles");
+static_assert(default_recent_profiles == 16 && max_recent_profiles == 1024 && max_threads == 1024,
+              "the usage text names the default and the bounds of the counts");
 
 std::string_view usage_text() {
     return "usage: tavo -d PROJECT [--threads N] [--quiet]   run the scenario PROJECT/data.txt\n"
@@ -169,10 +171,10 @@ std::string_view usage_text() {
            "       tavo -h | --help | --version\n"
            "  PROJECT      a bare name is the folder ../scenarios/PROJECT/, relative to the working folder\n"
            "               (for -n: to the program's folder); a path (./runs/tromso, /data/tromso) is used as given\n"
-           "  --threads N  N threads (a whole number from 1) compute the links and map points; default every core\n"
+           "  --threads N  N threads (a whole number from 1 to 1024) compute the links and map points; default every core\n"
            "  --quiet      leave out the console block of every link and map point (the files are the same)\n"
            "  --recent-profiles P\n"
-           "               each thread keeps the density profiles of the last P positions (from 1, default 16);\n"
+           "               each thread keeps the density profiles of the last P positions (1 to 1024, default 16);\n"
            "               the files are the same for any P, 1 is the slowest\n"
            "The data (CCIR/, geophysical data/) are read from the program's folder; the results are written\n"
            "into the project folder.\n"

@@ -13,6 +13,11 @@
 
 namespace tavo {
 
+// Bounds of the counts of the command line: each thread holds its own
+// models, and each thread reserves its recent profiles at the start.
+inline constexpr int max_threads = 1024;
+inline constexpr int max_recent_profiles = 1024;
+
 struct CommandLine {
     std::string argument0;     // the program's path as typed
     std::string option;        // "-d" (run data.txt), "-n" (create it on the console, then run it) or "--campaign"

@@ -14,6 +14,19 @@ constexpr std::array<double, 12> clock_steps_minutes{1, 2, 5, 10, 15, 20, 30, 60
 constexpr std::array<const char*, 12> month_names{"January", "February", "March",     "April",   "May",      "June",
                                                   "July",    "August",   "September", "October", "November", "December"};
 
+// The ticks an axis can hold: beyond, a range far from zero against its
+// extent (where n + 1 == n in doubles) or beyond a clock's largest step
+// would make ticks without end.
+constexpr int max_ticks = 100;
+
+// n * step for n from first to last, at most max_ticks of them.
+std::vector<double> multiples(double first, double last, double step) {
+    std::vector<double> ticks;
+    if (!(std::isfinite(first) && std::isfinite(last) && step > 0)) return ticks;
+    for (int k = 0; k < max_ticks && first + k <= last; ++k) ticks.push_back((first + k) * step);
+    return ticks;
+}
+
 }  // namespace
 
 std::vector<double> round_ticks(double low, double high, int wanted) {
@@ -27,25 +40,24 @@ std::vector<double> round_ticks(double low, double high, int wanted) {
             break;
         }
     // Tick n is n * step, so that accumulated sums never drift off round values.
-    const double first = std::ceil(low / step - 1e-9);
-    const double last = std::floor(high / step + 1e-9);
-    std::vector<double> ticks;
-    for (double n = first; n <= last; ++n) ticks.push_back(n * step);
-    return ticks;
+    return multiples(std::ceil(low / step - 1e-9), std::floor(high / step + 1e-9), step);
 }
 
 std::vector<double> clock_ticks(double low, double high, int wanted) {
     if (!(high > low)) return {low};
     const double rough_minutes = (high - low) * 60 / std::max(wanted - 1, 1);
-    double step_minutes = clock_steps_minutes.back();
+    // Beyond the largest step, whole multiples of it: days of ticks stay few.
+    const double largest = clock_steps_minutes.back();
+    double step_minutes = largest * std::ceil(rough_minutes / largest * 0.999);
     for (const double candidate : clock_steps_minutes)
         if (candidate >= rough_minutes * 0.999) {
             step_minutes = candidate;
             break;
         }
-    std::vector<double> ticks;
-    for (double n = std::ceil(low * 60 / step_minutes - 1e-9); n * step_minutes <= high * 60 + 1e-9; ++n)
-        ticks.push_back(n * step_minutes / 60);
+    const double first = std::ceil(low * 60 / step_minutes - 1e-9);
+    const double last = std::floor((high * 60 + 1e-9) / step_minutes);
+    std::vector<double> ticks = multiples(first, last, step_minutes);
+    for (double& tick : ticks) tick /= 60;
     return ticks;
 }
 

@@ -73,9 +73,6 @@ float at_or_above_ground(float altitude_km, const TextInput& file, std::string_v
     return altitude_km;
 }
 
-// The tracking model works with the receiver's noise temperature in kelvin.
-constexpr float celsius_to_kelvin = 273.18f;
-
 // A file named on the current line of data.txt; a name that is not a readable
 // file is refused with the line that names it.
 TextInput open_named_file(const TextInput& scenario_file, const std::string& name, std::string_view project_folder,
@@ -151,6 +148,9 @@ float within(float value, float low, float high, const TextInput& file, std::str
                   free_format_line({value}));
     return value;
 }
+float in_range(float value, const ValueRange& range, const TextInput& file, std::string_view what) {
+    return within(value, range.low, range.high, file, what);
+}
 float latitude_within_range(float latitude, const TextInput& file, std::string_view what) {
     return within(latitude, -90.0f, 90.0f, file, std::string(what) + " latitude (degrees)");
 }
@@ -196,9 +196,14 @@ DatedLine read_dated_line(TextInput& file, std::string_view expected, std::vecto
     return dated;
 }
 
-float flux_at_least_65(float flux, std::string_view message, TextOutput& console) {
+// The ionosphere maps start at a flux of 65: a lower one is used as 65, said
+// on the console as before and warned about with its line.
+float flux_at_least_65(float flux, std::string_view message, const TextInput& file, TextOutput& console,
+                       std::vector<std::string>& warnings) {
     if (flux >= 65.0f) return flux;
     console.write_line(free_format_line({message}));
+    warnings.push_back(file.where() + ": a solar flux F10.7 of" + free_format_line({flux}) +
+                       " is below the ionosphere maps, which use it as 65");
     return 65.0f;
 }
 
@@ -225,7 +230,8 @@ GeographicPoint from_earth_centred(float x, float y, float z) {
 }
 
 // The next point of a trajectory file: a line of four numbers (blank lines
-// are skipped, the rest of a line is ignored); nothing at the end.
+// are skipped, words after the four numbers are ignored, a fifth number is
+// refused: the line is not of the file's form); nothing at the end.
 std::optional<std::array<double, 4>> read_trajectory_line(TextInput& file) {
     while (const std::optional<std::string> line = file.next_line()) {
         const std::vector<std::string> words = split_words(*line);
@@ -237,6 +243,9 @@ std::optional<std::array<double, 4>> read_trajectory_line(TextInput& file) {
                 !(std::fabs(values[k]) <= std::numeric_limits<float>::max()))
                 file.fail("numbers of a trajectory point, found \"" + words[k] + "\"");
         }
+        if (double fifth = 0; words.size() > values.size() && parse_real(words[values.size()], fifth))
+            file.fail("four numbers on each line of a trajectory file, found a fifth one, \"" + words[values.size()] +
+                      "\"");
         return values;
     }
     return std::nullopt;
@@ -271,7 +280,9 @@ std::size_t read_trajectory_points(TextInput& file, TrajectoryForm form, std::si
             links.longitude[read] = longitude_within_range(values[1], file, "a trajectory point's");
             links.altitude[read] = at_or_above_ground(values[2], file, "a trajectory point's");
         }
-        links.time_hours[read] = values[3];
+        // A point's time spans the plots' time axis: it is bounded as a time span is.
+        links.time_hours[read] = within(values[3], -max_trajectory_hours, max_trajectory_hours, file,
+                                        "a trajectory point's time (hours from 0 h of the start day)");
     }
     return read;
 }
@@ -299,6 +310,7 @@ struct ScenarioReading {
     TimeReference reference{};
     TimeSpan span{};
     float kept_frequency_hz = 0;
+    bool after_frequency_values = false;  // no line but blank ones since the values of #frequency
     ScenarioNotes notes{};
     GivenKeywords given{};
 };
@@ -362,22 +374,44 @@ void read_power_transmitted(ScenarioReading& r) {
         10.0f * std::log10(within(power_w, min_power_w, max_power_w, r.file, "a transmitted power (W)"));
 }
 
+// The band is the first word of its line: a word that only starts with a
+// band's name ("L1XYZ") is no band.
 void read_frequency(ScenarioReading& r) {
     Scenario& s = r.s;
-    const std::string band = read_text_line(r.file, 5, "the frequency band (L1, L2, L5, E1, E2, E5, E6 or Other)");
+    const std::string line = read_text_line(r.file, 5, "the frequency band (L1, L2, L5, E1, E2, E5, E6 or Other)");
+    const std::vector<std::string> words = split_words(line);
+    const std::string band = words.empty() ? std::string() : words.front();
+    const std::optional<NamedBand> named = named_band(band);
+    if (band != "Other" && !(named && band == named->name))
+        r.file.fail("a frequency band L1, L2, L5, E1, E2, E5, E6 or Other, found \"" + std::string(trimmed(line)) +
+                    "\"");
     // A later #frequency replaces an earlier one, a Glonass band too.
     s.glonass_band = GlonassBand::none;
     if (band == "Other") {
         r.kept_frequency_hz = crossing_carrier_hz(read_single(r.file, "the frequency (MHz)"), r.file);
-    } else if (s.transmitter_kind == TransmitterKind::glonass && band.starts_with("L1")) {
+    } else if (s.transmitter_kind == TransmitterKind::glonass && band == "L1") {
         s.glonass_band = GlonassBand::l1;
-    } else if (s.transmitter_kind == TransmitterKind::glonass && band.starts_with("L2")) {
+    } else if (s.transmitter_kind == TransmitterKind::glonass && band == "L2") {
         s.glonass_band = GlonassBand::l2;
-    } else if (const std::optional<NamedBand> named = named_band(band)) {
+    } else {
         r.kept_frequency_hz = named->frequency_hz;
     }
     s.frequency_hz = r.kept_frequency_hz;
     s.frequency_step_hz = 0;
+    r.after_frequency_values = true;
+}
+
+// The first line after the values of #frequency is read as a comment, unless
+// it reads as a second carrier: one #frequency gives one carrier, and a
+// second one there would be dropped without a word.
+void refuse_a_second_frequency(const std::string& line, const TextInput& file) {
+    const std::vector<std::string> words = split_words(line);
+    if (words.empty()) return;
+    double number = 0;
+    const std::optional<NamedBand> named = named_band(words.front());
+    if (words.front() == "Other" || (named && words.front() == named->name) || parse_real(words.front(), number))
+        file.fail("one carrier per #frequency (a second #frequency replaces the first), found a second value line \"" +
+                  std::string(trimmed(line)) + "\"");
 }
 
 void read_atmospheric_losses(ScenarioReading& r) {
@@ -410,6 +444,10 @@ void read_receiver(ScenarioReading& r) {
     s.station_longitude =
         longitude_within_range(degrees_minutes_seconds(angles[3], angles[4], angles[5]), file, "a station");
     if (s.station_longitude < 0) s.station_longitude += 360.0f;
+    // Checked as read: a value beyond a 32-bit real would become an infinity.
+    if (!(altitude_m >= station_altitude_range_m.low && altitude_m <= station_altitude_range_m.high))
+        file.fail("a station altitude (m) from" + free_format_line({station_altitude_range_m.low}) + " to" +
+                  free_format_line({station_altitude_range_m.high}) + ", found" + free_format_line({altitude_m}));
     s.station_altitude_km = static_cast<float>(altitude_m / 1000.0);
     file.read_line("the antenna pattern line");
     Receiver& receiver = s.receiver;
@@ -417,26 +455,23 @@ void read_receiver(ScenarioReading& r) {
                                  "a mask elevation angle (degrees)");
     const std::vector<float> loop =
         read_singles(file, 5, "temperature, oscillator noise, (unused), loop natural frequency and insertion loss");
-    // The noise temperature (kelvin) goes into a logarithm, the natural frequency into a divisor.
-    if (!(loop[0] > -celsius_to_kelvin))
-        file.fail("a receiver temperature above" + free_format_line({-celsius_to_kelvin}) +
-                  " degrees Celsius, found" + free_format_line({loop[0]}));
-    receiver.temperature_c = loop[0];
-    receiver.oscillator_noise = within(loop[1], 0.0f, 2.0f * pi, file, "an oscillator phase noise (rad)");
-    receiver.loop_natural_frequency_hz = above_zero(loop[3], file, "a loop natural frequency (Hz)");
-    receiver.insertion_loss_db = within(loop[4], 0.0f, max_losses_db, file, "an insertion loss (dB)");
+    receiver.temperature_c = in_range(loop[0], receiver_temperature_range_c, file, "a receiver temperature (degrees Celsius)");
+    receiver.oscillator_noise = in_range(loop[1], oscillator_noise_range_rad, file, "an oscillator phase noise (rad)");
+    receiver.loop_natural_frequency_hz =
+        in_range(loop[3], loop_natural_frequency_range_hz, file, "a loop natural frequency (Hz)");
+    receiver.insertion_loss_db = in_range(loop[4], insertion_loss_range_db, file, "an insertion loss (dB)");
     const std::vector<float> code = read_singles(file, 3, "chip length, DLL bandwidth and correlator spacing");
-    receiver.chip_length_m = above_zero(code[0], file, "a chip length (m)");
-    receiver.bandwidth_dll_hz = above_zero(code[1], file, "a DLL bandwidth (Hz)");
+    receiver.chip_length_m = in_range(code[0], chip_length_range_m, file, "a chip length (m)");
+    receiver.bandwidth_dll_hz = in_range(code[1], dll_bandwidth_range_hz, file, "a DLL bandwidth (Hz)");
     receiver.correlator_spacing =
-        within(code[2], std::numeric_limits<float>::min(), 2.0f, file, "a correlator spacing (chips) above zero,");
+        in_range(code[2], correlator_spacing_range_chips, file, "a correlator spacing (chips) above zero,");
     const std::vector<float> carrier = read_singles(file, 3, "integration time, PLL bandwidth and loop order");
-    receiver.integration_time_s = above_zero(carrier[0], file, "an integration time (s)");
-    receiver.bandwidth_pll_hz = above_zero(carrier[1], file, "a PLL bandwidth (Hz)");
+    receiver.integration_time_s = in_range(carrier[0], integration_time_range_s, file, "an integration time (s)");
+    receiver.bandwidth_pll_hz = in_range(carrier[1], pll_bandwidth_range_hz, file, "a PLL bandwidth (Hz)");
     receiver.loop_order = carrier[2];
     // The scintillation term of the PLL jitter has a value for loop orders above half the
     // phase spectral index (3): an order 1 loop would have an infinite jitter.
-    if (!(carrier[2] >= 2.0f && carrier[2] <= 9.0f && carrier[2] == std::floor(carrier[2])))
+    if (!(loop_order_range.holds(carrier[2]) && carrier[2] == std::floor(carrier[2])))
         file.fail("a PLL order of 2 to 9 (whole number; the tracking jitter has no value for order 1), found" +
                   free_format_line({carrier[2]}));
 }
@@ -444,7 +479,8 @@ void read_receiver(ScenarioReading& r) {
 void read_flux_number(ScenarioReading& r) {
     r.given.flux = true;
     r.s.flux = flux_at_least_65(read_single(r.file, "the solar flux F10.7"),
-                                "the flux value should not be below 65. has been set to 65.", r.console);
+                                "the flux value should not be below 65. has been set to 65.", r.file, r.console,
+                                r.notes.warnings);
     warn_of_capped_flux(r.s.flux, r.file, r.notes.warnings);
 }
 
@@ -511,6 +547,11 @@ void read_maps_coordinates(ScenarioReading& r) {
     if (std::fabs(s.map_grid.latitude_start_deg) > 90.0f || std::fabs(last_latitude) > 90.0f)
         file.fail("map latitudes within -90 to 90 degrees, found" + free_format_line({s.map_grid.latitude_start_deg}) +
                   " to" + free_format_line({last_latitude}));
+    const float last_longitude =
+        s.map_grid.longitude_start_deg + static_cast<float>(longitude[6] - 1) * s.map_grid.longitude_step_deg;
+    if (!(std::fabs(s.map_grid.longitude_start_deg) <= 360.0f && std::fabs(last_longitude) <= 360.0f))
+        file.fail("map longitudes within -360 to 360 degrees, found" +
+                  free_format_line({s.map_grid.longitude_start_deg}) + " to" + free_format_line({last_longitude}));
 }
 
 void read_maps_frequency(ScenarioReading& r) {
@@ -522,7 +563,8 @@ void read_maps_frequency(ScenarioReading& r) {
 void read_maps_flux_number(ScenarioReading& r) {
     r.given.map_flux = true;
     r.s.flux = flux_at_least_65(read_single(r.file, "the solar flux F10.7 of the map"),
-                                "the flux value should not be below 65. has been set to 65", r.console);
+                                "the flux value should not be below 65. has been set to 65", r.file, r.console,
+                                r.notes.warnings);
     warn_of_capped_flux(r.s.flux, r.file, r.notes.warnings);
 }
 
@@ -706,7 +748,13 @@ ScenarioNotes read_scenario(std::string_view project_folder, Scenario& scenario,
     while (const std::optional<std::string> line = file.next_line()) {
         if (line->find('\0') != std::string::npos)
             file.fail("a text file (this line holds a NUL byte: data.txt is a binary file?)");
-        if (line->empty() || (*line)[0] != '#') continue;
+        const bool keyword_line = !line->empty() && (*line)[0] == '#';
+        if (reading.after_frequency_values && !keyword_line && !split_words(*line).empty()) {
+            refuse_a_second_frequency(*line, file);
+            reading.after_frequency_values = false;
+        }
+        if (!keyword_line) continue;
+        reading.after_frequency_values = false;
         reading.given.keyword_lines = true;
         if (const KeywordReader* reader = reader_of(keyword_of(*line)))
             reader->read(reading);

@@ -88,6 +88,7 @@ std::optional<std::string> station_name_fault(std::string_view name) {
     std::string shown(name);
     std::replace_if(shown.begin(), shown.end(), is_control, '?');
     shown = "\"" + shown + "\"";
+    if (name.find_first_not_of(' ') == std::string_view::npos) return shown + " is empty";
     if (name.find_first_of("/\\") != std::string_view::npos) return shown + " holds a folder separator";
     if (name.find("..") != std::string_view::npos) return shown + " holds \"..\"";
     if (const auto control = std::find_if(name.begin(), name.end(), is_control); control != name.end())

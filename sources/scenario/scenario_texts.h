@@ -46,7 +46,8 @@ std::optional<NamedBand> named_band(std::string_view band);
 
 // The station name starts the names of the result files of its links: a
 // name holding a folder separator, ".." or a control character could name a
-// file outside the project folder, or no file at all. Says what is wrong
+// file outside the project folder, or no file at all, and an empty name
+// would leave the file names without their station. Says what is wrong
 // with `name` (trailing blanks aside), or nothing when it can be part of a
 // file name.
 std::optional<std::string> station_name_fault(std::string_view name);

@@ -100,12 +100,13 @@ std::vector<BrokenProject> broken_projects() {
              s.receiver = "#receiver\n1\n1\nToulouse\nstatic\n43 36 0 1 26 0 150\npattern\n5.0\n"
                           "20.0 0.122 0.0 1.91 2.5\n293.0523 10.0 0.1\n0.01 0.0 3.0\n";
          }).text(),
-         "data.txt, line 17: expected a PLL bandwidth (Hz) above zero, found 0", WrittenBefore::titles},
+         "data.txt, line 17: expected a PLL bandwidth (Hz) from 0.01 to 1000, found 0", WrittenBefore::titles},
         {"no_frequency", with([](Sections& s) { s.frequency.clear(); }).text(),
          "data.txt: no carrier frequency for the rays (keyword #frequency with a known band)",
          WrittenBefore::scenario_echo},
         {"unknown_band", with([](Sections& s) { s.frequency = "#frequency\nS9\n"; }).text(),
-         "data.txt: no carrier frequency for the rays", WrittenBefore::scenario_echo},
+         "data.txt, line 4: expected a frequency band L1, L2, L5, E1, E2, E5, E6 or Other, found \"S9\"",
+         WrittenBefore::titles},
         {"trajectory_folder",
          with([](Sections& s) { s.transmitter = "#orbit_trajectory\n" + std::string("../scenarios/\n2\n"); }).text(),
          "data.txt, line 2: expected a trajectory file that can be read (../scenarios/: cannot open the file for "
@@ -169,6 +170,32 @@ std::vector<BrokenProject> broken_projects() {
          with([](Sections& s) { s.transmitter = "#gps\n../scenarios/bad_input_repeated_prn/almanac.txt\n"; }).text(),
          "almanac.txt, line 32: expected an ID that no other record holds (record 3 repeats the ID 7 of record 1)",
          WrittenBefore::scenario_echo, {{"almanac.txt", yuma_record("07") + yuma_record("08") + yuma_record("07")}}},
+        // Almanacs that ran with exit status 0 and no satellite, or with satellites dropped.
+        {"almanac_misspelt_label",
+         with([](Sections& s) { s.transmitter = "#gps\n../scenarios/bad_input_almanac_misspelt_label/yuma.txt\n"; })
+             .text(),
+         "yuma.txt, line 8: expected a labelled line of an almanac record", WrittenBefore::scenario_echo,
+         {{"yuma.txt", [] {
+               std::string record = yuma_record("01");
+               record.replace(record.find("SQRT(A)"), 7, "SQRT(a)");
+               return record;
+           }()}}},
+        {"almanac_headers_only",
+         with([](Sections& s) { s.transmitter = "#gps\n../scenarios/bad_input_almanac_headers_only/yuma.txt\n"; })
+             .text(),
+         "yuma.txt, line 1: expected a line \"ID\" in record 1, which holds none", WrittenBefore::scenario_echo,
+         {{"yuma.txt", "**\n**\n**\n"}}},
+        {"almanac_orbit_inside_the_earth",
+         with([](Sections& s) {
+             s.transmitter = "#gps\n../scenarios/bad_input_almanac_orbit_inside_the_earth/yuma.txt\n";
+         }).text(),
+         "yuma.txt, line 8: expected the square root of a semi-major axis from 6371.2 km (the Earth's surface) to 1e6 "
+         "km in columns 28 to 46 for the label \"SQRT(A)\", found \"0.4472136E+02\"",
+         WrittenBefore::scenario_echo, {{"yuma.txt", [] {
+             std::string record = yuma_record("01");
+             record.replace(record.find("0.5050537978E+04"), 16, "0.4472136E+02");
+             return record;
+         }()}}},
         {"almanac_missing",
          with([](Sections& s) { s.transmitter = "#gps\n../scenarios/bad_input_almanac_missing/yuma.txt\n"; }).text(),
          "../scenarios/bad_input_almanac_missing/yuma.txt: cannot open the file for reading (no such readable file)",

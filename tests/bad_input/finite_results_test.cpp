@@ -101,6 +101,14 @@ TEST(FiniteResults, EdgeScenariosRunWithFiniteNumbers) {
                                       station("-2 -31 0 -44 -18 0 50.0", "90.0", "20.0 6.28 0.0 100 100",
                                               "1 1000 9") +
                                       "#flux_number\n400\n" + night},
+        // Every station and receiver value at the low, then the high end of its range.
+        {"receiver_at_its_lowest", "#fixed_point\n0 -40 35786\n#frequency\nL1\n#receiver\n1\n1\nLow\nstatic\n"
+                                   "-2 -31 0 -44 -18 0 -1000\npattern\n0.0\n-273 0 0 0.01 0\n1 0.01 1.2e-38\n"
+                                   "0.001 0.01 2\n#flux_number\n65\n" + night},
+        {"receiver_at_its_highest", "#power_transmitted\n0.001\n#atmospheric_losses\n100\n#fixed_point\n0 -40 35786\n"
+                                    "#frequency\nL1\n#receiver\n1\n1\nHigh\nstatic\n-2 -31 0 -44 -18 0 50000\n"
+                                    "pattern\n90\n1000 6.283185 0 100 100\n10000 1000 2\n1 1000 9\n"
+                                    "#flux_number\n193\n" + night},
         {"station_at_the_pole", "#galileo\n#frequency\nE1\n" +
                                     station("90 0 0 0 0 0 0", "5.0", "20.0 0.122 0.0 1.91 2.5", "0.01 10.0 3.0") +
                                     "#flux_number\n150\n#time\nsaturday 4 1 2020 22 0 0\nsunday 5 1 2020 2 0 0\n1 0 0\n#SLT\n#scintillations\n"},

@@ -52,6 +52,38 @@ TEST(RoundTicks, ClockTicksFallOnWholeMinutes) {
     }
 }
 
+// A trajectory of a year, a time of 1e10 h, an axis far from zero against its
+// extent: a few ticks, each on a whole multiple of its step, never one per
+// 12 h of the span.
+TEST(RoundTicks, LongOrFarAxesHoldFewTicks) {
+    struct Case {
+        const char* name;
+        bool clock;
+        double low, high;
+        std::size_t at_most;
+        double step;  // ticks fall on multiples of it; 0: not checked
+    };
+    const Case cases[] = {
+        {"a year of hours", true, 0, 8784, 12, 12},  // on 00:00 or 12:00
+        {"1e10 hours", true, 0, 1e10, 12, 0},
+        {"1e30 hours", true, -1e30, 1e30, 12, 0},
+        {"values far from zero", false, 1e20, 1e20 + 1e5, 100, 0},
+        {"a clock far from zero", true, 1e17, 1e17 + 3, 100, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<double> ticks = c.clock ? clock_ticks(c.low, c.high, 9) : round_ticks(c.low, c.high, 8);
+        EXPECT_LE(ticks.size(), c.at_most) << c.name;
+        for (const double tick : ticks) {
+            EXPECT_GE(tick, c.low - 1e-9 * std::fabs(c.low)) << c.name;
+            EXPECT_LE(tick, c.high + 1e-9 * std::fabs(c.high)) << c.name;
+        }
+        if (c.step > 0 && !ticks.empty()) {
+            EXPECT_GE(ticks.size(), 5u) << c.name;
+            for (const double tick : ticks) EXPECT_NEAR(std::remainder(tick, c.step), 0.0, 1e-9) << c.name << " " << tick;
+        }
+    }
+}
+
 TEST(RoundTicks, LabelsHaveTheDecimalsOfTheirStep) {
     struct Case {
         double value, step;

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,13 @@ namespace {
 using testing::run_query;
 
 const std::string stage = TAVO_STAGE_BIN;
+
+std::string read_file_text(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
 
 TEST(TavoQuery, FieldPrintsTheModelValues) {
     const testing::QueryRun run = run_query("field 120 -20.5 310 2007.25");
@@ -134,6 +144,26 @@ TEST(TavoQuery, ArgumentsOutsideTheirRangeAreNamed) {
         EXPECT_TRUE(run.standard_error.starts_with(c.message + "\n")) << c.arguments << ": " << run.standard_error;
         EXPECT_NE(run.standard_error.find("usage: tavo-query"), std::string::npos);
     }
+}
+
+// An orbit inside the Earth printed an altitude of inf: the almanac is
+// refused naming its line, and nothing is printed.
+TEST(TavoQuery, OrbitOfAnAlmanacWithAnOrbitInsideTheEarthIsRefused) {
+    const std::filesystem::path folder = std::filesystem::path(TAVO_TEST_WORK_DIR) / "query_orbit";
+    std::filesystem::create_directories(folder);
+    std::string almanac = read_file_text(std::string(TAVO_SOURCE_DIR) + "/scenarios/gps/almanac.txt");
+    const std::size_t at = almanac.find("5153.", almanac.find("SQRT(A)"));
+    ASSERT_NE(at, std::string::npos);
+    almanac.replace(at, almanac.find_first_of("\r\n", at) - at, "44.72136");  // a = 2000 m
+    const std::string path = (folder / "inside.txt").string();
+    std::ofstream(path, std::ios::binary) << almanac;
+    const testing::ProgramRun run =
+        testing::run_program("query_orbit_inside", "orbit " + path + " 43200", "", TAVO_TEST_STAGE_BIN, "./tavo-query");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_TRUE(run.standard_error.starts_with("tavo-query: " + path + ", line 8: expected the square root of a "
+                                               "semi-major axis"))
+        << run.standard_error;
 }
 
 TEST(TavoQuery, HelpPrintsTheUsageOnStandardOutput) {

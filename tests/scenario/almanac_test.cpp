@@ -166,14 +166,16 @@ TEST_F(AlmanacFile, RealAlmanacs) {
     EXPECT_FLOAT_EQ(y2006.slots[0].time_of_applicability, 319488.0f);
 }
 
-TEST_F(AlmanacFile, RecordWithoutBlankLineSwallowsTheNextHeader) {
-    // The 14th line read for record 1 is the header of record 2, so record 2
-    // is skipped line by line until the header of record 3.
+TEST_F(AlmanacFile, RecordsWithoutBlankLinesBetweenThemAreReadWhole) {
+    // A record ends at the next header: no satellite is lost with the blank lines.
     const Constellation c = read(
         write_records("no_blank.txt", {record_with_id(1), record_with_id(2), record_with_id(3)}, false));
-    ASSERT_EQ(c.satellite_count, 2);
-    EXPECT_EQ(c.slots[0].prn, 1.0f);
-    EXPECT_EQ(c.slots[1].prn, 3.0f);
+    ASSERT_EQ(c.satellite_count, 3);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(c.slots[k].prn, static_cast<float>(k + 1));
+        EXPECT_FLOAT_EQ(c.slots[k].mean_anomaly, 2.779790776f) << k;
+        EXPECT_EQ(c.almanac_weeks[k], 38) << k;
+    }
 }
 
 TEST_F(AlmanacFile, GlonassChannelLineTakesTheBlankLinesPlace) {
@@ -195,13 +197,10 @@ TEST_F(AlmanacFile, LabelsAreComparedOverTheirOwnLength) {
     YumaRecord longer_af0 = record_with_id(2);
     longer_af0.af0_label = "Af0 clock offset (s):";
     longer_af0.af0 = "-0.25E-003";
-    YumaRecord lower_case = record_with_id(3);
-    lower_case.af0_label = "af0(s):";  // case sensitive: ignored
-    const Constellation c = read(write_records("labels.txt", {plain_af0, longer_af0, lower_case}));
-    ASSERT_EQ(c.satellite_count, 3);
+    const Constellation c = read(write_records("labels.txt", {plain_af0, longer_af0}));
+    ASSERT_EQ(c.satellite_count, 2);
     EXPECT_FLOAT_EQ(c.slots[0].af0, 0.5e-3f);
     EXPECT_FLOAT_EQ(c.slots[1].af0, -0.25e-3f);
-    EXPECT_EQ(c.slots[2].af0, 0.0f);
 }
 
 TEST_F(AlmanacFile, OnlyTwoLeadingAsterisksStartARecord) {
@@ -214,15 +213,22 @@ TEST_F(AlmanacFile, OnlyTwoLeadingAsterisksStartARecord) {
     EXPECT_EQ(c.slots[0].prn, 2.0f);
 }
 
-TEST_F(AlmanacFile, RecordsAfterThe31stAreIgnoredWithOneWarning) {
+TEST_F(AlmanacFile, ThirtyOneRecordsFillTheSlotsAndAThirtySecondIsRefused) {
     std::vector<YumaRecord> records;
-    for (int id = 1; id <= 33; ++id) records.push_back(record_with_id(id));
-    const Constellation c = read(write_records("thirty_three.txt", records));
+    for (int id = 1; id <= 31; ++id) records.push_back(record_with_id(id));
+    const Constellation c = read(write_records("thirty_one.txt", records));
     EXPECT_EQ(c.satellite_count, 31);
     EXPECT_EQ(c.slots[30].prn, 31.0f);
-    const std::string console = console_text_.str();
-    EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1);
-    EXPECT_NE(console.find("thirty_three.txt"), std::string::npos);
+    records.push_back(record_with_id(32));
+    const std::string path = write_records("thirty_two.txt", records);
+    try {
+        read(path);
+        ADD_FAILURE() << "no error for 32 records";
+    } catch (const InputError& error) {
+        // The 32nd header is the 466th line: 31 records of 15 lines before it.
+        EXPECT_EQ(std::string(error.what()),
+                  path + ", line 466: expected at most 31 records (the slots of a constellation), found record 32");
+    }
 }
 
 TEST_F(AlmanacFile, ReadRestartsFromTheFirstSlotAndKeepsTheRest) {
@@ -252,16 +258,107 @@ TEST_F(AlmanacFile, MissingFileOrFolderIsRefusedByName) {
     EXPECT_EQ(c.slots[0].prn, 4.0f);  // the table read before stays
 }
 
-TEST_F(AlmanacFile, EndOfFileInsideARecordKeepsTheFieldsNotRead) {
-    Constellation c;
-    c.slots[0].week = 1000.0f;
-    std::vector<std::string> lines = record_lines(record_with_id(5), true);
-    lines.resize(6);  // header to the time of applicability
-    read_almanac(write_file("cut.txt", join(lines, "\n", false)), c, console_);
-    EXPECT_EQ(c.satellite_count, 1);
-    EXPECT_EQ(c.slots[0].prn, 5.0f);
-    EXPECT_FLOAT_EQ(c.slots[0].time_of_applicability, 503808.0f);
-    EXPECT_EQ(c.slots[0].week, 1000.0f);
+// Each defect of the hostile almanacs that gave runs without satellites, or
+// satellites in wrong places, is refused naming the file, the line and the field.
+TEST_F(AlmanacFile, DefectiveAlmanacsAreRefusedNamingTheLineAndTheField) {
+    struct Case {
+        const char* name;
+        std::string contents;
+        std::string message;  // after the file's path
+    };
+    const auto text_of = [](const std::vector<YumaRecord>& records, bool blank_between = true) {
+        std::vector<std::string> lines;
+        for (const YumaRecord& record : records)
+            for (std::string& line : record_lines(record, blank_between)) lines.push_back(std::move(line));
+        return join(lines, "\n", true);
+    };
+    const auto changed = [](std::string YumaRecord::*field, const std::string& value) {
+        YumaRecord record = record_with_id(2);
+        record.*field = value;
+        return record;
+    };
+    const YumaRecord first = record_with_id(1);
+    std::vector<std::string> cut_lines = record_lines(record_with_id(5), true);
+    cut_lines.resize(6);  // header to the inclination
+    std::string headers_only;
+    for (int k = 0; k < 1000000; ++k) headers_only += "**\n";
+    YumaRecord misspelt = record_with_id(2);
+    misspelt.sqrt_a = "5153.594238";
+    std::string misspelt_text = text_of({first, misspelt});
+    misspelt_text.replace(misspelt_text.rfind("SQRT(A)"), 7, "SQRT(a)");
+    std::string without_mean_anomaly = text_of({first, record_with_id(2)});
+    without_mean_anomaly.erase(without_mean_anomaly.rfind("Mean Anom"),
+                               without_mean_anomaly.find('\n', without_mean_anomaly.rfind("Mean Anom")) + 1 -
+                                   without_mean_anomaly.rfind("Mean Anom"));
+    std::string without_header = text_of({first, record_with_id(2)});
+    without_header.erase(without_header.find("******** Week 38", 10),
+                         without_header.find('\n', without_header.find("******** Week 38", 10)) + 1 -
+                             without_header.find("******** Week 38", 10));
+    YumaRecord lower_case = record_with_id(2);
+    lower_case.af0_label = "af0(s):";
+    const std::vector<Case> cases{
+        {"binary.txt", "**\n" + std::string("\x7f" "ELF\x02\x01\x01\x00\x00\x00\n", 11),
+         ", line 2: expected a text file (this line holds a NUL byte: the almanac is a binary file?)"},
+        {"garbage.txt", "**\n\x89PNG\x1a\x0b\n", ", line 2: expected a labelled line of an almanac record (ID, Health,"},
+        {"million_headers.txt", headers_only,
+         ", line 1: expected a line \"ID\" in record 1, which holds none"},
+        {"empty.txt", "no record here\n",
+         ": the almanac holds no satellite record (a \"**\" header line and its labelled lines): no link to compute"},
+        {"misspelt_label.txt", misspelt_text,
+         ", line 23: expected a labelled line of an almanac record (ID, Health, Eccentricity, Time of Applicability, "
+         "Orbital Inclination, Rate of Right Ascen, SQRT(A), Right Ascen at, Argument of Perigee, Mean Anom, Af0, "
+         "Af1, week, frequency channel), found \"SQRT(a)  (m 1/2):           5153.594238\""},
+        {"lower_case_label.txt", text_of({first, lower_case}), ", line 27: expected a labelled line"},
+        {"missing_mean_anomaly.txt", without_mean_anomaly,
+         ", line 16: expected a line \"Mean Anom\" in record 2, which holds none"},
+        {"cut_at_the_end.txt", join(cut_lines, "\n", false),
+         ", line 1: expected a line \"Rate of Right Ascen\" in record 1, which holds none"},
+        {"missing_header.txt", without_header,
+         ", line 16: expected each label once in a record, found a second \"ID\" in record 1 of line 1 (is its header "
+         "line \"**\" missing?)"},
+        // Orbits inside the Earth or beyond it, and open ones.
+        {"semi_major_axis_2000_m.txt", text_of({first, changed(&YumaRecord::sqrt_a, "44.72136")}),
+         ", line 23: expected the square root of a semi-major axis from 6371.2 km (the Earth's surface) to 1e6 km in "
+         "columns 28 to 46 for the label \"SQRT(A)\", found \"44.72136\""},
+        {"semi_major_axis_0.txt", text_of({first, changed(&YumaRecord::sqrt_a, "0.0")}),
+         ", line 23: expected the square root of a semi-major axis"},
+        {"semi_major_axis_1e19.txt", text_of({first, changed(&YumaRecord::sqrt_a, "3.16227766E+009")}),
+         ", line 23: expected the square root of a semi-major axis"},
+        {"eccentricity_1.txt", text_of({first, changed(&YumaRecord::eccentricity, "1.0")}),
+         ", line 19: expected an eccentricity from 0 to below 1 in columns 28 to 46 for the label \"Eccentricity\", "
+         "found \"1.0\""},
+        {"eccentricity_negative.txt", text_of({first, changed(&YumaRecord::eccentricity, "-0.01")}),
+         ", line 19: expected an eccentricity from 0 to below 1"},
+        // a = 5153.594238^2 m = 26559.5 km; (1 - 0.8) a = 5311.9 km, inside the Earth.
+        {"perigee_inside_the_earth.txt", text_of({first, [&] {
+             YumaRecord record = changed(&YumaRecord::eccentricity, "0.8");
+             record.sqrt_a = "5153.594238";
+             return record;
+         }()}),
+         ", line 19: expected an orbit whose perigee is above the Earth (6371.2 km from its centre), found a perigee "
+         "at 5311.9"},
+        {"time_beyond_the_week.txt", text_of({first, changed(&YumaRecord::time_of_applicability, "1.0E+7")}),
+         ", line 20: expected a time of the week from 0 to 604800 s"},
+        {"inclination_negative.txt", text_of({first, changed(&YumaRecord::inclination, "-0.5")}),
+         ", line 21: expected an inclination from 0 to pi rad"},
+        {"node_drift_1.txt", text_of({first, changed(&YumaRecord::rate, "1.0")}),
+         ", line 22: expected a drift of the node of at most 1e-5 rad/s in magnitude"},
+        {"mean_anomaly_1e30.txt", text_of({first, changed(&YumaRecord::mean_anomaly, "1E30")}),
+         ", line 26: expected an angle from -2 pi to 2 pi rad"},
+        {"clock_offset_an_hour.txt", text_of({first, changed(&YumaRecord::af0, "3600")}),
+         ", line 27: expected a clock offset of at most 1 s in magnitude"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write_file(c.name, c.contents);
+        try {
+            read(path);
+            ADD_FAILURE() << "no error raised";
+        } catch (const InputError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind(path + c.message, 0), 0u) << message;
+        }
+    }
 }
 
 TEST_F(AlmanacFile, BadValueNamesTheFileTheLineAndTheLabel) {
@@ -318,6 +415,7 @@ TEST_F(AlmanacFile, BadValueNamesTheFileTheLineAndTheLabel) {
 
 TEST_F(AlmanacFile, WholeNumbersAtTheirLimitsAreKept) {
     YumaRecord largest = record_with_id(16777216);
+    largest.sqrt_a = "5153.594238";
     largest.week = "-16777216";
     largest.channel = "24";
     YumaRecord lowest = record_with_id(3);

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
@@ -100,7 +102,10 @@ TEST_F(ScenarioFileTest, FrequencyBands) {
         {"#frequency\nE5\n", 1.202025e9f, GlonassBand::none},
         {"#frequency\nE6\n", 1.27875e9f, GlonassBand::none},
         {"#frequency\nOther\n1600\n", 1.6e9f, GlonassBand::none},
-        {"#frequency\n1600\n", 0.0f, GlonassBand::none},
+        // The band is the first word; what follows it, and a comment line after the values, are not read.
+        {"#frequency\nL5, the band of the receiver\n", 1.176e9f, GlonassBand::none},
+        {"#frequency\nOther\n1600 MHz\nthe carrier of the test\n", 1.6e9f, GlonassBand::none},
+        {"#frequency\nE6\n\n\nsee the notes\n", 1.27875e9f, GlonassBand::none},
         {"#frequency\nL1\n#glonass\nalmanac.txt\n", 1.57542e9f, GlonassBand::none},
         {"#glonass\nalmanac.txt\n#frequency\nL1\n", 0.0f, GlonassBand::l1},
         {"#glonass\nalmanac.txt\n#frequency\nL2\n", 0.0f, GlonassBand::l2},
@@ -344,6 +349,34 @@ TEST_F(ScenarioFileTest, TrajectoryFileAfterTheDialogue) {
     EXPECT_THROW(read_trajectory_file(project(), "track.txt", TrajectoryForm::earth_centred, 3, three), InputError);  // all points required
 }
 
+// A flux below the ionosphere maps is used as 65: the console line alone was
+// easy to miss, so each keyword's flux is warned about with its line.
+TEST_F(ScenarioFileTest, FluxBelowTheMapsIsUsedAs65WithAWarningNamingItsLine) {
+    struct Case {
+        std::string data;
+        float flux;
+        std::vector<std::string> warnings;  // after the path of data.txt
+    };
+    const std::vector<Case> cases{
+        {"#flux_number\n50\n", 65.0f, {"data.txt, line 2: a solar flux F10.7 of 50 is below the ionosphere maps, which use it as 65"}},
+        {"\n#maps_flux_number\n-3\n", 65.0f,
+         {"data.txt, line 3: a solar flux F10.7 of -3 is below the ionosphere maps, which use it as 65"}},
+        {"#flux_number\n65\n", 65.0f, {}},
+        {"#flux_number\n120\n", 120.0f, {}},
+    };
+    for (const Case& c : cases) {
+        write("data.txt", c.data);
+        std::ostringstream console_text, history_text;
+        TextOutput console(console_text), history(history_text);
+        const ProjectScenario read = read_project_scenario(project(), console, history);
+        EXPECT_EQ(read.scenario.flux, c.flux) << c.data;
+        std::vector<std::string> expected;
+        for (const std::string& warning : c.warnings) expected.push_back(project() + warning);
+        EXPECT_EQ(read.notes.warnings, expected) << c.data;
+        EXPECT_EQ(console_text.str().find("should not be below 65") != std::string::npos, !c.warnings.empty()) << c.data;
+    }
+}
+
 TEST_F(ScenarioFileTest, BadInputNamesFileAndLine) {
     struct Case {
         std::string data;
@@ -376,8 +409,16 @@ TEST_F(ScenarioFileTest, BadInputNamesFileAndLine) {
         {"#maps_frequency\n2147483648\n", "line 2: expected a frequency (MHz) below 2^31"},
         {"#flux_number\n1e39\n", "line 2: expected the solar flux F10.7, a number within the range of a 32-bit real"},
         {"#receiver\n1\n1\nname\nstatic\n1 2 3 4 5 6 7\npattern\n5\n20 0.1 0 1.9 2.5\n293 10 0.1\n0.01 0 3\n",
-         "line 11: expected a PLL bandwidth (Hz) above zero"},
+         "line 11: expected a PLL bandwidth (Hz) from 0.01 to 1000, found 0"},
         {"#receiver\n1\n1\nname\nstatic\n1 2 3 4 5 6 7\npattern\n5\n-300 0.1 0 1.9 2.5\n", "line 9: expected a receiver temperature"},
+        // A band is one of the names: a number or a longer word is no band, and no carrier.
+        {"#frequency\n1600\n", "line 2: expected a frequency band L1, L2, L5, E1, E2, E5, E6 or Other, found \"1600\""},
+        {"#frequency\nL1XYZ\n", "line 2: expected a frequency band L1, L2, L5, E1, E2, E5, E6 or Other, found \"L1XYZ\""},
+        {"#frequency\n\n", "line 2: expected a frequency band L1, L2, L5, E1, E2, E5, E6 or Other, found \"\""},
+        // A second carrier after the values of #frequency would be dropped without a word.
+        {"#frequency\nL1\nL2\n", "line 3: expected one carrier per #frequency (a second #frequency replaces the first), "
+                                "found a second value line \"L2\""},
+        {"#frequency\nOther\n1575.42\n\n1227.6\n", "line 5: expected one carrier per #frequency"},
         {"#orbit_trajectory\n.\n2\n", "line 2: expected a trajectory file that can be read (.: cannot open the file for reading (it is a folder))"},
         // The lists are sized for one kind of transmitter: a second kind names both lines, in either order.
         {"#galileo\n#fixed_point\n0 0 20000\n",
@@ -402,6 +443,8 @@ TEST_F(ScenarioFileTest, BadInputNamesFileAndLine) {
         {station("bell\a"), "found \"bell?\" holds a control character (code 7)"},
         {station("tab\there"), "found \"tab?here\" holds a control character (code 9)"},
         {station("del\x7f"), "holds a control character (code 127)"},
+        {station(""), "line 4: expected a station name that can start a file name, found \"\" is empty"},
+        {station("   "), "found \"\" is empty"},
     };
     write("track.txt", "10 20 400 0\n");
     for (const Case& c : cases) {
