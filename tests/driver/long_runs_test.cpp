@@ -180,21 +180,22 @@ TEST(SharedProject, ASecondRunRefusesAtOnceAndTheFirstKeepsItsFiles) {
     EXPECT_EQ(third.wait().exit_status, 143);
 }
 
-TEST(FullDisk, AFailedWriteNamesTheFileAndTheReasonAndFilesKeepWholeLines) {
+// The disk fills in the middle of a run: the earlier run's files come back
+// whole, and no file of the failed run stays.
+TEST(FullDisk, AFailedWriteNamesTheFileAndTheReasonAndPutsTheEarlierResultsBack) {
     const std::string name = "full_disk";
     const fs::path project = trajectory_project(name, 20000);
+    const testing::ProgramRun earlier = testing::run_program(name + "_earlier", "-d " + name + " --threads 2 --quiet");
+    ASSERT_EQ(earlier.exit_status, 0) << earlier.standard_error;
+    const std::map<std::string, std::string> before = testing::folder_snapshot(project);
     const rlim_t limit = 300000;  // bytes a file may hold
+    ASSERT_GT(size_of(project / "results.csv"), limit) << "the run must fail in the middle";
     RunningProgram run(name, {"-d", name, "--threads", "2", "--quiet"}, limit);
     const testing::ProcessEnd end = run.wait();
     EXPECT_EQ(end.exit_status, 1);
     EXPECT_TRUE(end.standard_error.starts_with("tavo: ../scenarios/" + name + "/")) << end.standard_error;
     EXPECT_NE(end.standard_error.find(": write failed (File too large)\n"), std::string::npos) << end.standard_error;
-    for (const fs::path& file : result_texts(project)) {
-        EXPECT_LE(size_of(file), limit) << file;
-        EXPECT_TRUE(ends_with_whole_line(file)) << file;
-    }
-    EXPECT_NE(read_file(project / "history.txt").find("input data"), std::string::npos);
-    EXPECT_NE(read_file(project / "Summary.txt").find("Summary of results"), std::string::npos);
+    EXPECT_TRUE(testing::folder_snapshot(project) == before) << "the earlier results changed";
 }
 
 // A GPS constellation behind a mask of 90 degrees: every satellite of every
