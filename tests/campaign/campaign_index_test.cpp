@@ -4,6 +4,7 @@
 #include "campaign/campaign_files.h"
 #include "campaign/campaign_index.h"
 #include "platform/text_file.h"
+#include "support/file_size_limit.h"
 #include "support/staged_program.h"
 
 namespace tavo {
@@ -37,6 +38,33 @@ TEST_F(CampaignIndexTest, WritesEveryRunAndReadsBackStatusAndResults) {
         EXPECT_EQ(read.at(entry.folder).status, entry.status) << entry.folder;
         EXPECT_EQ(read.at(entry.folder).results, entry.results) << entry.folder;
     }
+}
+
+// The disk fills while the index is rewritten: the index of the runs before
+// stays whole (a resumed campaign reads it) and the write names the index.
+TEST_F(CampaignIndexTest, AFailedWriteLeavesThePreviousIndexWhole) {
+    const std::string path = (folder_ / "index.csv").string();
+    const auto entries_of = [](int count, RunStatus status) {
+        std::vector<IndexEntry> entries;
+        for (int k = 0; k < count; ++k)
+            entries.push_back({"run_" + std::to_string(k), {std::to_string(k)}, status, {"run_" + std::to_string(k) + "/history.txt"}, ""});
+        return entries;
+    };
+    write_campaign_index(path, {"flux"}, entries_of(3, RunStatus::complete));
+    const std::string previous = testing::read_file(path);
+    std::string error;
+    {
+        const testing::FileSizeLimit size_limit(previous.size() + 200);
+        try {
+            write_campaign_index(path, {"flux"}, entries_of(1000, RunStatus::pending));
+        } catch (const InputError& failure) {
+            error = failure.what();
+        }
+    }
+    EXPECT_EQ(error, path + ": write failed (File too large)");
+    EXPECT_EQ(testing::read_file(path), previous);
+    EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+    EXPECT_EQ(read_campaign_index(path).size(), 3u);
 }
 
 TEST_F(CampaignIndexTest, AMissingIndexHoldsNoRun) {

@@ -198,6 +198,45 @@ TEST(FullDisk, AFailedWriteNamesTheFileAndTheReasonAndPutsTheEarlierResultsBack)
     EXPECT_TRUE(testing::folder_snapshot(project) == before) << "the earlier results changed";
 }
 
+// A run killed outright cannot put anything back: the files of the run
+// before wait in tavo.old beside its partial ones, and the next run that
+// fails puts them back; the next that ends leaves only its own.
+TEST(KilledRun, TheRunAfterItFindsTheFilesOfTheRunBefore) {
+    const std::string name = "killed_run";
+    const fs::path project = trajectory_project(name, 2000);
+    ASSERT_EQ(testing::run_program(name + "_earlier", "-d " + name + " --quiet").exit_status, 0);
+    const std::map<std::string, std::string> earlier = testing::folder_snapshot(project);
+    std::ofstream points_file(project / "points.txt");
+    for (int k = 0; k < 200000; ++k) points_file << 43.6 + 0.001 * (k % 100) << " 1.43 50.0 " << k / 3600.0 << "\n";
+    points_file.close();
+    std::map<std::string, std::string> expected = earlier;
+    expected["points.txt"] = read_file(project / "points.txt");
+
+    // Its own results.csv has its first block once the earlier one is aside.
+    const auto writing = [&] { return fs::exists(project / "tavo.old") && size_of(project / "results.csv") > 0; };
+    RunningProgram killed(name + "_killed", {"-d", name, "--threads", "2", "--quiet"});
+    ASSERT_TRUE(RunningProgram::wait_until(writing));
+    killed.send(SIGKILL);
+    killed.wait();
+    ASSERT_TRUE(fs::is_directory(project / "tavo.old"));
+
+    RunningProgram failing(name + "_failing", {"-d", name, "--threads", "2", "--quiet"}, 300000);
+    const testing::ProcessEnd end = failing.wait();
+    EXPECT_EQ(end.exit_status, 1) << end.standard_error;
+    EXPECT_TRUE(testing::folder_snapshot(project) == expected) << "the files of the run before the killed one";
+
+    RunningProgram killed_again(name + "_killed_again", {"-d", name, "--threads", "2", "--quiet"});
+    ASSERT_TRUE(RunningProgram::wait_until(writing));
+    killed_again.send(SIGKILL);
+    killed_again.wait();
+    fs::remove(project / "points.txt");
+    std::ofstream(project / "points.txt") << "43.6 1.43 50.0 0.0\n";
+    ASSERT_EQ(testing::run_program(name + "_ended", "-d " + name + " --quiet").exit_status, 0);
+    EXPECT_FALSE(fs::exists(project / "tavo.old"));
+    EXPECT_FALSE(fs::exists(project / "tavo.discarded"));
+    EXPECT_EQ(read_lines(project / "results.csv").size(), 2u) << "the one link of the run that ended";
+}
+
 // A GPS constellation behind a mask of 90 degrees: every satellite of every
 // step is set up, none is traced.
 std::string hidden_constellation_scenario(const std::string& name, const std::string& time_step) {
