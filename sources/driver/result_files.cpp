@@ -113,6 +113,16 @@ void remove_set_aside(const std::string& folder) {
     if (error) throw InputError(folder + ": cannot remove the emptied folder (" + error.message() + ")");
 }
 
+// The folder `name` of the project, with its separator.
+std::string subfolder(const std::string& project, std::string_view name) {
+    std::string folder = project;
+    folder.append(name);
+    folder.push_back('/');
+    return folder;
+}
+
+std::string without_separator(const std::string& folder) { return folder.substr(0, folder.size() - 1); }
+
 bool is_folder(const std::string& folder) {
     std::error_code error;
     return fs::is_directory(fs::symlink_status(folder, error));
@@ -128,15 +138,15 @@ bool is_result_file_name(std::string_view name) {
 
 EarlierResults EarlierResults::set_aside(std::string_view project_folder) {
     const std::string project = folder_path(project_folder);
-    const std::string kept = project + std::string(kept_folder_name) + "/";
-    const std::string discarded = project + std::string(discarded_folder_name) + "/";
+    const std::string kept = subfolder(project, kept_folder_name);
+    const std::string discarded = subfolder(project, discarded_folder_name);
     // What a run killed on the way left: the files of the run before it, set
     // aside (they are put back), or those a run that ended was removing.
     if (is_folder(discarded)) remove_set_aside(discarded);
     std::error_code error;
     if (is_folder(kept)) put_back(project, kept);
-    else if (fs::exists(fs::symlink_status(kept.substr(0, kept.size() - 1), error)))
-        throw InputError(kept.substr(0, kept.size() - 1) +
+    else if (fs::exists(fs::symlink_status(without_separator(kept), error)))
+        throw InputError(without_separator(kept) +
                          ": not a folder; a run keeps the files of the run before here (move it away)");
     const std::vector<std::string> earlier = result_names_in(project);
     // A file the user made read-only is kept from being replaced: the run
@@ -146,7 +156,8 @@ EarlierResults EarlierResults::set_aside(std::string_view project_folder) {
         const std::string path = project + name;
         if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
             ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0))
-            throw InputError(path + ": the result file is read-only; a run replaces it (make it writable or move it away)");
+            throw InputError(path +
+                             ": the result file is read-only; a run replaces it (make it writable or move it away)");
     }
     fs::create_directory(kept, error);
     if (error) throw InputError(kept + ": cannot create the folder that keeps the files of the run before (" +
@@ -180,8 +191,8 @@ void EarlierResults::discard() {
         if (fs::is_regular_file(fs::symlink_status(path))) sync_file(path);
     }
     sync_folder(project_folder_);
-    const std::string discarded = project_folder_ + std::string(discarded_folder_name) + "/";
-    move_file(kept_folder_.substr(0, kept_folder_.size() - 1), discarded.substr(0, discarded.size() - 1));
+    const std::string discarded = subfolder(project_folder_, discarded_folder_name);
+    move_file(without_separator(kept_folder_), without_separator(discarded));
     kept_folder_.clear();
     sync_folder(project_folder_);
     remove_set_aside(discarded);

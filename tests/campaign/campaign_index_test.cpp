@@ -47,7 +47,8 @@ TEST_F(CampaignIndexTest, AFailedWriteLeavesThePreviousIndexWhole) {
     const auto entries_of = [](int count, RunStatus status) {
         std::vector<IndexEntry> entries;
         for (int k = 0; k < count; ++k)
-            entries.push_back({"run_" + std::to_string(k), {std::to_string(k)}, status, {"run_" + std::to_string(k) + "/history.txt"}, ""});
+            entries.push_back({"run_" + std::to_string(k), {std::to_string(k)}, status,
+                               {"run_" + std::to_string(k) + "/history.txt"}, ""});
         return entries;
     };
     write_campaign_index(path, {"flux"}, entries_of(3, RunStatus::complete));

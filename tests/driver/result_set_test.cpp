@@ -25,7 +25,8 @@ using testing::run_program;
 TEST(ResultFileNames, AreTheNamesARunWritesAndNoOther) {
     for (const char* name : {"history.txt", "Summary.txt", "results.csv", "maps.nc", "TEC map.txt", "S4_map.wrl",
                              "phase_map.png", "Sao_Luis_1_1_2020_prn_10_freq_1575_mean_effects.txt",
-                             "Sao_Luis_1_1_2020_prn_10_freq_1575_scintillations.txt", "_3_1_2020_prn_7_freq_1602_mean_effects.txt",
+                             "Sao_Luis_1_1_2020_prn_10_freq_1575_scintillations.txt",
+                             "_3_1_2020_prn_7_freq_1602_mean_effects.txt",
                              "Sao_Luis_1_1_2020_tec.png", "Sao_Luis_1_1_2020_scintillation.png"})
         EXPECT_TRUE(is_result_file_name(name)) << name;
     for (const char* name : {"data.txt", "data.txt.bak", "tavo.lock", "console.txt", "points.txt", "notes.txt",
@@ -36,7 +37,15 @@ TEST(ResultFileNames, AreTheNamesARunWritesAndNoOther) {
 
 const std::string demo_almanac = "scenarios/demo/almanac_week0038_2020.txt";
 
-std::string demo_data() { return read_file(fs::path(TAVO_SOURCE_DIR) / "scenarios" / "demo" / "data.txt"); }
+// The demo's scenario, naming the copy of its almanac in the project folder
+// (other tests may stage the demo meanwhile).
+std::string demo_data() {
+    std::string data = read_file(fs::path(TAVO_SOURCE_DIR) / "scenarios" / "demo" / "data.txt");
+    const std::string shipped = "../scenarios/demo/almanac_week0038_2020.txt";
+    const std::size_t at = data.find(shipped);
+    if (at != std::string::npos) data.replace(at, shipped.size(), "almanac_week0038_2020.txt");
+    return data;
+}
 
 // The demo, run once to have the files of a run before, then `change` made
 // to the project before it is run again.
@@ -78,7 +87,8 @@ TEST(FailedRerun, LeavesTheFilesOfTheRunBeforeWhole) {
         SCOPED_TRACE(rerun.name);
         const std::string name = std::string("result_set_") + rerun.name;
         const fs::path project = testing::make_project(name, demo_data(), {demo_almanac});
-        ASSERT_EQ(run_program(name + "_first", "-d " + name + " --quiet").exit_status, 0);
+        const testing::ProgramRun first = run_program(name + "_first", "-d " + name + " --quiet");
+        ASSERT_EQ(first.exit_status, 0) << first.standard_error;
         fs::remove(project / "tavo.lock");
         rerun.change(project);
         std::map<std::string, std::string> before = folder_snapshot(project);
@@ -101,13 +111,15 @@ TEST(EndedRerun, LeavesItsOwnFilesAndTheUsersOnly) {
     ASSERT_NE(shortened, demo_data());
     // The files of the shortened run alone, in the same folder (the files name it).
     const fs::path first = testing::make_project("result_set_rerun", shortened, {demo_almanac});
-    ASSERT_EQ(run_program("result_set_rerun", "-d result_set_rerun --quiet").exit_status, 0);
+    const testing::ProgramRun alone = run_program("result_set_rerun", "-d result_set_rerun --quiet");
+    ASSERT_EQ(alone.exit_status, 0) << alone.standard_error;
     std::map<std::string, std::string> expected;
     for (const auto& [file, text] : testing::results_without_timing(first))
         if (file != "tavo.lock") expected[file] = text;
 
     const fs::path project = testing::make_project("result_set_rerun", demo_data(), {demo_almanac});
-    ASSERT_EQ(run_program("result_set_full", "-d result_set_rerun --quiet").exit_status, 0);
+    const testing::ProgramRun full = run_program("result_set_full", "-d result_set_rerun --quiet");
+    ASSERT_EQ(full.exit_status, 0) << full.standard_error;
     std::ofstream(project / "data.txt", std::ios::binary) << shortened;
     std::ofstream(project / "notes.txt") << "the user's\n";
     std::ofstream(outside) << "not the program's\n";
