@@ -108,28 +108,21 @@ std::string csv_record(const std::vector<std::string>& fields) {
 
 void write_campaign_index(std::string_view path, const std::vector<std::string>& parameter_columns,
                           const std::vector<IndexEntry>& entries) {
-    const std::string final_path = native_path(path);
-    const std::string partial_path = final_path + ".partial";
-    {
-        TextOutput index = TextOutput::create(partial_path);
-        std::vector<std::string> header{"run", "folder"};
-        header.insert(header.end(), parameter_columns.begin(), parameter_columns.end());
-        for (const char* column : {"status", "results", "message"}) header.push_back(column);
-        index.write_line(csv_record(header));
-        for (std::size_t k = 0; k < entries.size(); ++k) {
-            const IndexEntry& entry = entries[k];
-            std::vector<std::string> fields{std::to_string(k + 1), entry.folder};
-            fields.insert(fields.end(), entry.parameters.begin(), entry.parameters.end());
-            fields.push_back(std::string(status_name(entry.status)));
-            fields.push_back(joined_results(entry.results));
-            fields.push_back(entry.message);
-            index.write_line(csv_record(fields));
-        }
-        index.flush();
+    TextOutput index = TextOutput::create_replacing(path);
+    std::vector<std::string> header{"run", "folder"};
+    header.insert(header.end(), parameter_columns.begin(), parameter_columns.end());
+    for (const char* column : {"status", "results", "message"}) header.push_back(column);
+    index.write_line(csv_record(header));
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const IndexEntry& entry = entries[k];
+        std::vector<std::string> fields{std::to_string(k + 1), entry.folder};
+        fields.insert(fields.end(), entry.parameters.begin(), entry.parameters.end());
+        fields.push_back(std::string(status_name(entry.status)));
+        fields.push_back(joined_results(entry.results));
+        fields.push_back(entry.message);
+        index.write_line(csv_record(fields));
     }
-    std::error_code error;
-    std::filesystem::rename(partial_path, final_path, error);
-    if (error) throw InputError(final_path + ": cannot replace the index: " + error.message());
+    index.put_in_place();
 }
 
 void append_campaign_index(std::string_view path, const std::vector<IndexEntry>& entries,

@@ -30,8 +30,9 @@ struct IndexEntry {
     std::string message;
 };
 
-// Writes the index to `path` through a file beside it that then replaces it,
-// so that an interrupted write leaves the previous index whole.
+// Writes the index to `path` through a file beside it that, synced, then
+// replaces it: an interrupted or failed write leaves the previous index
+// whole, and a failed one raises "write failed".
 void write_campaign_index(std::string_view path, const std::vector<std::string>& parameter_columns,
                           const std::vector<IndexEntry>& entries);
 

@@ -17,6 +17,7 @@
 #include "platform/interruption.h"
 #include "platform/parallel.h"
 #include "platform/process.h"
+#include "scenario/almanac.h"
 #include "scenario/create_scenario.h"
 #include "scenario/scenario.h"
 #include "utilities/text_and_statistics.h"
@@ -85,6 +86,18 @@ void back_up_data_file_if_agreed(const std::string& project_folder, std::istream
     if (error) throw InputError(data_file + ": cannot keep it as data.txt.bak (" + error.message() + ")");
 }
 
+// An almanac that gives no satellite stops the run before any result file
+// is touched (the links run reads it again for each station).
+void require_almanac_records(const Scenario& scenario) {
+    if (!is_constellation(scenario.transmitter_kind) || scenario.transmitter_kind == TransmitterKind::galileo) return;
+    Constellation constellation;
+    TextOutput warnings_given_later = TextOutput::discarding("standard output");
+    read_almanac(scenario.almanac_file, constellation, warnings_given_later);
+    if (constellation.satellite_count == 0)
+        throw InputError(std::string(trimmed(scenario.almanac_file)) +
+                         ": the almanac holds no satellite record (\"**\" header and its lines): no link to compute");
+}
+
 // The closing line of a run stopped by a signal.
 std::string interruption_line(const LinksRunEnd& end) {
     return "run interrupted by " + signal_name(*end.interrupting_signal) + " after " + std::to_string(end.links_done) +
@@ -99,11 +112,13 @@ std::string interruption_line(const MapRunEnd& end) {
 }
 
 // Every file of a run cut short by a signal ends with the line that says so.
-int end_interrupted_run(const std::string& closing, int signal, RunLog& log, RunFiles& files) {
+int end_interrupted_run(const std::string& closing, int signal, RunLog& log, RunFiles& files,
+                        std::optional<EarlierResults>& earlier) {
     log.write_log_line(closing);
     files.summary.write_line("");
     files.summary.write_line(closing);
     files.flush_all();
+    if (earlier) earlier->discard();
     return 128 + signal;
 }
 
@@ -213,18 +228,27 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
     console.write_line(free_format_line({}));
     console.write_line(free_format_line({}));
 
-    RunFiles files = RunFiles::create(project_folder, group.leader());
-    RunLog log(console, files.history);
-
+    // Every input is read and checked before a result file is touched; the
+    // echo of the scenario waits in memory meanwhile.
+    std::ostringstream history_start;
+    TextOutput early_history(history_start, "history.txt");
     auto [scenario, links] = places.create
-                                 ? create_scenario_in_dialogue(project_folder, input, console, files.history)
-                                 : read_scenario_file(project_folder, console, files.history, warnings);
+                                 ? create_scenario_in_dialogue(project_folder, input, console, early_history)
+                                 : read_scenario_file(project_folder, console, early_history, warnings);
 
     require_carrier_frequency(scenario, project_folder + "data.txt");
     require_field_year(program_folder, scenario.year, project_folder + "data.txt");
+    require_almanac_records(scenario);
     // The geomagnetic tables of the epoch nearest to the run's date (a map's date).
     const GeophysicalData geophysical_data = read_geophysical_data(
         program_folder, nearest_table_epoch(decimal_year(scenario.year, scenario.month, scenario.day_of_month)));
+
+    // Until the run ends, a failure puts the files of the run before back.
+    std::optional<EarlierResults> earlier;
+    if (group.leader()) earlier.emplace(EarlierResults::set_aside(project_folder));
+    RunFiles files = RunFiles::create(project_folder, group.leader());
+    files.history.write_text(history_start.str());
+    RunLog log(console, files.history);
     write_geophysical_block(scenario, geophysical_data.epoch, files.history, console);
 
     if (scenario.run_kind == RunKind::maps) {
@@ -235,23 +259,24 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
                                            {console, files.history, files.summary, files.mean_effects_synthesis,
                                             files.scintillation_synthesis},
                                            cpu_instants);
-        if (!end.interrupting_signal) return 0;
+        if (!end.interrupting_signal) {
+            files.flush_all();
+            if (earlier) earlier->discard();
+            return 0;
+        }
         if (!group.leader()) return 128 + *end.interrupting_signal;
-        return end_interrupted_run(interruption_line(end), *end.interrupting_signal, log, files);
+        return end_interrupted_run(interruption_line(end), *end.interrupting_signal, log, files, earlier);
     }
 
+    // A ray that overflows its path fails the run as any error does: the
+    // message names it, and the files of the run before are put back.
     LinksRunEnd end;
-    try {
+    {
         const Interruption interruption;
         end = run_links(scenario, links,
                         {program_folder, project_folder, &geophysical_data, settings.threads, settings.quiet,
                          settings.recent_profiles, &interruption, &group},
                         files, console, cpu_instants);
-    } catch (const RayPathOverflow& overflow) {
-        // The run stops with what it has written; the history file says why.
-        files.history.write_line(free_format_line({overflow.what()}));
-        files.flush_all();
-        throw;
     }
 
     console.write_line(free_format_line({}));
@@ -259,9 +284,11 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
     log.write_log_line("  CPU time : ");
     print_timing_statistics(cpu_instants, true, log);
     // The summary covers the links done; every file says the run was cut short.
-    if (end.interrupting_signal) return end_interrupted_run(interruption_line(end), *end.interrupting_signal, log, files);
+    if (end.interrupting_signal)
+        return end_interrupted_run(interruption_line(end), *end.interrupting_signal, log, files, earlier);
     log.write_log_line("end of job");
     files.flush_all();
+    if (earlier) earlier->discard();
     return 0;
 }
 

@@ -41,7 +41,12 @@ std::string holder_of(int descriptor) {
 
 FolderLock FolderLock::acquire(std::string_view folder) {
     const std::string path = native_path(std::string(folder) + std::string(folder_lock_file));
-    const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A link planted in the place of the lock file is not followed: the run
+    // would write its process number into the file it points to (or create
+    // it). O_NOFOLLOW fails with ELOOP on a link, dangling or not.
+    const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (descriptor < 0 && errno == ELOOP)
+        throw InputError(path + ": the lock file is a symbolic link; a run writes no file through a link (remove it)");
     if (descriptor < 0)
         throw InputError(path + ": cannot create the lock file of the project folder (" + std::strerror(errno) + ")");
     if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {

@@ -49,7 +49,9 @@ std::optional<std::string> read_file(const std::string& path) {
 class OutputFile {
 public:
     static std::unique_ptr<OutputFile> create(const std::string& path) {
-        const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        // A link in the place of the file is not written through (nor its
+        // target created, should it dangle).
+        const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (descriptor < 0) return nullptr;
         return std::unique_ptr<OutputFile>(new OutputFile(descriptor));
     }
@@ -81,6 +83,11 @@ public:
         buffer_.clear();
     }
     int error() const { return error_; }
+    // Writes the buffer and syncs the file to the disk.
+    void sync() {
+        write_buffer();
+        if (error_ == 0 && ::fsync(descriptor_) != 0) error_ = errno;
+    }
 
 private:
     static constexpr std::size_t buffer_capacity = 1 << 16;
@@ -157,13 +164,49 @@ TextOutput::TextOutput(std::string name, std::unique_ptr<OutputFile> file)
 TextOutput::TextOutput(std::ostream& stream, std::string name) : name_(std::move(name)), stream_(&stream) {}
 TextOutput::TextOutput(TextOutput&&) noexcept = default;
 TextOutput& TextOutput::operator=(TextOutput&&) noexcept = default;
-TextOutput::~TextOutput() = default;
+TextOutput::~TextOutput() {
+    if (partial_.empty() || !file_) return;
+    // Never put in place: the file it would have replaced stays as it was.
+    file_.reset();
+    ::unlink(partial_.c_str());
+}
 
 TextOutput TextOutput::create(std::string_view path) {
     const std::string name = native_path(path);
     std::unique_ptr<OutputFile> file = OutputFile::create(name);
+    if (!file && errno == ELOOP)
+        throw InputError(name + ": cannot create the file for writing (it is a symbolic link, which is not written "
+                                "through: remove it)");
     if (!file) throw InputError(name + ": cannot create the file for writing");
     return TextOutput(name, std::move(file));
+}
+
+TextOutput TextOutput::create_replacing(std::string_view path) {
+    const std::string name = native_path(path);
+    const std::string partial = name + ".partial";
+    // A partial file left by a process that ended before its rename is
+    // replaced, not followed, should it be a link.
+    ::unlink(partial.c_str());
+    std::unique_ptr<OutputFile> file = OutputFile::create(partial);
+    if (!file) throw InputError(partial + ": cannot create the file for writing (" + std::strerror(errno) + ")");
+    TextOutput output(name, std::move(file));
+    output.partial_ = partial;
+    return output;
+}
+
+void TextOutput::put_in_place() {
+    if (partial_.empty() || !file_) throw std::logic_error(name_ + ": not an output that replaces its file");
+    file_->sync();
+    check();
+    file_.reset();
+    const std::string partial = std::move(partial_);
+    partial_.clear();
+    try {
+        replace_file(partial, name_);
+    } catch (...) {
+        ::unlink(partial.c_str());
+        throw;
+    }
 }
 
 namespace {
@@ -211,6 +254,42 @@ void TextOutput::flush() {
     if (file_) file_->write_buffer();
     else stream_->flush();
     check();
+}
+
+namespace {
+// 0, or the errno of opening or syncing the file.
+int sync_error(const std::string& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0) return errno;
+    const int error = ::fsync(descriptor) == 0 ? 0 : errno;
+    ::close(descriptor);
+    return error;
+}
+}  // namespace
+
+void sync_file(const std::string& path) {
+    if (const int error = sync_error(path); error != 0)
+        throw InputError(path + ": write failed (" + std::strerror(error) + ")");
+}
+
+void replace_file(const std::string& written, const std::string& target) {
+    if (const int error = sync_error(written); error != 0)
+        throw InputError(target + ": write failed (" + std::strerror(error) + ")");
+    if (::rename(written.c_str(), target.c_str()) != 0)
+        throw InputError(target + ": cannot put the new file in place (" + std::strerror(errno) + ")");
+    const std::string folder = std::filesystem::path(target).parent_path().string();
+    sync_folder(folder.empty() ? "." : folder);
+}
+
+void sync_folder(const std::string& folder) {
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) throw InputError(folder + ": cannot open the folder to sync it (" + std::strerror(errno) + ")");
+    const int result = ::fsync(descriptor);
+    const int error = errno;
+    ::close(descriptor);
+    // Some file systems cannot sync a folder (EINVAL); their renames are as durable as they get.
+    if (result != 0 && error != EINVAL)
+        throw InputError(folder + ": write failed (" + std::strerror(error) + ")");
 }
 
 void TextOutput::check() const {

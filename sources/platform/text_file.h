@@ -74,6 +74,10 @@ class TextOutput {
 public:
     // Creates or overwrites the file; raises "cannot create" on failure.
     static TextOutput create(std::string_view path);
+    // Writes beside the file (its name with ".partial" after it); the file
+    // itself changes only when put_in_place succeeds, and is never touched
+    // when the output is left without it (the partial file is removed).
+    static TextOutput create_replacing(std::string_view path);
     // Takes every line and keeps none: the outputs of a process that shares
     // a run's work but does not write its files.
     static TextOutput discarding(std::string name);
@@ -99,6 +103,10 @@ public:
     }
     // Writes what is buffered into the file (or the stream).
     void flush();
+    // Of an output from create_replacing: the new contents are flushed,
+    // synced to the disk and renamed over the file (see replace_file). A
+    // write that fails raises "write failed" and leaves the file as it was.
+    void put_in_place();
 
 private:
     TextOutput(std::string name, std::unique_ptr<OutputFile> file);
@@ -107,9 +115,26 @@ private:
 
     std::string name_;
     std::unique_ptr<OutputFile> file_;  // a file, or
+    std::string partial_;               // the file written, when it replaces name_ once complete
     std::ostream* stream_ = nullptr;    // a stream
     std::unique_ptr<std::streambuf> discarded_;        // the buffer of a discarding output
     std::unique_ptr<std::ostream> discarding_stream_;  // and its stream
 };
+
+// Puts the file `written` in the place of `target` (in the same folder or
+// one on the same file system): its contents are synced to the disk, it is
+// renamed over `target` and the folder of `target` is synced, so that after a
+// crash `target` holds the old contents or the new ones, whole. A symbolic
+// link at `target` is replaced by the file, never followed. Raises
+// "TARGET: write failed (REASON)" when the contents cannot be synced and
+// "TARGET: cannot put the new file in place (REASON)" when the rename fails;
+// `target` is then as it was.
+void replace_file(const std::string& written, const std::string& target);
+
+// Syncs a file's contents to the disk; raises "PATH: write failed (REASON)".
+void sync_file(const std::string& path);
+
+// Syncs the entries of a folder (a file renamed or removed in it) to the disk.
+void sync_folder(const std::string& folder);
 
 }  // namespace tavo

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/run_results.h"
 #include "support/staged_program.h"
 
 namespace tavo {
@@ -34,15 +36,10 @@ struct Sections {
     std::string text() const { return transmitter + frequency + power + receiver + flux + time; }
 };
 
-// What a run leaves before its error: the titles the run-wide files receive
-// when they are created, and, once the scenario has been read, its echo.
-enum class WrittenBefore { titles, scenario_echo };
-
 struct BrokenProject {
     std::string name;
     std::string data;
     std::string message;  // expected on standard error, after the file name
-    WrittenBefore written;
     std::vector<std::pair<std::string, std::string>> files = {};  // extra project files: name, contents
 };
 
@@ -69,88 +66,76 @@ std::vector<BrokenProject> broken_projects() {
     return {
         {"zero_step",
          with([](Sections& s) { s.time = "#time\nmonday 15 03 2004 10 0 0\nmonday 15 03 2004 12 0 0\n0 0 0\n"; }).text(),
-         "data.txt, line 23: expected a time step above zero", WrittenBefore::titles},
+         "data.txt, line 23: expected a time step above zero"},
         {"end_before_start",
          with([](Sections& s) { s.time = "#time\nmonday 15 03 2004 12 0 0\nmonday 15 03 2004 10 0 0\n0 30 0\n"; }).text(),
          "data.txt, line 23: expected an end of the time span not before its start (start 15 3 2004 12 h, end 15 3 "
-         "2004 10 h)",
-         WrittenBefore::titles},
+         "2004 10 h)"},
         {"map_without_latitudes",
          "#maps_coordinates\n2\n-90 0 0 5 0 0 0\n-180 0 0 5 0 0 73\n#maps_frequency\n1575.42\n",
-         "data.txt, line 3: expected a latitude count of the map grid of at least 1, found 0", WrittenBefore::titles},
+         "data.txt, line 3: expected a latitude count of the map grid of at least 1, found 0"},
         {"map_negative_longitudes",
          "#maps_coordinates\n2\n-90 0 0 5 0 0 37\n-180 0 0 5 0 0 -73\n#maps_frequency\n1575.42\n",
-         "data.txt, line 4: expected a longitude count of the map grid of at least 1, found -73",
-         WrittenBefore::titles},
+         "data.txt, line 4: expected a longitude count of the map grid of at least 1, found -73"},
         {"map_too_large",
          "#maps_coordinates\n2\n-90 0 0 0 0 1 648001\n-180 0 0 0 0 1 1296001\n#maps_frequency\n1575.42\n",
-         "data.txt, line 4: expected a map grid of at most 1000000 points, found 648001 x 1296001",
-         WrittenBefore::titles},
+         "data.txt, line 4: expected a map grid of at most 1000000 points, found 648001 x 1296001"},
         {"zero_power", with([](Sections& s) { s.power = "#power_transmitted\n0\n"; }).text(),
-         "data.txt, line 6: expected a transmitted power (W) from 0.001 to 1e+09, found 0", WrittenBefore::titles},
+         "data.txt, line 6: expected a transmitted power (W) from 0.001 to 1e+09, found 0"},
         {"negative_power", with([](Sections& s) { s.power = "#power_transmitted\n-270\n"; }).text(),
-         "data.txt, line 6: expected a transmitted power (W) from 0.001 to 1e+09, found -270", WrittenBefore::titles},
+         "data.txt, line 6: expected a transmitted power (W) from 0.001 to 1e+09, found -270"},
         {"zero_frequency", with([](Sections& s) { s.frequency = "#frequency\nOther\n0.0\n"; }).text(),
-         "data.txt, line 5: expected a frequency (MHz) above zero, found 0", WrittenBefore::titles},
+         "data.txt, line 5: expected a frequency (MHz) above zero, found 0"},
         {"flux_beyond_reals", with([](Sections& s) { s.flux = "#flux_number\n1.0E39\n"; }).text(),
-         "data.txt, line 19: expected the solar flux F10.7, a number within the range of a 32-bit real, found 1e+39",
-         WrittenBefore::titles},
+         "data.txt, line 19: expected the solar flux F10.7, a number within the range of a 32-bit real, found 1e+39"},
         {"zero_pll_bandwidth",
          with([](Sections& s) {
              s.receiver = "#receiver\n1\n1\nToulouse\nstatic\n43 36 0 1 26 0 150\npattern\n5.0\n"
                           "20.0 0.122 0.0 1.91 2.5\n293.0523 10.0 0.1\n0.01 0.0 3.0\n";
          }).text(),
-         "data.txt, line 17: expected a PLL bandwidth (Hz) from 0.01 to 1000, found 0", WrittenBefore::titles},
+         "data.txt, line 17: expected a PLL bandwidth (Hz) from 0.01 to 1000, found 0"},
         {"no_frequency", with([](Sections& s) { s.frequency.clear(); }).text(),
-         "data.txt: no carrier frequency for the rays (keyword #frequency with a known band)",
-         WrittenBefore::scenario_echo},
+         "data.txt: no carrier frequency for the rays (keyword #frequency with a known band)"},
         {"unknown_band", with([](Sections& s) { s.frequency = "#frequency\nS9\n"; }).text(),
-         "data.txt, line 4: expected a frequency band L1, L2, L5, E1, E2, E5, E6 or Other, found \"S9\"",
-         WrittenBefore::titles},
+         "data.txt, line 4: expected a frequency band L1, L2, L5, E1, E2, E5, E6 or Other, found \"S9\""},
         {"trajectory_folder",
          with([](Sections& s) { s.transmitter = "#orbit_trajectory\n" + std::string("../scenarios/\n2\n"); }).text(),
          "data.txt, line 2: expected a trajectory file that can be read (../scenarios/: cannot open the file for "
-         "reading (it is a folder))",
-         WrittenBefore::titles},
+         "reading (it is a folder))"},
         {"trajectory_missing",
          with([](Sections& s) {
              s.transmitter = "#orbit_trajectory\n../scenarios/bad_input_trajectory_missing/leo.txt\n2\n";
          }).text(),
          "data.txt, line 2: expected a trajectory file that can be read "
          "(../scenarios/bad_input_trajectory_missing/leo.txt: cannot open the file for reading (no such readable "
-         "file))",
-         WrittenBefore::titles},
+         "file))"},
         {"trajectory_bad_point",
          with([](Sections& s) {
              s.transmitter = "#orbit_trajectory\n../scenarios/bad_input_trajectory_bad_point/leo.txt\n2\n";
          }).text(),
-         "leo.txt, line 2: expected numbers of a trajectory point, found \"4OO.0\"", WrittenBefore::titles,
+         "leo.txt, line 2: expected numbers of a trajectory point, found \"4OO.0\"",
          {{"leo.txt", "22.7 -11.8 400.0 9.90\n24.4 -10.7 4OO.0 9.91\n"}}},
         // A constellation and a later transmitter keyword: the per-link lists would be sized for the wrong run.
         {"galileo_then_fixed_point",
          with([](Sections& s) { s.transmitter = "#galileo\n" + Sections().transmitter; }).text(),
          "data.txt, line 2: expected one kind of transmitter per scenario, found #fixed_point here and #galileo on "
-         "line 1",
-         WrittenBefore::titles},
+         "line 1"},
         {"gps_then_fixed_point",
          with([](Sections& s) { s.transmitter = "#gps\n../scenarios/gps/almanac.txt\n" + Sections().transmitter; })
              .text(),
-         "data.txt, line 3: expected one kind of transmitter per scenario, found #fixed_point here and #gps on line 1",
-         WrittenBefore::titles},
+         "data.txt, line 3: expected one kind of transmitter per scenario, found #fixed_point here and #gps on line 1"},
         {"gps_then_trajectory",
          with([](Sections& s) {
              s.transmitter = "#gps\n../scenarios/gps/almanac.txt\n#orbit_trajectory\n../scenarios/trajectory/"
                              "leo_pass.txt\n2\n";
          }).text(),
          "data.txt, line 3: expected one kind of transmitter per scenario, found #orbit_trajectory here and #gps on "
-         "line 1",
-         WrittenBefore::titles},
+         "line 1"},
         // The station name starts the result file names: this one would put a picture into the program folder.
         {"station_name_leaves_the_project",
          with([](Sections& s) { s.receiver.replace(s.receiver.find("Toulouse"), 8, "../../bin/x"); }).text(),
          "data.txt, line 10: expected a station name that can start a file name, found \"../../bin/x\" holds a "
-         "folder separator",
-         WrittenBefore::titles},
+         "folder separator"},
         // Integers held as reals must come back as the same integers; one satellite, one record.
         {"glonass_channel_beyond_an_integer",
          with([](Sections& s) {
@@ -158,23 +143,20 @@ std::vector<BrokenProject> broken_projects() {
          }).text(),
          "almanac.txt, line 15: expected a frequency channel, a whole number from -7 to 24 in columns 28 to 46 for "
          "the label \"frequency channel\", found \"1e30\"",
-         WrittenBefore::scenario_echo,
          {{"almanac.txt", yuma_record("01", "frequency channel:          1e30")}}},
         {"prn_beyond_a_real",
          with([](Sections& s) { s.transmitter = "#gps\n../scenarios/bad_input_prn_beyond_a_real/almanac.txt\n"; })
              .text(),
          "almanac.txt, line 2: expected an integer that a 32-bit real holds exactly (at most 16777216 in magnitude) "
-         "in columns 10 to 40 for the label \"ID\", found \"2147483647\"",
-         WrittenBefore::scenario_echo, {{"almanac.txt", yuma_record("2147483647")}}},
+         "in columns 10 to 40 for the label \"ID\", found \"2147483647\"", {{"almanac.txt", yuma_record("2147483647")}}},
         {"repeated_prn",
          with([](Sections& s) { s.transmitter = "#gps\n../scenarios/bad_input_repeated_prn/almanac.txt\n"; }).text(),
-         "almanac.txt, line 32: expected an ID that no other record holds (record 3 repeats the ID 7 of record 1)",
-         WrittenBefore::scenario_echo, {{"almanac.txt", yuma_record("07") + yuma_record("08") + yuma_record("07")}}},
+         "almanac.txt, line 32: expected an ID that no other record holds (record 3 repeats the ID 7 of record 1)", {{"almanac.txt", yuma_record("07") + yuma_record("08") + yuma_record("07")}}},
         // Almanacs that ran with exit status 0 and no satellite, or with satellites dropped.
         {"almanac_misspelt_label",
          with([](Sections& s) { s.transmitter = "#gps\n../scenarios/bad_input_almanac_misspelt_label/yuma.txt\n"; })
              .text(),
-         "yuma.txt, line 8: expected a labelled line of an almanac record", WrittenBefore::scenario_echo,
+         "yuma.txt, line 8: expected a labelled line of an almanac record",
          {{"yuma.txt", [] {
                std::string record = yuma_record("01");
                record.replace(record.find("SQRT(A)"), 7, "SQRT(a)");
@@ -183,47 +165,29 @@ std::vector<BrokenProject> broken_projects() {
         {"almanac_headers_only",
          with([](Sections& s) { s.transmitter = "#gps\n../scenarios/bad_input_almanac_headers_only/yuma.txt\n"; })
              .text(),
-         "yuma.txt, line 1: expected a line \"ID\" in record 1, which holds none", WrittenBefore::scenario_echo,
+         "yuma.txt, line 1: expected a line \"ID\" in record 1, which holds none",
          {{"yuma.txt", "**\n**\n**\n"}}},
         {"almanac_orbit_inside_the_earth",
          with([](Sections& s) {
              s.transmitter = "#gps\n../scenarios/bad_input_almanac_orbit_inside_the_earth/yuma.txt\n";
          }).text(),
          "yuma.txt, line 8: expected the square root of a semi-major axis from 6371.2 km (the Earth's surface) to 1e6 "
-         "km in columns 28 to 46 for the label \"SQRT(A)\", found \"0.4472136E+02\"",
-         WrittenBefore::scenario_echo, {{"yuma.txt", [] {
+         "km in columns 28 to 46 for the label \"SQRT(A)\", found \"0.4472136E+02\"", {{"yuma.txt", [] {
              std::string record = yuma_record("01");
              record.replace(record.find("0.5050537978E+04"), 16, "0.4472136E+02");
              return record;
          }()}}},
         {"almanac_missing",
          with([](Sections& s) { s.transmitter = "#gps\n../scenarios/bad_input_almanac_missing/yuma.txt\n"; }).text(),
-         "../scenarios/bad_input_almanac_missing/yuma.txt: cannot open the file for reading (no such readable file)",
-         WrittenBefore::scenario_echo},
+         "../scenarios/bad_input_almanac_missing/yuma.txt: cannot open the file for reading (no such readable file)"},
         {"almanac_folder", with([](Sections& s) { s.transmitter = "#gps\n../scenarios\n"; }).text(),
-         "../scenarios: cannot open the file for reading (it is a folder)", WrittenBefore::scenario_echo},
+         "../scenarios: cannot open the file for reading (it is a folder)"},
         {"almanac_bad_value",
          with([](Sections& s) { s.transmitter = "#gps\n../scenarios/bad_input_almanac_bad_value/yuma.txt\n"; }).text(),
          "yuma.txt, line 4: expected a number in columns 28 to 46 for the label \"Eccentricity\", found \"0.5E-O2\"",
-         WrittenBefore::scenario_echo,
          {{"yuma.txt", "******** Week 38 almanac for PRN-01 ********\nID:                         01\n"
                        "Health:                     000\nEccentricity:               0.5E-O2\n"}}},
     };
-}
-
-// The run-wide files hold their titles, and the history the scenario's echo
-// when the error came after the scenario was read.
-void expect_written_before(const fs::path& project, WrittenBefore written) {
-    EXPECT_NE(read_file(project / "scintillations_synthesis.txt").find("Scintillations synthesis"), std::string::npos);
-    EXPECT_NE(read_file(project / "mean_effects_link_budget_synthesis.txt").find("Mean effects synthesis"),
-              std::string::npos);
-    EXPECT_NE(read_file(project / "Summary.txt").find("Summary of results"), std::string::npos);
-    if (written == WrittenBefore::scenario_echo) {
-        const std::string history = read_file(project / "history.txt");
-        EXPECT_NE(history.find("TAVO v 5.1"), std::string::npos);
-        EXPECT_NE(history.find("input data"), std::string::npos);
-        EXPECT_NE(history.find("ground station name : "), std::string::npos);
-    }
 }
 
 // The files under a folder, at any depth.
@@ -233,12 +197,16 @@ std::set<fs::path> files_under(const fs::path& folder) {
     return files;
 }
 
-TEST(BrokenProjects, EndWithOneMessageNamingFileAndLineAndKeepWhatWasWritten) {
+// A broken project leaves the files of its run before as they were: it
+// stops before a result file is touched.
+TEST(BrokenProjects, EndWithOneMessageNamingFileAndLineAndKeepTheEarlierResults) {
     for (const BrokenProject& broken : broken_projects()) {
         SCOPED_TRACE(broken.name);
         const std::string name = "bad_input_" + broken.name;
         const fs::path project = make_project(name, broken.data);
         for (const auto& [file, contents] : broken.files) std::ofstream(project / file, std::ios::binary) << contents;
+        testing::plant_earlier_results(project);
+        const std::map<std::string, std::string> before = testing::folder_snapshot(project);
         const std::set<fs::path> program_files = files_under(TAVO_STAGE_BIN);
         const testing::ProgramRun run = run_program(name, "-d " + name);
         EXPECT_EQ(files_under(TAVO_STAGE_BIN), program_files) << "a broken project wrote into the program folder";
@@ -249,13 +217,14 @@ TEST(BrokenProjects, EndWithOneMessageNamingFileAndLineAndKeepWhatWasWritten) {
         // The console said what it had to before the error: the banner and the scenario file.
         EXPECT_EQ(run.standard_output.rfind(std::string(30, ' ') + "code  TAVO v5.1\n", 0), 0u);
         EXPECT_NE(run.standard_output.find(" ../scenarios/" + name + "/data.txt\n"), std::string::npos);
-        expect_written_before(project, broken.written);
+        EXPECT_TRUE(testing::folder_snapshot(project) == before) << "the earlier results changed";
     }
 }
 
 // A program folder whose CCIR map of March is cut short: the error comes up
-// in the middle of the run, at the first ray, from whichever thread traces it.
-TEST(BrokenProgramFolder, ACutCoefficientFileEndsTheRunAtItsFirstRayAndKeepsWhatWasWritten) {
+// in the middle of the run, at the first ray, from whichever thread traces
+// it, once the run's files are open; the earlier ones are put back.
+TEST(BrokenProgramFolder, ACutCoefficientFileEndsTheRunAtItsFirstRayAndPutsTheEarlierResultsBack) {
     const fs::path root = fs::path(TAVO_TEST_WORK_DIR) / "bad_input";
     const fs::path bin = root / "bin";
     fs::remove_all(root);
@@ -269,6 +238,8 @@ TEST(BrokenProgramFolder, ACutCoefficientFileEndsTheRunAtItsFirstRayAndKeepsWhat
     const fs::path project = root / "scenarios" / "cut_ccir";
     fs::create_directories(project);
     std::ofstream(project / "data.txt", std::ios::binary) << Sections().text();
+    testing::plant_earlier_results(project);
+    const std::map<std::string, std::string> before = testing::folder_snapshot(project);
 
     const testing::ProgramRun run = run_program("bad_input_cut_ccir", "-d cut_ccir", "", bin);
     EXPECT_EQ(run.exit_status, 1);
@@ -276,10 +247,7 @@ TEST(BrokenProgramFolder, ACutCoefficientFileEndsTheRunAtItsFirstRayAndKeepsWhat
     EXPECT_NE(run.standard_error.find("CCIR/ccir13.asc, after line"), std::string::npos) << run.standard_error;
     EXPECT_NE(run.standard_error.find("end of file, expected a record of layout 4E16.8"), std::string::npos)
         << run.standard_error;
-    expect_written_before(project, WrittenBefore::scenario_echo);
-    EXPECT_NE(read_file(project / "history.txt").find("Geophysical parameters"), std::string::npos);
-    EXPECT_NE(read_file(project / "mean_effects_link_budget_synthesis.txt").find("ground station coordinates :"),
-              std::string::npos);
+    EXPECT_TRUE(testing::folder_snapshot(project) == before) << "the earlier results changed";
 }
 
 }  // namespace

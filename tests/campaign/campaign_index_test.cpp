@@ -1,14 +1,10 @@
 // The campaign index: written as CSV, read back for a resumed campaign.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "campaign/campaign_files.h"
 #include "campaign/campaign_index.h"
 #include "platform/text_file.h"
+#include "support/file_size_limit.h"
 #include "support/staged_program.h"
 
 namespace tavo {
@@ -122,26 +118,45 @@ TEST_F(CampaignIndexTest, AFailedAppendNamesTheFileAndLeavesTheIndexWhole) {
     index.write_and_append(path);
     const std::string before = testing::read_file(path);
     index.entries[2].message = std::string(200, 'x');
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    {
         // Room for part of the record only.
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlim_t size = before.size() + 40;
-        const rlimit limit{size, size};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const testing::FileSizeLimit limit(before.size() + 40);
         try {
             append_campaign_index(path, index.entries, {2});
+            ADD_FAILURE() << "no failure raised";
         } catch (const InputError& error) {
-            ::_exit(std::string(error.what()) == path + ": write failed (File too large)" ? 0 : 2);
+            EXPECT_EQ(std::string(error.what()), path + ": write failed (File too large)");
         }
-        ::_exit(1);
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no failure raised, 2: another message";
     EXPECT_EQ(testing::read_file(path), before);
+}
+
+// The disk fills while the index is rewritten: the index of the runs before
+// stays whole (a resumed campaign reads it) and the write names the index.
+TEST_F(CampaignIndexTest, AFailedWriteLeavesThePreviousIndexWhole) {
+    const std::string path = (folder_ / "index.csv").string();
+    const auto entries_of = [](int count, RunStatus status) {
+        std::vector<IndexEntry> entries;
+        for (int k = 0; k < count; ++k)
+            entries.push_back({"run_" + std::to_string(k), {std::to_string(k)}, status,
+                               {"run_" + std::to_string(k) + "/history.txt"}, ""});
+        return entries;
+    };
+    write_campaign_index(path, {"flux"}, entries_of(3, RunStatus::complete));
+    const std::string previous = testing::read_file(path);
+    std::string error;
+    {
+        const testing::FileSizeLimit size_limit(previous.size() + 200);
+        try {
+            write_campaign_index(path, {"flux"}, entries_of(1000, RunStatus::pending));
+        } catch (const InputError& failure) {
+            error = failure.what();
+        }
+    }
+    EXPECT_EQ(error, path + ": write failed (File too large)");
+    EXPECT_EQ(testing::read_file(path), previous);
+    EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+    EXPECT_EQ(read_campaign_index(path).size(), 3u);
 }
 
 TEST_F(CampaignIndexTest, AMissingIndexHoldsNoRun) {

@@ -185,17 +185,16 @@ TEST(LinksRun, ThreadsMustBeAPositiveWholeNumber) {
     }
 }
 
-TEST(LinksRun, BadInputStopsWithFileAndLineAndKeepsWhatWasWritten) {
+TEST(LinksRun, BadInputStopsWithFileAndLineAndKeepsTheEarlierResults) {
     const fs::path project = make_project("test_links_bad", "#flux_number\n150\n#power_transmitted\nplenty\n");
+    testing::plant_earlier_results(project);
+    const std::map<std::string, std::string> before = testing::folder_snapshot(project);
     const testing::ProgramRun run = run_program("links_bad", "-d test_links_bad");
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_NE(run.standard_error.find("data.txt, line 4: expected the transmitted power (W), found \"plenty\""),
               std::string::npos)
         << run.standard_error;
-    // The run-wide files were created and hold their titles.
-    EXPECT_NE(read_file(project / "mean_effects_link_budget_synthesis.txt").find("Mean effects synthesis"),
-              std::string::npos);
-    EXPECT_NE(read_file(project / "Summary.txt").find("Summary of results"), std::string::npos);
+    EXPECT_TRUE(testing::folder_snapshot(project) == before) << "the earlier results changed";
 }
 
 // An almanac without a record would give a run without a link: it stops,

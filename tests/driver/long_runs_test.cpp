@@ -191,9 +191,11 @@ TEST(SharedProject, ASecondRunRefusesAtOnceAndTheFirstKeepsItsFiles) {
     EXPECT_EQ(third.wait().exit_status, 143);
 }
 
-// Under a file size limit a write beyond it fails, and raises SIGXFSZ: the
-// run reports the write, as on a full disk, instead of ending on the signal.
-TEST(FullDisk, AFailedWriteNamesTheFileAndTheReasonAndFilesKeepWholeLines) {
+// The disk fills in the middle of a run (a file reaches the size limit, which
+// raises SIGXFSZ: the run reports the write as on a full disk instead of
+// ending on the signal): the earlier run's files come back whole, and no file
+// of the failed run stays.
+TEST(FullDisk, AFailedWriteNamesTheFileAndTheReasonAndPutsTheEarlierResultsBack) {
     struct Case {
         std::string name;
         fs::path (*project)(const std::string& name);
@@ -203,10 +205,17 @@ TEST(FullDisk, AFailedWriteNamesTheFileAndTheReasonAndFilesKeepWholeLines) {
         // A TEC map of 14 580 points: a megabyte of synthesis records.
         {"full_disk_map", [](const std::string& name) { return map_project(name, 2); }},
     };
+    const rlim_t limit = 300000;  // bytes a file may hold
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path project = c.project(c.name);
-        const rlim_t limit = 300000;  // bytes a file may hold
+        const testing::ProgramRun earlier =
+            testing::run_program(c.name + "_earlier", "-d " + c.name + " --threads 2 --quiet");
+        ASSERT_EQ(earlier.exit_status, 0) << earlier.standard_error;
+        const std::map<std::string, std::string> before = testing::folder_snapshot(project);
+        ASSERT_TRUE(std::any_of(before.begin(), before.end(),
+                                [&](const auto& file) { return file.second.size() > limit; }))
+            << "the run must fail in the middle";
         RunningProgram run(c.name, {"-d", c.name, "--threads", "2", "--quiet"}, limit);
         const testing::ProcessEnd end = run.wait();
         EXPECT_EQ(end.ending_signal, 0) << "ended by signal " << end.ending_signal;
@@ -214,13 +223,47 @@ TEST(FullDisk, AFailedWriteNamesTheFileAndTheReasonAndFilesKeepWholeLines) {
         EXPECT_TRUE(end.standard_error.starts_with("tavo: ../scenarios/" + c.name + "/")) << end.standard_error;
         EXPECT_NE(end.standard_error.find(": write failed (File too large)\n"), std::string::npos)
             << end.standard_error;
-        for (const fs::path& file : result_texts(project)) {
-            EXPECT_LE(size_of(file), limit) << file;
-            EXPECT_TRUE(ends_with_whole_line(file)) << file;
-        }
-        EXPECT_NE(read_file(project / "history.txt").find("input data"), std::string::npos);
-        EXPECT_NE(read_file(project / "Summary.txt").find("Summary of results"), std::string::npos);
+        EXPECT_TRUE(testing::folder_snapshot(project) == before) << "the earlier results changed";
     }
+}
+
+// A run killed outright cannot put anything back: the files of the run
+// before wait in tavo.old beside its partial ones, and the next run that
+// fails puts them back; the next that ends leaves only its own.
+TEST(KilledRun, TheRunAfterItFindsTheFilesOfTheRunBefore) {
+    const std::string name = "killed_run";
+    const fs::path project = trajectory_project(name, 2000);
+    ASSERT_EQ(testing::run_program(name + "_earlier", "-d " + name + " --quiet").exit_status, 0);
+    const std::map<std::string, std::string> earlier = testing::folder_snapshot(project);
+    std::ofstream points_file(project / "points.txt");
+    for (int k = 0; k < 200000; ++k) points_file << 43.6 + 0.001 * (k % 100) << " 1.43 50.0 " << k / 3600.0 << "\n";
+    points_file.close();
+    std::map<std::string, std::string> expected = earlier;
+    expected["points.txt"] = read_file(project / "points.txt");
+
+    // Its own results.csv has its first block once the earlier one is aside.
+    const auto writing = [&] { return fs::exists(project / "tavo.old") && size_of(project / "results.csv") > 0; };
+    RunningProgram killed(name + "_killed", {"-d", name, "--threads", "2", "--quiet"});
+    ASSERT_TRUE(RunningProgram::wait_until(writing));
+    killed.send(SIGKILL);
+    killed.wait();
+    ASSERT_TRUE(fs::is_directory(project / "tavo.old"));
+
+    RunningProgram failing(name + "_failing", {"-d", name, "--threads", "2", "--quiet"}, 300000);
+    const testing::ProcessEnd end = failing.wait();
+    EXPECT_EQ(end.exit_status, 1) << end.standard_error;
+    EXPECT_TRUE(testing::folder_snapshot(project) == expected) << "the files of the run before the killed one";
+
+    RunningProgram killed_again(name + "_killed_again", {"-d", name, "--threads", "2", "--quiet"});
+    ASSERT_TRUE(RunningProgram::wait_until(writing));
+    killed_again.send(SIGKILL);
+    killed_again.wait();
+    fs::remove(project / "points.txt");
+    std::ofstream(project / "points.txt") << "43.6 1.43 50.0 0.0\n";
+    ASSERT_EQ(testing::run_program(name + "_ended", "-d " + name + " --quiet").exit_status, 0);
+    EXPECT_FALSE(fs::exists(project / "tavo.old"));
+    EXPECT_FALSE(fs::exists(project / "tavo.discarded"));
+    EXPECT_EQ(read_lines(project / "results.csv").size(), 2u) << "the one link of the run that ended";
 }
 
 // A GPS constellation seen above the mask angle `mask` (degrees) from

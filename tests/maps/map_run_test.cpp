@@ -10,6 +10,7 @@
 #include "maps/map_table_text.h"
 #include "maps/scene_text.h"
 #include "maps/map_projects.h"
+#include "support/run_results.h"
 #include "support/staged_program.h"
 
 namespace tavo {
@@ -311,13 +312,14 @@ TEST(MapRunElsewhere, NeedsTheCoastlinesOfTheWorkingFolder) {
     fs::create_directories(work / "scenarios" / "single");
     std::ofstream(work / "scenarios" / "single" / "data.txt")
         << map_data(2, "10 0 0 0 0 0 1", "20 0 0 0 0 0 1", 12);
+    testing::plant_earlier_results(work / "scenarios" / "single");
+    const std::map<std::string, std::string> before = testing::folder_snapshot(work / "scenarios" / "single");
     const testing::ProgramRun run =
         run_program(own_name("maps_elsewhere"), "-d single", "", work / "run", (fs::path(TAVO_STAGE_BIN) / "tavo").string());
     EXPECT_NE(run.exit_status, 0);
     EXPECT_NE(run.standard_error.find("world.dat"), std::string::npos) << run.standard_error;
-    // The table written before the scene keeps its contents; the scene stays empty.
-    EXPECT_EQ(read_lines(work / "scenarios" / "single" / "TEC map.txt").size(), 3u);
-    EXPECT_EQ(read_file(work / "scenarios" / "single" / "TEC_map.wrl"), "");
+    // The run failed after its table: the files of the run before are back, no scene of its own stays.
+    EXPECT_TRUE(testing::folder_snapshot(work / "scenarios" / "single") == before) << "the earlier results changed";
     fs::remove_all(work);
 }
 

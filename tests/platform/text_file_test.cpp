@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "support/file_size_limit.h"
 
 namespace tavo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileSizeLimit;
 
 // A fresh folder of its own for each test.
 class TextFileTest : public ::testing::Test {
@@ -127,6 +129,77 @@ TEST_F(TextFileTest, OutputThatCannotBeCreatedNamesTheFile) {
               inside_missing + ": cannot create the file for writing");
 }
 
+// A link in the place of an output is not written through: its target keeps
+// its contents, a dangling link's target is not created.
+TEST_F(TextFileTest, OutputRefusesALinkInItsPlace) {
+    write_bytes("outside.txt", "not the program's\n");
+    fs::create_symlink(folder / "outside.txt", folder / "linked.txt");
+    fs::create_symlink(folder / "nowhere.txt", folder / "dangling.txt");
+    for (const char* name : {"linked.txt", "dangling.txt"}) {
+        EXPECT_EQ(error_of([&] { TextOutput::create(path(name)); }),
+                  path(name) + ": cannot create the file for writing (it is a symbolic link, which is not written "
+                               "through: remove it)")
+            << name;
+    }
+    EXPECT_EQ(read_bytes("outside.txt"), "not the program's\n");
+    EXPECT_FALSE(fs::exists(folder / "nowhere.txt"));
+}
+
+// An output that replaces its file: the file changes only once the output
+// is put in place, and then whole; a link there is replaced, not followed.
+TEST_F(TextFileTest, AReplacingOutputChangesTheFileOnlyWhenPutInPlace) {
+    struct Case {
+        const char* name;
+        bool put_in_place;
+        const char* target;  // what the file is before: "file", "link" or "dangling link"
+    };
+    write_bytes("outside.txt", "not the program's\n");
+    for (const Case& c : {Case{"kept.txt", false, "file"}, Case{"replaced.txt", true, "file"},
+                          Case{"link_kept.txt", false, "link"}, Case{"link_replaced.txt", true, "link"},
+                          Case{"dangling_replaced.txt", true, "dangling link"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string target = c.target;
+        if (target == "file") write_bytes(c.name, "old\n");
+        if (target == "link") fs::create_symlink(folder / "outside.txt", folder / c.name);
+        if (target == "dangling link") fs::create_symlink(folder / "nowhere.txt", folder / c.name);
+        const std::string before = target == "dangling link" ? "" : read_bytes(c.name);
+        {
+            TextOutput output = TextOutput::create_replacing(path(c.name));
+            EXPECT_EQ(output.name(), path(c.name));
+            output.write_line("new");
+            output.flush();
+            EXPECT_EQ(target == "dangling link" ? "" : read_bytes(c.name), before) << "changed before its end";
+            if (c.put_in_place) output.put_in_place();
+        }
+        EXPECT_FALSE(fs::exists(folder / (std::string(c.name) + ".partial")));
+        if (c.put_in_place) {
+            EXPECT_EQ(read_bytes(c.name), "new\n");
+            EXPECT_FALSE(fs::is_symlink(folder / c.name));
+        } else {
+            EXPECT_EQ(read_bytes(c.name), before);
+        }
+    }
+    EXPECT_EQ(read_bytes("outside.txt"), "not the program's\n");
+    EXPECT_FALSE(fs::exists(folder / "nowhere.txt"));
+}
+
+TEST_F(TextFileTest, AReplacingOutputThatFailsLeavesTheOldFileWhole) {
+    const std::string old_contents(500, 'o');
+    write_bytes("index.csv", old_contents + "\n");
+    std::string error;
+    {
+        const FileSizeLimit size_limit(1000);
+        TextOutput output = TextOutput::create_replacing(path("index.csv"));
+        error = error_of([&] {
+            for (int k = 0; k < 100; ++k) output.write_line(std::string(30, 'n'));
+            output.put_in_place();
+        });
+    }
+    EXPECT_EQ(error, path("index.csv") + ": write failed (File too large)");
+    EXPECT_EQ(read_bytes("index.csv"), old_contents + "\n");
+    EXPECT_FALSE(fs::exists(folder / "index.csv.partial"));
+}
+
 TEST(TextOutputStream, ConsoleLinesAndFailedWrites) {
     std::ostringstream stream;
     TextOutput console(stream);
@@ -136,26 +209,6 @@ TEST(TextOutputStream, ConsoleLinesAndFailedWrites) {
     stream.setstate(std::ios::badbit);
     EXPECT_EQ(error_of([&] { console.write_line("lost"); }), "standard output: write failed");
 }
-
-// Files may grow to `bytes` while it lives: writes beyond fail with EFBIG
-// (as a full disk fails them with ENOSPC) instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) : signal_handler_(std::signal(SIGXFSZ, SIG_IGN)) {
-        getrlimit(RLIMIT_FSIZE, &before_);
-        rlimit limit = before_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &before_);
-        std::signal(SIGXFSZ, signal_handler_);
-    }
-
-private:
-    rlimit before_{};
-    void (*signal_handler_)(int);
-};
 
 TEST_F(TextFileTest, AFailedWriteNamesItsReasonAndTheFileKeepsItsWholeLines) {
     const std::string line(30, 'x');  // 31 bytes with its end of line

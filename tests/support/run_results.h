@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -33,6 +34,27 @@ inline std::string console_without_timing(const std::string& output) {
     for (std::string line; std::getline(lines, line);)
         if (!is_timing_line(line)) console += line + "\n";
     return console;
+}
+
+// Every entry of a project folder with its contents ("<folder>" for a
+// folder), its lock file aside: what a failed run must leave as it was.
+inline std::map<std::string, std::string> folder_snapshot(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "tavo.lock") continue;
+        entries[name] = entry.is_directory() ? "<folder>" : read_file(entry.path());
+    }
+    return entries;
+}
+
+// Files of an earlier run of a links project (run-wide files and a track
+// file) and a user's file beside them, each with a text of its own.
+inline void plant_earlier_results(const std::filesystem::path& project) {
+    for (const char* name : {"history.txt", "Summary.txt", "scintillations_synthesis.txt",
+                             "mean_effects_link_budget_synthesis.txt", "results.csv",
+                             "Toulouse_1_1_2020_prn_3_freq_1575_mean_effects.txt", "TEC map.txt", "notes.txt"})
+        std::ofstream(project / name, std::ios::binary) << "kept from the run before: " << name << "\n";
 }
 
 }  // namespace tavo::testing
