@@ -83,6 +83,13 @@ TEST_F(CampaignFileTest, RefusesWhatCannotBeRun) {
         {"flux the reader would change", folders + "#fluxes\n2\n100 60\n", "line 7: expected flux values F10.7 from 65"},
         {"count beyond the values", folders + "#fluxes\n3\n100 120\n", "expected flux values F10.7"},
         {"frequency of zero", folders + "#frequencies\n1\n0\n", "expected frequencies (MHz) from 1"},
+        {"frequency the ray does not cross the ionosphere at", folders + "#frequencies\n2\n1575.42 50\n",
+         "line 7: expected frequencies (MHz) from 100 to 99999, found 50"},
+        // The runs' folders are emptied of the campaign's files: a template among them is refused.
+        {"template inside the runs folder", "#template\nr/F120.00\n#runs_folder\nr\n#fluxes\n1\n120\n",
+         "line 2: expected a template project outside the folder of the runs"},
+        {"template that is the runs folder", "#runs_folder\nr/\n#template\n./r\n#fluxes\n1\n120\n",
+         "line 4: expected a template project outside the folder of the runs"},
     };
     for (const Case& c : cases) {
         const std::string path = write("c.txt", c.text);
