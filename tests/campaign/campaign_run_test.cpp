@@ -167,23 +167,151 @@ TEST_F(CampaignRunTest, AnInterruptedCampaignResumesToTheSameFiles) {
     expect_same_files(folder_ / "whole", folder_ / "stopped");
 }
 
+// SIGINT or SIGTERM in the middle of a run stops the campaign: that run
+// indexed as interrupted, no other run started, exit 128 + the signal; the
+// campaign started again ends with the files of one never stopped.
+TEST_F(CampaignRunTest, ASignalStopsTheCampaignWhichResumesToTheSameFiles) {
+    std::string data = read_file(repository / "scenarios/fixed_point/data.txt");
+    write("template/data.txt", data + "\n#scintillations\n");
+    const auto campaign_of = [&](const std::string& name, const std::string& runs) {
+        return write(name, "#template\ntemplate\n#runs_folder\n" + runs +
+                               "\n#dates\n2004 3 15 10 0 0\n2004 3 16 10 0 0\n24 0 0\n"
+                               "#stations\n2\nToulouse 43 36 0 1 26 0 150\nTromso 69 39 0 18 57 0 100\n");
+    };
+    ASSERT_EQ(campaign("campaign_unstopped", campaign_of("whole.txt", "whole")).exit_status, 0);
+
+    for (const auto& [signal, name] : std::vector<std::pair<int, std::string>>{{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}}) {
+        const std::string runs = "stopped_" + name;
+        const std::string file = campaign_of(runs + ".txt", runs);
+        const fs::path index = folder_ / runs / "index.csv";
+        const fs::path console = folder_ / (runs + ".out");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            chdir(TAVO_TEST_STAGE_BIN);
+            freopen(console.c_str(), "w", stdout);
+            execl("./tavo", "./tavo", "--campaign", file.c_str(), "--threads", "2", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Signalled as soon as the second run is under way (a run lasts a
+        // tenth of a second or more).
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto second_running = [&] {
+            const std::vector<std::string> lines = testing::read_lines(index);
+            return lines.size() == 5 && lines[1].find(",complete,") != std::string::npos &&
+                   lines[2].find(",running,") != std::string::npos;
+        };
+        while (std::chrono::steady_clock::now() < give_up && !second_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        kill(child, signal);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << name << ": ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal) << name;
+
+        const std::vector<std::string> lines = testing::read_lines(index);
+        ASSERT_EQ(lines.size(), 5u) << name;
+        EXPECT_NE(lines[1].find(",complete,"), std::string::npos) << name << ": " << lines[1];
+        EXPECT_NE(lines[2].find(",interrupted,"), std::string::npos) << name << ": " << lines[2];
+        EXPECT_TRUE(lines[2].ends_with(",interrupted by " + name)) << name << ": " << lines[2];
+        EXPECT_TRUE(lines[3].ends_with(",pending,,")) << name << ": " << lines[3];
+        EXPECT_TRUE(lines[4].ends_with(",pending,,")) << name << ": " << lines[4];
+        EXPECT_FALSE(fs::exists(folder_ / runs / "20040316T100000_Toulouse")) << name << ": a run started after the signal";
+        const std::string said = read_file(console);
+        EXPECT_NE(said.find("interrupted by " + name + " after 1 complete runs"), std::string::npos) << name << ": " << said;
+
+        const testing::ProgramRun resumed = campaign("campaign_resumed_" + name, file);
+        ASSERT_EQ(resumed.exit_status, 0) << resumed.standard_error;
+        EXPECT_NE(resumed.standard_output.find("4 runs, 1 complete, 3 to run"), std::string::npos)
+            << name << ": " << resumed.standard_output;
+        fs::remove(folder_ / (runs + ".out"));
+        expect_same_files(folder_ / "whole", folder_ / runs);
+    }
+}
+
 TEST_F(CampaignRunTest, AFailedRunIsIndexedAndTheOthersGoOn) {
-    // 1 MHz does not cross the ionosphere: refused on its line of data.txt.
-    const testing::ProgramRun run =
-        campaign("campaign_failing", links_campaign("c.txt", "runs", "#frequencies\n2\n1575.42 1\n"));
+    // A run whose folder another process holds cannot start: it fails with
+    // the lock's message and the three others are run.
+    const std::string file = links_campaign("c.txt", "runs");
+    const fs::path held = folder_ / "runs" / link_runs[1];
+    fs::create_directories(held);
+    testing::ProgramRun run;
+    {
+        const FolderLock lock = FolderLock::acquire(held.string() + "/");
+        run = campaign("campaign_failing", file);
+    }
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_NE(run.standard_output.find("4 runs complete, 4 failed"), std::string::npos) << run.standard_output;
-    const std::string index = read_file(folder_ / "runs/index.csv");
-    EXPECT_NE(index.find("20040315T100000_Toulouse_1.000MHz,2004-03-15T10:00:00,Toulouse,43.6,1.433333,150,1.000,"
-                         "failed,"),
+    EXPECT_NE(run.standard_output.find("3 runs complete, 1 failed"), std::string::npos) << run.standard_output;
+    const std::vector<std::string> index = testing::read_lines(folder_ / "runs/index.csv");
+    ASSERT_EQ(index.size(), 5u);
+    EXPECT_NE(index[2].find(",failed,"), std::string::npos) << index[2];
+    EXPECT_NE(index[2].find(held.string()), std::string::npos) << index[2];
+    for (const std::size_t k : {1u, 3u, 4u}) EXPECT_NE(index[k].find(",complete,"), std::string::npos) << index[k];
+}
+
+// Sweep values that every run would refuse stop the campaign before any run,
+// the value named.
+TEST_F(CampaignRunTest, SweepValuesNoRunCanTakeAreRefusedBeforeAnyRun) {
+    struct Case {
+        const char* what;
+        std::string more;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"carrier below the ionosphere's plasma frequencies", "#frequencies\n2\n1575.42 50\n",
+         "c.txt, line 15: expected frequencies (MHz) from 100 to 99999, found 50"},
+        {"year beyond the field coefficients",
+         "#dates\n2100 1 1 10 0 0\n2100 1 2 10 0 0\n24 0 0\n",
+         "c.txt, line 13: expected instants in years that the field coefficients of ./geophysical data/igrf cover, found the year 2100"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(folder_ / "runs");
+        const testing::ProgramRun run = campaign("campaign_sweep_values", links_campaign("c.txt", "runs", c.more));
+        EXPECT_EQ(run.exit_status, 1) << c.what;
+        EXPECT_NE(run.standard_error.find(c.message), std::string::npos) << c.what << ": " << run.standard_error;
+        EXPECT_FALSE(fs::exists(folder_ / "runs")) << c.what;
+    }
+}
+
+// A campaign removes, before a run, only the files it wrote there itself.
+TEST_F(CampaignRunTest, AFileTheCampaignDidNotWriteStaysInItsRunsFolder) {
+    const std::string file = links_campaign("c.txt", "runs");
+    const std::string note = "the user's own notes\n";
+    write("runs/" + link_runs[0] + "/notes.txt", note);
+    ASSERT_EQ(campaign("campaign_beside_notes", file).exit_status, 0);
+    EXPECT_EQ(read_file(folder_ / "runs" / link_runs[0] / "notes.txt"), note);
+    EXPECT_EQ(read_file(folder_ / "runs/index.csv").find("notes.txt"), std::string::npos);
+
+    // Run again (its data.txt no longer the campaign's): its own files are
+    // replaced, the notes kept, and a file it wrote but does not write again is gone.
+    write("runs/" + link_runs[0] + "/data.txt", "#project_name\nedited\n");
+    const std::string history = read_file(folder_ / "runs" / link_runs[0] / "history.txt");
+    std::string index = read_file(folder_ / "runs/index.csv");
+    const std::string listed = link_runs[0] + "/history.txt";
+    index.replace(index.find(listed), listed.size(), listed + ";" + link_runs[0] + "/old_track.txt");
+    write("runs/index.csv", index);
+    write("runs/" + link_runs[0] + "/old_track.txt", "an earlier run's\n");
+    ASSERT_EQ(campaign("campaign_again_beside_notes", file).exit_status, 0);
+    EXPECT_EQ(read_file(folder_ / "runs" / link_runs[0] / "notes.txt"), note);
+    EXPECT_FALSE(fs::exists(folder_ / "runs" / link_runs[0] / "old_track.txt"));
+    EXPECT_EQ(without_cpu_times(read_file(folder_ / "runs" / link_runs[0] / "history.txt")), without_cpu_times(history));
+}
+
+// A template inside the runs folder would be emptied by the campaign: it is
+// refused, and the template's folder stays as it was.
+TEST_F(CampaignRunTest, ATemplateInsideTheRunsFolderIsRefusedAndLeftWhole) {
+    const std::string data = read_file(repository / "scenarios/fixed_point/data.txt");
+    write("r/F120.00/data.txt", data);
+    write("r/F120.00/mine.txt", "kept\n");
+    const testing::ProgramRun run =
+        campaign("campaign_template_inside", write("c.txt", "#template\nr/F120.00\n#runs_folder\nr\n#fluxes\n1\n120\n"));
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.standard_error.find("c.txt, line 2: expected a template project outside the folder of the runs"),
               std::string::npos)
-        << index;
-    EXPECT_NE(index.find("20040315T100000_Toulouse_1.000MHz/data.txt, line 10: expected a carrier"), std::string::npos)
-        << index;
-    EXPECT_NE(index.find("20040316T100000_Saint-Paul_1575.420MHz,2004-03-16T10:00:00,Saint Paul,-21.03333,55.48333,50,"
-                         "1575.420,complete,"),
-              std::string::npos)
-        << index;
+        << run.standard_error;
+    EXPECT_EQ(read_file(folder_ / "r/F120.00/mine.txt"), "kept\n");
+    EXPECT_EQ(read_file(folder_ / "r/F120.00/data.txt"), data);
+    EXPECT_FALSE(fs::exists(folder_ / "r/index.csv"));
 }
 
 // A campaign holds its runs folder: a second one on the same folder, which
