@@ -69,8 +69,9 @@ void require_field_year(const std::string& program_folder, int year, std::string
 }
 
 // A new scenario replaces the project's data.txt only when the user agrees;
-// the old file is then kept as data.txt.bak. Any answer but Y stops the run.
-void back_up_data_file_if_agreed(const std::string& project_folder, std::istream& input, TextOutput& console) {
+// the dialogue keeps the old file as data.txt.bak once the new one is
+// complete. Any answer but Y stops the run.
+void require_agreement_to_replace(const std::string& project_folder, std::istream& input, TextOutput& console) {
     namespace fs = std::filesystem;
     const std::string data_file = data_file_of(project_folder);
     std::error_code error;
@@ -81,8 +82,6 @@ void back_up_data_file_if_agreed(const std::string& project_folder, std::istream
     std::getline(input, answer);
     if (trimmed(answer) != "Y" && trimmed(answer) != "y")
         throw InputError(data_file + ": kept as it was (the answer was not Y); nothing was run");
-    fs::rename(native_path(data_file), native_path(data_file + ".bak"), error);
-    if (error) throw InputError(data_file + ": cannot keep it as data.txt.bak (" + error.message() + ")");
 }
 
 // The closing line of a run stopped by a signal.
@@ -267,7 +266,7 @@ int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& c
         require_project_to_run(project_folder);
     }
     const std::optional<FolderLock> lock = lock_project(project_folder, group);
-    if (create) back_up_data_file_if_agreed(project_folder, input, console);
+    if (create) require_agreement_to_replace(project_folder, input, console);
     return run_sequence({program_folder, project_folder, create, command_line}, input, console, warnings, group);
 }
 
