@@ -4,6 +4,7 @@
 #include <csignal>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -188,6 +189,22 @@ std::string run_one(const CampaignPlan& plan, long long index, const std::vector
     return encoded(outcome);
 }
 
+// What every process of the job must hold alike: the campaign file, the
+// template's data.txt and the folders as each process finds them.
+std::string campaign_input_bytes(const Campaign& campaign) {
+    std::string bytes;
+    for (const std::string& path : {campaign.file_name, campaign.template_folder + "data.txt"}) {
+        std::ifstream file(native_path(path), std::ios::binary);
+        std::ostringstream text;
+        if (file) text << file.rdbuf();
+        bytes += text.str() + '\0';
+    }
+    std::error_code error;
+    for (const std::string& folder : {campaign.runs_folder, campaign.template_folder})
+        bytes += fs::absolute(native_path(folder), error).lexically_normal().string() + '\0';
+    return bytes;
+}
+
 const Layout run_line{R"~(1X,"run",I8," of",I8,2X,A,2X,A8,F10.1," s")~"};
 
 }  // namespace
@@ -198,6 +215,8 @@ int run_campaign(const CampaignPlan& plan, const ProjectRunner& run_project, Tex
     const std::string index_path = campaign.runs_folder + "index.csv";
     const long long total = plan.run_count();
     const std::vector<std::string> columns = plan.parameter_columns();
+    // The processes of a job run one campaign into one runs folder.
+    require_same_input(world, campaign_input_bytes(campaign), "campaign " + campaign.file_name);
     // SIGINT and SIGTERM stop the campaign after the runs under way, which
     // stop early themselves and are indexed as interrupted.
     const Interruption interruption;

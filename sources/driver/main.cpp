@@ -72,6 +72,13 @@ int main(int argc, char** argv) {
     try {
         if (parsed.command_line.option == "--campaign") return run_campaign_file(parsed.command_line, console, world);
         return tavo::run_tavo(parsed.command_line, std::cin, console, warnings, world);
+    } catch (const tavo::ProcessesDisagree& disagreement) {
+        // The processes that disagree stop together and their leader says why;
+        // the rest of the job, if any, would wait for them.
+        std::cout.flush();
+        if (*disagreement.what() != '\0') std::cerr << "tavo: " << disagreement.what() << '\n';
+        if (disagreement.group_size() < world.size()) runtime.abort(1);
+        return 1;
     } catch (const std::exception& error) {
         std::cout.flush();
         std::cerr << "tavo: " << error.what() << '\n';

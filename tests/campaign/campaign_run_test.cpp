@@ -408,6 +408,59 @@ TEST_F(CampaignRunTest, ACampaignUnderMpirunWritesTheFilesOfOneProcess) {
     }
 }
 
+// Processes started in different working folders would compute different
+// scenarios or campaigns into one set of files: the job stops before any run
+// with one message naming what differs, exit status 1.
+TEST_F(CampaignRunTest, ProcessesThatReadDifferentInputsStopWithOneMessage) {
+    const std::string program = std::string(TAVO_TEST_STAGE_BIN) + "/tavo";
+    const std::string map = "#maps_coordinates\n2\n 0 0 0 10 0 0 2\n 0 0 0 10 0 0 2\n#maps_frequency\n1575.42\n"
+                            "#date\nmonday 19 3 2001 20 0 0\n#maps_flux_number\n";
+    std::string gps = read_file(repository / "scenarios/gps/data.txt");
+    gps.replace(gps.find("../scenarios/gps/almanac.txt"), std::string("../scenarios/gps/almanac.txt").size(),
+                "almanac.txt");
+    const std::string almanac = read_file(repository / "scenarios/gps/almanac.txt");
+    std::string other_almanac = almanac;
+    other_almanac.replace(other_almanac.find("ID:"), 3, "id:");
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> files_a, files_b;  // by path in the working folder
+        std::string arguments;
+        std::string message;
+        bool before_result_files = true;  // the almanac is compared once the scenario is read
+    };
+    const std::vector<Case> cases{
+        {"data.txt at another flux", {{"p/data.txt", map + "120\n"}}, {{"p/data.txt", map + "180\n"}}, "-d ./p",
+         "do not read the same ./p/data.txt: processes 1, 2 differ from process 0"},
+        {"no data.txt on some", {{"p/data.txt", map + "120\n"}}, {{"p/other.txt", ""}}, "-d ./p",
+         "do not read the same ./p/data.txt: processes 1, 2 differ from process 0"},
+        {"another almanac", {{"p/data.txt", gps}, {"p/almanac.txt", almanac}},
+         {{"p/data.txt", gps}, {"p/almanac.txt", other_almanac}}, "-d ./p",
+         "do not read the same files that ./p/data.txt names (almanac, trajectory): processes 1, 2 differ", false},
+        {"another campaign", {{"t/data.txt", map + "120\n"}, {"c.txt", "#template\nt\n#runs_folder\nr\n#fluxes\n1\n120\n"}},
+         {{"t/data.txt", map + "120\n"}, {"c.txt", "#template\nt\n#runs_folder\nr\n#fluxes\n1\n150\n"}},
+         "--campaign c.txt", "do not read the same campaign c.txt: processes 1, 2 differ from process 0"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(folder_ / "A");
+        fs::remove_all(folder_ / "B");
+        for (const auto& [place, files] : {std::pair{"A", c.files_a}, std::pair{"B", c.files_b}})
+            for (const auto& [name, text] : files) write(std::string(place) + "/" + name, text);
+        const std::string command = mpirun(1) + "-wdir A " + program + " " + c.arguments + " : -n 2 -wdir B " +
+                                    program + " " + c.arguments;
+        const testing::ProgramRun run = run_program("mpi_disagree", "", "", folder_, command);
+        EXPECT_EQ(run.exit_status, 1) << c.what;
+        EXPECT_NE(run.standard_error.find(c.message), std::string::npos) << c.what << ": " << run.standard_error;
+        std::size_t said = 0;
+        for (std::size_t at = run.standard_error.find("tavo:"); at != std::string::npos;
+             at = run.standard_error.find("tavo:", at + 1))
+            ++said;
+        EXPECT_EQ(said, 1u) << c.what << ": " << run.standard_error;
+        if (c.before_result_files) EXPECT_FALSE(fs::exists(folder_ / "A/p/Summary.txt")) << c.what << ": a run was begun";
+        EXPECT_FALSE(fs::exists(folder_ / "A/p/results.csv")) << c.what << ": links were computed";
+        EXPECT_FALSE(fs::exists(folder_ / "A/r")) << c.what << ": a campaign was begun";
+    }
+}
+
 // A run that fails on every process stops the job with its message.
 TEST_F(CampaignRunTest, AFailureUnderMpirunStopsTheJobWithItsMessage) {
     const std::string project = "mpi_bad_" + std::to_string(getpid());
