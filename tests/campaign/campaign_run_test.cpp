@@ -461,6 +461,46 @@ TEST_F(CampaignRunTest, ProcessesThatReadDifferentInputsStopWithOneMessage) {
     }
 }
 
+// mpirun passes SIGTERM on to every process: the runs under way stop, are
+// indexed as interrupted, and the campaign resumes from there.
+TEST_F(CampaignRunTest, SigtermToMpirunStopsTheCampaignOnEveryProcess) {
+    write("template/data.txt", read_file(repository / "scenarios/fixed_point/data.txt") + "\n#scintillations\n");
+    const std::string file = write("c.txt", "#template\ntemplate\n#runs_folder\nruns\n#dates\n2004 3 15 10 0 0\n"
+                                            "2004 5 15 10 0 0\n24 0 0\n#stations\n2\nToulouse 43 36 0 1 26 0 150\n"
+                                            "Tromso 69 39 0 18 57 0 100\n");
+    const fs::path index = folder_ / "runs/index.csv";
+    const fs::path console = folder_ / "console.out";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        chdir(TAVO_TEST_STAGE_BIN);
+        freopen(console.c_str(), "w", stdout);
+        freopen((console.string() + ".err").c_str(), "w", stderr);
+        const std::string command = "exec env " + mpirun(3) + "./tavo --campaign '" + file + "'";
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < give_up &&
+           (!fs::exists(index) || read_file(index).find(",complete,") == std::string::npos))
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(fs::exists(index)) << read_file(console.string() + ".err");
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+
+    const std::string left = read_file(index);
+    EXPECT_EQ(left.find(",running,"), std::string::npos) << left;
+    EXPECT_NE(left.find(",interrupted,"), std::string::npos) << left;
+    EXPECT_NE(left.find(",pending,"), std::string::npos) << left;
+    EXPECT_NE(read_file(console).find("interrupted by SIGTERM after"), std::string::npos)
+        << read_file(console) << read_file(console.string() + ".err");
+
+    const testing::ProgramRun resumed = campaign("campaign_mpi_resumed", file, mpirun(3));
+    ASSERT_EQ(resumed.exit_status, 0) << resumed.standard_error;
+    EXPECT_NE(resumed.standard_output.find("124 runs complete, 0 failed"), std::string::npos) << resumed.standard_output;
+}
+
 // A run that fails on every process stops the job with its message.
 TEST_F(CampaignRunTest, AFailureUnderMpirunStopsTheJobWithItsMessage) {
     const std::string project = "mpi_bad_" + std::to_string(getpid());
