@@ -461,8 +461,8 @@ TEST_F(CampaignRunTest, ProcessesThatReadDifferentInputsStopWithOneMessage) {
     }
 }
 
-// mpirun passes SIGTERM on to every process: the runs under way stop, are
-// indexed as interrupted, and the campaign resumes from there.
+// mpirun passes SIGTERM on to every process: the runs under way stop and
+// are indexed as interrupted, no other starts, and the campaign resumes from there.
 TEST_F(CampaignRunTest, SigtermToMpirunStopsTheCampaignOnEveryProcess) {
     write("template/data.txt", read_file(repository / "scenarios/fixed_point/data.txt") + "\n#scintillations\n");
     const std::string file = write("c.txt", "#template\ntemplate\n#runs_folder\nruns\n#dates\n2004 3 15 10 0 0\n"
@@ -489,9 +489,10 @@ TEST_F(CampaignRunTest, SigtermToMpirunStopsTheCampaignOnEveryProcess) {
     int status = 0;
     waitpid(child, &status, 0);
 
+    // The signal may come while the runs of a round are under way (those are
+    // interrupted) or between two rounds (none is): no run is left running.
     const std::string left = read_file(index);
     EXPECT_EQ(left.find(",running,"), std::string::npos) << left;
-    EXPECT_NE(left.find(",interrupted,"), std::string::npos) << left;
     EXPECT_NE(left.find(",pending,"), std::string::npos) << left;
     EXPECT_NE(read_file(console).find("interrupted by SIGTERM after"), std::string::npos)
         << read_file(console) << read_file(console.string() + ".err");
