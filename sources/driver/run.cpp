@@ -224,12 +224,22 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
     console.write_line(free_format_line({}));
     console.write_line(free_format_line({}));
 
+    // The dialogue comes before the result files, so that one cut short
+    // leaves none; its echo then starts the history file.
+    std::optional<RunScenario> created;
+    std::ostringstream created_history;
+    if (places.create) {
+        TextOutput history(created_history, "history.txt");
+        created = create_scenario_in_dialogue(project_folder, input, console, history);
+        history.flush();
+    }
+
     RunFiles files = RunFiles::create(project_folder, group.leader());
     RunLog log(console, files.history);
 
-    auto [scenario, links] = places.create
-                                 ? create_scenario_in_dialogue(project_folder, input, console, files.history)
-                                 : read_scenario_file(project_folder, console, files.history, warnings);
+    if (created) files.history.write_text(created_history.str());
+    auto [scenario, links] =
+        created ? std::move(*created) : read_scenario_file(project_folder, console, files.history, warnings);
     // ... and the same files it names.
     require_same_input(group, scenario_input_bytes(scenario, links),
                        "files that " + data_file_of(project_folder) + " names (almanac, trajectory)");

@@ -243,8 +243,9 @@ TEST(LinksRun, NewProjectFromTheDialogueRunsAtOnce) {
     for (const auto& [name, text] : reread) EXPECT_EQ(text, created.at(name)) << name;
 }
 
-// A dialogue cut short writes no data.txt, so that the next "-n" finds no
-// scenario to replace; the day alone on a date line is asked again.
+// A dialogue cut short writes no data.txt and no result file, so that the
+// next "-n" finds no scenario to replace; the day alone on a date line is
+// asked again.
 TEST(LinksRun, DialogueCutShortWritesNoDataFile) {
     const fs::path project = make_project("test_links_cut", "");
     fs::remove(project / "data.txt");
@@ -258,6 +259,8 @@ TEST(LinksRun, DialogueCutShortWritesNoDataFile) {
             << label << ": " << run.standard_output;
         EXPECT_EQ(run.standard_output.find("already holds a scenario"), std::string::npos) << label;
         EXPECT_FALSE(fs::exists(project / "data.txt")) << label;
+        for (const fs::directory_entry& entry : fs::directory_iterator(project))
+            if (entry.path().filename() != "tavo.lock") ADD_FAILURE() << label << ": left " << entry.path().filename();
     }
 }
 
