@@ -103,6 +103,37 @@ TEST_F(CampaignFileTest, RefusesWhatCannotBeRun) {
     }
 }
 
+// A template reached through a link into the runs folder is inside it all
+// the same; a runs folder inside the template is not (the template's own
+// files are never a run's), nor a template beside the runs folder whose name
+// starts with it.
+TEST_F(CampaignFileTest, ATemplateIsRefusedWhereverItsLinksLeadIntoTheRunsFolder) {
+    std::filesystem::create_directories(folder_ / "runs/F120.00");
+    std::filesystem::create_symlink(folder_ / "runs/F120.00", folder_ / "linked");
+    std::filesystem::create_directories(folder_ / "runs_template");
+    struct Case {
+        const char* template_folder;
+        const char* runs_folder;
+        bool refused;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"linked", "runs", true}, {"runs/../runs/F120.00", "runs", true}, {".", "runs", false},
+             {"runs_template", "runs", false}}) {
+        const std::string path = write("c.txt", std::string("#template\n") + c.template_folder + "\n#runs_folder\n" +
+                                                    c.runs_folder + "\n#fluxes\n1\n120\n");
+        bool refused = false;
+        try {
+            read_campaign(path);
+        } catch (const InputError& error) {
+            refused = true;
+            EXPECT_NE(std::string(error.what()).find("c.txt, line 2: expected a template project outside"),
+                      std::string::npos)
+                << c.template_folder << ": " << error.what();
+        }
+        EXPECT_EQ(refused, c.refused) << c.template_folder;
+    }
+}
+
 TEST_F(CampaignFileTest, RefusesACampaignBeyondItsRunLimit) {
     std::string fluxes = "#fluxes\n1000\n";
     for (int k = 0; k < 1000; ++k) fluxes += std::to_string(65 + k % 900) + " ";
