@@ -56,7 +56,7 @@ std::string scenario_input_bytes(const Scenario& scenario, const LinkLists& link
 }
 
 // The processes of a job compute one scenario: the same data.txt on every
-// one, checked before anything else is read or written...
+// one, checked before anything else is read or written.
 void require_same_data_file(const std::string& project_folder, const ProcessGroup& group) {
     require_same_input(group, file_bytes(data_file_of(project_folder)), data_file_of(project_folder));
 }
@@ -240,7 +240,7 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
     if (created) files.history.write_text(created_history.str());
     auto [scenario, links] =
         created ? std::move(*created) : read_scenario_file(project_folder, console, files.history, warnings);
-    // ... and the same files it names.
+    // The same almanac and trajectory points on every process too.
     require_same_input(group, scenario_input_bytes(scenario, links),
                        "files that " + data_file_of(project_folder) + " names (almanac, trajectory)");
 
