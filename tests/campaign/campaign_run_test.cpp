@@ -171,7 +171,12 @@ TEST_F(CampaignRunTest, AnInterruptedCampaignResumesToTheSameFiles) {
 // indexed as interrupted, no other run started, exit 128 + the signal; the
 // campaign started again ends with the files of one never stopped.
 TEST_F(CampaignRunTest, ASignalStopsTheCampaignWhichResumesToTheSameFiles) {
+    // Scintillations and a span of 8 h make each run last long enough to be
+    // signalled in the middle.
     std::string data = read_file(repository / "scenarios/fixed_point/data.txt");
+    const std::string end = "monday  15  03  2004  12   0   0";
+    ASSERT_NE(data.find(end), std::string::npos);
+    data.replace(data.find(end), end.size(), "monday  15  03  2004  18   0   0");
     write("template/data.txt", data + "\n#scintillations\n");
     const auto campaign_of = [&](const std::string& name, const std::string& runs) {
         return write(name, "#template\ntemplate\n#runs_folder\n" + runs +
@@ -193,8 +198,7 @@ TEST_F(CampaignRunTest, ASignalStopsTheCampaignWhichResumesToTheSameFiles) {
             execl("./tavo", "./tavo", "--campaign", file.c_str(), "--threads", "2", static_cast<char*>(nullptr));
             _exit(127);
         }
-        // Signalled as soon as the second run is under way (a run lasts a
-        // tenth of a second or more).
+        // Signalled as soon as the second run is under way.
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         const auto second_running = [&] {
             const std::vector<std::string> lines = testing::read_lines(index);
