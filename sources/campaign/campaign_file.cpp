@@ -59,6 +59,19 @@ Sweep<sys_seconds> read_instants(TextInput& file) {
     return sweep;
 }
 
+// Whether `folder` is `outer` or inside it, links followed (both end with "/").
+bool inside_folder(const std::string& folder, const std::string& outer) {
+    const auto resolved = [](const std::string& path) {
+        const std::filesystem::path written = std::filesystem::path(native_path(path)).lexically_normal();
+        std::error_code error;
+        const std::filesystem::path real = std::filesystem::weakly_canonical(written, error);
+        std::string text = (error ? written : real).string();
+        while (text.size() > 1 && text.ends_with('/')) text.pop_back();
+        return text == "/" ? text : text + "/";
+    };
+    return resolved(folder).starts_with(resolved(outer));
+}
+
 int read_count(TextInput& file, std::string_view what) {
     const int count = read_integer(file, "the number of " + std::string(what));
     if (count < 1 || count > max_list_values)
@@ -138,11 +151,13 @@ Campaign read_campaign(std::string_view path) {
     Campaign campaign;
     campaign.file_name = file.name();
     bool template_given = false, runs_folder_given = false;
+    int template_line = 0;
     while (const std::optional<std::string> line = file.next_line()) {
         if (line->empty() || (*line)[0] != '#') continue;
         const std::string keyword = keyword_of(*line);
         if (keyword_matches(keyword, "#template")) {
             campaign.template_folder = folder_path(base, read_folder(file, "the template project folder"));
+            template_line = file.line_number();
             template_given = true;
         } else if (keyword_matches(keyword, "#runs_folder")) {
             campaign.runs_folder = folder_path(base, read_folder(file, "the folder of the runs"));
@@ -154,7 +169,8 @@ Campaign read_campaign(std::string_view path) {
         } else if (keyword_matches(keyword, "#fluxes")) {
             campaign.fluxes = read_values(file, "flux values F10.7", 65.0, 999.99);
         } else if (keyword_matches(keyword, "#frequencies")) {
-            campaign.frequencies_mhz = read_values(file, "frequencies (MHz)", 1.0, 99999.0);
+            // Below the lowest carrier the ray bends back in the ionosphere.
+            campaign.frequencies_mhz = read_values(file, "frequencies (MHz)", min_carrier_hz / 1e6, 99999.0);
         } else {
             file.fail("a campaign keyword (#template, #runs_folder, #dates, #stations, #fluxes, #frequencies), found " +
                       std::string(trimmed(keyword)));
@@ -171,6 +187,11 @@ Campaign read_campaign(std::string_view path) {
     if (!campaign.instants.swept() && !campaign.stations.swept() && !campaign.fluxes.swept() &&
         !campaign.frequencies_mhz.swept())
         missing("at least one of #dates, #stations, #fluxes, #frequencies");
+    // The campaign empties the folders of its runs: the template must be none of them.
+    if (inside_folder(campaign.template_folder, campaign.runs_folder))
+        throw InputError(campaign.file_name + ", line " + std::to_string(template_line) +
+                         ": expected a template project outside the folder of the runs " + campaign.runs_folder +
+                         ", found " + campaign.template_folder);
     return campaign;
 }
 

@@ -19,7 +19,7 @@ namespace tavo {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> status_names{"pending", "running", "complete", "failed"};
+constexpr std::array<std::string_view, 5> status_names{"pending", "running", "complete", "failed", "interrupted"};
 constexpr char result_separator = ';';
 
 std::string csv_field(std::string_view text) {
@@ -173,7 +173,7 @@ std::map<std::string, IndexEntry> read_campaign_index(std::string_view path) {
         if (named == status_names.end() && torn_end && file.at_end()) break;
         if (!fields || fields->size() != header->size())
             file.fail("a record of " + std::to_string(header->size()) + " fields");
-        if (named == status_names.end()) file.fail("a status (pending, running, complete or failed)");
+        if (named == status_names.end()) file.fail("a status (pending, running, complete, failed or interrupted)");
         IndexEntry entry;
         entry.folder = (*fields)[folder];
         entry.status = static_cast<RunStatus>(named - status_names.begin());

@@ -3,7 +3,8 @@
 //
 //   run,folder,<swept values>,status,results,message
 //
-// status is pending, running, complete or failed; results holds the files
+// status is pending, running, complete, failed or interrupted (stopped by a
+// signal, to be run again); results holds the files
 // of the run's folder besides data.txt, as paths relative to the runs
 // folder separated by ";"; message says why a run failed. Fields holding a
 // comma or a double quote are quoted, as CSV does. While a campaign runs,
@@ -18,7 +19,7 @@
 
 namespace tavo {
 
-enum class RunStatus { pending, running, complete, failed };
+enum class RunStatus { pending, running, complete, failed, interrupted };
 
 std::string_view status_name(RunStatus status);
 

@@ -4,10 +4,14 @@
 // A run is complete when the index says so, its data.txt is the one the plan
 // gives and every result file the index names is there; such runs are kept
 // as they are. Every other run (never run, interrupted, failed, or whose
-// data.txt the campaign now writes otherwise) is run again in a folder
-// emptied of its earlier files. The index gets a record for every run that
-// starts or ends, so that an interrupted campaign resumes where it stopped,
-// and is rewritten with one record per run at the start and at the end.
+// data.txt the campaign now writes otherwise) is run again, in its folder
+// rid of the files the campaign wrote there before (a file it did not write
+// stays). The index gets a record for every run that starts or ends, so that
+// an interrupted campaign resumes where it stopped, and is rewritten with one
+// record per run at the start and at the end.
+//
+// SIGINT or SIGTERM stops the campaign: the runs under way stop early and are
+// indexed as interrupted, to be run again on resume; no other run starts.
 //
 // The processes of the job run the rounds together: with K processes and R
 // runs to do, min(K, R) groups each run one run of a round, the processes of
@@ -29,7 +33,8 @@ namespace tavo {
 using ProjectRunner =
     std::function<int(const std::string& project_folder, TextOutput& console, const ProcessGroup& group)>;
 
-// Returns 0 when every run is complete, 1 otherwise. The console of each run
+// Returns 0 when every run is complete, 128 + the signal when a signal
+// stopped the campaign, 1 otherwise. The console of each run
 // goes to console.txt in its folder; `console` receives one line per run.
 int run_campaign(const CampaignPlan& plan, const ProjectRunner& run_project, TextOutput& console,
                  const ProcessGroup& world);

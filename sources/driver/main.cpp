@@ -5,13 +5,38 @@
 #include "campaign/campaign_run.h"
 #include "driver/run.h"
 #include "platform/interruption.h"
+#include "magnetic_field/magnetic_field.h"
+#include "platform/process.h"
+#include "platform/text_file.h"
 
 namespace {
+
+// Without field coefficients for its year every run of an instant would
+// fail: the instants swept are checked before any run.
+void require_field_years(const tavo::Campaign& campaign, const std::string& program_folder) {
+    if (!campaign.instants.swept()) return;
+    const tavo::IgrfCoefficientFile coefficients = tavo::IgrfCoefficientFile::read_program_folder(program_folder);
+    const auto covered = [&](int year) {
+        const float time = static_cast<float>(year);
+        return !coefficients.blocks().empty() && coefficients.block_for(time) != nullptr &&
+               time >= coefficients.blocks().front().first_year;
+    };
+    for (const std::chrono::sys_seconds instant : campaign.instants.values) {
+        const int year = static_cast<int>(
+            std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(instant)).year());
+        if (!covered(year))
+            throw tavo::InputError(campaign.file_name + ", line " + std::to_string(campaign.instants.line) +
+                                   ": expected instants in years that the field coefficients of " +
+                                   tavo::igrf_file_path(program_folder) + " cover, found the year " +
+                                   std::to_string(year));
+    }
+}
 
 // "--campaign FILE": every run of the campaign through the run sequence.
 int run_campaign_file(const tavo::CommandLine& command_line, tavo::TextOutput& console,
                       const tavo::ProcessGroup& world) {
     const tavo::CampaignPlan plan(tavo::read_campaign(command_line.project_name));
+    require_field_years(plan.campaign(), tavo::program_folder_from(command_line.argument0));
     return tavo::run_campaign(
         plan,
         [&](const std::string& project_folder, tavo::TextOutput& run_console, const tavo::ProcessGroup& group) {
@@ -49,6 +74,13 @@ int main(int argc, char** argv) {
     try {
         if (parsed.command_line.option == "--campaign") return run_campaign_file(parsed.command_line, console, world);
         return tavo::run_tavo(parsed.command_line, std::cin, console, warnings, world);
+    } catch (const tavo::ProcessesDisagree& disagreement) {
+        // The processes that disagree stop together and their leader says why;
+        // the rest of the job, if any, would wait for them.
+        std::cout.flush();
+        if (*disagreement.what() != '\0') std::cerr << "tavo: " << disagreement.what() << '\n';
+        if (disagreement.group_size() < world.size()) runtime.abort(1);
+        return 1;
     } catch (const std::exception& error) {
         std::cout.flush();
         std::cerr << "tavo: " << error.what() << '\n';

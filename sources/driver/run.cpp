@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -32,6 +33,34 @@ struct RunScenario {
     Scenario scenario;
     LinkLists links;
 };
+
+// The bytes of a file, or a mark of its absence, for the processes of a job
+// to compare.
+std::string file_bytes(const std::string& path) {
+    std::ifstream file(native_path(path), std::ios::binary);
+    if (!file) return "(no file)";
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// What a run computes from besides data.txt: the almanac it names and the
+// positions and times of its links (a trajectory's points among them).
+std::string scenario_input_bytes(const Scenario& scenario, const LinkLists& links) {
+    std::string bytes = is_constellation(scenario.transmitter_kind) && scenario.transmitter_kind != TransmitterKind::galileo
+                            ? file_bytes(std::string(trimmed(scenario.almanac_file)))
+                            : std::string();
+    for (const std::vector<float>* list : {&links.latitude, &links.longitude, &links.altitude, &links.elevation,
+                                           &links.azimuth, &links.time_hours, &links.local_time})
+        bytes.append(reinterpret_cast<const char*>(list->data()), list->size() * sizeof(float));
+    return bytes;
+}
+
+// The processes of a job compute one scenario: the same data.txt on every
+// one, checked before anything else is read or written.
+void require_same_data_file(const std::string& project_folder, const ProcessGroup& group) {
+    require_same_input(group, file_bytes(data_file_of(project_folder)), data_file_of(project_folder));
+}
 
 // Both passes over the project's data.txt. Its warnings go to `warnings` and
 // the history file; a scenario that lacks what a run needs stops here.
@@ -70,8 +99,9 @@ void require_field_year(const std::string& program_folder, int year, std::string
 }
 
 // A new scenario replaces the project's data.txt only when the user agrees;
-// the old file is then kept as data.txt.bak. Any answer but Y stops the run.
-void back_up_data_file_if_agreed(const std::string& project_folder, std::istream& input, TextOutput& console) {
+// the dialogue keeps the old file as data.txt.bak once the new one is
+// complete. Any answer but Y stops the run.
+void require_agreement_to_replace(const std::string& project_folder, std::istream& input, TextOutput& console) {
     namespace fs = std::filesystem;
     const std::string data_file = data_file_of(project_folder);
     std::error_code error;
@@ -82,8 +112,6 @@ void back_up_data_file_if_agreed(const std::string& project_folder, std::istream
     std::getline(input, answer);
     if (trimmed(answer) != "Y" && trimmed(answer) != "y")
         throw InputError(data_file + ": kept as it was (the answer was not Y); nothing was run");
-    fs::rename(native_path(data_file), native_path(data_file + ".bak"), error);
-    if (error) throw InputError(data_file + ": cannot keep it as data.txt.bak (" + error.message() + ")");
 }
 
 // An almanac that gives no satellite stops the run before any result file
@@ -229,12 +257,15 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
     console.write_line(free_format_line({}));
 
     // Every input is read and checked before a result file is touched; the
-    // echo of the scenario waits in memory meanwhile.
+    // echo of the scenario (or of the dialogue) waits in memory meanwhile.
     std::ostringstream history_start;
     TextOutput early_history(history_start, "history.txt");
     auto [scenario, links] = places.create
                                  ? create_scenario_in_dialogue(project_folder, input, console, early_history)
                                  : read_scenario_file(project_folder, console, early_history, warnings);
+    // The same almanac and trajectory points on every process too.
+    require_same_input(group, scenario_input_bytes(scenario, links),
+                       "files that " + data_file_of(project_folder) + " names (almanac, trajectory)");
 
     require_carrier_frequency(scenario, project_folder + "data.txt");
     require_field_year(program_folder, scenario.year, project_folder + "data.txt");
@@ -304,16 +335,18 @@ int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& c
         if (group.size() > 1) throw InputError("the dialogue of -n runs in one process, not under mpirun or srun");
         make_folder(project_folder);
     } else {
+        require_same_data_file(project_folder, group);
         require_project_to_run(project_folder);
     }
     const std::optional<FolderLock> lock = lock_project(project_folder, group);
-    if (create) back_up_data_file_if_agreed(project_folder, input, console);
+    if (create) require_agreement_to_replace(project_folder, input, console);
     return run_sequence({program_folder, project_folder, create, command_line}, input, console, warnings, group);
 }
 
 int run_project(const std::string& project_folder, const CommandLine& settings, TextOutput& console,
                 TextOutput& warnings, const ProcessGroup& group) {
     std::istringstream no_dialogue;
+    require_same_data_file(project_folder, group);
     const std::optional<FolderLock> lock = lock_project(project_folder, group);
     return run_sequence({program_folder_from(settings.argument0), project_folder, false, settings}, no_dialogue, console,
                         warnings, group);

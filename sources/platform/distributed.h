@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -81,6 +82,27 @@ std::vector<Item> gather_in_rank_order(const ProcessGroup& group, const std::vec
     }
     return all;
 }
+
+// Raised together on every process of a group whose processes do not hold
+// the same input. The leader's message says what differs and where; the
+// others' is empty, so that the job says it once.
+class ProcessesDisagree : public std::runtime_error {
+public:
+    ProcessesDisagree(const std::string& message, int group_size)
+        : std::runtime_error(message), group_size_(group_size) {}
+    // The processes that raised it together: the whole job, or a part of it
+    // that the others would wait for.
+    int group_size() const { return group_size_; }
+
+private:
+    int group_size_;
+};
+
+// The processes of `group` must compute on the same input (a scenario and its
+// files, a campaign): each gives its own `bytes`, and when any differs from
+// the leader's every process raises ProcessesDisagree, `what` naming the
+// input in the message. Every process of the group calls it.
+void require_same_input(const ProcessGroup& group, std::string_view bytes, std::string_view what);
 
 // Starts and ends MPI for the program when it was started by an MPI launcher
 // (mpirun, srun); otherwise the program runs as one process, without MPI.

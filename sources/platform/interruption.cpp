@@ -15,10 +15,11 @@ extern "C" void record_signal(int signal) { received_signal = signal; }
 
 constexpr int stop_signals[] = {SIGINT, SIGTERM};
 
-}  // namespace
+// Interruptions alive, the outermost first; only the thread that runs the
+// program makes them.
+int living = 0;
 
-Interruption::Interruption() {
-    received_signal = 0;
+void take_signals() {
     struct sigaction action {};
     action.sa_handler = record_signal;
     sigemptyset(&action.sa_mask);
@@ -27,8 +28,22 @@ Interruption::Interruption() {
     for (const int signal : stop_signals) sigaction(signal, &action, nullptr);
 }
 
+}  // namespace
+
+Interruption::Interruption() : outermost_(living == 0) {
+    ++living;
+    if (outermost_) received_signal = 0;
+    // After a first signal the next one ends the process, inside as outside.
+    if (received_signal == 0) take_signals();
+}
+
 Interruption::~Interruption() {
-    for (const int signal : stop_signals) std::signal(signal, SIG_DFL);
+    --living;
+    if (outermost_) {
+        for (const int signal : stop_signals) std::signal(signal, SIG_DFL);
+    } else if (received_signal == 0) {
+        take_signals();
+    }
 }
 
 std::optional<int> Interruption::requested() const {

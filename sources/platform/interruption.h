@@ -2,6 +2,10 @@
 // first of these signals is recorded instead of ending the process, so that
 // a run can stop where its results are whole and say so. A second signal
 // ends the process as usual.
+//
+// One may live inside another (a campaign around its runs): the inner one
+// sees a signal the outer one received, and gives the signals back to the
+// outer one when it ends.
 #pragma once
 
 #include <optional>
@@ -11,7 +15,7 @@ namespace tavo {
 
 class Interruption {
 public:
-    // Takes over SIGINT and SIGTERM until destroyed. One at a time.
+    // Takes over SIGINT and SIGTERM until destroyed.
     Interruption();
     ~Interruption();
     Interruption(const Interruption&) = delete;
@@ -19,6 +23,9 @@ public:
 
     // The signal received since construction, if any.
     std::optional<int> requested() const;
+
+private:
+    bool outermost_ = true;
 };
 
 // A file grown past the process's file size limit (ulimit -f) makes the

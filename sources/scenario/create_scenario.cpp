@@ -1,5 +1,5 @@
 // The console dialogue of option "-n": sections asked, shown back, confirmed,
-// and appended to data.txt in the records that read_scenario reads.
+// and written to data.txt, once all are, in the records that read_scenario reads.
 #include "scenario/create_scenario.h"
 
 #include <algorithm>
@@ -127,6 +127,12 @@ float as_recorded_single(const Layout& field, float value) { return static_cast<
 
 // ---- The console -----------------------------------------------------------
 
+// An answer that is not what its question asks for: refused, and the
+// question asked again.
+struct UnusableAnswer {
+    std::string why;
+};
+
 // Prompts out, answers in. Every answer is one line; a group of numbers may
 // span lines, and what follows its last number on its last line is dropped.
 class Dialogue {
@@ -145,7 +151,7 @@ public:
         std::string answer;
         if (!std::getline(input_, answer))
             throw InputError("standard input ended before the dialogue was complete (expected " +
-                             std::string(expected) + "); data.txt keeps the sections accepted so far");
+                             std::string(expected) + "); data.txt is not written");
         ++answers_;
         if (!answer.empty() && answer.back() == '\r') answer.pop_back();
         return answer;
@@ -170,7 +176,7 @@ public:
         const std::vector<std::string> group = split_words(text);
         std::array<int, 6> values{};
         for (std::size_t k = 0; k < values.size(); ++k) {
-            if (k >= group.size()) fail(expected, "fewer than six integers");
+            if (k >= group.size()) fail(expected, trimmed(text));
             if (!parse_integer(group[k], values[k])) fail(expected, group[k]);
         }
         return values;
@@ -190,9 +196,22 @@ public:
         console_.write_line(free_format_line({"this answer cannot be used:", why, "- please answer again"}));
     }
 
+    // An answer that does not fit its question: raises UnusableAnswer, which
+    // usable() turns into a refusal.
     [[noreturn]] void fail(std::string_view expected, std::string_view found) const {
-        throw InputError("standard input, answer " + std::to_string(answers_) + ": expected " + std::string(expected) +
-                         ", found \"" + std::string(found) + "\"");
+        throw UnusableAnswer{std::string(expected) + " (answer " + std::to_string(answers_) + " was \"" +
+                             std::string(found) + "\")"};
+    }
+
+    // What `read` gives, or nothing when the answer it read was refused.
+    template <typename Read>
+    auto usable(Read read) -> std::optional<decltype(read())> {
+        try {
+            return read();
+        } catch (const UnusableAnswer& unusable) {
+            refuse(unusable.why);
+            return std::nullopt;
+        }
     }
 
 private:
@@ -225,10 +244,12 @@ template <typename Ask, typename Read, typename Fault>
 auto ask_until_usable(Dialogue& dialogue, Ask ask, Read read, Fault fault) {
     while (true) {
         ask();
-        auto answer = read();
-        const std::optional<std::string> why = fault(answer);
-        if (!why) return answer;
-        dialogue.refuse(*why);
+        auto answer = dialogue.usable(read);
+        if (!answer) continue;
+        const auto why = dialogue.usable([&] { return fault(*answer); });
+        if (!why) continue;
+        if (!*why) return *answer;
+        dialogue.refuse(**why);
     }
 }
 
@@ -265,12 +286,9 @@ std::string ask_file_name(Dialogue& dialogue, std::string_view question, std::st
 }
 
 // Points of a trajectory file: complete groups of four numbers, each group
-// starting on a new line. A missing file is created empty.
+// starting on a new line; none in a missing file (created empty with data.txt).
 int count_trajectory_points(const std::string& path) {
-    if (!std::filesystem::exists(native_path(path))) {
-        TextOutput::create(path);
-        return 0;
-    }
+    if (!std::filesystem::exists(native_path(path))) return 0;
     TextInput file = TextInput::open(path);
     int points = 0;
     while (const std::optional<std::vector<std::string>> group = read_words_or_end(file, 4)) {
@@ -361,8 +379,17 @@ TransmitterSection ask_transmitter(Dialogue& dialogue, std::string_view project_
         section.kind = TransmitterKind::galileo;
     } else if (definition.starts_with("orbit_trajectory")) {
         section.kind = TransmitterKind::trajectory;
-        section.trajectory_name = ask_file_name(dialogue, free_format_line({"trajectory file name"}), folder);
-        section.file_path = fixed_text(folder + section.trajectory_name, folder_text_width);
+        // A file whose points cannot be read is refused, and another name asked for.
+        while (true) {
+            section.trajectory_name = ask_file_name(dialogue, free_format_line({"trajectory file name"}), folder);
+            section.file_path = fixed_text(folder + section.trajectory_name, folder_text_width);
+            try {
+                section.trajectory_points = count_trajectory_points(std::string(trimmed(section.file_path)));
+                break;
+            } catch (const InputError& error) {
+                dialogue.refuse(error.what());
+            }
+        }
         section.trajectory_form = static_cast<TrajectoryForm>(ask_until_usable(
             dialogue, [&] { dialogue.ask("earth centered + time coordinates (1) or latitude longitude altitude + time (2)"); },
             [&] { return dialogue.integer("the trajectory file form (1 or 2)"); },
@@ -370,10 +397,9 @@ TransmitterSection ask_transmitter(Dialogue& dialogue, std::string_view project_
                 if (form == 1 || form == 2) return std::nullopt;
                 return "a form 1 or 2";
             }));
-        section.trajectory_points = count_trajectory_points(std::string(trimmed(section.file_path)));
     }
     section.power_w = ask_until_usable(
-        dialogue, [&] { dialogue.ask("Power transmitted"); }, [&] { return dialogue.real("the transmitted power (W)"); },
+        dialogue, [&] { dialogue.ask("Power transmitted (W)"); }, [&] { return dialogue.real("the transmitted power (W)"); },
         [](float power) { return outside(power, min_power_w, max_power_w, "a transmitted power (W)"); });
     ask_band(dialogue, section);
     section.atmospheric_losses_db = ask_until_usable(
@@ -456,12 +482,12 @@ constexpr float no_limit = std::numeric_limits<float>::max();
 constexpr std::array<ReceiverQuestion, 11> receiver_questions{{
     {"mask elevation angle (degrees) (typical 5 degrees)", &Receiver::mask_angle, 0.0f, 90.0f},
     {"temperature degrees C (typical 20 degrees)", &Receiver::temperature_c, -273.0f, no_limit},
-    {"oscillator noise (dB) (typical 0.122 dB)", &Receiver::oscillator_noise, 0.0f, 2.0f * pi},
+    {"oscillator noise (rad) (typical 0.122 rad)", &Receiver::oscillator_noise, 0.0f, 2.0f * pi},
     {"Loop natural frequency (Hz) (typical 3 Hz)", &Receiver::loop_natural_frequency_hz, above_zero, no_limit},
     {"insertion loss (dB) (typical 2.5 dB)", &Receiver::insertion_loss_db, 0.0f, max_losses_db},
     {"Chip length (typical 293.0523 m.)", &Receiver::chip_length_m, above_zero, no_limit},
     {"Bandwidth DLL (typical 10 Hz)", &Receiver::bandwidth_dll_hz, above_zero, no_limit},
-    {"Correlator spacing (typical 0.1 s.)", &Receiver::correlator_spacing, above_zero, 2.0f},
+    {"Correlator spacing (typical 0.1 chips)", &Receiver::correlator_spacing, above_zero, 2.0f},
     {"Integration time (typical 0.01 s.)", &Receiver::integration_time_s, above_zero, no_limit},
     {"Bandwidth PLL (typical 10 Hz)", &Receiver::bandwidth_pll_hz, above_zero, no_limit},
     {"Loop order (typical 3)", &Receiver::loop_order, 2.0f, 9.0f, true},
@@ -497,12 +523,16 @@ ReceiverSection ask_receiver(Dialogue& dialogue) {
                                  "and the altitude (m)";
     while (true) {
         dialogue.ask("latitude (deg min sec (integers)) , longitude (deg min sec (integers)) , altitude (metres (real))");
-        const std::vector<std::string> position = dialogue.words(7, expected);
-        for (std::size_t k = 0; k < section.position.size(); ++k)
-            if (!parse_integer(position[k], section.position[k])) dialogue.fail(expected, position[k]);
-        double altitude_m = 0;
-        if (!parse_real(position[6], altitude_m)) dialogue.fail(expected, position[6]);
-        section.altitude_m = static_cast<float>(altitude_m);
+        const std::optional<double> altitude = dialogue.usable([&] {
+            const std::vector<std::string> position = dialogue.words(7, expected);
+            for (std::size_t k = 0; k < section.position.size(); ++k)
+                if (!parse_integer(position[k], section.position[k])) dialogue.fail(expected, position[k]);
+            double altitude_m = 0;
+            if (!parse_real(position[6], altitude_m)) dialogue.fail(expected, position[6]);
+            return altitude_m;
+        });
+        if (!altitude) continue;
+        section.altitude_m = static_cast<float>(*altitude);
         const float longitude = degrees_minutes_seconds(section.position[3], section.position[4], section.position[5]);
         std::optional<std::string> fault = outside(section.latitude_deg(), -90.0f, 90.0f, "a latitude (degrees)");
         if (!fault) fault = outside(longitude, -360.0f, 360.0f, "a longitude (degrees)");
@@ -597,7 +627,7 @@ SimulationSection ask_simulation(Dialogue& dialogue) {
     SimulationSection section;
     do {
         dialogue.ask("flux number between 65 and 193");
-        section.flux = dialogue.real("the solar flux F10.7");
+        section.flux = dialogue.usable([&] { return dialogue.real("the solar flux F10.7"); }).value_or(0.0f);
     } while (!flux_in_range(section.flux));
     section.start = ask_day_and_time(dialogue, "starting day of simulation", "starting date and time of simulation (integers)");
     section.end = ask_day_and_time(dialogue, "last day of simulation", "ending date and time of simulation (integers)");
@@ -610,7 +640,10 @@ SimulationSection ask_simulation(Dialogue& dialogue) {
     // A step of zero would make the number of steps infinite.
     while (section.time_step_hours <= 0) {
         dialogue.ask("time step : hours , minutes, seconds");
-        const std::vector<int> step = dialogue.integers(3, "the time step (hours, minutes, seconds)");
+        const std::optional<std::vector<int>> answer =
+            dialogue.usable([&] { return dialogue.integers(3, "the time step (hours, minutes, seconds)"); });
+        if (!answer) continue;
+        const std::vector<int>& step = *answer;
         section.step = {step[0], step[1], step[2]};
         section.time_step_hours = degrees_minutes_seconds(step[0], step[1], step[2]);
         if (section.time_step_hours <= 0)
@@ -728,7 +761,7 @@ MapsSection ask_maps(Dialogue& dialogue) {
         [](float megahertz) { return outside(megahertz * 1e6f, min_carrier_hz, 1e12f, "a carrier (Hz)"); });
     dialogue.ask("flux number ?");
     do {
-        section.flux = dialogue.real("the solar flux F10.7");
+        section.flux = dialogue.usable([&] { return dialogue.real("the solar flux F10.7"); }).value_or(0.0f);
         dialogue.ask("flux number between 65 and 193");
     } while (!flux_in_range(section.flux));
     const std::string expected =
@@ -788,7 +821,6 @@ void apply_maps(const MapsSection& section, Scenario& s) {
 
 CreatedScenario create_scenario(std::string_view project_folder, std::istream& answers, TextOutput& console,
                                 TextOutput& history) {
-    TextOutput data_file = TextOutput::create(std::string(trimmed(project_folder)) + "data.txt");
     Dialogue dialogue(answers, console);
     CreatedScenario created;
     Scenario& s = created.scenario;
@@ -799,6 +831,12 @@ CreatedScenario create_scenario(std::string_view project_folder, std::istream& a
     float echo_frequency_hz = 0;
     bool maps_entered = false;
 
+    // The sections accepted; data.txt receives them once the last one is.
+    std::optional<TransmitterSection> transmitter;
+    std::optional<ReceiverSection> receiver;
+    std::optional<SimulationSection> simulation;
+    std::optional<MapsSection> maps;
+
     const char run_kind = ask_until_usable(
         dialogue, [&] { console.write(first_question, {}); },
         [&] { return static_cast<char>(std::tolower(static_cast<unsigned char>(dialogue.text(answer_width, "links or maps (L or M)")[0]))); },
@@ -806,35 +844,48 @@ CreatedScenario create_scenario(std::string_view project_folder, std::istream& a
             if (answer == 'l' || answer == 'm') return std::nullopt;
             return "L or M";
         });
-    if (run_kind == 'L' || run_kind == 'l') {
+    if (run_kind == 'l') {
         console.write(links_introduction, {});
-        const TransmitterSection transmitter = until_confirmed(
-            dialogue, transmitter_confirmation, [&](Dialogue& d) { return ask_transmitter(d, project_folder); });
-        record_transmitter(transmitter, data_file);
-        data_file.flush();
-        apply_transmitter(transmitter, created);
+        transmitter = until_confirmed(dialogue, transmitter_confirmation,
+                                      [&](Dialogue& d) { return ask_transmitter(d, project_folder); });
+        apply_transmitter(*transmitter, created);
         echo_frequency_hz = s.frequency_hz;
 
-        const ReceiverSection receiver = until_confirmed(dialogue, receiver_confirmation, ask_receiver);
-        record_receiver(receiver, data_file);
-        data_file.flush();
-        apply_receiver(receiver, s);
+        receiver = until_confirmed(dialogue, receiver_confirmation, ask_receiver);
+        apply_receiver(*receiver, s);
 
-        const SimulationSection simulation = until_confirmed(dialogue, simulation_confirmation, ask_simulation);
-        record_simulation(simulation, data_file);
-        data_file.flush();
-        apply_simulation(simulation, s);
-        reference = simulation.reference;
-        span = simulation.span();
-    } else if (run_kind == 'M' || run_kind == 'm') {
+        simulation = until_confirmed(dialogue, simulation_confirmation, ask_simulation);
+        apply_simulation(*simulation, s);
+        reference = simulation->reference;
+        span = simulation->span();
+    } else {
         maps_entered = true;
-        const MapsSection maps = until_confirmed(dialogue, maps_confirmation, ask_maps);
-        record_maps(maps, data_file);
-        data_file.flush();
-        apply_maps(maps, s);
-        echo_frequency_hz = maps.frequency_mhz * 1e6f;
+        maps = until_confirmed(dialogue, maps_confirmation, ask_maps);
+        apply_maps(*maps, s);
+        echo_frequency_hz = maps->frequency_mhz * 1e6f;
     }
-    data_file.flush();
+
+    // The scenario is complete: the data.txt it replaces (the run has the
+    // user's agreement) is kept as data.txt.bak.
+    const std::string folder(trimmed(project_folder));
+    const std::string data_path = folder + "data.txt";
+    std::error_code error;
+    if (std::filesystem::exists(native_path(data_path), error)) {
+        std::filesystem::rename(native_path(data_path), native_path(data_path + ".bak"), error);
+        if (error) throw InputError(data_path + ": cannot keep it as data.txt.bak (" + error.message() + ")");
+    }
+    {
+        TextOutput data_file = TextOutput::create(data_path);
+        if (transmitter) record_transmitter(*transmitter, data_file);
+        if (receiver) record_receiver(*receiver, data_file);
+        if (simulation) record_simulation(*simulation, data_file);
+        if (maps) record_maps(*maps, data_file);
+        data_file.flush();
+    }
+    // A trajectory file named but missing is made, empty, for the user to fill.
+    if (transmitter && transmitter->kind == TransmitterKind::trajectory &&
+        !std::filesystem::exists(native_path(std::string(trimmed(transmitter->file_path))), error))
+        TextOutput::create(std::string(trimmed(transmitter->file_path))).flush();
 
     apply_time_reference(reference, span, s);
     write_input_echo(s, reference, span, echo_frequency_hz, !maps_entered, history);

@@ -1,5 +1,5 @@
 // Interactive creation of a scenario (option "-n"): the console dialogue that
-// asks for each section, shows it back, and appends every accepted section to
+// asks for each section, shows it back, and writes the accepted sections to
 // the project's data.txt in the records the scenario reader reads.
 #pragma once
 
@@ -30,12 +30,12 @@ struct CreatedScenario {
 };
 
 // Runs the dialogue. `project_folder` is the project folder (ends with the
-// folder separator; trailing blanks ignored); data.txt there is replaced and
-// receives each section when it is accepted (and is flushed then, so that an
-// interrupted dialogue keeps the sections accepted so far). Prompts go to
-// `console`, answers come from `answers`, the input-data echo goes to
-// `history`. The end of `answers` before the dialogue is complete, or an
-// answer that is not the numbers asked for, raises an InputError naming the
+// folder separator; trailing blanks ignored). An answer that does not fit its
+// question is refused and the question asked again. data.txt there is
+// written once every section is accepted, the one it replaces kept as
+// data.txt.bak; nothing is written before. Prompts go to `console`, answers
+// come from `answers`, the input-data echo goes to `history`. The end of
+// `answers` before the dialogue is complete raises an InputError naming the
 // answer expected.
 CreatedScenario create_scenario(std::string_view project_folder, std::istream& answers, TextOutput& console,
                                 TextOutput& history);

@@ -83,6 +83,13 @@ TEST_F(CampaignFileTest, RefusesWhatCannotBeRun) {
         {"flux the reader would change", folders + "#fluxes\n2\n100 60\n", "line 7: expected flux values F10.7 from 65"},
         {"count beyond the values", folders + "#fluxes\n3\n100 120\n", "expected flux values F10.7"},
         {"frequency of zero", folders + "#frequencies\n1\n0\n", "expected frequencies (MHz) from 1"},
+        {"frequency the ray does not cross the ionosphere at", folders + "#frequencies\n2\n1575.42 50\n",
+         "line 7: expected frequencies (MHz) from 100 to 99999, found 50"},
+        // The runs' folders are emptied of the campaign's files: a template among them is refused.
+        {"template inside the runs folder", "#template\nr/F120.00\n#runs_folder\nr\n#fluxes\n1\n120\n",
+         "line 2: expected a template project outside the folder of the runs"},
+        {"template that is the runs folder", "#runs_folder\nr/\n#template\n./r\n#fluxes\n1\n120\n",
+         "line 4: expected a template project outside the folder of the runs"},
     };
     for (const Case& c : cases) {
         const std::string path = write("c.txt", c.text);
@@ -93,6 +100,37 @@ TEST_F(CampaignFileTest, RefusesWhatCannotBeRun) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.what << ": " << error.what();
             EXPECT_NE(std::string(error.what()).find("c.txt"), std::string::npos) << c.what;
         }
+    }
+}
+
+// A template reached through a link into the runs folder is inside it all
+// the same; a runs folder inside the template is not (the template's own
+// files are never a run's), nor a template beside the runs folder whose name
+// starts with it.
+TEST_F(CampaignFileTest, ATemplateIsRefusedWhereverItsLinksLeadIntoTheRunsFolder) {
+    std::filesystem::create_directories(folder_ / "runs/F120.00");
+    std::filesystem::create_symlink(folder_ / "runs/F120.00", folder_ / "linked");
+    std::filesystem::create_directories(folder_ / "runs_template");
+    struct Case {
+        const char* template_folder;
+        const char* runs_folder;
+        bool refused;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"linked", "runs", true}, {"runs/../runs/F120.00", "runs", true}, {".", "runs", false},
+             {"runs_template", "runs", false}}) {
+        const std::string path = write("c.txt", std::string("#template\n") + c.template_folder + "\n#runs_folder\n" +
+                                                    c.runs_folder + "\n#fluxes\n1\n120\n");
+        bool refused = false;
+        try {
+            read_campaign(path);
+        } catch (const InputError& error) {
+            refused = true;
+            EXPECT_NE(std::string(error.what()).find("c.txt, line 2: expected a template project outside"),
+                      std::string::npos)
+                << c.template_folder << ": " << error.what();
+        }
+        EXPECT_EQ(refused, c.refused) << c.template_folder;
     }
 }
 

@@ -183,23 +183,157 @@ TEST_F(CampaignRunTest, AResumedCampaignPassesOverARecordCutShort) {
     EXPECT_EQ(read_file(index), whole);
 }
 
+// SIGINT or SIGTERM in the middle of a run stops the campaign: that run
+// indexed as interrupted, no other run started, exit 128 + the signal; the
+// campaign started again ends with the files of one never stopped.
+TEST_F(CampaignRunTest, ASignalStopsTheCampaignWhichResumesToTheSameFiles) {
+    // Scintillations and a span of 8 h make each run last long enough to be
+    // signalled in the middle.
+    std::string data = read_file(repository / "scenarios/fixed_point/data.txt");
+    const std::string end = "monday  15  03  2004  12   0   0";
+    ASSERT_NE(data.find(end), std::string::npos);
+    data.replace(data.find(end), end.size(), "monday  15  03  2004  18   0   0");
+    write("template/data.txt", data + "\n#scintillations\n");
+    const auto campaign_of = [&](const std::string& name, const std::string& runs) {
+        return write(name, "#template\ntemplate\n#runs_folder\n" + runs +
+                               "\n#dates\n2004 3 15 10 0 0\n2004 3 16 10 0 0\n24 0 0\n"
+                               "#stations\n2\nToulouse 43 36 0 1 26 0 150\nTromso 69 39 0 18 57 0 100\n");
+    };
+    ASSERT_EQ(campaign("campaign_unstopped", campaign_of("whole.txt", "whole")).exit_status, 0);
+
+    for (const auto& [signal, name] : std::vector<std::pair<int, std::string>>{{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}}) {
+        const std::string runs = "stopped_" + name;
+        const std::string file = campaign_of(runs + ".txt", runs);
+        const fs::path index = folder_ / runs / "index.csv";
+        const fs::path console = folder_ / (runs + ".out");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            chdir(TAVO_TEST_STAGE_BIN);
+            freopen(console.c_str(), "w", stdout);
+            execl("./tavo", "./tavo", "--campaign", file.c_str(), "--threads", "2", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Signalled as soon as the second run is under way.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        // The index gets a record as each run starts or ends.
+        const auto second_running = [&] {
+            const std::vector<std::string> lines = testing::read_lines(index);
+            return lines.size() > 5 && lines.back().starts_with("2,") &&
+                   lines.back().find(",running,") != std::string::npos;
+        };
+        while (std::chrono::steady_clock::now() < give_up && !second_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        kill(child, signal);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << name << ": ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal) << name;
+
+        // Written whole again at the end: one record per run.
+        const std::vector<std::string> lines = testing::read_lines(index);
+        ASSERT_EQ(lines.size(), 5u) << name;
+        EXPECT_NE(lines[1].find(",complete,"), std::string::npos) << name << ": " << lines[1];
+        EXPECT_NE(lines[2].find(",interrupted,"), std::string::npos) << name << ": " << lines[2];
+        EXPECT_TRUE(lines[2].ends_with(",interrupted by " + name)) << name << ": " << lines[2];
+        EXPECT_TRUE(lines[3].ends_with(",pending,,")) << name << ": " << lines[3];
+        EXPECT_TRUE(lines[4].ends_with(",pending,,")) << name << ": " << lines[4];
+        EXPECT_FALSE(fs::exists(folder_ / runs / "20040316T100000_Toulouse")) << name << ": a run started after the signal";
+        const std::string said = read_file(console);
+        EXPECT_NE(said.find("interrupted by " + name + " after 1 complete runs"), std::string::npos) << name << ": " << said;
+
+        const testing::ProgramRun resumed = campaign("campaign_resumed_" + name, file);
+        ASSERT_EQ(resumed.exit_status, 0) << resumed.standard_error;
+        EXPECT_NE(resumed.standard_output.find("4 runs, 1 complete, 3 to run"), std::string::npos)
+            << name << ": " << resumed.standard_output;
+        fs::remove(folder_ / (runs + ".out"));
+        expect_same_files(folder_ / "whole", folder_ / runs);
+    }
+}
+
 TEST_F(CampaignRunTest, AFailedRunIsIndexedAndTheOthersGoOn) {
-    // 1 MHz does not cross the ionosphere: refused on its line of data.txt.
-    const testing::ProgramRun run =
-        campaign("campaign_failing", links_campaign("c.txt", "runs", "#frequencies\n2\n1575.42 1\n"));
+    // A run whose folder another process holds cannot start: it fails with
+    // the lock's message and the three others are run.
+    const std::string file = links_campaign("c.txt", "runs");
+    const fs::path held = folder_ / "runs" / link_runs[1];
+    fs::create_directories(held);
+    testing::ProgramRun run;
+    {
+        const FolderLock lock = FolderLock::acquire(held.string() + "/");
+        run = campaign("campaign_failing", file);
+    }
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_NE(run.standard_output.find("4 runs complete, 4 failed"), std::string::npos) << run.standard_output;
-    const std::string index = read_file(folder_ / "runs/index.csv");
-    EXPECT_NE(index.find("20040315T100000_Toulouse_1.000MHz,2004-03-15T10:00:00,Toulouse,43.6,1.433333,150,1.000,"
-                         "failed,"),
+    EXPECT_NE(run.standard_output.find("3 runs complete, 1 failed"), std::string::npos) << run.standard_output;
+    const std::vector<std::string> index = testing::read_lines(folder_ / "runs/index.csv");
+    ASSERT_EQ(index.size(), 5u);
+    EXPECT_NE(index[2].find(",failed,"), std::string::npos) << index[2];
+    EXPECT_NE(index[2].find(held.string()), std::string::npos) << index[2];
+    for (const std::size_t k : {1u, 3u, 4u}) EXPECT_NE(index[k].find(",complete,"), std::string::npos) << index[k];
+}
+
+// Sweep values that every run would refuse stop the campaign before any run,
+// the value named.
+TEST_F(CampaignRunTest, SweepValuesNoRunCanTakeAreRefusedBeforeAnyRun) {
+    struct Case {
+        const char* what;
+        std::string more;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"carrier below the ionosphere's plasma frequencies", "#frequencies\n2\n1575.42 50\n",
+         "c.txt, line 15: expected frequencies (MHz) from 100 to 99999, found 50"},
+        {"year beyond the field coefficients",
+         "#dates\n2100 1 1 10 0 0\n2100 1 2 10 0 0\n24 0 0\n",
+         "c.txt, line 13: expected instants in years that the field coefficients of ./geophysical data/igrf cover, found the year 2100"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(folder_ / "runs");
+        const testing::ProgramRun run = campaign("campaign_sweep_values", links_campaign("c.txt", "runs", c.more));
+        EXPECT_EQ(run.exit_status, 1) << c.what;
+        EXPECT_NE(run.standard_error.find(c.message), std::string::npos) << c.what << ": " << run.standard_error;
+        EXPECT_FALSE(fs::exists(folder_ / "runs")) << c.what;
+    }
+}
+
+// A campaign removes, before a run, only the files it wrote there itself.
+TEST_F(CampaignRunTest, AFileTheCampaignDidNotWriteStaysInItsRunsFolder) {
+    const std::string file = links_campaign("c.txt", "runs");
+    const std::string note = "the user's own notes\n";
+    write("runs/" + link_runs[0] + "/notes.txt", note);
+    ASSERT_EQ(campaign("campaign_beside_notes", file).exit_status, 0);
+    EXPECT_EQ(read_file(folder_ / "runs" / link_runs[0] / "notes.txt"), note);
+    EXPECT_EQ(read_file(folder_ / "runs/index.csv").find("notes.txt"), std::string::npos);
+
+    // Run again (its data.txt no longer the campaign's): its own files are
+    // replaced, the notes kept, and a file it wrote but does not write again is gone.
+    write("runs/" + link_runs[0] + "/data.txt", "#project_name\nedited\n");
+    const std::string history = read_file(folder_ / "runs" / link_runs[0] / "history.txt");
+    std::string index = read_file(folder_ / "runs/index.csv");
+    const std::string listed = link_runs[0] + "/history.txt";
+    index.replace(index.find(listed), listed.size(), listed + ";" + link_runs[0] + "/old_track.txt");
+    write("runs/index.csv", index);
+    write("runs/" + link_runs[0] + "/old_track.txt", "an earlier run's\n");
+    ASSERT_EQ(campaign("campaign_again_beside_notes", file).exit_status, 0);
+    EXPECT_EQ(read_file(folder_ / "runs" / link_runs[0] / "notes.txt"), note);
+    EXPECT_FALSE(fs::exists(folder_ / "runs" / link_runs[0] / "old_track.txt"));
+    EXPECT_EQ(without_cpu_times(read_file(folder_ / "runs" / link_runs[0] / "history.txt")), without_cpu_times(history));
+}
+
+// A template inside the runs folder would be emptied by the campaign: it is
+// refused, and the template's folder stays as it was.
+TEST_F(CampaignRunTest, ATemplateInsideTheRunsFolderIsRefusedAndLeftWhole) {
+    const std::string data = read_file(repository / "scenarios/fixed_point/data.txt");
+    write("r/F120.00/data.txt", data);
+    write("r/F120.00/mine.txt", "kept\n");
+    const testing::ProgramRun run =
+        campaign("campaign_template_inside", write("c.txt", "#template\nr/F120.00\n#runs_folder\nr\n#fluxes\n1\n120\n"));
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.standard_error.find("c.txt, line 2: expected a template project outside the folder of the runs"),
               std::string::npos)
-        << index;
-    EXPECT_NE(index.find("20040315T100000_Toulouse_1.000MHz/data.txt, line 10: expected a carrier"), std::string::npos)
-        << index;
-    EXPECT_NE(index.find("20040316T100000_Saint-Paul_1575.420MHz,2004-03-16T10:00:00,Saint Paul,-21.03333,55.48333,50,"
-                         "1575.420,complete,"),
-              std::string::npos)
-        << index;
+        << run.standard_error;
+    EXPECT_EQ(read_file(folder_ / "r/F120.00/mine.txt"), "kept\n");
+    EXPECT_EQ(read_file(folder_ / "r/F120.00/data.txt"), data);
+    EXPECT_FALSE(fs::exists(folder_ / "r/index.csv"));
 }
 
 // A campaign holds its runs folder: a second one on the same folder, which
@@ -294,6 +428,100 @@ TEST_F(CampaignRunTest, ACampaignUnderMpirunWritesTheFilesOfOneProcess) {
         EXPECT_NE(shared.standard_output.find("to run on 3 processes"), std::string::npos) << shared.standard_output;
         expect_same_files(folder_ / "alone", folder_ / "shared");
     }
+}
+
+// Processes started in different working folders would compute different
+// scenarios or campaigns into one set of files: the job stops before any run
+// with one message naming what differs, exit status 1.
+TEST_F(CampaignRunTest, ProcessesThatReadDifferentInputsStopWithOneMessage) {
+    const std::string program = std::string(TAVO_TEST_STAGE_BIN) + "/tavo";
+    const std::string map = "#maps_coordinates\n2\n 0 0 0 10 0 0 2\n 0 0 0 10 0 0 2\n#maps_frequency\n1575.42\n"
+                            "#date\nmonday 19 3 2001 20 0 0\n#maps_flux_number\n";
+    std::string gps = read_file(repository / "scenarios/gps/data.txt");
+    gps.replace(gps.find("../scenarios/gps/almanac.txt"), std::string("../scenarios/gps/almanac.txt").size(),
+                "almanac.txt");
+    const std::string almanac = read_file(repository / "scenarios/gps/almanac.txt");
+    std::string other_almanac = almanac;
+    other_almanac.replace(other_almanac.find("ID:"), 3, "id:");
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> files_a, files_b;  // by path in the working folder
+        std::string arguments;
+        std::string message;
+        bool before_result_files = true;  // the almanac is compared once the scenario is read
+    };
+    const std::vector<Case> cases{
+        {"data.txt at another flux", {{"p/data.txt", map + "120\n"}}, {{"p/data.txt", map + "180\n"}}, "-d ./p",
+         "do not read the same ./p/data.txt: processes 1, 2 differ from process 0"},
+        {"no data.txt on some", {{"p/data.txt", map + "120\n"}}, {{"p/other.txt", ""}}, "-d ./p",
+         "do not read the same ./p/data.txt: processes 1, 2 differ from process 0"},
+        {"another almanac", {{"p/data.txt", gps}, {"p/almanac.txt", almanac}},
+         {{"p/data.txt", gps}, {"p/almanac.txt", other_almanac}}, "-d ./p",
+         "do not read the same files that ./p/data.txt names (almanac, trajectory): processes 1, 2 differ", false},
+        {"another campaign", {{"t/data.txt", map + "120\n"}, {"c.txt", "#template\nt\n#runs_folder\nr\n#fluxes\n1\n120\n"}},
+         {{"t/data.txt", map + "120\n"}, {"c.txt", "#template\nt\n#runs_folder\nr\n#fluxes\n1\n150\n"}},
+         "--campaign c.txt", "do not read the same campaign c.txt: processes 1, 2 differ from process 0"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(folder_ / "A");
+        fs::remove_all(folder_ / "B");
+        for (const auto& [place, files] : {std::pair{"A", c.files_a}, std::pair{"B", c.files_b}})
+            for (const auto& [name, text] : files) write(std::string(place) + "/" + name, text);
+        const std::string command = mpirun(1) + "-wdir A " + program + " " + c.arguments + " : -n 2 -wdir B " +
+                                    program + " " + c.arguments;
+        const testing::ProgramRun run = run_program("mpi_disagree", "", "", folder_, command);
+        EXPECT_EQ(run.exit_status, 1) << c.what;
+        EXPECT_NE(run.standard_error.find(c.message), std::string::npos) << c.what << ": " << run.standard_error;
+        std::size_t said = 0;
+        for (std::size_t at = run.standard_error.find("tavo:"); at != std::string::npos;
+             at = run.standard_error.find("tavo:", at + 1))
+            ++said;
+        EXPECT_EQ(said, 1u) << c.what << ": " << run.standard_error;
+        if (c.before_result_files) EXPECT_FALSE(fs::exists(folder_ / "A/p/Summary.txt")) << c.what << ": a run was begun";
+        EXPECT_FALSE(fs::exists(folder_ / "A/p/results.csv")) << c.what << ": links were computed";
+        EXPECT_FALSE(fs::exists(folder_ / "A/r")) << c.what << ": a campaign was begun";
+    }
+}
+
+// mpirun passes SIGTERM on to every process: the runs under way stop and
+// are indexed as interrupted, no other starts, and the campaign resumes from there.
+TEST_F(CampaignRunTest, SigtermToMpirunStopsTheCampaignOnEveryProcess) {
+    write("template/data.txt", read_file(repository / "scenarios/fixed_point/data.txt") + "\n#scintillations\n");
+    const std::string file = write("c.txt", "#template\ntemplate\n#runs_folder\nruns\n#dates\n2004 3 15 10 0 0\n"
+                                            "2004 5 15 10 0 0\n24 0 0\n#stations\n2\nToulouse 43 36 0 1 26 0 150\n"
+                                            "Tromso 69 39 0 18 57 0 100\n");
+    const fs::path index = folder_ / "runs/index.csv";
+    const fs::path console = folder_ / "console.out";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        chdir(TAVO_TEST_STAGE_BIN);
+        freopen(console.c_str(), "w", stdout);
+        freopen((console.string() + ".err").c_str(), "w", stderr);
+        const std::string command = "exec env " + mpirun(3) + "./tavo --campaign '" + file + "'";
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < give_up &&
+           (!fs::exists(index) || read_file(index).find(",complete,") == std::string::npos))
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(fs::exists(index)) << read_file(console.string() + ".err");
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+
+    // The signal may come while the runs of a round are under way (those are
+    // interrupted) or between two rounds (none is): no run is left running.
+    const std::string left = read_file(index);
+    EXPECT_EQ(left.find(",running,"), std::string::npos) << left;
+    EXPECT_NE(left.find(",pending,"), std::string::npos) << left;
+    EXPECT_NE(read_file(console).find("interrupted by SIGTERM after"), std::string::npos)
+        << read_file(console) << read_file(console.string() + ".err");
+
+    const testing::ProgramRun resumed = campaign("campaign_mpi_resumed", file, mpirun(3));
+    ASSERT_EQ(resumed.exit_status, 0) << resumed.standard_error;
+    EXPECT_NE(resumed.standard_output.find("124 runs complete, 0 failed"), std::string::npos) << resumed.standard_output;
 }
 
 // A run that fails on every process stops the job with its message.

@@ -242,14 +242,25 @@ TEST(LinksRun, NewProjectFromTheDialogueRunsAtOnce) {
     for (const auto& [name, text] : reread) EXPECT_EQ(text, created.at(name)) << name;
 }
 
-TEST(LinksRun, DialogueCutShortKeepsTheAcceptedSections) {
+// A dialogue cut short writes no data.txt and no result file, so that the
+// next "-n" finds no scenario to replace; the day alone on a date line is
+// asked again.
+TEST(LinksRun, DialogueCutShortWritesNoDataFile) {
     const fs::path project = make_project("test_links_cut", "");
     fs::remove(project / "data.txt");
-    const testing::ProgramRun run =
-        run_program("links_cut", "-n test_links_cut", "L\ngalileo\n100\nE1\n0.5\nY\nToulouse\n");
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_NE(run.standard_error.find("standard input"), std::string::npos) << run.standard_error;
-    EXPECT_NE(read_file(project / "data.txt").find("#galileo"), std::string::npos);
+    const std::string answers = "L\ngalileo\n100\nE1\n0.5\nY\nToulouse\n43 36 0 1 26 0 150\n10\n20\n0.122\n3\n2.5\n"
+                                "293.0523\n10\n0.1\n0.01\n15\n3\nY\n70\nsaturday\n3\n";
+    for (const std::string label : {"links_cut", "links_cut_again"}) {
+        const testing::ProgramRun run = run_program(label, "-n test_links_cut", answers);
+        EXPECT_EQ(run.exit_status, 1) << label;
+        EXPECT_NE(run.standard_error.find("standard input ended"), std::string::npos) << label << ": " << run.standard_error;
+        EXPECT_NE(run.standard_output.find("this answer cannot be used: day of month"), std::string::npos)
+            << label << ": " << run.standard_output;
+        EXPECT_EQ(run.standard_output.find("already holds a scenario"), std::string::npos) << label;
+        EXPECT_FALSE(fs::exists(project / "data.txt")) << label;
+        for (const fs::directory_entry& entry : fs::directory_iterator(project))
+            if (entry.path().filename() != "tavo.lock") ADD_FAILURE() << label << ": left " << entry.path().filename();
+    }
 }
 
 TEST(LinksRun, ProgramDoesNotStartWithoutThePhaseLibrary) {

@@ -324,6 +324,37 @@ TEST_F(CreateScenarioTest, AnswersItCannotUseAreAskedAgain) {
          [](const Scenario& s) { return s.link_count == 40; }},
         {"map date without weekday", replaced(world_maps, 6, {"15 3 2004 12 30 0", "Monday 15 3 2004 12 30 0"}),
          "a weekday name (sunday .. saturday) first", [](const Scenario& s) { return s.day_of_month == 15; }},
+        // Answers that are not the numbers asked for, whatever the question.
+        {"power in words", links(replaced(gps_transmitter, 2, {"a hundred", "100"})),
+         "the transmitted power (W) (answer 4 was \"a\")", [](const Scenario& s) { return s.transmitted_power_db == 20.0f; }},
+        {"word in the station position",
+         links(gps_transmitter, replaced(toulouse_receiver, 1, {"43 36 0 1 26 0 high", "43 36 0 1 26 0 150.0"})),
+         "the station position: six integers", [](const Scenario& s) { return s.station_altitude_km == 0.15f; }},
+        {"receiver value in words", links(gps_transmitter, replaced(toulouse_receiver, 3, {"warm", "20"})),
+         "temperature degrees C (typical 20 degrees) (answer 11 was \"warm\")",
+         [](const Scenario& s) { return s.receiver.temperature_c == 20.0f; }},
+        {"flux in words", links(gps_transmitter, toulouse_receiver, replaced(saturday_simulation, 0, {"seventy", "70"})),
+         "the solar flux F10.7 (answer 22 was \"seventy\")", [](const Scenario& s) { return s.flux == 70.0f; }},
+        {"the day alone on the start date line",
+         links(gps_transmitter, toulouse_receiver, replaced(saturday_simulation, 2, {"3", "3 1 2004 10 0 0"})),
+         "day of month, month, year, hours, minutes, seconds (six integers) (answer 24 was \"3\")",
+         [](const Scenario& s) { return s.time_step_count == 9; }},
+        {"the day alone on the end date line",
+         links(gps_transmitter, toulouse_receiver, replaced(saturday_simulation, 4, {"3", "3 1 2004 12 0 0"})),
+         "day of month, month, year, hours, minutes, seconds (six integers) (answer 26 was \"3\")",
+         [](const Scenario& s) { return s.time_step_count == 9; }},
+        {"time step in words",
+         links(gps_transmitter, toulouse_receiver, replaced(saturday_simulation, 5, {"quarter 0 0", "0 15 0"})),
+         "the time step (hours, minutes, seconds) (answer", [](const Scenario& s) { return s.time_step_count == 9; }},
+        {"map axis in words", replaced(world_maps, 2, {"-60 0 0 30 0 0 five", "-60 0 0 30 0 0 5"}),
+         "the latitude start, step (degrees, minutes, seconds) and count (answer 3 was \"five\")",
+         [](const Scenario& s) { return s.link_count == 40; }},
+        {"map frequency as a band", replaced(world_maps, 4, {"L1", "1575.42"}), "the map frequency (MHz) (answer",
+         [](const Scenario& s) { return s.link_count == 40; }},
+        {"map flux in words", replaced(world_maps, 5, {"hundred", "100"}), "the solar flux F10.7 (answer",
+         [](const Scenario& s) { return s.flux == 100.0f; }},
+        {"map date without its time", replaced(world_maps, 6, {"monday 15 3 2004", "monday 15 3 2004 12 30 0"}),
+         "six integers after the weekday", [](const Scenario& s) { return s.day_of_month == 15; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -548,30 +579,46 @@ TEST_F(CreateScenarioTest, ZeroTimeStepIsAskedAgain) {
     EXPECT_TRUE(contains(data(), "\n 0  30   0"));
 }
 
-TEST_F(CreateScenarioTest, EndOfInputKeepsTheAcceptedSections) {
+// An unfinished dialogue writes nothing: a data.txt there stays as it was,
+// and none is made where there was none.
+TEST_F(CreateScenarioTest, EndOfInputWritesNoDataFile) {
     const Answers receiver_begun{"Toulouse", "43 36 0 1 26 0 150.0", "10"};
-    try {
-        create(Answers{"L"} + gps_transmitter + receiver_begun);
-        FAIL() << "the dialogue went on without answers";
-    } catch (const InputError& error) {
-        EXPECT_TRUE(contains(error.what(), "standard input ended")) << error.what();
-        EXPECT_TRUE(contains(error.what(), "temperature")) << error.what();
+    for (const bool data_before : {false, true}) {
+        SCOPED_TRACE(data_before ? "a data.txt before" : "no data.txt before");
+        fs::remove(folder_ / "data.txt");
+        if (data_before) write("data.txt", "the scenario before\n");
+        try {
+            create(Answers{"L"} + gps_transmitter + receiver_begun);
+            FAIL() << "the dialogue went on without answers";
+        } catch (const InputError& error) {
+            EXPECT_TRUE(contains(error.what(), "standard input ended")) << error.what();
+            EXPECT_TRUE(contains(error.what(), "temperature")) << error.what();
+            EXPECT_TRUE(contains(error.what(), "data.txt is not written")) << error.what();
+        }
+        EXPECT_EQ(fs::exists(folder_ / "data.txt"), data_before);
+        if (data_before) EXPECT_EQ(data(), "the scenario before\n");
+        EXPECT_FALSE(fs::exists(folder_ / "data.txt.bak"));
     }
-    EXPECT_TRUE(contains(data(), "#gps\n"));
-    EXPECT_TRUE(contains(data(), "#atmospheric_losses\n"));
-    EXPECT_FALSE(contains(data(), "#receiver"));
 }
 
-TEST_F(CreateScenarioTest, AnswerThatIsNotANumber) {
-    Answers transmitter = gps_transmitter;
-    transmitter[2] = "a hundred";
-    try {
-        create(links(transmitter));
-        FAIL() << "a word was taken as the power";
-    } catch (const InputError& error) {
-        EXPECT_TRUE(contains(error.what(), "standard input, answer 4")) << error.what();
-        EXPECT_TRUE(contains(error.what(), "\"a\"")) << error.what();
-    }
+// A finished dialogue keeps the data.txt it replaces as data.txt.bak.
+TEST_F(CreateScenarioTest, TheReplacedDataFileIsKeptOnceTheScenarioIsComplete) {
+    write("data.txt", "the scenario before\n");
+    create(links(gps_transmitter));
+    EXPECT_EQ(file_text("data.txt.bak"), "the scenario before\n");
+    EXPECT_TRUE(data().starts_with("#gps\n")) << data();
+}
+
+// The three values whose prompts named another unit, or none, than the one
+// they are read in: the phase noise in rad (as the echo shows it), the
+// correlator spacing in chips (a fraction of the chip length), the power in W.
+TEST_F(CreateScenarioTest, PromptsNameTheUnitsTheValuesAreReadIn) {
+    create(links(gps_transmitter));
+    for (const std::string prompt :
+         {"\noscillator noise (rad) (typical 0.122 rad)\n", "\nCorrelator spacing (typical 0.1 chips)\n", "\nPower transmitted (W)\n"})
+        EXPECT_TRUE(contains(console_.str(), prompt)) << prompt;
+    for (const std::string unit_before : {"oscillator noise (dB)", "0.1 s.", "\nPower transmitted\n"})
+        EXPECT_FALSE(contains(console_.str(), unit_before)) << unit_before;
 }
 
 TEST_F(CreateScenarioTest, NumbersMaySpanLines) {
