@@ -4,7 +4,12 @@
 #include <cmath>
 #include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 
+#include "ionosphere/electron_density_model.h"
+#include "ionosphere/vertical_tec.h"
+#include "link/geophysical_data.h"
 #include "support/run_results.h"
 #include "support/staged_program.h"
 
@@ -134,6 +139,73 @@ TEST_F(GpsRun, NoNumberIsNanOrInfinite) {
         const std::string text = read_file(entry.path());
         EXPECT_EQ(text.find("NaN"), std::string::npos) << entry.path();
         EXPECT_EQ(text.find("Inf"), std::string::npos) << entry.path();
+    }
+}
+
+// The TEC column of results.csv, by row, with the date and UT of its step.
+struct ZenithTec {
+    int year, month, day;
+    double ut_hours, tec;
+};
+
+std::vector<ZenithTec> zenith_tecs(const fs::path& csv) {
+    std::vector<ZenithTec> rows;
+    const std::vector<std::string> lines = read_lines(csv);
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        std::vector<std::string> fields;
+        std::istringstream line(lines[k]);
+        for (std::string field; std::getline(line, field, ',');) fields.push_back(field);
+        if (fields.size() < 13) continue;
+        // time_utc, ut_h, ..., tec_tecu in the 13th column.
+        rows.push_back({std::stoi(fields[0].substr(0, 4)), std::stoi(fields[0].substr(5, 2)),
+                        std::stoi(fields[0].substr(8, 2)), std::stod(fields[1]), std::stod(fields[12])});
+    }
+    return rows;
+}
+
+TEST(LinksRun, AZenithLinkSeesTheIonosphereOfItsStepsUniversalTimeAndMonth) {
+    // A transmitter 20000 km above a station at 120 E (local time UT + 8 h):
+    // the TEC of each step is the model's vertical TEC there at the step's UT
+    // (not its local time) and in the month of the step's date, across the
+    // end of a month, of February in a leap and a common year, and of a year.
+    // The ray, summing the density at the ends of its 15 km steps, agrees with
+    // the model's 1 km integral to 0.03 %; a month apart the TEC moves by more.
+    struct Span {
+        const char* name;
+        const char* time;
+        int months;  // distinct months the steps fall in
+    };
+    const Span spans[] = {
+        {"january_to_february", "sunday 31 1 2021 22 0 0\nmonday 1 2 2021 2 0 0\n1 0 0\n", 2},
+        {"leap_february", "friday 28 2 2020 22 0 0\nsunday 1 3 2020 2 0 0\n2 0 0\n", 2},
+        {"common_february", "sunday 28 2 2021 22 0 0\nmonday 1 3 2021 2 0 0\n1 0 0\n", 2},
+        {"new_year", "friday 31 12 2021 22 0 0\nsaturday 1 1 2022 2 0 0\n1 0 0\n", 2},
+    };
+    const double latitude = 20, longitude = 120;
+    for (const Span& span : spans) {
+        const std::string name = std::string("test_links_zenith_") + span.name;
+        const fs::path project = make_project(
+            name, "#fixed_point\n20.0 120.0 20000.0\n#frequency\nL1\n#receiver\n1\n1\nZenith\nstatic\n"
+                  "20 0 0 120 0 0 0.0\nStandard Isotropic Pattern assumed\n5.0\n20.0 0.122 0.0 1.91 2.5\n"
+                  "293.0523 10.0 0.1\n0.01 10.0 3.0\n#flux_number\n150\n#time\n" +
+                      std::string(span.time) + "#UT\n");
+        const testing::ProgramRun run = run_program(name, "-d " + name);
+        ASSERT_EQ(run.exit_status, 0) << span.name << ": " << run.standard_error;
+        const std::vector<ZenithTec> rows = zenith_tecs(project / "results.csv");
+        ASSERT_GE(rows.size(), 5u) << span.name;
+        const ZenithTec& first = rows.front();
+        ElectronDensityModel model(std::string(TAVO_STAGE_BIN) + "/", default_recent_profiles,
+                                   dip_latitude_file_name(nearest_table_epoch(decimal_year(first.year, first.month, first.day))));
+        std::set<int> months;
+        for (const ZenithTec& row : rows) {
+            months.insert(row.month);
+            const double expected = vertical_tec(model, latitude, longitude, row.month, 150, row.ut_hours);
+            EXPECT_NEAR(row.tec, expected, 0.003 * expected)
+                << span.name << ": " << row.year << "-" << row.month << "-" << row.day << " " << row.ut_hours
+                << " h UT; at the local time the model gives "
+                << vertical_tec(model, latitude, longitude, row.month, 150, row.ut_hours + 8);
+        }
+        EXPECT_EQ(static_cast<int>(months.size()), span.months) << span.name;
     }
 }
 
