@@ -1,6 +1,7 @@
 // Whole links runs of the staged program, checked by reading their files back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <regex>
@@ -163,49 +164,76 @@ std::vector<ZenithTec> zenith_tecs(const fs::path& csv) {
     return rows;
 }
 
+// A line of "#time": weekday, day, month, year and hour of a whole hour.
+std::string time_line(std::chrono::sys_time<std::chrono::hours> instant) {
+    using namespace std::chrono;
+    const sys_days day = floor<days>(instant);
+    const year_month_day date{day};
+    const char* names[] = {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"};
+    return std::string(names[weekday{day}.c_encoding()]) + " " + std::to_string(unsigned(date.day())) + " " +
+           std::to_string(unsigned(date.month())) + " " + std::to_string(int(date.year())) + " " +
+           std::to_string((instant - day).count()) + " 0 0\n";
+}
+
 TEST(LinksRun, AZenithLinkSeesTheIonosphereOfItsStepsUniversalTimeAndMonth) {
     // A transmitter 20000 km above a station at 120 E (local time UT + 8 h):
     // the TEC of each step is the model's vertical TEC there at the step's UT
     // (not its local time) and in the month of the step's date, across the
-    // end of a month, of February in a leap and a common year, and of a year.
+    // end of a month, of February in a leap and a common year, and of a year;
+    // the steps' dates and hours are counted here from the span's start.
     // The ray, summing the density at the ends of its 15 km steps, agrees with
     // the model's 1 km integral to 0.03 %; a month apart the TEC moves by more.
+    using namespace std::chrono;
     struct Span {
         const char* name;
-        const char* time;
-        int months;  // distinct months the steps fall in
+        int year, month, day, hour, step_hours, steps;
     };
     const Span spans[] = {
-        {"january_to_february", "sunday 31 1 2021 22 0 0\nmonday 1 2 2021 2 0 0\n1 0 0\n", 2},
-        {"leap_february", "friday 28 2 2020 22 0 0\nsunday 1 3 2020 2 0 0\n2 0 0\n", 2},
-        {"common_february", "sunday 28 2 2021 22 0 0\nmonday 1 3 2021 2 0 0\n1 0 0\n", 2},
-        {"new_year", "friday 31 12 2021 22 0 0\nsaturday 1 1 2022 2 0 0\n1 0 0\n", 2},
+        {"january_to_february", 2021, 1, 31, 22, 1, 5},
+        {"leap_february", 2020, 2, 28, 22, 2, 15},
+        {"common_february", 2021, 2, 28, 22, 1, 5},
+        {"new_year", 2021, 12, 31, 22, 1, 5},
     };
     const double latitude = 20, longitude = 120;
     for (const Span& span : spans) {
+        const sys_days start_day = year{span.year} / span.month / span.day;
+        const auto start = start_day + hours{span.hour};
+        const auto last = start + hours{span.step_hours * (span.steps - 1)};
+        const std::string time_lines =
+            time_line(start) + time_line(last) + std::to_string(span.step_hours) + " 0 0\n";
         const std::string name = std::string("test_links_zenith_") + span.name;
         const fs::path project = make_project(
             name, "#fixed_point\n20.0 120.0 20000.0\n#frequency\nL1\n#receiver\n1\n1\nZenith\nstatic\n"
                   "20 0 0 120 0 0 0.0\nStandard Isotropic Pattern assumed\n5.0\n20.0 0.122 0.0 1.91 2.5\n"
                   "293.0523 10.0 0.1\n0.01 10.0 3.0\n#flux_number\n150\n#time\n" +
-                      std::string(span.time) + "#UT\n");
+                      time_lines + "#UT\n");
         const testing::ProgramRun run = run_program(name, "-d " + name);
         ASSERT_EQ(run.exit_status, 0) << span.name << ": " << run.standard_error;
         const std::vector<ZenithTec> rows = zenith_tecs(project / "results.csv");
-        ASSERT_GE(rows.size(), 5u) << span.name;
-        const ZenithTec& first = rows.front();
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(span.steps)) << span.name;
         ElectronDensityModel model(std::string(TAVO_STAGE_BIN) + "/", default_recent_profiles,
-                                   dip_latitude_file_name(nearest_table_epoch(decimal_year(first.year, first.month, first.day))));
-        std::set<int> months;
-        for (const ZenithTec& row : rows) {
-            months.insert(row.month);
-            const double expected = vertical_tec(model, latitude, longitude, row.month, 150, row.ut_hours);
+                                   dip_latitude_file_name(nearest_table_epoch(decimal_year(span.year, span.month, span.day))));
+        std::set<unsigned> months;
+        for (int k = 0; k < span.steps; ++k) {
+            const ZenithTec& row = rows[static_cast<std::size_t>(k)];
+            const auto instant = start + hours{span.step_hours * k};
+            const year_month_day date{floor<days>(instant)};
+            const double ut = static_cast<double>(duration_cast<hours>(instant - floor<days>(instant)).count());
+            const int month = static_cast<int>(unsigned(date.month()));
+            months.insert(unsigned(date.month()));
+            std::ostringstream step;
+            step << span.name << " step " << k + 1 << ", " << int(date.year()) << "-" << month << "-"
+                 << unsigned(date.day()) << " " << ut << " h UT";
+            EXPECT_EQ(row.year * 10000 + row.month * 100 + row.day,
+                      int(date.year()) * 10000 + month * 100 + static_cast<int>(unsigned(date.day())))
+                << step.str() << ": the row's date";
+            EXPECT_NEAR(row.ut_hours, ut, 1e-5) << step.str();
+            const double expected = vertical_tec(model, latitude, longitude, month, 150, ut);
             EXPECT_NEAR(row.tec, expected, 0.003 * expected)
-                << span.name << ": " << row.year << "-" << row.month << "-" << row.day << " " << row.ut_hours
-                << " h UT; at the local time the model gives "
-                << vertical_tec(model, latitude, longitude, row.month, 150, row.ut_hours + 8);
+                << step.str() << "; at the local time the model gives "
+                << vertical_tec(model, latitude, longitude, month, 150, ut + 8);
         }
-        EXPECT_EQ(static_cast<int>(months.size()), span.months) << span.name;
+        EXPECT_EQ(months.size(), 2u) << span.name;
     }
 }
 
