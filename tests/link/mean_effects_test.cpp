@@ -86,6 +86,75 @@ TEST(MeanEffects, AngularDeviationFloorOfThe32BitRay) {
     EXPECT_GT(largest, 0.01f);
 }
 
+TEST(MeanEffects, FaradayRotationIsTheIntegralOfDensityTimesTheFieldAlongTheRay) {
+    // Uniform plasma keeps the ray straight: its Faraday rotation is K / f^2
+    // N times the integral of B.ds below 600 km (K = 2.365e4 SI), summed here
+    // on 0.1 km steps of the straight line from the station towards the
+    // satellite, with the field model queried at each point's own geocentric
+    // latitude, longitude and radius and its components turned into the
+    // Earth-centred frame here, up to the ray's last point below 600 km.
+    // Slant links from stations where the field differs from place to place;
+    // the ray takes the field at the end of each 15 km chord (0.5 %).
+    const std::string folder = std::string(TAVO_STAGE_BIN) + "/";
+    const IgrfCoefficientFile coefficients = IgrfCoefficientFile::read_program_folder(folder);
+    struct Case {
+        float station_latitude, station_longitude, latitude, longitude;
+    };
+    const double density = 1e12, radians = M_PI / 180;
+    for (const Case& c : {Case{43.6f, 1.43f, 10, 30}, Case{-30, 150, -50, 120}, Case{60, 100, 20, 120},
+                          Case{-2.5f, 315.7f, -30, 290}, Case{35, 240, 60, 200}}) {
+        GeomagneticField field;
+        field.init_geomagnetic_field(coefficients, 2020.0f);
+        const LinkGeometry geometry =
+            link_geometry(station_frame(c.station_latitude, c.station_longitude, 0.0f),
+                          {Placement::position, c.latitude, c.longitude, 20200.0f, 0, 0}, wave_number(l1_hz), 0.0f);
+        UniformIonosphere plasma(density);
+        RayPath path;
+        const MeanEffects effects = trace_mean_effects(
+            geometry, {{1, 150.0f, 12.0f, wave_number(l1_hz)}, l1_hz, 2020.0f}, plasma, field, path);
+
+        const auto position = [&](double latitude, double longitude, double radius) {
+            return Vector3d{radius * std::cos(latitude * radians) * std::cos(longitude * radians),
+                            radius * std::cos(latitude * radians) * std::sin(longitude * radians),
+                            radius * std::sin(latitude * radians)};
+        };
+        const Vector3d station = position(c.station_latitude, c.station_longitude, 6371.2e3);
+        const Vector3d satellite = position(c.latitude, c.longitude, (6371.2 + 20200) * 1e3);
+        const Vector3d line = difference(satellite, station);
+        const Vector3d u{line[0] / length(line), line[1] / length(line), line[2] / length(line)};
+        // The ray adds the chords up to its last point below 600 km.
+        double top_m = 0;
+        for (int i = 0; i < path.point_count; ++i) {
+            const double* column = path.column(i);
+            const double height = std::sqrt(column[0] * column[0] + column[1] * column[1] + column[2] * column[2]) -
+                                  6371.2e3;
+            if (height < 600e3) top_m = std::max(top_m, height);
+        }
+        double integral = 0;  // N B.ds (electrons/m^2 T)
+        const double ds = 100;
+        for (double s = ds / 2;; s += ds) {
+            const Vector3d p{station[0] + s * u[0], station[1] + s * u[1], station[2] + s * u[2]};
+            const double r = length(p);
+            if (r - 6371.2e3 >= top_m) break;
+            const double latitude = std::asin(p[2] / r), longitude = std::atan2(p[1], p[0]);
+            const SphericalFieldComponents b =
+                field.spherical_field(static_cast<float>(r / 1000), static_cast<float>(latitude / radians),
+                                      static_cast<float>(longitude / radians), 2020.0f);
+            const Vector3d outward{std::cos(latitude) * std::cos(longitude), std::cos(latitude) * std::sin(longitude),
+                                   std::sin(latitude)};
+            const Vector3d southward{std::sin(latitude) * std::cos(longitude),
+                                     std::sin(latitude) * std::sin(longitude), -std::cos(latitude)};
+            const Vector3d eastward{-std::sin(longitude), std::cos(longitude), 0};
+            const double along = b.radial_nt * dot(outward, u) + b.theta_nt * dot(southward, u) + b.phi_nt * dot(eastward, u);
+            integral += density * along * 1e-9 * ds;
+        }
+        const double expected_deg = 2.3648e4 / (double(l1_hz) * l1_hz) * integral / radians;
+        EXPECT_NEAR(effects.faraday_rotation_deg, expected_deg, 0.005 * std::abs(expected_deg))
+            << "station " << c.station_latitude << " " << c.station_longitude << " to " << c.latitude << " "
+            << c.longitude;
+    }
+}
+
 TEST(MeanEffects, TransmitterBelowTheCeilingEndsAtItsPlane) {
     const LinkGeometry geometry = vertical_link(400.0f);
     RayPath path;
