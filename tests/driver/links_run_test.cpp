@@ -237,6 +237,35 @@ TEST(LinksRun, AZenithLinkSeesTheIonosphereOfItsStepsUniversalTimeAndMonth) {
     }
 }
 
+TEST(LinksRun, IrregularitiesAreThoseOfTheStationsLocalNight) {
+    // The equivalent layer is active from 19 h to 4 h local time, UT + 8 h at
+    // 120 E: a zenith link through a day, every hour at half past, crosses
+    // irregularities exactly in the station's night.
+    const std::string name = "test_links_zenith_night";
+    const fs::path project = make_project(
+        name, "#fixed_point\n20.0 120.0 20000.0\n#frequency\nL1\n#receiver\n1\n1\nZenith\nstatic\n"
+              "20 0 0 120 0 0 0.0\nStandard Isotropic Pattern assumed\n5.0\n20.0 0.122 0.0 1.91 2.5\n"
+              "293.0523 10.0 0.1\n0.01 10.0 3.0\n#flux_number\n150\n#time\nmonday 15 3 2021 0 30 0\n"
+              "monday 15 3 2021 23 30 0\n1 0 0\n#UT\n#scintillations\n");
+    const testing::ProgramRun run = run_program(name, "-d " + name);
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+    const std::vector<std::string> lines = read_lines(project / "results.csv");
+    ASSERT_EQ(lines.size(), 25u);
+    int night = 0;
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        std::vector<std::string> fields;
+        std::istringstream line(lines[k]);
+        for (std::string field; std::getline(line, field, ',');) fields.push_back(field);
+        ASSERT_GT(fields.size(), 20u) << lines[k];
+        const double ut = std::stod(fields[1]), local_time = std::fmod(ut + 8, 24.0);
+        EXPECT_NEAR(std::stod(fields[2]), local_time, 1e-4) << ut << " h UT";
+        const bool expected = local_time > 19 || local_time < 4;
+        EXPECT_EQ(fields[20], expected ? "1" : "0") << ut << " h UT, " << local_time << " h local time";
+        night += expected ? 1 : 0;
+    }
+    EXPECT_EQ(night, 9);
+}
+
 TEST(LinksRun, SameBytesForAnyNumberOfThreads) {
     struct Case {
         std::string project, data;
