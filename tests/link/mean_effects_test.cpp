@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "ionosphere/electron_density_model.h"
+#include "link/link_effects.h"
 #include "link/mean_effects.h"
 #include "magnetic_field/magnetic_field.h"
 #include "scenario/scenario.h"
@@ -153,6 +155,43 @@ TEST(MeanEffects, FaradayRotationIsTheIntegralOfDensityTimesTheFieldAlongTheRay)
             << "station " << c.station_latitude << " " << c.station_longitude << " to " << c.latitude << " "
             << c.longitude;
     }
+}
+
+TEST(LinkEffects, TheRayMeetsTheFieldOfTheScenarioYear) {
+    // A link of the South Atlantic, where the field has changed fastest: the
+    // link's Faraday rotation is that of its ray traced through the field of
+    // the year the link is set up for, and the years differ.
+    const std::string folder = std::string(TAVO_STAGE_BIN) + "/";
+    const IgrfCoefficientFile coefficients = IgrfCoefficientFile::read_program_folder(folder);
+    const LinkGeometry geometry = link_geometry(station_frame(-23.0f, 315.0f, 0.0f),
+                                                {Placement::position, -40.0f, 300.0f, 20200.0f, 0, 0},
+                                                wave_number(l1_hz), 0.0f);
+    std::vector<float> rotations;
+    for (const int year : {1980, 2000, 2020}) {
+        LinkWorker worker(folder, coefficients, year);
+        LinkSetup setup;
+        setup.year = year;
+        setup.month = 3;
+        setup.flux = 150;
+        setup.ut_hours = 14;
+        setup.local_time_hours = 11;
+        setup.frequency_hz = l1_hz;
+        setup.transmitter_altitude_km = 20200;
+        const LinkEffects effects = link_effects(geometry, setup, worker);
+
+        ElectronDensityModel ionosphere(folder);
+        GeomagneticField field;
+        field.init_geomagnetic_field(coefficients, static_cast<float>(year));
+        RayPath path;
+        const MeanEffects traced = trace_mean_effects(
+            geometry, {{3, 150.0f, 14.0f, wave_number(l1_hz)}, l1_hz, static_cast<float>(year)}, ionosphere, field,
+            path);
+        EXPECT_EQ(effects.mean_effects.faraday_rotation_deg, traced.faraday_rotation_deg) << year;
+        EXPECT_EQ(effects.mean_effects.tec_units, traced.tec_units) << year;
+        rotations.push_back(traced.faraday_rotation_deg);
+    }
+    // Forty years move the rotation by percents.
+    EXPECT_GT(std::abs(rotations[0] - rotations[2]), 0.02f * std::abs(rotations[2]));
 }
 
 TEST(MeanEffects, TransmitterBelowTheCeilingEndsAtItsPlane) {
