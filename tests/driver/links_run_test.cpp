@@ -143,23 +143,25 @@ TEST_F(GpsRun, NoNumberIsNanOrInfinite) {
     }
 }
 
-// The TEC column of results.csv, by row, with the date and UT of its step.
-struct ZenithTec {
-    int year, month, day;
-    double ut_hours, tec;
-};
-
-std::vector<ZenithTec> zenith_tecs(const fs::path& csv) {
-    std::vector<ZenithTec> rows;
-    const std::vector<std::string> lines = read_lines(csv);
-    for (std::size_t k = 1; k < lines.size(); ++k) {
+// The rows of a results.csv without quoted fields, by column name.
+std::vector<std::map<std::string, std::string>> csv_rows(const fs::path& csv) {
+    const auto fields_of = [](std::string line) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         std::vector<std::string> fields;
-        std::istringstream line(lines[k]);
-        for (std::string field; std::getline(line, field, ',');) fields.push_back(field);
-        if (fields.size() < 13) continue;
-        // time_utc, ut_h, ..., tec_tecu in the 13th column.
-        rows.push_back({std::stoi(fields[0].substr(0, 4)), std::stoi(fields[0].substr(5, 2)),
-                        std::stoi(fields[0].substr(8, 2)), std::stod(fields[1]), std::stod(fields[12])});
+        std::istringstream text(line);
+        for (std::string field; std::getline(text, field, ',');) fields.push_back(field);
+        return fields;
+    };
+    const std::vector<std::string> lines = read_lines(csv);
+    std::vector<std::map<std::string, std::string>> rows;
+    if (lines.empty()) return rows;
+    const std::vector<std::string> header = fields_of(lines[0]);
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        const std::vector<std::string> fields = fields_of(lines[k]);
+        EXPECT_EQ(fields.size(), header.size()) << csv << " line " << k + 1;
+        std::map<std::string, std::string> row;
+        for (std::size_t c = 0; c < header.size() && c < fields.size(); ++c) row[header[c]] = fields[c];
+        rows.push_back(row);
     }
     return rows;
 }
@@ -209,13 +211,14 @@ TEST(LinksRun, AZenithLinkSeesTheIonosphereOfItsStepsUniversalTimeAndMonth) {
                       time_lines + "#UT\n");
         const testing::ProgramRun run = run_program(name, "-d " + name);
         ASSERT_EQ(run.exit_status, 0) << span.name << ": " << run.standard_error;
-        const std::vector<ZenithTec> rows = zenith_tecs(project / "results.csv");
+        const auto rows = csv_rows(project / "results.csv");
         ASSERT_EQ(rows.size(), static_cast<std::size_t>(span.steps)) << span.name;
         ElectronDensityModel model(std::string(TAVO_STAGE_BIN) + "/", default_recent_profiles,
                                    dip_latitude_file_name(nearest_table_epoch(decimal_year(span.year, span.month, span.day))));
         std::set<unsigned> months;
         for (int k = 0; k < span.steps; ++k) {
-            const ZenithTec& row = rows[static_cast<std::size_t>(k)];
+            const auto& row = rows[static_cast<std::size_t>(k)];
+            const std::string& instant_text = row.at("time_utc");
             const auto instant = start + hours{span.step_hours * k};
             const year_month_day date{floor<days>(instant)};
             const double ut = static_cast<double>(duration_cast<hours>(instant - floor<days>(instant)).count());
@@ -224,12 +227,13 @@ TEST(LinksRun, AZenithLinkSeesTheIonosphereOfItsStepsUniversalTimeAndMonth) {
             std::ostringstream step;
             step << span.name << " step " << k + 1 << ", " << int(date.year()) << "-" << month << "-"
                  << unsigned(date.day()) << " " << ut << " h UT";
-            EXPECT_EQ(row.year * 10000 + row.month * 100 + row.day,
-                      int(date.year()) * 10000 + month * 100 + static_cast<int>(unsigned(date.day())))
-                << step.str() << ": the row's date";
-            EXPECT_NEAR(row.ut_hours, ut, 1e-5) << step.str();
+            char expected_instant[32];
+            std::snprintf(expected_instant, sizeof expected_instant, "%04d-%02d-%02dT%02d:00:00Z", int(date.year()),
+                          month, static_cast<int>(unsigned(date.day())), static_cast<int>(ut));
+            EXPECT_EQ(instant_text, expected_instant) << step.str();
+            EXPECT_NEAR(std::stod(row.at("ut_h")), ut, 1e-5) << step.str();
             const double expected = vertical_tec(model, latitude, longitude, month, 150, ut);
-            EXPECT_NEAR(row.tec, expected, 0.003 * expected)
+            EXPECT_NEAR(std::stod(row.at("tec_tecu")), expected, 0.003 * expected)
                 << step.str() << "; at the local time the model gives "
                 << vertical_tec(model, latitude, longitude, month, 150, ut + 8);
         }
@@ -249,18 +253,14 @@ TEST(LinksRun, IrregularitiesAreThoseOfTheStationsLocalNight) {
               "monday 15 3 2021 23 30 0\n1 0 0\n#UT\n#scintillations\n");
     const testing::ProgramRun run = run_program(name, "-d " + name);
     ASSERT_EQ(run.exit_status, 0) << run.standard_error;
-    const std::vector<std::string> lines = read_lines(project / "results.csv");
-    ASSERT_EQ(lines.size(), 25u);
+    const auto rows = csv_rows(project / "results.csv");
+    ASSERT_EQ(rows.size(), 24u);
     int night = 0;
-    for (std::size_t k = 1; k < lines.size(); ++k) {
-        std::vector<std::string> fields;
-        std::istringstream line(lines[k]);
-        for (std::string field; std::getline(line, field, ',');) fields.push_back(field);
-        ASSERT_GT(fields.size(), 20u) << lines[k];
-        const double ut = std::stod(fields[1]), local_time = std::fmod(ut + 8, 24.0);
-        EXPECT_NEAR(std::stod(fields[2]), local_time, 1e-4) << ut << " h UT";
+    for (const auto& row : rows) {
+        const double ut = std::stod(row.at("ut_h")), local_time = std::fmod(ut + 8, 24.0);
+        EXPECT_NEAR(std::stod(row.at("local_time_h")), local_time, 1e-4) << ut << " h UT";
         const bool expected = local_time > 19 || local_time < 4;
-        EXPECT_EQ(fields[20], expected ? "1" : "0") << ut << " h UT, " << local_time << " h local time";
+        EXPECT_EQ(row.at("layer_active"), expected ? "1" : "0") << ut << " h UT, " << local_time << " h local time";
         night += expected ? 1 : 0;
     }
     EXPECT_EQ(night, 9);
