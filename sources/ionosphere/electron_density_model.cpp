@@ -113,6 +113,7 @@ PointIonosphere ElectronDensityModel::point_ionosphere(double latitude_deg, doub
     // Rounding may lift the cosine a hair above 1 with the sun overhead.
     const double sin_zenith = std::sqrt(std::max(0.0, 1 - cos_zenith * cos_zenith));
     const double zenith_deg = std::atan2(sin_zenith, cos_zenith) / radians_per_degree;
+    point.solar_zenith_deg = zenith_deg;
 
     point.ccir = time_series(month, r12, ut).ccir_map_value(CcirPosition(point.modip_deg, cos_latitude, longitude));
     point.e_layers = e_layer_frequencies(latitude_deg, month, limited_flux, zenith_deg);

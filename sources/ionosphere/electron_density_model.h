@@ -55,6 +55,7 @@ MagneticDip magnetic_dip(double dip_latitude_deg, double latitude_deg);
 struct PointIonosphere {
     double modip_deg = 0;  // modified dip latitude (degrees)
     double dip_deg = 0;    // magnetic dip (degrees)
+    double solar_zenith_deg = 0;  // solar zenith angle at the point (degrees)
     CcirValues ccir;       // foF2 (MHz) and M(3000)F2
     ELayerFrequencies e_layers;  // foE and foF1 (MHz)
     DensityProfile profile;

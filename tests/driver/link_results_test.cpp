@@ -309,6 +309,148 @@ TEST_F(GpsResults, DopplerFollowsTheSatellitePositionsOfTheStep) {
     EXPECT_GT(beyond_the_column, 0);
 }
 
+// The console blocks of the visible links, in order: each link's heading,
+// location, mean effects and, on a link through irregularities, its
+// scintillation effects, as label -> printed number.
+std::vector<std::map<std::string, std::string>> visible_link_blocks(const std::string& console) {
+    const std::regex heading(R"(\n +PRN number +(\d+)\n)");
+    const std::regex location(R"(km\n\n +([-0-9.]+) +([-0-9.]+) +([-0-9.]+) +([-0-9.]+) +([-0-9.]+)\n)");
+    const std::regex labelled(R"(\n +(T\.E\.C\.|distance|phase|angular|Faraday rot\.|scintillation ratio|coh\. length|)"
+                              R"(coh\. time|coh\. band\. \(%f\)|arrival angle) *= *([-0-9.]+))");
+    std::vector<std::map<std::string, std::string>> blocks;
+    std::vector<std::pair<std::size_t, std::string>> starts;
+    for (std::sregex_iterator m(console.begin(), console.end(), heading), end; m != end; ++m)
+        starts.emplace_back(static_cast<std::size_t>(m->position(0)), (*m)[1]);
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const std::size_t stop = k + 1 < starts.size() ? starts[k + 1].first : console.size();
+        const std::string chunk = console.substr(starts[k].first, stop - starts[k].first);
+        if (chunk.find("starting mean effects calculation") == std::string::npos) continue;
+        std::map<std::string, std::string> block{{"prn", starts[k].second}};
+        std::smatch where;
+        if (std::regex_search(chunk, where, location)) {
+            const char* names[] = {"local time", "universal time", "latitude", "longitude", "altitude"};
+            for (int n = 0; n < 5; ++n) block[names[n]] = where[n + 1];
+        }
+        // Labels shared by the mean and the scintillation effects are told apart by their block.
+        const std::size_t scintillation = chunk.find("scintillations effects");
+        for (std::sregex_iterator m(chunk.begin(), chunk.end(), labelled), end; m != end; ++m) {
+            const bool second = static_cast<std::size_t>(m->position(0)) > scintillation;
+            block[(second ? "rms " : "") + (*m)[1].str()] = (*m)[2];
+        }
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
+TEST_F(GpsResults, EveryColumnHoldsTheQuantityItNames) {
+    // Each column against the console's fixed-column value of the same link,
+    // within the printed rounding, and against what it is derived from: the
+    // satellite's position from tavo-query at the step (altitude, latitude,
+    // longitude, range, direction), the station's longitude (local time), the
+    // TEC and the carrier (delay, phase), sigma-phi and the carrier (range
+    // fluctuation, coherence bandwidth), the received power and the
+    // receiver's noise (C/N).
+    ASSERT_EQ(run_.exit_status, 0) << run_.standard_error;
+    const auto blocks = visible_link_blocks(run_.standard_output);
+    ASSERT_EQ(blocks.size(), csv_.rows.size());
+    const std::string almanac = (project_ / "almanac.txt").string();
+    const Position station = station_position(station_latitude, station_longitude, station_altitude_m);
+    const double f = 1575.42e6, k = 2 * M_PI * f / speed_of_light_m_s;
+    const double kelvin = 20.0 + 273.18, insertion_loss_db = 2.5, pll_bandwidth_hz = 10;
+    std::map<double, std::map<int, Position>> positions_at;
+    int active = 0;
+    for (std::size_t r = 0; r < csv_.rows.size(); ++r) {
+        const auto& row = csv_.rows[r];
+        const auto& block = blocks[r];
+        const auto value = [&](const char* column) { return std::stod(row.at(column)); };
+        const std::string where = "row " + std::to_string(r + 1) + " (" + row.at("time_utc") + " PRN " + row.at("prn") + ")";
+        const auto expect_printed = [&](const char* column, const char* label, double scale = 1) {
+            ASSERT_TRUE(block.contains(label)) << where << ": no console " << label;
+            const std::string& text = block.at(label);
+            // The console prints more digits than a 32-bit value holds.
+            const double printed = std::stod(text);
+            EXPECT_NEAR(value(column) * scale, printed, printed_rounding(text) + 1.2e-7 * std::abs(printed))
+                << where << " " << column;
+        };
+        EXPECT_EQ(row.at("prn"), block.at("prn")) << where;
+        expect_printed("local_time_h", "local time");
+        expect_printed("ut_h", "universal time");
+        expect_printed("transmitter_latitude_deg", "latitude");
+        expect_printed("transmitter_longitude_deg", "longitude");
+        expect_printed("transmitter_altitude_km", "altitude");
+        expect_printed("tec_tecu", "T.E.C.");
+        expect_printed("range_delay_m", "distance");
+        expect_printed("phase_rad", "phase");
+        expect_printed("angular_deviation_mrad", "angular");
+        expect_printed("faraday_rotation_deg", "Faraday rot.");
+
+        const double ut = value("ut_h");
+        EXPECT_NEAR(value("local_time_h"), std::fmod(ut + (station_longitude + 360) / 15, 24.0), 1e-4) << where;
+        // The satellite where the orbit puts it at the step.
+        const double t = start_week_seconds + (ut - 21.0) * 3600.0;
+        if (!positions_at.contains(t)) positions_at[t] = satellite_positions(almanac, std::round(t));
+        const Position p = positions_at[t].at(std::stoi(row.at("prn")));
+        const double radius = std::hypot(p[0], p[1], p[2]);
+        EXPECT_NEAR(value("transmitter_altitude_km"), radius / 1000 - earth_radius_m / 1000, 0.01) << where;
+        EXPECT_NEAR(value("transmitter_latitude_deg"), std::asin(p[2] / radius) * 180 / M_PI, 1e-3) << where;
+        const double longitude = std::atan2(p[1], p[0]) * 180 / M_PI;
+        EXPECT_NEAR(value("transmitter_longitude_deg"), longitude < 0 ? longitude + 360 : longitude, 1e-3) << where;
+        // Direction and straight distance from the station (east, north, up of the sphere).
+        const Position d{p[0] - station[0], p[1] - station[1], p[2] - station[2]};
+        const double distance = std::hypot(d[0], d[1], d[2]);
+        const double lat = station_latitude * M_PI / 180, lon = station_longitude * M_PI / 180;
+        const double east = -std::sin(lon) * d[0] + std::cos(lon) * d[1];
+        const double north = -std::sin(lat) * std::cos(lon) * d[0] - std::sin(lat) * std::sin(lon) * d[1] +
+                             std::cos(lat) * d[2];
+        const double up = std::cos(lat) * std::cos(lon) * d[0] + std::cos(lat) * std::sin(lon) * d[1] +
+                          std::sin(lat) * d[2];
+        EXPECT_NEAR(value("elevation_deg"), std::asin(up / distance) * 180 / M_PI, 1e-3) << where;
+        const double azimuth = std::atan2(east, north) * 180 / M_PI;
+        EXPECT_NEAR(value("azimuth_deg"), azimuth < 0 ? azimuth + 360 : azimuth, 1e-3) << where;
+        // The ray ends within metres of the satellite: its 32-bit state rounds
+        // some metres over 20000 km (up to 5 m here).
+        EXPECT_NEAR(value("pseudo_range_m"), distance, 10.0) << where;
+
+        // Delay and phase of the TEC: 40 TEC / f^2 and 8.46e-7 TEC / f, the
+        // phase 2 pi f / c times the delay to the 1 % between the program's
+        // constants, both positive.
+        const double tec = value("tec_tecu") * 1e16, delay = value("range_delay_m");
+        EXPECT_GT(tec, 0) << where;
+        EXPECT_NEAR(delay, 40 * tec / (f * f), 1e-5 * delay) << where;
+        EXPECT_NEAR(value("phase_rad") / (k * delay), 1.0, 0.012) << where;
+        EXPECT_NEAR(value("carrier_to_noise_db"),
+                    value("received_power_dbw") - insertion_loss_db -
+                        10 * std::log10(1.38e-23 * kelvin * pll_bandwidth_hz),
+                    1e-3)
+            << where;
+
+        const double sigma_phi = value("sigma_phi_rad");
+        EXPECT_NEAR(value("range_fluctuation_m"), sigma_phi / k, 1e-5 * sigma_phi / k + 1e-9) << where;
+        if (row.at("layer_active") == "0") {
+            EXPECT_FALSE(block.contains("scintillation ratio")) << where;
+            for (const char* column : {"s4", "sigma_phi_rad", "angular_spread_mrad", "coherence_length_m",
+                                       "coherence_time_s", "coherence_bandwidth", "arrival_angle_mrad",
+                                       "range_fluctuation_m"})
+                EXPECT_EQ(value(column), 0.0) << where << " " << column;
+            continue;
+        }
+        ++active;
+        EXPECT_EQ(row.at("layer_active"), "1") << where;
+        expect_printed("s4", "scintillation ratio");
+        expect_printed("range_fluctuation_m", "rms distance");
+        expect_printed("sigma_phi_rad", "rms phase");
+        expect_printed("angular_spread_mrad", "rms angular");
+        expect_printed("coherence_length_m", "rms coh. length", 1e-3);  // printed in km
+        expect_printed("coherence_time_s", "rms coh. time");
+        expect_printed("coherence_bandwidth", "rms coh. band. (%f)");
+        expect_printed("arrival_angle_mrad", "rms arrival angle");
+        EXPECT_GT(sigma_phi, 0) << where;
+        EXPECT_NEAR(value("coherence_bandwidth"), std::sqrt(2.0) / sigma_phi, 1e-5 * std::sqrt(2.0) / sigma_phi)
+            << where;
+    }
+    EXPECT_GT(active, 0);
+}
+
 // The rows of a trajectory run name their link; the times follow the points.
 TEST(TrajectoryResults, RowsNameTheLinkOfEachPoint) {
     const fs::path shipped = fs::path(TAVO_SOURCE_DIR) / "scenarios" / "trajectory";

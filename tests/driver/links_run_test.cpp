@@ -1,10 +1,16 @@
 // Whole links runs of the staged program, checked by reading their files back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 
+#include "ionosphere/electron_density_model.h"
+#include "ionosphere/vertical_tec.h"
+#include "link/geophysical_data.h"
 #include "support/run_results.h"
 #include "support/staged_program.h"
 
@@ -135,6 +141,129 @@ TEST_F(GpsRun, NoNumberIsNanOrInfinite) {
         EXPECT_EQ(text.find("NaN"), std::string::npos) << entry.path();
         EXPECT_EQ(text.find("Inf"), std::string::npos) << entry.path();
     }
+}
+
+// The rows of a results.csv without quoted fields, by column name.
+std::vector<std::map<std::string, std::string>> csv_rows(const fs::path& csv) {
+    const auto fields_of = [](std::string line) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> fields;
+        std::istringstream text(line);
+        for (std::string field; std::getline(text, field, ',');) fields.push_back(field);
+        return fields;
+    };
+    const std::vector<std::string> lines = read_lines(csv);
+    std::vector<std::map<std::string, std::string>> rows;
+    if (lines.empty()) return rows;
+    const std::vector<std::string> header = fields_of(lines[0]);
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        const std::vector<std::string> fields = fields_of(lines[k]);
+        EXPECT_EQ(fields.size(), header.size()) << csv << " line " << k + 1;
+        std::map<std::string, std::string> row;
+        for (std::size_t c = 0; c < header.size() && c < fields.size(); ++c) row[header[c]] = fields[c];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A line of "#time": weekday, day, month, year and hour of a whole hour.
+std::string time_line(std::chrono::sys_time<std::chrono::hours> instant) {
+    using namespace std::chrono;
+    const sys_days day = floor<days>(instant);
+    const year_month_day date{day};
+    const char* names[] = {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"};
+    return std::string(names[weekday{day}.c_encoding()]) + " " + std::to_string(unsigned(date.day())) + " " +
+           std::to_string(unsigned(date.month())) + " " + std::to_string(int(date.year())) + " " +
+           std::to_string((instant - day).count()) + " 0 0\n";
+}
+
+TEST(LinksRun, AZenithLinkSeesTheIonosphereOfItsStepsUniversalTimeAndMonth) {
+    // A transmitter 20000 km above a station at 120 E (local time UT + 8 h):
+    // the TEC of each step is the model's vertical TEC there at the step's UT
+    // (not its local time) and in the month of the step's date, across the
+    // end of a month, of February in a leap and a common year, and of a year;
+    // the steps' dates and hours are counted here from the span's start.
+    // The ray, summing the density at the ends of its 15 km steps, agrees with
+    // the model's 1 km integral to 0.03 %; a month apart the TEC moves by more.
+    using namespace std::chrono;
+    struct Span {
+        const char* name;
+        int year, month, day, hour, step_hours, steps;
+    };
+    const Span spans[] = {
+        {"january_to_february", 2021, 1, 31, 22, 1, 5},
+        {"leap_february", 2020, 2, 28, 22, 2, 15},
+        {"common_february", 2021, 2, 28, 22, 1, 5},
+        {"new_year", 2021, 12, 31, 22, 1, 5},
+    };
+    const double latitude = 20, longitude = 120;
+    for (const Span& span : spans) {
+        const sys_days start_day = year{span.year} / span.month / span.day;
+        const auto start = start_day + hours{span.hour};
+        const auto last = start + hours{span.step_hours * (span.steps - 1)};
+        const std::string time_lines =
+            time_line(start) + time_line(last) + std::to_string(span.step_hours) + " 0 0\n";
+        const std::string name = std::string("test_links_zenith_") + span.name;
+        const fs::path project = make_project(
+            name, "#fixed_point\n20.0 120.0 20000.0\n#frequency\nL1\n#receiver\n1\n1\nZenith\nstatic\n"
+                  "20 0 0 120 0 0 0.0\nStandard Isotropic Pattern assumed\n5.0\n20.0 0.122 0.0 1.91 2.5\n"
+                  "293.0523 10.0 0.1\n0.01 10.0 3.0\n#flux_number\n150\n#time\n" +
+                      time_lines + "#UT\n");
+        const testing::ProgramRun run = run_program(name, "-d " + name);
+        ASSERT_EQ(run.exit_status, 0) << span.name << ": " << run.standard_error;
+        const auto rows = csv_rows(project / "results.csv");
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(span.steps)) << span.name;
+        ElectronDensityModel model(std::string(TAVO_STAGE_BIN) + "/", default_recent_profiles,
+                                   dip_latitude_file_name(nearest_table_epoch(decimal_year(span.year, span.month, span.day))));
+        std::set<unsigned> months;
+        for (int k = 0; k < span.steps; ++k) {
+            const auto& row = rows[static_cast<std::size_t>(k)];
+            const std::string& instant_text = row.at("time_utc");
+            const auto instant = start + hours{span.step_hours * k};
+            const year_month_day date{floor<days>(instant)};
+            const double ut = static_cast<double>(duration_cast<hours>(instant - floor<days>(instant)).count());
+            const int month = static_cast<int>(unsigned(date.month()));
+            months.insert(unsigned(date.month()));
+            std::ostringstream step;
+            step << span.name << " step " << k + 1 << ", " << int(date.year()) << "-" << month << "-"
+                 << unsigned(date.day()) << " " << ut << " h UT";
+            char expected_instant[32];
+            std::snprintf(expected_instant, sizeof expected_instant, "%04d-%02d-%02dT%02d:00:00Z", int(date.year()),
+                          month, static_cast<int>(unsigned(date.day())), static_cast<int>(ut));
+            EXPECT_EQ(instant_text, expected_instant) << step.str();
+            EXPECT_NEAR(std::stod(row.at("ut_h")), ut, 1e-5) << step.str();
+            const double expected = vertical_tec(model, latitude, longitude, month, 150, ut);
+            EXPECT_NEAR(std::stod(row.at("tec_tecu")), expected, 0.003 * expected)
+                << step.str() << "; at the local time the model gives "
+                << vertical_tec(model, latitude, longitude, month, 150, ut + 8);
+        }
+        EXPECT_EQ(months.size(), 2u) << span.name;
+    }
+}
+
+TEST(LinksRun, IrregularitiesAreThoseOfTheStationsLocalNight) {
+    // The equivalent layer is active from 19 h to 4 h local time, UT + 8 h at
+    // 120 E: a zenith link through a day, every hour at half past, crosses
+    // irregularities exactly in the station's night.
+    const std::string name = "test_links_zenith_night";
+    const fs::path project = make_project(
+        name, "#fixed_point\n20.0 120.0 20000.0\n#frequency\nL1\n#receiver\n1\n1\nZenith\nstatic\n"
+              "20 0 0 120 0 0 0.0\nStandard Isotropic Pattern assumed\n5.0\n20.0 0.122 0.0 1.91 2.5\n"
+              "293.0523 10.0 0.1\n0.01 10.0 3.0\n#flux_number\n150\n#time\nmonday 15 3 2021 0 30 0\n"
+              "monday 15 3 2021 23 30 0\n1 0 0\n#UT\n#scintillations\n");
+    const testing::ProgramRun run = run_program(name, "-d " + name);
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+    const auto rows = csv_rows(project / "results.csv");
+    ASSERT_EQ(rows.size(), 24u);
+    int night = 0;
+    for (const auto& row : rows) {
+        const double ut = std::stod(row.at("ut_h")), local_time = std::fmod(ut + 8, 24.0);
+        EXPECT_NEAR(std::stod(row.at("local_time_h")), local_time, 1e-4) << ut << " h UT";
+        const bool expected = local_time > 19 || local_time < 4;
+        EXPECT_EQ(row.at("layer_active"), expected ? "1" : "0") << ut << " h UT, " << local_time << " h local time";
+        night += expected ? 1 : 0;
+    }
+    EXPECT_EQ(night, 9);
 }
 
 TEST(LinksRun, SameBytesForAnyNumberOfThreads) {

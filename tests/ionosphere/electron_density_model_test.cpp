@@ -228,6 +228,53 @@ TEST_F(ElectronDensityModelTest, VerticalTecIsTensOfUnitsAtTheAnomalyCrestsAndAF
     EXPECT_GT(vertical_tec(model, -15, 0, 3, 193, 14), trough);
 }
 
+// Solar declination (degrees) from the low-precision solar coordinates of the
+// astronomical almanac (mean longitude, mean anomaly, equation of centre,
+// obliquity of the ecliptic) on day `day` of 2001 (day 1.0 = 1 January 0 h UT).
+double almanac_declination_deg(double day) {
+    const double radians = std::numbers::pi / 180;
+    const double d = 2451909.5 + day - 2451545.0;  // days from J2000.0
+    const double anomaly = (357.529 + 0.98560028 * d) * radians;
+    const double longitude =
+        (280.459 + 0.98564736 * d + 1.915 * std::sin(anomaly) + 0.020 * std::sin(2 * anomaly)) * radians;
+    const double obliquity = (23.439 - 3.6e-7 * d) * radians;
+    return std::asin(std::sin(obliquity) * std::sin(longitude)) / radians;
+}
+
+TEST_F(ElectronDensityModelTest, SolarZenithAngleIsThatOfTheSunOfTheMonthAtTheLocalHour) {
+    // The model takes the sun of the middle of the month, day 30.5 m - 15 of the
+    // year, (18 - UT) / 24 of a day on, and the hour angle of the local time
+    // UT + longitude / 15. Its fitted declination stays within 0.16 degrees of
+    // the almanac's there; a month's shift moves it by 2 to 12 degrees, a sign
+    // of the UT term by up to 0.6 degrees.
+    ElectronDensityModel model(folder_);
+    struct Place {
+        double latitude, longitude, ut;
+    };
+    const Place places[] = {{40, 0, 12}, {40, 120, 4}, {-35, -60, 16}, {10, 30, 6}, {60, -150, 2}, {-70, 200, 21.5}};
+    const double radians = std::numbers::pi / 180;
+    for (int month = 1; month <= 12; ++month) {
+        const double declination = almanac_declination_deg(30.5 * month - 15);
+        for (const Place& p : places) {
+            const double day = 30.5 * month - 15 + (18 - p.ut) / 24;
+            const double sun = almanac_declination_deg(day) * radians;
+            const double hour_angle = (p.ut + p.longitude / 15 - 12) * 15 * radians;
+            const double latitude = p.latitude * radians;
+            const double expected =
+                std::acos(std::sin(latitude) * std::sin(sun) + std::cos(latitude) * std::cos(sun) * std::cos(hour_angle)) /
+                radians;
+            const PointIonosphere point = model.point_ionosphere(p.latitude, p.longitude, month, 150, p.ut);
+            EXPECT_NEAR(point.solar_zenith_deg, expected, 0.25)
+                << "month " << month << " (declination " << declination << "), latitude " << p.latitude
+                << ", longitude " << p.longitude << ", UT " << p.ut;
+            // The E and F1 layers see that sun.
+            const ELayerFrequencies e_layers = e_layer_frequencies(p.latitude, month, 150, point.solar_zenith_deg);
+            EXPECT_EQ(point.e_layers.fo_e, e_layers.fo_e) << "month " << month << ", UT " << p.ut;
+            EXPECT_EQ(point.e_layers.fo_f1, e_layers.fo_f1) << "month " << month << ", UT " << p.ut;
+        }
+    }
+}
+
 TEST_F(ElectronDensityModelTest, FoF2HasItsDailyCycleAndGrowsWithSolarActivity) {
     ElectronDensityModel model(folder_);
     const double noon = model.point_ionosphere(40, 15, 3, 150, 11).ccir.fo_f2;

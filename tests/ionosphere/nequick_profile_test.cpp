@@ -77,6 +77,43 @@ TEST(ProfileParameters, PeaksAreOrderedAndThicknessesPositive) {
     for (const double thickness : {p.b2_bot, p.b1_top, p.h0}) EXPECT_GT(thickness, 0);
 }
 
+TEST(ProfileParameters, TheTopsideThicknessFollowsSolarActivityFromAprilToSeptemberOnly) {
+    // The topside's two seasons: April to September take H0 from R12 and hmF2,
+    // the other months from NmF2 and hmF2 / B2bot (the same in both
+    // hemispheres). So R12 moves H0 in the first half only.
+    for (int month = 1; month <= 12; ++month) {
+        const bool summer_half = month >= 4 && month <= 9;
+        const double quiet = profile_parameters(month, 10, 9, 5, 3.5, 3.2, 60).h0;
+        const double active = profile_parameters(month, 150, 9, 5, 3.5, 3.2, 60).h0;
+        if (summer_half)
+            EXPECT_GT(quiet, active * 1.05) << "month " << month << " is in the April-September half";
+        else
+            EXPECT_EQ(quiet, active) << "month " << month << " is in the October-March half";
+        EXPECT_GT(active, 0) << "month " << month;
+    }
+}
+
+// The thickness H (km) of the topside's Epstein layer at dh km above the F2
+// peak, read back from the density: N / (4 N0) = e / (1 + e)^2, e = exp(dh / H).
+double topside_thickness(const DensityProfile& p, double dh) {
+    const double peak = 1e11;
+    const double ratio = topside_density(p, peak, p.hm_f2 + dh) / (4 * peak);
+    const double e = ((1 - 2 * ratio) + std::sqrt(1 - 4 * ratio)) / (2 * ratio);
+    return dh / std::log(e);
+}
+
+TEST(ProfileDensity, TheTopsideThicknessGrowsFromH0WithGradientOneEighthTowards101H0) {
+    // H = H0 (1 + r g dh / (r H0 + g dh)), g = 0.125, r = 100: H grows by g per
+    // km at the peak and tends to (1 + r) H0 far above, reaching half of that
+    // growth, 51 H0, at dh = r H0 / g.
+    for (const DensityProfile& p : {daytime_profile(), profile_parameters(1, 10, 3, 1e-20, 0.7, 3.0, -30)}) {
+        const double h0 = p.h0;
+        EXPECT_NEAR(topside_thickness(p, 1e-3), h0, 1e-3 * h0) << "H0 " << h0;
+        EXPECT_NEAR((topside_thickness(p, 20) - topside_thickness(p, 10)) / 10, 0.125, 0.002) << "H0 " << h0;
+        EXPECT_NEAR(topside_thickness(p, 100 * h0 / 0.125), 51 * h0, 1e-6 * h0) << "H0 " << h0;
+    }
+}
+
 TEST(ProfileDensity, BottomsideAndTopsideMeetAtTheF2Peak) {
     const DensityProfile p = daytime_profile();
     const PeakedProfile peaked(p);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "ionosphere/electron_density_model.h"
+#include "link/link_effects.h"
 #include "link/mean_effects.h"
 #include "magnetic_field/magnetic_field.h"
 #include "scenario/scenario.h"
@@ -84,6 +86,112 @@ TEST(MeanEffects, AngularDeviationFloorOfThe32BitRay) {
     }
     EXPECT_LT(largest, 0.03f);
     EXPECT_GT(largest, 0.01f);
+}
+
+TEST(MeanEffects, FaradayRotationIsTheIntegralOfDensityTimesTheFieldAlongTheRay) {
+    // Uniform plasma keeps the ray straight: its Faraday rotation is K / f^2
+    // N times the integral of B.ds below 600 km (K = 2.365e4 SI), summed here
+    // on 0.1 km steps of the straight line from the station towards the
+    // satellite, with the field model queried at each point's own geocentric
+    // latitude, longitude and radius and its components turned into the
+    // Earth-centred frame here, up to the ray's last point below 600 km.
+    // Slant links from stations where the field differs from place to place;
+    // the ray takes the field at the end of each 15 km chord (up to 0.4 %).
+    const std::string folder = std::string(TAVO_STAGE_BIN) + "/";
+    const IgrfCoefficientFile coefficients = IgrfCoefficientFile::read_program_folder(folder);
+    struct Case {
+        float station_latitude, station_longitude, latitude, longitude;
+    };
+    const double density = 1e12, radians = M_PI / 180;
+    for (const Case& c : {Case{43.6f, 1.43f, 10, 30}, Case{-30, 150, -50, 120}, Case{60, 100, 20, 120},
+                          Case{-2.5f, 315.7f, -30, 290}, Case{35, 240, 60, 200}}) {
+        GeomagneticField field;
+        field.init_geomagnetic_field(coefficients, 2020.0f);
+        const LinkGeometry geometry =
+            link_geometry(station_frame(c.station_latitude, c.station_longitude, 0.0f),
+                          {Placement::position, c.latitude, c.longitude, 20200.0f, 0, 0}, wave_number(l1_hz), 0.0f);
+        UniformIonosphere plasma(density);
+        RayPath path;
+        const MeanEffects effects = trace_mean_effects(
+            geometry, {{1, 150.0f, 12.0f, wave_number(l1_hz)}, l1_hz, 2020.0f}, plasma, field, path);
+
+        const auto position = [&](double latitude, double longitude, double radius) {
+            return Vector3d{radius * std::cos(latitude * radians) * std::cos(longitude * radians),
+                            radius * std::cos(latitude * radians) * std::sin(longitude * radians),
+                            radius * std::sin(latitude * radians)};
+        };
+        const Vector3d station = position(c.station_latitude, c.station_longitude, 6371.2e3);
+        const Vector3d satellite = position(c.latitude, c.longitude, (6371.2 + 20200) * 1e3);
+        const Vector3d line = difference(satellite, station);
+        const Vector3d u{line[0] / length(line), line[1] / length(line), line[2] / length(line)};
+        // The ray adds the chords up to its last point below 600 km.
+        double top_m = 0;
+        for (int i = 0; i < path.point_count; ++i) {
+            const double* column = path.column(i);
+            const double height = std::sqrt(column[0] * column[0] + column[1] * column[1] + column[2] * column[2]) -
+                                  6371.2e3;
+            if (height < 600e3) top_m = std::max(top_m, height);
+        }
+        double integral = 0;  // N B.ds (electrons/m^2 T)
+        const double ds = 100;
+        for (double s = ds / 2;; s += ds) {
+            const Vector3d p{station[0] + s * u[0], station[1] + s * u[1], station[2] + s * u[2]};
+            const double r = length(p);
+            if (r - 6371.2e3 >= top_m) break;
+            const double latitude = std::asin(p[2] / r), longitude = std::atan2(p[1], p[0]);
+            const SphericalFieldComponents b =
+                field.spherical_field(static_cast<float>(r / 1000), static_cast<float>(latitude / radians),
+                                      static_cast<float>(longitude / radians), 2020.0f);
+            const Vector3d outward{std::cos(latitude) * std::cos(longitude), std::cos(latitude) * std::sin(longitude),
+                                   std::sin(latitude)};
+            const Vector3d southward{std::sin(latitude) * std::cos(longitude),
+                                     std::sin(latitude) * std::sin(longitude), -std::cos(latitude)};
+            const Vector3d eastward{-std::sin(longitude), std::cos(longitude), 0};
+            const double along = b.radial_nt * dot(outward, u) + b.theta_nt * dot(southward, u) + b.phi_nt * dot(eastward, u);
+            integral += density * along * 1e-9 * ds;
+        }
+        const double expected_deg = 2.3648e4 / (double(l1_hz) * l1_hz) * integral / radians;
+        EXPECT_NEAR(effects.faraday_rotation_deg, expected_deg, 0.01 * std::abs(expected_deg))
+            << "station " << c.station_latitude << " " << c.station_longitude << " to " << c.latitude << " "
+            << c.longitude;
+    }
+}
+
+TEST(LinkEffects, TheRayMeetsTheFieldOfTheScenarioYear) {
+    // A link of the South Atlantic, where the field has changed fastest: the
+    // link's Faraday rotation is that of its ray traced through the field of
+    // the year the link is set up for, and the years differ.
+    const std::string folder = std::string(TAVO_STAGE_BIN) + "/";
+    const IgrfCoefficientFile coefficients = IgrfCoefficientFile::read_program_folder(folder);
+    const LinkGeometry geometry = link_geometry(station_frame(-23.0f, 315.0f, 0.0f),
+                                                {Placement::position, -40.0f, 300.0f, 20200.0f, 0, 0},
+                                                wave_number(l1_hz), 0.0f);
+    std::vector<float> rotations;
+    for (const int year : {1980, 2000, 2020}) {
+        LinkWorker worker(folder, coefficients, year);
+        LinkSetup setup;
+        setup.year = year;
+        setup.month = 3;
+        setup.flux = 150;
+        setup.ut_hours = 14;
+        setup.local_time_hours = 11;
+        setup.frequency_hz = l1_hz;
+        setup.transmitter_altitude_km = 20200;
+        const LinkEffects effects = link_effects(geometry, setup, worker);
+
+        ElectronDensityModel ionosphere(folder);
+        GeomagneticField field;
+        field.init_geomagnetic_field(coefficients, static_cast<float>(year));
+        RayPath path;
+        const MeanEffects traced = trace_mean_effects(
+            geometry, {{3, 150.0f, 14.0f, wave_number(l1_hz)}, l1_hz, static_cast<float>(year)}, ionosphere, field,
+            path);
+        EXPECT_EQ(effects.mean_effects.faraday_rotation_deg, traced.faraday_rotation_deg) << year;
+        EXPECT_EQ(effects.mean_effects.tec_units, traced.tec_units) << year;
+        rotations.push_back(traced.faraday_rotation_deg);
+    }
+    // Forty years move the rotation by percents.
+    EXPECT_GT(std::abs(rotations[0] - rotations[2]), 0.02f * std::abs(rotations[2]));
 }
 
 TEST(MeanEffects, TransmitterBelowTheCeilingEndsAtItsPlane) {
