@@ -107,8 +107,11 @@ Sweep<CampaignStation> read_stations(TextInput& file) {
             if (!parse_integer(words[a + 1], station.angles[a]))
                 file.fail(expected + ", found \"" + words[a + 1] + "\"");
         double altitude = 0;
-        if (!parse_real(words[7], altitude) || !(std::fabs(altitude) < 1e7))
-            file.fail(expected + ", found \"" + words[7] + "\"");
+        if (!parse_real(words[7], altitude)) file.fail(expected + ", found \"" + words[7] + "\"");
+        // The range of data.txt's station altitude, or every run of the station would fail.
+        if (!station_altitude_range_m.holds(static_cast<float>(altitude)))
+            file.fail(expected + ": an altitude (m) from" + free_format_line({station_altitude_range_m.low}) + " to" +
+                      free_format_line({station_altitude_range_m.high}) + ", found \"" + words[7] + "\"");
         station.altitude_m = static_cast<float>(altitude);
         const std::array<int, 6>& a = station.angles;
         if (std::fabs(degrees_minutes_seconds(a[0], a[1], a[2])) > 90.0f ||

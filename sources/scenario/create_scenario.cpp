@@ -469,36 +469,35 @@ struct ReceiverSection {
     }
 };
 
-// Each value within the range the tracking formulas have a value for, as
-// data.txt's reader takes them.
+// Each value within the range data.txt's reader takes it in.
 struct ReceiverQuestion {
     std::string_view prompt;
     float Receiver::*field;
-    float low, high;
+    ValueRange range;
     bool whole = false;
 };
-constexpr float above_zero = std::numeric_limits<float>::min();
-constexpr float no_limit = std::numeric_limits<float>::max();
 constexpr std::array<ReceiverQuestion, 11> receiver_questions{{
-    {"mask elevation angle (degrees) (typical 5 degrees)", &Receiver::mask_angle, 0.0f, 90.0f},
-    {"temperature degrees C (typical 20 degrees)", &Receiver::temperature_c, -273.0f, no_limit},
-    {"oscillator noise (rad) (typical 0.122 rad)", &Receiver::oscillator_noise, 0.0f, 2.0f * pi},
-    {"Loop natural frequency (Hz) (typical 3 Hz)", &Receiver::loop_natural_frequency_hz, above_zero, no_limit},
-    {"insertion loss (dB) (typical 2.5 dB)", &Receiver::insertion_loss_db, 0.0f, max_losses_db},
-    {"Chip length (typical 293.0523 m.)", &Receiver::chip_length_m, above_zero, no_limit},
-    {"Bandwidth DLL (typical 10 Hz)", &Receiver::bandwidth_dll_hz, above_zero, no_limit},
-    {"Correlator spacing (typical 0.1 chips)", &Receiver::correlator_spacing, above_zero, 2.0f},
-    {"Integration time (typical 0.01 s.)", &Receiver::integration_time_s, above_zero, no_limit},
-    {"Bandwidth PLL (typical 10 Hz)", &Receiver::bandwidth_pll_hz, above_zero, no_limit},
-    {"Loop order (typical 3)", &Receiver::loop_order, 2.0f, 9.0f, true},
+    {"mask elevation angle (degrees) (typical 5 degrees)", &Receiver::mask_angle, mask_angle_range_deg},
+    {"temperature degrees C (typical 20 degrees)", &Receiver::temperature_c, receiver_temperature_range_c},
+    {"oscillator noise (rad) (typical 0.122 rad)", &Receiver::oscillator_noise, oscillator_noise_range_rad},
+    {"Loop natural frequency (Hz) (typical 3 Hz)", &Receiver::loop_natural_frequency_hz,
+     loop_natural_frequency_range_hz},
+    {"insertion loss (dB) (typical 2.5 dB)", &Receiver::insertion_loss_db, insertion_loss_range_db},
+    {"Chip length (typical 293.0523 m.)", &Receiver::chip_length_m, chip_length_range_m},
+    {"Bandwidth DLL (typical 10 Hz)", &Receiver::bandwidth_dll_hz, dll_bandwidth_range_hz},
+    {"Correlator spacing (typical 0.1 chips)", &Receiver::correlator_spacing, correlator_spacing_range_chips},
+    {"Integration time (typical 0.01 s.)", &Receiver::integration_time_s, integration_time_range_s},
+    {"Bandwidth PLL (typical 10 Hz)", &Receiver::bandwidth_pll_hz, pll_bandwidth_range_hz},
+    {"Loop order (typical 3)", &Receiver::loop_order, loop_order_range, true},
 }};
 
 std::optional<std::string> receiver_value_fault(const ReceiverQuestion& question, float value) {
-    if (value >= question.low && value <= question.high && (!question.whole || value == std::floor(value)))
-        return std::nullopt;
-    std::string range = question.low == above_zero ? std::string("a value above 0")
-                                                   : "a value from" + free_format_line({question.low});
-    if (question.high < no_limit) range += " to" + free_format_line({question.high});
+    if (question.range.holds(value) && (!question.whole || value == std::floor(value))) return std::nullopt;
+    // The correlator spacing's range starts at the smallest positive real.
+    const std::string range = question.range.low > 0 && question.range.low < 1e-30f
+                                  ? "a value above 0 to" + free_format_line({question.range.high})
+                                  : "a value from" + free_format_line({question.range.low}) + " to" +
+                                        free_format_line({question.range.high});
     return range + (question.whole ? " (a whole number)" : "");
 }
 
@@ -536,6 +535,9 @@ ReceiverSection ask_receiver(Dialogue& dialogue) {
         const float longitude = degrees_minutes_seconds(section.position[3], section.position[4], section.position[5]);
         std::optional<std::string> fault = outside(section.latitude_deg(), -90.0f, 90.0f, "a latitude (degrees)");
         if (!fault) fault = outside(longitude, -360.0f, 360.0f, "a longitude (degrees)");
+        if (!fault)
+            fault = outside(section.altitude_m, station_altitude_range_m.low, station_altitude_range_m.high,
+                            "an altitude (m)");
         if (!fault) break;
         dialogue.refuse(*fault);
     }

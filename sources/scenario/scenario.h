@@ -175,6 +175,7 @@ struct ValueRange {
 // From below the shore of the Dead Sea to a stratospheric balloon: the ray
 // starts below the ionosphere.
 inline constexpr ValueRange station_altitude_range_m{-1000.0f, 50000.0f};
+inline constexpr ValueRange mask_angle_range_deg{0.0f, 90.0f};
 // The noise temperature (kelvin, 273.18 above degrees Celsius) goes into a logarithm.
 inline constexpr ValueRange receiver_temperature_range_c{-273.0f, 1000.0f};
 inline constexpr ValueRange oscillator_noise_range_rad{0.0f, 6.2831853f};

@@ -382,7 +382,7 @@ void read_frequency(ScenarioReading& r) {
     const std::vector<std::string> words = split_words(line);
     const std::string band = words.empty() ? std::string() : words.front();
     const std::optional<NamedBand> named = named_band(band);
-    if (band != "Other" && !(named && band == named->name))
+    if (band != "Other" && !named)
         r.file.fail("a frequency band L1, L2, L5, E1, E2, E5, E6 or Other, found \"" + std::string(trimmed(line)) +
                     "\"");
     // A later #frequency replaces an earlier one, a Glonass band too.
@@ -409,7 +409,7 @@ void refuse_a_second_frequency(const std::string& line, const TextInput& file) {
     if (words.empty()) return;
     double number = 0;
     const std::optional<NamedBand> named = named_band(words.front());
-    if (words.front() == "Other" || (named && words.front() == named->name) || parse_real(words.front(), number))
+    if (words.front() == "Other" || named || parse_real(words.front(), number))
         file.fail("one carrier per #frequency (a second #frequency replaces the first), found a second value line \"" +
                   std::string(trimmed(line)) + "\"");
 }
@@ -445,14 +445,14 @@ void read_receiver(ScenarioReading& r) {
         longitude_within_range(degrees_minutes_seconds(angles[3], angles[4], angles[5]), file, "a station");
     if (s.station_longitude < 0) s.station_longitude += 360.0f;
     // Checked as read: a value beyond a 32-bit real would become an infinity.
-    if (!(altitude_m >= station_altitude_range_m.low && altitude_m <= station_altitude_range_m.high))
+    if (!station_altitude_range_m.holds(altitude_m))
         file.fail("a station altitude (m) from" + free_format_line({station_altitude_range_m.low}) + " to" +
                   free_format_line({station_altitude_range_m.high}) + ", found" + free_format_line({altitude_m}));
     s.station_altitude_km = static_cast<float>(altitude_m / 1000.0);
     file.read_line("the antenna pattern line");
     Receiver& receiver = s.receiver;
-    receiver.mask_angle = within(read_single(file, "the mask elevation angle (degrees)"), 0.0f, 90.0f, file,
-                                 "a mask elevation angle (degrees)");
+    receiver.mask_angle = in_range(read_single(file, "the mask elevation angle (degrees)"), mask_angle_range_deg, file,
+                                   "a mask elevation angle (degrees)");
     const std::vector<float> loop =
         read_singles(file, 5, "temperature, oscillator noise, (unused), loop natural frequency and insertion loss");
     receiver.temperature_c = in_range(loop[0], receiver_temperature_range_c, file, "a receiver temperature (degrees Celsius)");

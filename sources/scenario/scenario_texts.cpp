@@ -77,8 +77,9 @@ std::optional<std::string> dated_values_fault(const std::array<int, 6>& values) 
 std::string_view weekday_name(int index) { return weekday_names.at(static_cast<std::size_t>(index)); }
 
 std::optional<NamedBand> named_band(std::string_view band) {
+    band = band.substr(0, band.find_last_not_of(' ') + 1);
     for (const NamedBand& named : bands)
-        if (band.substr(0, 2) == named.name) return named;
+        if (band == named.name) return named;
     return std::nullopt;
 }
 

@@ -36,8 +36,8 @@ std::optional<std::string> dated_values_fault(const std::array<int, 6>& values);
 // The name of weekday `index` (0 sunday .. 6 saturday).
 std::string_view weekday_name(int index);
 
-// A named band of "#frequency" ("L1", "L2", "L5", "E1", "E2", "E5", "E6"),
-// recognised by the first two characters of `band`.
+// A named band of "#frequency" ("L1", "L2", "L5", "E1", "E2", "E5", "E6"):
+// `band` is the name itself, trailing blanks aside ("L1XYZ" is no band).
 struct NamedBand {
     std::string_view name;
     float frequency_hz;

@@ -80,6 +80,9 @@ TEST_F(CampaignFileTest, RefusesWhatCannotBeRun) {
         {"latitude beyond the pole", folders + "#stations\n1\nA 91 0 0 0 0 0 0\n",
          "line 7: expected station 1: name, latitude"},
         {"altitude not a number", folders + "#stations\n1\nA 1 0 0 0 0 0 high\n", "found \"high\""},
+        {"altitude that data.txt refuses", folders + "#stations\n1\nA 1 0 0 0 0 0 1e6\n",
+         "line 7: expected station 1: name, latitude and longitude (degrees minutes seconds each), altitude (m): an "
+         "altitude (m) from -1000 to 50000, found \"1e6\""},
         {"flux the reader would change", folders + "#fluxes\n2\n100 60\n", "line 7: expected flux values F10.7 from 65"},
         {"count beyond the values", folders + "#fluxes\n3\n100 120\n", "expected flux values F10.7"},
         {"frequency of zero", folders + "#frequencies\n1\n0\n", "expected frequencies (MHz) from 1"},
