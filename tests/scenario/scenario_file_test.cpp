@@ -141,6 +141,47 @@ TEST_F(ScenarioFileTest, TimeSpanWithUniversalTime) {
         << history_text_.str();
 }
 
+// Step counts worked out by hand: (end - start) / step + 1 in whole seconds,
+// so that an end on the grid of steps is the last step.
+TEST_F(ScenarioFileTest, AnEndOnTheGridOfStepsIsTheLastStep) {
+    struct Case {
+        std::string start, end, step;
+        int steps;
+        std::string warning;  // after the path of data.txt; empty for an end on the grid
+    };
+    const std::vector<Case> cases{
+        {"0 0 0", "23 55 0", "0 5 0", 288, ""},  // 1435 min / 5 + 1
+        {"0 0 0", "5 55 0", "0 5 0", 72, ""},
+        {"0 0 0", "17 55 0", "0 5 0", 216, ""},
+        {"0 0 0", "13 35 0", "0 5 0", 164, ""},
+        {"0 0 0", "0 55 0", "0 5 0", 12, ""},
+        {"0 0 0", "11 55 0", "0 5 0", 144, ""},
+        {"0 0 0", "23 45 0", "0 5 0", 286, ""},
+        {"10 0 0", "10 0 0", "0 5 0", 1, ""},
+        {"21 0 0", "23 45 0", "0 15 0", 12, ""},
+        {"0 0 0", "23 59 59", "0 0 1", 86400, ""},
+        {"0 0 0", "23 57 0", "0 5 0", 288,
+         "data.txt, line 4: the end 3 1 2004 23:57:00 is not on the grid of steps of 00:05:00 from the start "
+         "3 1 2004 00:00:00; the last step is 3 1 2004 23:55:00"},
+        {"22 0 0", "1 10 0", "1 0 0", 4,
+         "data.txt, line 4: the end 4 1 2004 01:10:00 is not on the grid of steps of 01:00:00 from the start "
+         "3 1 2004 22:00:00; the last step is 4 1 2004 01:00:00"},
+    };
+    for (const Case& c : cases) {
+        // The second case of a day's crossing ends on the next day.
+        const std::string end_day = c.start == "22 0 0" ? "sunday 4 1 2004 " : "saturday 3 1 2004 ";
+        write("data.txt", "#time\nsaturday 3 1 2004 " + c.start + "\n" + end_day + c.end + "\n" + c.step + "\n#UT\n");
+        std::ostringstream console_text, history_text;
+        TextOutput console(console_text), history(history_text);
+        const ProjectScenario read = read_project_scenario(project(), console, history);
+        const std::string name = c.start + " to " + c.end + " every " + c.step;
+        EXPECT_EQ(read.scenario.time_step_count, c.steps) << name;
+        std::vector<std::string> expected;
+        if (!c.warning.empty()) expected.push_back(project() + c.warning);
+        EXPECT_EQ(read.notes.warnings, expected) << name;
+    }
+}
+
 TEST_F(ScenarioFileTest, TimeReferences) {
     struct Case {
         std::string references;
