@@ -240,18 +240,26 @@ private:
             if (next_step_.next_link == next_step_.link_count) {
                 piece.closes_step = true;
                 planned += piece.links.empty() ? 1 : 0;
-                next_step_ = {next_step_.step + 1, 0, 0, {}};
+                next_step_ = {next_step_.step + 1, 0, 0, {}, {}};
             }
             block.push_back(std::move(piece));
         }
         return block;
     }
 
+    // The start in UTC: GPS time less the leap seconds, in the whole seconds
+    // of the clock of #time, so that its day is the one first_step_date took.
+    static float utc_start_week_seconds(const Scenario& s) {
+        if (s.gps_minus_utc_seconds == 0) return s.start_week_seconds;
+        return std::round(s.start_week_seconds) - static_cast<float>(s.gps_minus_utc_seconds);
+    }
+
     // The GPS week of the first step: the week of its date, whose Sunday is
     // as many days before it as start_week_seconds counts.
     static std::optional<int> first_step_week(const Scenario& s) {
         if (!is_calendar_date(s.first_step_date)) return std::nullopt;
-        const long long days_into_week = static_cast<long long>(std::floor(s.start_week_seconds / 86400.0f));
+        // first_step_date is in UTC, as the week's time behind GPS time is.
+        const long long days_into_week = static_cast<long long>(std::floor(utc_start_week_seconds(s) / 86400.0f));
         return gps_week_of(date_after(s.first_step_date, -days_into_week));
     }
 
@@ -299,6 +307,7 @@ private:
     void begin_step() {
         const Scenario& s = scenario_;
         next_step_.time = step_time(next_step_.step, s.time_step_hours, s.start_week_seconds);
+        next_step_.universal_time = step_time(next_step_.step, s.time_step_hours, utc_start_week_seconds(s));
         const std::optional<int> week =
             start_week_ ? std::optional<int>(*start_week_ + next_step_.time.weeks_after_start) : std::nullopt;
         if (constellation_run()) satellites_.update(satellite_positions(next_step_.time.t, constellation_, week));
@@ -311,7 +320,8 @@ private:
 
     PlannedLink plan_link(int index) {
         const Scenario& s = scenario_;
-        const StepTime& time = next_step_.time;
+        // The ionosphere and the written times take UTC; the orbits took the step's own time.
+        const StepTime& time = next_step_.universal_time;
         PlannedLink link;
         link.task = constellation_run() ? satellite_task(index, time) : link_task(index, time);
         link.task.month = date_after(s.first_step_date, time.days_after_start).month;
@@ -589,7 +599,8 @@ private:
         int step = 1;
         int next_link = 0;
         int link_count = 0;
-        StepTime time;
+        StepTime time;            // in the scenario's time (GPS time or UT), for the orbits
+        StepTime universal_time;  // the same instant in UTC
     };
 
     const Scenario& scenario_;

@@ -725,7 +725,19 @@ void apply_time_reference(const TimeReference& reference, const TimeSpan& span, 
     constexpr float seconds_per_week = 7.0f * 86400.0f;
     const float week_seconds = (static_cast<float>(span.weekday_index) * 24.0f + span.start_hours) * 3600.0f;
     scenario.first_step_date = span.start_date;
-    if (reference.gps_time) scenario.start_week_seconds = week_seconds;
+    if (reference.gps_time) {
+        scenario.start_week_seconds = week_seconds;
+        // The steps stay in GPS time, which the orbits take; the ionosphere
+        // and the written instants take UTC, the leap seconds behind it, which
+        // may fall on the day before.
+        if (!reference.universal_time && !reference.solar_local_time && is_calendar_date(span.start_date)) {
+            // The clock of #time is in whole seconds; its 32-bit hours are not.
+            const double start_seconds = std::round(static_cast<double>(span.start_hours) * 3600.0);
+            scenario.gps_minus_utc_seconds = gps_leap_seconds(span.start_date, start_seconds);
+            if (start_seconds < scenario.gps_minus_utc_seconds)
+                scenario.first_step_date = date_after(span.start_date, -1);
+        }
+    }
     if (reference.universal_time) {
         scenario.start_clock_hours = span.start_hours;
         scenario.start_week_seconds = week_seconds;

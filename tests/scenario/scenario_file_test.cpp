@@ -182,6 +182,47 @@ TEST_F(ScenarioFileTest, AnEndOnTheGridOfStepsIsTheLastStep) {
     }
 }
 
+// GPS time less UTC from the IERS table of leap seconds: 0 in 1980, one
+// more at 0 h UTC of each insertion date, 18 from 1 January 2017 on.
+TEST(LeapSeconds, GpsTimeLessUtcAtAnInstantOfGpsTime) {
+    struct Case {
+        CalendarDate date;
+        double seconds_of_day;  // GPS time
+        int leap_seconds;
+    };
+    for (const Case& c : {Case{{1980, 1, 6}, 0, 0}, Case{{1981, 6, 30}, 86399, 0}, Case{{1981, 7, 1}, 1, 1},
+                          Case{{1988, 1, 1}, 12 * 3600, 5}, Case{{1999, 8, 22}, 0, 13}, Case{{2005, 12, 31}, 86399, 13},
+                          Case{{2006, 1, 1}, 14, 14}, Case{{2008, 12, 31}, 0, 14}, Case{{2009, 1, 1}, 15, 15},
+                          Case{{2016, 12, 31}, 86399, 17}, Case{{2017, 1, 1}, 16, 17}, Case{{2017, 1, 1}, 18, 18},
+                          Case{{2020, 1, 3}, 71808, 18}, Case{{2026, 12, 20}, 0, 18}})
+        EXPECT_EQ(gps_leap_seconds(c.date, c.seconds_of_day), c.leap_seconds)
+            << c.date.day_of_month << " " << c.date.month << " " << c.date.year << " " << c.seconds_of_day << " s";
+}
+
+TEST_F(ScenarioFileTest, GpsTimeIsUtcAndItsLeapSecondsAhead) {
+    struct Case {
+        std::string start, reference;
+        int leap_seconds;
+        CalendarDate first_step_date;  // UTC
+    };
+    for (const Case& c : {Case{"friday 3 1 2020 19 56 48", "#tgps\n", 18, {2020, 1, 3}},
+                          Case{"sunday 5 1 2020 0 0 10", "#tgps\n", 18, {2020, 1, 4}},
+                          Case{"sunday 5 1 2020 0 0 18", "#tgps\n", 18, {2020, 1, 5}},
+                          Case{"monday 5 1 2004 6 0 0", "#tgps\n", 13, {2004, 1, 5}},
+                          Case{"sunday 5 1 2020 0 0 10", "#UT\n", 0, {2020, 1, 5}}}) {
+        std::istringstream words(c.start);
+        std::string weekday, day, month, year;
+        words >> weekday >> day >> month >> year;
+        const std::string end = weekday + " " + day + " " + month + " " + year + " 23 0 0";
+        const Scenario s = read("#time\n" + c.start + "\n" + end + "\n1 0 0\n" + c.reference);
+        const std::string name = c.start + " " + c.reference;
+        EXPECT_EQ(s.gps_minus_utc_seconds, c.leap_seconds) << name;
+        EXPECT_EQ(s.first_step_date.day_of_month, c.first_step_date.day_of_month) << name;
+        EXPECT_EQ(s.first_step_date.month, c.first_step_date.month) << name;
+        EXPECT_EQ(s.first_step_date.year, c.first_step_date.year) << name;
+    }
+}
+
 TEST_F(ScenarioFileTest, TimeReferences) {
     struct Case {
         std::string references;
