@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "platform/text_file.h"
@@ -23,6 +24,7 @@ constexpr float week_seconds = 604800.0f;
 // Constants of the almanac orbit.
 constexpr float gravitational_parameter = 3.986005e14f;  // m^3/s^2
 constexpr float earth_rotation_rate = 7.2921151467e-5f;  // rad/s
+constexpr double gravitational_parameter_double = 3.986005e14;
 constexpr double earth_rotation_rate_double = 7.2921151467e-5;
 constexpr double pi_double = 3.14159265358979323846;
 
@@ -31,7 +33,7 @@ constexpr double pi_double = 3.14159265358979323846;
 // relative) would be tens of km off. An empty orbit is taken as 1 m.
 double mean_motion_double(float sqrt_axis) {
     const double axis = sqrt_axis == 0.0f ? 1.0 : static_cast<double>(sqrt_axis) * sqrt_axis;
-    return std::sqrt(3.986005e14 / (axis * axis * axis));
+    return std::sqrt(gravitational_parameter_double / (axis * axis * axis));
 }
 
 // Week 0 of GPS time starts on Sunday 6 January 1980, 0 h.
@@ -252,7 +254,7 @@ SlotPositions satellite_positions(float t, const Constellation& constellation, s
         // Propagated from the reference over the whole time between, tk is
         // the rest within half a week, in the 32-bit path (all of it when the
         // step lies near the reference); the whole weeks beyond are turned in
-        // 64 bits (a float of some 1e6 s resolves no better than 0.1 s, a
+        // 64 bits (a float of four weeks of seconds resolves 0.25 s, a
         // kilometre on the orbit).
         double beyond_seconds = 0;
         if (gps_week && constellation.dated) {
