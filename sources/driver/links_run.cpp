@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdio>
 #include <future>
 #include <optional>
 
@@ -95,7 +97,8 @@ public:
           cpu_instants_(cpu_instants),
           group_(context.group ? *context.group : ProcessGroup()),
           field_coefficients_(IgrfCoefficientFile::read_program_folder(context.program_folder)),
-          plots_(plot_gap_hours(scenario)) {}
+          plots_(plot_gap_hours(scenario)),
+          start_week_(first_step_week(scenario)) {}
 
     LinksRunEnd run() {
         if (group_.leader())
@@ -167,6 +170,7 @@ private:
                                      ": the almanac holds no satellite record (\"**\" header and its lines): no link "
                                      "to compute");
                 write_almanac_week(constellation_.almanac_weeks[0], files_.history);
+                if (start_week_) describe_almanac_age();
             }
         }
         end_.step_count = std::max(1, s.time_step_count);
@@ -236,18 +240,77 @@ private:
             if (next_step_.next_link == next_step_.link_count) {
                 piece.closes_step = true;
                 planned += piece.links.empty() ? 1 : 0;
-                next_step_ = {next_step_.step + 1, 0, 0, {}};
+                next_step_ = {next_step_.step + 1, 0, 0, {}, {}};
             }
             block.push_back(std::move(piece));
         }
         return block;
     }
 
+    // The start in UTC: GPS time less the leap seconds, in the whole seconds
+    // of the clock of #time, so that its day is the one first_step_date took.
+    static float utc_start_week_seconds(const Scenario& s) {
+        if (s.gps_minus_utc_seconds == 0) return s.start_week_seconds;
+        return std::round(s.start_week_seconds) - static_cast<float>(s.gps_minus_utc_seconds);
+    }
+
+    // The GPS week of the first step: the week of its date, whose Sunday is
+    // as many days before it as start_week_seconds counts.
+    static std::optional<int> first_step_week(const Scenario& s) {
+        if (!is_calendar_date(s.first_step_date)) return std::nullopt;
+        // first_step_date is in UTC, as the week's time behind GPS time is.
+        const long long days_into_week = static_cast<long long>(std::floor(utc_start_week_seconds(s) / 86400.0f));
+        return gps_week_of(date_after(s.first_step_date, -days_into_week));
+    }
+
+    // The almanac's reference (its first record's week and time of
+    // applicability) to the history; a warning when a step lies more than
+    // four weeks from it.
+    void describe_almanac_age() {
+        const Scenario& s = scenario_;
+        const AlmanacRecord& first = constellation_.slots[0];
+        const int reference_week = resolved_almanac_week(constellation_.almanac_weeks[0], *start_week_);
+        const GpsDate reference = gps_date(reference_week, first.time_of_applicability);
+        const std::string reference_text = date_text(reference.date) + " " + clock_text(reference.seconds_of_day) +
+                                           " GPS time (week " + std::to_string(reference_week) + ")";
+        files_.history.write_line(free_format_line({"almanac reference time: " + reference_text}));
+        const auto days_from_reference = [&](int step) {
+            const StepTime time = step_time(step, s.time_step_hours, s.start_week_seconds);
+            const double weeks = static_cast<double>(*start_week_ + time.weeks_after_start - reference_week);
+            return (weeks * 604800.0 + time.t - first.time_of_applicability) / 86400.0;
+        };
+        const double first_days = days_from_reference(1);
+        const double last_days = days_from_reference(std::max(1, s.time_step_count));
+        const double age_days = std::max(std::fabs(first_days), std::fabs(last_days));
+        constexpr double four_weeks_days = 28;
+        if (age_days <= four_weeks_days) return;
+        char age[32];
+        std::snprintf(age, sizeof age, "%.1f", age_days);
+        const std::string warning = constellation_.source + ": the almanac's reference time is " + reference_text +
+                                    ", and steps of the run lie up to " + age +
+                                    " days from it: an almanac degrades by kilometres over weeks";
+        if (context_.warnings && group_.leader()) context_.warnings->write_line("tavo: warning: " + warning);
+        files_.history.write_line(free_format_line({"warning:", warning}));
+    }
+
+    static std::string date_text(const CalendarDate& date) {
+        return std::to_string(date.day_of_month) + " " + std::to_string(date.month) + " " + std::to_string(date.year);
+    }
+    static std::string clock_text(double seconds) {
+        const long long whole = static_cast<long long>(std::floor(seconds));
+        char text[64];
+        std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
+        return text;
+    }
+
     // The satellites and the number of links of the step about to be set up.
     void begin_step() {
         const Scenario& s = scenario_;
         next_step_.time = step_time(next_step_.step, s.time_step_hours, s.start_week_seconds);
-        if (constellation_run()) satellites_.update(satellite_positions(next_step_.time.t, constellation_));
+        next_step_.universal_time = step_time(next_step_.step, s.time_step_hours, utc_start_week_seconds(s));
+        const std::optional<int> week =
+            start_week_ ? std::optional<int>(*start_week_ + next_step_.time.weeks_after_start) : std::nullopt;
+        if (constellation_run()) satellites_.update(satellite_positions(next_step_.time.t, constellation_, week));
         cpu_instants_[1] = process_cpu_seconds();
         // A scenario may count more links than it has entries for (the maps
         // dialogue leaves the lists empty): only listed links are run.
@@ -257,7 +320,8 @@ private:
 
     PlannedLink plan_link(int index) {
         const Scenario& s = scenario_;
-        const StepTime& time = next_step_.time;
+        // The ionosphere and the written times take UTC; the orbits took the step's own time.
+        const StepTime& time = next_step_.universal_time;
         PlannedLink link;
         link.task = constellation_run() ? satellite_task(index, time) : link_task(index, time);
         link.task.month = date_after(s.first_step_date, time.days_after_start).month;
@@ -535,7 +599,8 @@ private:
         int step = 1;
         int next_link = 0;
         int link_count = 0;
-        StepTime time;
+        StepTime time;            // in the scenario's time (GPS time or UT), for the orbits
+        StepTime universal_time;  // the same instant in UTC
     };
 
     const Scenario& scenario_;
@@ -557,6 +622,7 @@ private:
     NextStep next_step_;
     int in_view_ = 0;  // visible links of the step being written
     LinksRunEnd end_;
+    std::optional<int> start_week_;  // GPS week of the first step, when the scenario has a date
 };
 
 }  // namespace

@@ -24,6 +24,7 @@ struct LinksRunContext {
     int recent_profiles = default_recent_profiles;  // kept by each thread's density model
     const Interruption* interruption = nullptr;  // asks the run to stop, when given
     const ProcessGroup* group = nullptr;  // the processes that share the links; this one alone when null
+    TextOutput* warnings = nullptr;  // standard error: what the run found wrong with its inputs; none when null
 };
 
 // How far a links run went.

@@ -306,7 +306,7 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
         const Interruption interruption;
         end = run_links(scenario, links,
                         {program_folder, project_folder, &geophysical_data, settings.threads, settings.quiet,
-                         settings.recent_profiles, &interruption, &group},
+                         settings.recent_profiles, &interruption, &group, &warnings},
                         files, console, cpu_instants);
     }
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "platform/text_file.h"
+#include "scenario/calendar.h"
 #include "scenario/scenario.h"
 #include "utilities/constants.h"
 
@@ -22,6 +24,20 @@ constexpr float week_seconds = 604800.0f;
 // Constants of the almanac orbit.
 constexpr float gravitational_parameter = 3.986005e14f;  // m^3/s^2
 constexpr float earth_rotation_rate = 7.2921151467e-5f;  // rad/s
+constexpr double gravitational_parameter_double = 3.986005e14;
+constexpr double earth_rotation_rate_double = 7.2921151467e-5;
+constexpr double pi_double = 3.14159265358979323846;
+
+// The mean motion (rad/s) of an orbit of the square root of the semi-major
+// axis `sqrt_axis` (m^1/2), in 64 bits: over years the 32-bit one (1e-7
+// relative) would be tens of km off. An empty orbit is taken as 1 m.
+double mean_motion_double(float sqrt_axis) {
+    const double axis = sqrt_axis == 0.0f ? 1.0 : static_cast<double>(sqrt_axis) * sqrt_axis;
+    return std::sqrt(gravitational_parameter_double / (axis * axis * axis));
+}
+
+// Week 0 of GPS time starts on Sunday 6 January 1980, 0 h.
+constexpr CalendarDate gps_epoch{1980, 1, 6};
 
 // Kepler iteration: relative step size that ends it, the offset that keeps
 // the test finite at E = 0, and the bound on the number of steps.
@@ -58,7 +74,7 @@ struct OrbitState {
     Vector3 position_m, velocity_m_s;
 };
 OrbitState orbit_state(const AlmanacRecord& record, float semi_major_axis, float mean_motion, float eccentric_anomaly,
-                       float tk) {
+                       float tk, float node_turn) {
     const float e = record.eccentricity;
     const float cos_e = std::cos(eccentric_anomaly);
     // The angle whose cosine is (cos E - e) / (1 - e cos E), on the side of
@@ -70,11 +86,14 @@ OrbitState orbit_state(const AlmanacRecord& record, float semi_major_axis, float
     const float radius = semi_major_axis * (1.0f - e * cos_e);
     const float in_plane_x = radius * std::cos(argument_of_latitude);
     const float in_plane_y = radius * std::sin(argument_of_latitude);
-    // The node turns with the Earth from the start of the almanac week, and
-    // tk + time of applicability is the time since then even when tk was
-    // wrapped into the neighbouring week.
+    // IS-GPS-200: Omega = Omega0 + (Omegadot - OmegaE) tk - OmegaE toa, with
+    // tk the whole time from the reference. Omega0 is the node at the start
+    // of the reference week, so the Earth turns by tk + toa, the time since
+    // then; taking the time of the week of the step instead would be a week's
+    // turn (6.9 degrees) off whenever the step lies in another week than the
+    // reference. `node_turn` carries the whole weeks of tk, turned in 64 bits.
     const float node = record.right_ascension_at_week + record.rate_of_right_ascension * tk -
-                       earth_rotation_rate * (tk + record.time_of_applicability);
+                       earth_rotation_rate * (tk + record.time_of_applicability) + node_turn;
     const float cos_i = std::cos(record.inclination), sin_i = std::sin(record.inclination);
     const float cos_node = std::cos(node), sin_node = std::sin(node);
     OrbitState state;
@@ -111,6 +130,7 @@ StepTime step_time(int step, float time_step_hours, float start_week_seconds) {
     time.ut_hours = static_cast<float>((since_week_start - seconds_per_day * whole_days) / seconds_per_hour);
     time.days_after_start =
         static_cast<int>(whole_days - std::floor(static_cast<double>(start_week_seconds) / seconds_per_day));
+    time.weeks_after_start = static_cast<int>(std::floor(since_week_start / week));
     return time;
 }
 
@@ -186,7 +206,28 @@ std::optional<float> solve_kepler(float mean_anomaly, float eccentricity) {
     return kepler_newton(mean_anomaly, eccentricity, revolution_start + pi);
 }
 
-SlotPositions satellite_positions(float t, const Constellation& constellation) {
+int gps_week_of(const CalendarDate& date) {
+    const long long days = day_number(date) - day_number(gps_epoch);
+    return static_cast<int>(days >= 0 ? days / 7 : -((6 - days) / 7));
+}
+
+int resolved_almanac_week(int almanac_week, int run_week) {
+    const int cycle = 1024;
+    const int remainder = ((almanac_week % cycle) + cycle) % cycle;
+    const int base = run_week - ((run_week % cycle) + cycle) % cycle;
+    int best = base + remainder;
+    for (const int candidate : {best - cycle, best + cycle})
+        if (std::abs(candidate - run_week) < std::abs(best - run_week)) best = candidate;
+    return best;
+}
+
+GpsDate gps_date(int gps_week, double week_seconds) {
+    const double whole_days = std::floor(week_seconds / 86400.0);
+    return {date_after(gps_epoch, static_cast<long long>(gps_week) * 7 + static_cast<long long>(whole_days)),
+            week_seconds - whole_days * 86400.0};
+}
+
+SlotPositions satellite_positions(float t, const Constellation& constellation, std::optional<int> gps_week) {
     SlotPositions positions{};
     for (int slot = 0; slot < constellation_slots; ++slot) {
         const AlmanacRecord& record = constellation.slots[slot];
@@ -210,14 +251,31 @@ SlotPositions satellite_positions(float t, const Constellation& constellation) {
         float tk = t - record.time_of_applicability;
         if (tk > half_week_seconds) tk -= week_seconds;
         if (tk < -half_week_seconds) tk += week_seconds;
+        // Propagated from the reference over the whole time between, tk is
+        // the rest within half a week, in the 32-bit path (all of it when the
+        // step lies near the reference); the whole weeks beyond are turned in
+        // 64 bits (a float of four weeks of seconds resolves 0.25 s, a
+        // kilometre on the orbit).
+        double beyond_seconds = 0;
+        if (gps_week && constellation.dated) {
+            const int reference_week = resolved_almanac_week(constellation.almanac_weeks[slot], *gps_week);
+            const double since_reference = static_cast<double>(*gps_week - reference_week) * week_seconds +
+                                           static_cast<double>(t) - record.time_of_applicability;
+            beyond_seconds = std::round((since_reference - tk) / week_seconds) * week_seconds;
+        }
         // An empty orbit (semi-major axis 0) is taken as 1 m, which keeps the values finite.
         const float squared_axis = record.sqrt_semi_major_axis * record.sqrt_semi_major_axis;
         const float a = squared_axis == 0.0f ? 1.0f : squared_axis;
         const float mean_motion = std::sqrt(gravitational_parameter / (a * a * a));
-        const float mean_anomaly = record.mean_anomaly + mean_motion * tk;
+        const float mean_anomaly_turn =
+            static_cast<float>(std::fmod(mean_motion_double(record.sqrt_semi_major_axis) * beyond_seconds, 2.0 * pi_double));
+        const float node_turn = static_cast<float>(std::fmod(
+            (static_cast<double>(record.rate_of_right_ascension) - earth_rotation_rate_double) * beyond_seconds,
+            2.0 * pi_double));
+        const float mean_anomaly = record.mean_anomaly + mean_motion * tk + mean_anomaly_turn;
         const std::optional<float> eccentric_anomaly = solve_kepler(mean_anomaly, record.eccentricity);
         if (!eccentric_anomaly) reject("Kepler's equation does not converge");
-        const OrbitState state = orbit_state(record, a, mean_motion, *eccentric_anomaly, tk);
+        const OrbitState state = orbit_state(record, a, mean_motion, *eccentric_anomaly, tk, node_turn);
         result.position_m = state.position_m;
         result.velocity_m_s = state.velocity_m_s;
     }

@@ -29,6 +29,7 @@ struct StepTime {
     int day = 0;         // whole days in t (truncated)
     float ut_hours = 0;  // universal time within that day (hours)
     int days_after_start = 0;  // whole UT days from the day of the first step to the day of this one
+    int weeks_after_start = 0; // whole weeks from the week of the first step to the week of t
 };
 
 // Time of step `step` (1, 2, ...): the steps start at `start_week_seconds`
@@ -65,14 +66,35 @@ struct SatellitePosition {
 };
 using SlotPositions = std::array<SatellitePosition, constellation_slots>;
 
+// The GPS week (weeks from Sunday 6 January 1980) that holds `date`.
+int gps_week_of(const CalendarDate& date);
+
+// The full week of an almanac's week number `almanac_week` (written modulo
+// 1024 in a YUMA file): the one of its 1024-week cycles nearest `run_week`.
+int resolved_almanac_week(int almanac_week, int run_week);
+
+// The date and the seconds of that day of the instant `week_seconds` into the
+// GPS week `gps_week`.
+struct GpsDate {
+    CalendarDate date;
+    double seconds_of_day = 0;
+};
+GpsDate gps_date(int gps_week, double week_seconds);
+
 // Positions and velocities at `t` (seconds of the week) of the satellites of every slot
-// (almanac orbit without harmonic corrections; the time from the time of
-// applicability is wrapped into half a week either side). Slots whose PRN is
+// (almanac orbit without harmonic corrections). With `gps_week`, the GPS
+// week of `t`, the orbits of an almanac read from a file (`dated`) are
+// propagated from each record's reference time (its week resolved to the
+// cycle nearest `gps_week`, and its time of applicability) over the whole
+// time between; otherwise, and for the built-in constellation, the time
+// from the time of applicability is wrapped into half a week either side
+// (the instant of that time of the week nearest the reference). Slots whose PRN is
 // not positive are not computed. An eccentricity outside [0, 1), an orbit
 // value that is not a finite number, or a Kepler iteration that does not
 // settle raises InputError naming the source of the constellation and the
 // record.
-SlotPositions satellite_positions(float t, const Constellation& constellation);
+SlotPositions satellite_positions(float t, const Constellation& constellation,
+                                  std::optional<int> gps_week = std::nullopt);
 
 // Latitude, longitude and altitude of an Earth-fixed position.
 struct GeographicPosition {

@@ -217,6 +217,7 @@ void read_almanac(std::string_view almanac_file, Constellation& constellation, T
     TextInput input = TextInput::open(almanac_file);
     constellation.satellite_count = 0;
     constellation.source = input.name();
+    constellation.dated = true;
     std::optional<RecordReader> record;
     while (const auto line = input.next_line()) {
         if (!is_header(*line)) {

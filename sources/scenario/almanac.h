@@ -39,6 +39,9 @@ struct Constellation {
     // Where the records come from (almanac file name, or the built-in
     // constellation), for the messages about a bad record.
     std::string source;
+    // Read from an almanac, whose records hold the week of their reference
+    // time; the built-in constellation has no date.
+    bool dated = false;
 };
 
 // Reads the almanac file `almanac_file` (name as written in the scenario,

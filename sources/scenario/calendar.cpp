@@ -51,4 +51,21 @@ int weekday_of(const CalendarDate& date) {
     return static_cast<int>(floor_division(day_number(date) + 4, 7) * -7 + day_number(date) + 4);
 }
 
+int gps_leap_seconds(const CalendarDate& gps_date, double gps_seconds_of_day) {
+    // The UTC dates at whose 0 h one more second had been inserted
+    // (IERS Bulletin C); none since 1 January 2017.
+    static constexpr CalendarDate insertions[] = {
+        {1981, 7, 1}, {1982, 7, 1}, {1983, 7, 1}, {1985, 7, 1}, {1988, 1, 1}, {1990, 1, 1},
+        {1991, 1, 1}, {1992, 7, 1}, {1993, 7, 1}, {1994, 7, 1}, {1996, 1, 1}, {1997, 7, 1},
+        {1999, 1, 1}, {2006, 1, 1}, {2009, 1, 1}, {2012, 7, 1}, {2015, 7, 1}, {2017, 1, 1}};
+    const double gps_seconds = static_cast<double>(day_number(gps_date)) * 86400.0 + gps_seconds_of_day;
+    int leap_seconds = 0;
+    for (const CalendarDate& insertion : insertions) {
+        // The instant in UTC with the seconds inserted so far.
+        if (gps_seconds - leap_seconds < static_cast<double>(day_number(insertion)) * 86400.0) break;
+        ++leap_seconds;
+    }
+    return leap_seconds;
+}
+
 }  // namespace tavo

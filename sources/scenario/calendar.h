@@ -25,4 +25,9 @@ CalendarDate date_after(const CalendarDate& date, long long days);
 // Weekday of `date`: 0 sunday .. 6 saturday.
 int weekday_of(const CalendarDate& date);
 
+// GPS time less UTC (s) at the GPS-time instant `gps_seconds_of_day` (s)
+// of `gps_date`: the leap seconds inserted into UTC since 6 January 1980
+// (0 before the first, on 1 July 1981).
+int gps_leap_seconds(const CalendarDate& gps_date, double gps_seconds_of_day);
+
 }  // namespace tavo

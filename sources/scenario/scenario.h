@@ -100,6 +100,9 @@ struct Scenario {
     int month = 0;
     int day_of_month = 0;
     CalendarDate first_step_date;  // UT date of the first time step; later steps follow from it
+    // GPS time less UTC (s) when the times of #time are GPS time (the leap
+    // seconds at the start); 0 when they are UT.
+    int gps_minus_utc_seconds = 0;
     int map_weekday = 0;      // weekday index of the map date (0 sunday .. 6 saturday)
     float map_ut_hours = 0;   // universal time of a map (hours)
 
@@ -194,7 +197,7 @@ struct TimeReference {
 };
 
 // Sets start_week_seconds, start_clock_hours (the universal time of the
-// start) and first_step_date from the time span, in the order GPS time,
+// start), first_step_date and gps_minus_utc_seconds from the time span, in the order GPS time,
 // universal time, solar local time.
 void apply_time_reference(const TimeReference& reference, const TimeSpan& span, Scenario& scenario);
 

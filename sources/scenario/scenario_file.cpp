@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -194,6 +195,35 @@ DatedLine read_dated_line(TextInput& file, std::string_view expected, std::vecto
                            date_text(date) + " (a " + std::string(weekday_name(actual)) +
                            "); the weekday is used, it sets the time of the GPS week");
     return dated;
+}
+
+long long clock_seconds(long long hours, long long minutes, long long seconds) {
+    return hours * 3600 + minutes * 60 + seconds;
+}
+
+// hh:mm:ss of `seconds` (0 to a day).
+std::string clock_text(long long seconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return text;
+}
+
+// From the start line to the end line of a time span (s); the dates count
+// when both exist, as in TimeSpan::length_hours.
+long long span_length_seconds(const TimeSpan& span, const DatedLine& start, const DatedLine& end) {
+    const bool dated = is_calendar_date(span.start_date) && is_calendar_date(span.end_date);
+    const long long days = dated ? day_number(span.end_date) - day_number(span.start_date) : 0;
+    return days * 86400 + clock_seconds(end.values[3], end.values[4], end.values[5]) -
+           clock_seconds(start.values[3], start.values[4], start.values[5]);
+}
+
+// The date and clock time `after_seconds` after the start line `start` of a
+// span starting on `start_date`.
+std::string instant_text(const CalendarDate& start_date, const DatedLine& start, long long after_seconds) {
+    const long long since_midnight = clock_seconds(start.values[3], start.values[4], start.values[5]) + after_seconds;
+    const long long days = since_midnight >= 0 ? since_midnight / 86400 : -((86399 - since_midnight) / 86400);
+    const CalendarDate date = is_calendar_date(start_date) ? date_after(start_date, days) : start_date;
+    return date_text(date) + " " + clock_text(since_midnight - days * 86400);
 }
 
 // The ionosphere maps start at a flux of 65: a lower one is used as 65, said
@@ -512,8 +542,20 @@ void read_time(ScenarioReading& r) {
     if (length_hours > static_cast<float>(max_span_days * 24))
         file.fail("a time span of at most " + std::to_string(max_span_days) + " days, found" +
                   free_format_line({length_hours / 24.0f}) + " days");
-    // At most 366 days of steps of at least a second: the count fits an int.
-    s.time_step_count = static_cast<int>(length_hours / s.time_step_hours + 1.0f);
+    // Counted in whole seconds: in 32-bit hours a span such as 23 h 55 min at
+    // 5 min steps falls a hair short of its last step. At most 366 days of
+    // steps of at least a second: the count fits an int.
+    const long long step_seconds = clock_seconds(step[0], step[1], step[2]);
+    const long long span_seconds = span_length_seconds(span, start, end);
+    s.time_step_count = static_cast<int>(span_seconds / step_seconds + 1);
+    if (const long long past_grid = span_seconds % step_seconds; past_grid != 0) {
+        const long long last_seconds = span_seconds - past_grid;
+        r.notes.warnings.push_back(
+            file.where() + ": the end " + instant_text(span.start_date, start, span_seconds) +
+            " is not on the grid of steps of " + clock_text(step_seconds) + " from the start " +
+            instant_text(span.start_date, start, 0) + "; the last step is " +
+            instant_text(span.start_date, start, last_seconds));
+    }
 }
 
 void read_gps_time(ScenarioReading& r) { r.reference.gps_time = true; }
@@ -683,7 +725,19 @@ void apply_time_reference(const TimeReference& reference, const TimeSpan& span, 
     constexpr float seconds_per_week = 7.0f * 86400.0f;
     const float week_seconds = (static_cast<float>(span.weekday_index) * 24.0f + span.start_hours) * 3600.0f;
     scenario.first_step_date = span.start_date;
-    if (reference.gps_time) scenario.start_week_seconds = week_seconds;
+    if (reference.gps_time) {
+        scenario.start_week_seconds = week_seconds;
+        // The steps stay in GPS time, which the orbits take; the ionosphere
+        // and the written instants take UTC, the leap seconds behind it, which
+        // may fall on the day before.
+        if (!reference.universal_time && !reference.solar_local_time && is_calendar_date(span.start_date)) {
+            // The clock of #time is in whole seconds; its 32-bit hours are not.
+            const double start_seconds = std::round(static_cast<double>(span.start_hours) * 3600.0);
+            scenario.gps_minus_utc_seconds = gps_leap_seconds(span.start_date, start_seconds);
+            if (start_seconds < scenario.gps_minus_utc_seconds)
+                scenario.first_step_date = date_after(span.start_date, -1);
+        }
+    }
     if (reference.universal_time) {
         scenario.start_clock_hours = span.start_hours;
         scenario.start_week_seconds = week_seconds;

@@ -511,6 +511,84 @@ TEST(FixedPointResults, InstantsFollowTheStepsAcrossMidnight) {
     EXPECT_EQ(hours, (std::vector<std::string>{"23", "23.5", "0", "0.5", "1"}));
 }
 
+// The almanac of GPS week 2086 (reference Friday 3 January 2020 19:56:48)
+// on two Sundays a week apart, years later: two different skies, and a
+// warning naming the almanac's date and age (20 12 2026 21:00 is 364 weeks
+// less 4 days 22 h 56 min 48 s after it: 2543.04 days).
+TEST(AlmanacWeekResults, AnAlmanacFarFromItsWeekGivesItsOwnSkyAndAWarning) {
+    const auto first_row = [](const std::string& name, const std::string& date) {
+        const fs::path project = make_project(
+            name,
+            "#gps\n../scenarios/" + name + "/almanac.txt\n#frequency\nL1\n#receiver\n1\n1\n"
+            "Toulouse\nstatic\n43 36 0 1 26 0 150.0\nStandard Isotropic Pattern assumed\n5.0\n"
+            "20.0 0.122 0.0 1.91 2.5\n293.0523 10.0 0.1\n0.01 10.0 3.0\n#flux_number\n150\n"
+            "#time\nsunday " + date + " 21 0 0\nsunday " + date + " 21 0 0\n0 30 0\n#UT\n",
+            {"scenarios/gps/almanac.txt"});
+        const testing::ProgramRun run = run_program(name, "-d " + name);
+        EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+        EXPECT_NE(read_file(project / "history.txt").find("almanac reference time: 3 1 2020 19:56:48 GPS time (week 2086)"),
+                  std::string::npos)
+            << name;
+        const CsvFile csv = read_csv(project / "results.csv");
+        EXPECT_FALSE(csv.rows.empty()) << name;
+        return std::make_pair(run.standard_error, csv.rows.empty() ? std::map<std::string, std::string>{} : csv.rows[0]);
+    };
+    const auto [first_warning, first] = first_row("test_results_far_week_1", "20 12 2026");
+    const auto [second_warning, second] = first_row("test_results_far_week_2", "27 12 2026");
+    EXPECT_NE(first.at("prn") + " " + first.at("azimuth_deg"), second.at("prn") + " " + second.at("azimuth_deg"));
+    EXPECT_NE(first_warning.find("the almanac's reference time is 3 1 2020 19:56:48 GPS time (week 2086), and steps "
+                                 "of the run lie up to 2543.0 days from it"),
+              std::string::npos)
+        << first_warning;
+    EXPECT_NE(second_warning.find("up to 2550.0 days from it"), std::string::npos) << second_warning;
+}
+
+// GPS time runs 18 s ahead of UTC from 2017 on (the leap seconds since
+// 1980): a run in GPS time writes, and gives the ionosphere, the UTC of its
+// steps, the day before where the GPS time is within 18 s of midnight.
+TEST(FixedPointResults, GpsTimeIsWrittenAsUtcWithTheLeapSeconds) {
+    const fs::path project = make_project(
+        "test_results_gps_time",
+        "#fixed_point\n0.0 15.5 35786.0\n#frequency\nL1\n#receiver\n1\n1\nToulouse\nstatic\n43 36 0 1 26 0 150.0\n"
+        "Standard Isotropic Pattern assumed\n5.0\n20.0 0.122 0.0 1.91 2.5\n293.0523 10.0 0.1\n0.01 10.0 3.0\n"
+        "#flux_number\n150\n#time\nsunday 5 1 2020 0 0 10\nsunday 5 1 2020 0 30 10\n0 30 0\n#tgps\n");
+    const testing::ProgramRun run = run_program("results_gps_time", "-d test_results_gps_time");
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+    std::vector<std::string> instants;
+    for (const auto& row : read_csv(project / "results.csv").rows) instants.push_back(row.at("time_utc"));
+    EXPECT_EQ(instants, (std::vector<std::string>{"2020-01-04T23:59:52Z", "2020-01-05T00:29:52Z"}));
+}
+
+// The satellites of a run in GPS time are those of its GPS instant; its UTC
+// is 18 s behind: the almanac's reference time, 19:56:48 GPS time on
+// 3 January 2020, is 19:56:30 UTC.
+TEST(GpsTimeResults, TheOrbitsTakeGpsTimeAndTheRowsUtc) {
+    const auto run_in = [](const std::string& name, const std::string& reference) {
+        const fs::path project = make_project(
+            name,
+            "#gps\n../scenarios/" + name + "/almanac.txt\n#frequency\nL1\n#receiver\n1\n1\n"
+            "Toulouse\nstatic\n43 36 0 1 26 0 150.0\nStandard Isotropic Pattern assumed\n5.0\n"
+            "20.0 0.122 0.0 1.91 2.5\n293.0523 10.0 0.1\n0.01 10.0 3.0\n#flux_number\n150\n"
+            "#time\nfriday 3 1 2020 19 56 48\nfriday 3 1 2020 19 56 48\n0 30 0\n" + reference,
+            {"scenarios/gps/almanac.txt"});
+        const testing::ProgramRun run = run_program(name, "-d " + name);
+        EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+        return read_csv(project / "results.csv");
+    };
+    const CsvFile gps = run_in("test_results_tgps", "#tgps\n");
+    const CsvFile ut = run_in("test_results_tut", "#UT\n");
+    ASSERT_EQ(gps.rows.size(), ut.rows.size());
+    ASSERT_FALSE(gps.rows.empty());
+    for (std::size_t k = 0; k < gps.rows.size(); ++k) {
+        const std::string name = "row " + std::to_string(k + 1) + " (PRN " + gps.rows[k].at("prn") + ")";
+        EXPECT_EQ(gps.rows[k].at("time_utc"), "2020-01-03T19:56:30Z") << name;
+        EXPECT_EQ(ut.rows[k].at("time_utc"), "2020-01-03T19:56:48Z") << name;
+        EXPECT_NEAR(std::stod(gps.rows[k].at("ut_h")), 19 + 56.5 / 60, 1e-5) << name;
+        for (const char* column : {"prn", "azimuth_deg", "elevation_deg", "transmitter_altitude_km"})
+            EXPECT_EQ(gps.rows[k].at(column), ut.rows[k].at(column)) << name << ", " << column;
+    }
+}
+
 // A trajectory's transmitter moves with the central difference of its
 // neighbouring points (one-sided at the ends): a pass over Toulouse along its
 // meridian at 400 km, a point a minute, at 3 degrees of latitude steps.

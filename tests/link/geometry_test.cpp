@@ -176,6 +176,107 @@ TEST(SatellitePositions, WeekCrossoverWrapsTheTimeFromApplicability) {
     EXPECT_GT(distance(position_at(record, 302400.0f), position_at(record, -302400.0f)), 1000.0);
 }
 
+// IS-GPS-200 for almanac data in 64 bits, from the reference time (week and
+// time of applicability) over the whole time `since_reference` (s).
+Vector3 propagated_in_64_bits(const AlmanacRecord& r, double since_reference) {
+    const double mu = 3.986005e14, earth_rate = 7.2921151467e-5;
+    const double a = double(r.sqrt_semi_major_axis) * r.sqrt_semi_major_axis, e = r.eccentricity;
+    const double m = r.mean_anomaly + std::sqrt(mu / (a * a * a)) * since_reference;
+    double anomaly = m;
+    for (int k = 0; k < 50; ++k) anomaly = m + e * std::sin(anomaly);
+    const double latitude_argument =
+        std::atan2(std::sqrt(1 - e * e) * std::sin(anomaly), std::cos(anomaly) - e) + r.argument_of_perigee;
+    const double radius = a * (1 - e * std::cos(anomaly));
+    const double node = r.right_ascension_at_week + (r.rate_of_right_ascension - earth_rate) * since_reference -
+                        earth_rate * r.time_of_applicability;
+    const double x = radius * std::cos(latitude_argument), y = radius * std::sin(latitude_argument);
+    const double i = r.inclination;
+    return {float(x * std::cos(node) - y * std::cos(i) * std::sin(node)),
+            float(x * std::sin(node) + y * std::cos(i) * std::cos(node)), float(y * std::sin(i))};
+}
+
+Constellation almanac_of(const AlmanacRecord& record) {
+    Constellation c = constellation_of({record});
+    c.almanac_weeks[0] = static_cast<int>(record.week);
+    c.dated = true;
+    return c;
+}
+
+TEST(SatellitePositions, AnAlmanacIsPropagatedFromItsOwnWeekOverTheWholeTime) {
+    struct Case {
+        const char* name;
+        int almanac_week;  // as written in the file
+        int run_week;      // GPS week of the step
+        float t;           // seconds of that week
+        int reference_week;  // the almanac's week, resolved by hand
+    };
+    const Case cases[] = {
+        {"an hour after the reference", 38, 2086, 507408.0f, 2086},
+        {"the Sunday after (the time of the week wraps)", 38, 2087, 0.0f, 2086},
+        {"the Sunday before, 5.8 days back", 38, 2086, 0.0f, 2086},
+        {"four weeks on", 38, 2090, 3600.0f, 2086},
+        {"three weeks before", 38, 2083, 200000.0f, 2086},
+        {"Sunday 20 12 2026, 364 weeks on", 38, 2450, 0.0f, 2086},
+        {"Sunday 27 12 2026, 365 weeks on", 38, 2451, 0.0f, 2086},
+        {"across the 1024-week cycle", 1023, 2049, 86400.0f, 2047},
+        {"a full week number as written", 2086, 2087, 0.0f, 2086},
+    };
+    for (const Case& c : cases) {
+        for (AlmanacRecord record : {gps_prn_1(), gps_prn_32()}) {
+            record.week = static_cast<float>(c.almanac_week);
+            const double since_reference = double(c.run_week - c.reference_week) * 604800.0 + c.t -
+                                           record.time_of_applicability;
+            const Vector3 expected = propagated_in_64_bits(record, since_reference);
+            const Vector3 p = satellite_positions(c.t, almanac_of(record), c.run_week)[0].position_m;
+            // The rest within half a week is the 32-bit path, good to 250 m over it.
+            EXPECT_LT(distance(p, expected), 250.0) << c.name << ", PRN " << record.prn << ": " << p[0] << " "
+                                                     << p[1] << " " << p[2] << " m";
+        }
+    }
+    // Two Sundays a week apart: a GPS orbit makes 14.04 turns in a week, so
+    // the satellite is thousands of kilometres from where it was.
+    const Constellation almanac = almanac_of(gps_prn_1());
+    EXPECT_GT(distance(satellite_positions(0.0f, almanac, 2450)[0].position_m,
+                       satellite_positions(0.0f, almanac, 2451)[0].position_m),
+              1e6);
+    // The built-in constellation has no date: the week changes nothing.
+    const Constellation galileo = build_galileo_constellation();
+    EXPECT_EQ(distance(satellite_positions(3600.0f, galileo, 2450)[0].position_m,
+                       satellite_positions(3600.0f, galileo)[0].position_m),
+              0.0);
+}
+
+TEST(AlmanacWeek, ResolvedToTheCycleNearestTheRun) {
+    struct Case {
+        int almanac_week, run_week, resolved;
+    };
+    for (const Case& c : {Case{38, 2086, 2086}, Case{38, 2450, 2086}, Case{38, 2700, 3110}, Case{1023, 1024, 1023},
+                          Case{0, 1023, 1024}, Case{887, 1911, 1911}, Case{377, 1401, 1401}, Case{38, 38, 38},
+                          Case{2086, 2090, 2086}, Case{500, 0, 500}})
+        EXPECT_EQ(resolved_almanac_week(c.almanac_week, c.run_week), c.resolved)
+            << "week " << c.almanac_week << " in a run of week " << c.run_week;
+}
+
+TEST(GpsWeek, CountsFromSundaySixJanuary1980) {
+    struct Case {
+        CalendarDate date;
+        int week;
+    };
+    // Days from 6 1 1980 divided by 7, counted by hand.
+    for (const Case& c : {Case{{1980, 1, 6}, 0}, Case{{1980, 1, 12}, 0}, Case{{1980, 1, 13}, 1}, Case{{1980, 1, 5}, -1},
+                          Case{{2020, 1, 3}, 2086}, Case{{2019, 12, 29}, 2086}, Case{{2016, 8, 25}, 1911},
+                          Case{{2026, 12, 20}, 2450}, Case{{1999, 8, 22}, 1024}, Case{{1999, 8, 21}, 1023}})
+        EXPECT_EQ(gps_week_of(c.date), c.week) << c.date.day_of_month << " " << c.date.month << " " << c.date.year;
+    const GpsDate reference = gps_date(2086, 503808.0);
+    EXPECT_EQ(reference.date.day_of_month, 3);
+    EXPECT_EQ(reference.date.month, 1);
+    EXPECT_EQ(reference.date.year, 2020);
+    EXPECT_EQ(reference.seconds_of_day, 71808.0);  // 19:56:48
+    EXPECT_EQ(step_time(3, 84.0f, 0.0f).weeks_after_start, 1);
+    EXPECT_EQ(step_time(2, 1.0f, 604000.0f).weeks_after_start, 1);
+    EXPECT_EQ(step_time(2, 0.1f, 0.0f).weeks_after_start, 0);
+}
+
 TEST(SatellitePositions, EccentricOrbitFollowsKeplersLaws) {
     AlmanacRecord record;
     record.prn = 4;

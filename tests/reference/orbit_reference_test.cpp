@@ -31,34 +31,40 @@ TEST(OrbitReference, EarthFixedPositionsOfAYumaAlmanac) {
     TextOutput console(warnings, "standard error");
     Constellation constellation;
     read_almanac(std::string(TAVO_SOURCE_DIR) + "/tests/scenario/yuma_week0377_2006.txt", constellation, console);
+    // Week 377 of the file is GPS week 1401 (2006).
+    const int almanac_week = 1401;
+    ASSERT_EQ(resolved_almanac_week(constellation.almanac_weeks[0], almanac_week), almanac_week);
     int compared = 0;
     for (const testing::ReferenceCase& c : testing::read_reference_table(table, 8)) {
-        const SlotPositions positions = satellite_positions(static_cast<float>(c[0]), constellation);
         const int prn = static_cast<int>(c[1]);
         int slot = 0;
-        while (slot < constellation.satellite_count && positions[slot].prn != prn) ++slot;
+        while (slot < constellation.satellite_count && constellation.slots[slot].prn != prn) ++slot;
         if (slot == constellation.satellite_count) {
             ADD_FAILURE() << c.name(table) << ": no satellite of PRN " << prn << " in the almanac";
             continue;
         }
+        // The reference takes the time within half a week of the time of
+        // applicability (in the neighbouring week beyond), and turns the
+        // Earth by the time of the week alone: a week's turn of the Earth
+        // (6.9 degrees about the polar axis) away from IS-GPS-200, which
+        // turns it by tk + time of applicability, the time since the start
+        // of the almanac's week. Here the step is placed in that same week,
+        // and the reference's week turn is undone.
         double tk = c[0] - constellation.slots[slot].time_of_applicability;
-        // More than half a week from the time of applicability the time is
-        // taken in the neighbouring week, and this program turns the Earth by
-        // that week as well (the node moves by -rate (tk + time of
-        // applicability)); the reference turns it by the time of the week
-        // alone. The two then differ by the Earth's turn in one week, a
-        // rotation about the polar axis, which is undone here.
+        int week = almanac_week;
         double week_turn = 0;
         if (tk > week_seconds / 2) {
             tk -= week_seconds;
+            week -= 1;
             week_turn = earth_rotation_rate * week_seconds;
         } else if (tk < -week_seconds / 2) {
             tk += week_seconds;
+            week += 1;
             week_turn = -earth_rotation_rate * week_seconds;
         }
+        const Vector3 p = satellite_positions(static_cast<float>(c[0]), constellation, week)[slot].position_m;
         const double x = c[2] * std::cos(week_turn) - c[3] * std::sin(week_turn);
         const double y = c[2] * std::sin(week_turn) + c[3] * std::cos(week_turn);
-        const Vector3& p = positions[slot].position_m;
         const double distance = std::hypot(p[0] - x, p[1] - y, p[2] - c[4]);
         const double tolerance =
             std::fabs(tk) <= seconds_per_day ? within_a_day_tolerance_m : within_the_week_tolerance_m;

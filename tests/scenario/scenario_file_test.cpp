@@ -141,6 +141,88 @@ TEST_F(ScenarioFileTest, TimeSpanWithUniversalTime) {
         << history_text_.str();
 }
 
+// Step counts worked out by hand: (end - start) / step + 1 in whole seconds,
+// so that an end on the grid of steps is the last step.
+TEST_F(ScenarioFileTest, AnEndOnTheGridOfStepsIsTheLastStep) {
+    struct Case {
+        std::string start, end, step;
+        int steps;
+        std::string warning;  // after the path of data.txt; empty for an end on the grid
+    };
+    const std::vector<Case> cases{
+        {"0 0 0", "23 55 0", "0 5 0", 288, ""},  // 1435 min / 5 + 1
+        {"0 0 0", "5 55 0", "0 5 0", 72, ""},
+        {"0 0 0", "17 55 0", "0 5 0", 216, ""},
+        {"0 0 0", "13 35 0", "0 5 0", 164, ""},
+        {"0 0 0", "0 55 0", "0 5 0", 12, ""},
+        {"0 0 0", "11 55 0", "0 5 0", 144, ""},
+        {"0 0 0", "23 45 0", "0 5 0", 286, ""},
+        {"10 0 0", "10 0 0", "0 5 0", 1, ""},
+        {"21 0 0", "23 45 0", "0 15 0", 12, ""},
+        {"0 0 0", "23 59 59", "0 0 1", 86400, ""},
+        {"0 0 0", "23 57 0", "0 5 0", 288,
+         "data.txt, line 4: the end 3 1 2004 23:57:00 is not on the grid of steps of 00:05:00 from the start "
+         "3 1 2004 00:00:00; the last step is 3 1 2004 23:55:00"},
+        {"22 0 0", "1 10 0", "1 0 0", 4,
+         "data.txt, line 4: the end 4 1 2004 01:10:00 is not on the grid of steps of 01:00:00 from the start "
+         "3 1 2004 22:00:00; the last step is 4 1 2004 01:00:00"},
+    };
+    for (const Case& c : cases) {
+        // The second case of a day's crossing ends on the next day.
+        const std::string end_day = c.start == "22 0 0" ? "sunday 4 1 2004 " : "saturday 3 1 2004 ";
+        write("data.txt", "#time\nsaturday 3 1 2004 " + c.start + "\n" + end_day + c.end + "\n" + c.step + "\n#UT\n");
+        std::ostringstream console_text, history_text;
+        TextOutput console(console_text), history(history_text);
+        const ProjectScenario read = read_project_scenario(project(), console, history);
+        const std::string name = c.start + " to " + c.end + " every " + c.step;
+        EXPECT_EQ(read.scenario.time_step_count, c.steps) << name;
+        std::vector<std::string> expected;
+        if (!c.warning.empty()) expected.push_back(project() + c.warning);
+        EXPECT_EQ(read.notes.warnings, expected) << name;
+    }
+}
+
+// GPS time less UTC from the IERS table of leap seconds: 0 in 1980, one
+// more at 0 h UTC of each insertion date, 18 from 1 January 2017 on.
+TEST(LeapSeconds, GpsTimeLessUtcAtAnInstantOfGpsTime) {
+    struct Case {
+        CalendarDate date;
+        double seconds_of_day;  // GPS time
+        int leap_seconds;
+    };
+    for (const Case& c : {Case{{1980, 1, 6}, 0, 0}, Case{{1981, 6, 30}, 86399, 0}, Case{{1981, 7, 1}, 1, 1},
+                          Case{{1988, 1, 1}, 12 * 3600, 5}, Case{{1999, 8, 22}, 0, 13}, Case{{2005, 12, 31}, 86399, 13},
+                          Case{{2006, 1, 1}, 14, 14}, Case{{2008, 12, 31}, 0, 14}, Case{{2009, 1, 1}, 15, 15},
+                          Case{{2016, 12, 31}, 86399, 17}, Case{{2017, 1, 1}, 16, 17}, Case{{2017, 1, 1}, 18, 18},
+                          Case{{2020, 1, 3}, 71808, 18}, Case{{2026, 12, 20}, 0, 18}})
+        EXPECT_EQ(gps_leap_seconds(c.date, c.seconds_of_day), c.leap_seconds)
+            << c.date.day_of_month << " " << c.date.month << " " << c.date.year << " " << c.seconds_of_day << " s";
+}
+
+TEST_F(ScenarioFileTest, GpsTimeIsUtcAndItsLeapSecondsAhead) {
+    struct Case {
+        std::string start, reference;
+        int leap_seconds;
+        CalendarDate first_step_date;  // UTC
+    };
+    for (const Case& c : {Case{"friday 3 1 2020 19 56 48", "#tgps\n", 18, {2020, 1, 3}},
+                          Case{"sunday 5 1 2020 0 0 10", "#tgps\n", 18, {2020, 1, 4}},
+                          Case{"sunday 5 1 2020 0 0 18", "#tgps\n", 18, {2020, 1, 5}},
+                          Case{"monday 5 1 2004 6 0 0", "#tgps\n", 13, {2004, 1, 5}},
+                          Case{"sunday 5 1 2020 0 0 10", "#UT\n", 0, {2020, 1, 5}}}) {
+        std::istringstream words(c.start);
+        std::string weekday, day, month, year;
+        words >> weekday >> day >> month >> year;
+        const std::string end = weekday + " " + day + " " + month + " " + year + " 23 0 0";
+        const Scenario s = read("#time\n" + c.start + "\n" + end + "\n1 0 0\n" + c.reference);
+        const std::string name = c.start + " " + c.reference;
+        EXPECT_EQ(s.gps_minus_utc_seconds, c.leap_seconds) << name;
+        EXPECT_EQ(s.first_step_date.day_of_month, c.first_step_date.day_of_month) << name;
+        EXPECT_EQ(s.first_step_date.month, c.first_step_date.month) << name;
+        EXPECT_EQ(s.first_step_date.year, c.first_step_date.year) << name;
+    }
+}
+
 TEST_F(ScenarioFileTest, TimeReferences) {
     struct Case {
         std::string references;
