@@ -35,7 +35,7 @@ int nearest_table_epoch(double decimal_year) {
 
 TableEpochs table_epochs_around(double decimal_year) {
     if (!(decimal_year > first_table_epoch)) return {first_table_epoch, first_table_epoch, 0};  // also a NaN
-    if (decimal_year >= last_table_epoch) return {last_table_epoch, last_table_epoch, 0};
+    if (decimal_year >= predicted_table_epoch) return {predicted_table_epoch, predicted_table_epoch, 0};
     const double steps = (decimal_year - first_table_epoch) / table_epoch_step;
     const int earlier = first_table_epoch + table_epoch_step * static_cast<int>(std::floor(steps));
     const double weight = (decimal_year - earlier) / table_epoch_step;

@@ -14,25 +14,29 @@
 
 namespace tavo {
 
-// The tabulated epochs (years): first, first + step, ..., last.
+// The tabulated epochs (years): first, first + step, ..., last, the latest
+// epoch of the field model; and one step beyond it the tables of the end of
+// its predictive secular variation.
 inline constexpr int first_table_epoch = 1965;
 inline constexpr int last_table_epoch = 2025;
 inline constexpr int table_epoch_step = 5;
+inline constexpr int predicted_table_epoch = last_table_epoch + table_epoch_step;
 
 // Decimal year at the start of a calendar day (month 1 .. 12, day 1 .. 31);
 // a month or day outside its range is brought to the nearest valid one.
 double decimal_year(int year, int month, int day_of_month);
 
-// The tabulated epoch nearest to a decimal year: a date before the first
-// epoch or after the last takes that epoch; a date half-way between two takes
-// the later.
+// The tabulated epoch nearest to a decimal year (1965 .. 2025, the predicted
+// tables left aside): a date before the first epoch or after the last takes
+// that epoch; a date half-way between two takes the later.
 int nearest_table_epoch(double decimal_year);
 
 // The two tabulated epochs around a date and the weight of the later one:
 // the tables of the date are (1 - later_weight) times the earlier epoch's
-// plus later_weight times the later's. On an epoch, before the first and
-// after the last, that epoch alone (later == earlier, weight 0): the tables
-// hold no secular variation beyond the last epoch, so it is held.
+// plus later_weight times the later's. From the last epoch on the later is
+// the predicted one. On an epoch, before the first and from the predicted
+// one on, that epoch alone (later == earlier, weight 0): the field model
+// ends there.
 struct TableEpochs {
     int earlier = last_table_epoch;
     int later = last_table_epoch;

@@ -80,9 +80,10 @@ void print_usage(std::ostream& out) {
     out << "Ranges: HEIGHT_KM and ALT_KM 0 .. 20000, LAT -90 .. 90, LON -360 .. 360, MONTH 1 .. 12 (whole),\n"
            "FLUX 65 .. 193, R12 0 .. 150.1, UT 0 .. 24, WEEK_SECONDS 0 .. 604800, YEAR 1 .. 9999; every number\n"
            "finite. YEAR (a decimal year, 2002.5 is 2 July 2002) is the date of the dip latitudes and corrected\n"
-           "geomagnetic coordinates, interpolated between the five-year epochs 1965 .. 2025 around it (before\n"
-           "1965 and after 2025 the end epoch). An argument in [ ] may be left out: cgm, dip, density, profile\n"
-           "and vtec then take the tables of the latest epoch, 2025.\n";
+           "geomagnetic coordinates, interpolated between the five-year epochs 1965 .. 2025 around it (from\n"
+           "2025 towards the tables of 2030, the end of the field model's secular variation; before 1965 and\n"
+           "after 2030 the end tables). An argument in [ ] may be left out: cgm, dip, density, profile and\n"
+           "vtec then take the tables of the latest epoch, 2025.\n";
 }
 
 // The first argument outside its range, named with its value and range.

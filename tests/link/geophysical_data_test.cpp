@@ -64,8 +64,10 @@ TEST(GeophysicalEpoch, EpochsAroundADateAndTheWeightOfTheLater) {
     for (const Case c : {Case{2000.0, 2000, 2000, 0}, Case{2001.25, 2000, 2005, 0.25}, Case{2002.5, 2000, 2005, 0.5},
                          Case{2004.999, 2000, 2005, 0.9998}, Case{2005.0, 2005, 2005, 0},
                          Case{1966.0, 1965, 1970, 0.2}, Case{2024.0, 2020, 2025, 0.8},
+                         // After the last epoch towards the tables of its secular variation's end.
+                         Case{2025.0, 2025, 2025, 0}, Case{2027.0, 2025, 2030, 0.4}, Case{2029.5, 2025, 2030, 0.9},
                          // Outside the tables the end epoch is held.
-                         Case{1900.0, 1965, 1965, 0}, Case{2025.0, 2025, 2025, 0}, Case{2029.5, 2025, 2025, 0},
+                         Case{2030.0, 2030, 2030, 0}, Case{2100.0, 2030, 2030, 0}, Case{1900.0, 1965, 1965, 0},
                          Case{std::nan(""), 1965, 1965, 0}}) {
         const TableEpochs epochs = table_epochs_around(c.year);
         EXPECT_EQ(epochs.earlier, c.earlier) << c.year;

@@ -59,7 +59,8 @@ TEST(TavoQuery, CgmInterpolatesTheTablesOfTheEpochsAroundTheDate) {
                          Case{" 2002.6", "cglalo_2000.dat", "cglalo_2005.dat", 0.52},
                          Case{" 2010", "cglalo_2010.dat", "cglalo_2010.dat", 0},
                          Case{" 1950", "cglalo_1965.dat", "cglalo_1965.dat", 0},
-                         Case{" 2031", "cglalo_2025.dat", "cglalo_2025.dat", 0}}) {
+                         Case{" 2027.5", "cglalo_2025.dat", "cglalo_2030.dat", 0.5},
+                         Case{" 2031", "cglalo_2030.dat", "cglalo_2030.dat", 0}}) {
         const testing::QueryRun run = run_query(std::string("cgm 69.7 18.9") + c.year);
         ASSERT_EQ(run.status, 0) << c.year;
         ASSERT_EQ(run.lines.size(), 2u);

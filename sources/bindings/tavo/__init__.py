@@ -99,8 +99,9 @@ def electron_density(height_km, lat, lon, month, flux, ut, year=None, *, data_fo
     ut: universal time (hours). Arrays broadcast; the result has their shape.
     year: the date of the dip latitudes (modip), a decimal year or a date or
     time (its day, as a run dated then takes it); the grids of the five-year
-    epochs 1965 .. 2025 around it are interpolated linearly (before 1965 and
-    after 2025 the end epoch is held). Without it, the latest epoch (2025).
+    epochs 1965 .. 2025 around it are interpolated linearly (from 2025 towards
+    the grid of 2030 of the field's secular variation; before 1965 and after
+    2030 the end grid is held). Without it, the latest epoch (2025).
     """
     return _scalar_or_array(_tavo.electron_density(height_km, lat, lon, month, flux, ut, _table_year(year),
                                                    _folder(data_folder), threads))
@@ -142,7 +143,7 @@ def corrected_geomagnetic(lat, lon, year=None, *, data_folder=None, threads=None
     """Corrected geomagnetic coordinates of geographic points (degrees): a
     Record of latitude and longitude (0 .. 360). The table is that of
     ``year`` (a decimal year, or a date or time), interpolated linearly
-    between the five-year epochs 1965 .. 2025 around it, as a run dated then
+    between the five-year epochs 1965 .. 2030 around it, as a run dated then
     takes it; without a year, the latest epoch ("cglalo.dat")."""
     return _results(_tavo.corrected_geomagnetic(lat, lon, _table_year(year), _folder(data_folder), threads))
 
