@@ -290,7 +290,9 @@ TEST(MapRunEpoch, UsesTheGeomagneticTablesOfTheMapDate) {
         {"21 3 2001", "          geomagnetic tables of 2001.216, interpolated between the epochs 2000 and 2005"},
         {"19 3 1998", "          geomagnetic tables of 1998.211, interpolated between the epochs 1995 and 2000"},
         {"1 1 2000", "          geomagnetic tables of epoch 2000"},
-        {"19 3 2020", "          geomagnetic tables of 2020.213, interpolated between the epochs 2020 and 2025"}};
+        {"19 3 2020", "          geomagnetic tables of 2020.213, interpolated between the epochs 2020 and 2025"},
+        // After the last epoch towards the tables of 2030, from the field's secular variation.
+        {"19 3 2027", "          geomagnetic tables of 2027.211, interpolated between the epochs 2025 and 2030"}};
     std::vector<MapTable> tables;
     for (const Case& c : cases) {
         std::string name = own_name(std::string("test_maps_epoch_") + c.date);
