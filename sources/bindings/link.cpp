@@ -98,9 +98,9 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
     const StationFrame station = station_frame(station_latitude_deg, station_longitude_deg, station_altitude_km);
     const IgrfCoefficientFile coefficients = IgrfCoefficientFile::read_program_folder(folder);
     std::optional<Receiver> receiver;
-    // The geomagnetic tables of the epoch nearest to the date (year, month, day), as a run takes them.
-    const GeophysicalData geophysical_data = read_geophysical_data(
-        folder, nearest_table_epoch(decimal_year(table_date[0], table_date[1], table_date[2])));
+    // The geomagnetic tables of the date (year, month, day), as a run takes them.
+    const GeophysicalData geophysical_data =
+        read_geophysical_data(folder, decimal_year(table_date[0], table_date[1], table_date[2]));
     if (receiver_fields) receiver = receiver_from(*receiver_fields);
     std::vector<TracedLink> links(static_cast<std::size_t>(count));
     {
@@ -110,7 +110,7 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
             [&] {
                 const int first_year = count > 0 ? element(year, 0) : 0;
                 return LinkThread{LinkWorker(folder, coefficients, first_year, default_recent_profiles,
-                                             geophysical_data.dip_latitude_file),
+                                             geophysical_data.dip_latitudes),
                                   first_year};
             },
             [&](int index, LinkThread& thread) {

@@ -19,9 +19,8 @@ py::dict map_points(ContiguousArray latitudes_deg, ContiguousArray longitudes_de
                     float flux, float frequency_hz, bool scintillations, const std::string& data_folder,
                     std::optional<int> threads) {
     const std::string folder = folder_text(data_folder);
-    // The geomagnetic tables of the epoch nearest to the map date, as a map run takes them.
-    const GeophysicalData geophysical_data =
-        read_geophysical_data(folder, nearest_table_epoch(decimal_year(year, month, day_of_month)));
+    // The geomagnetic tables of the map date, as a map run takes them.
+    const GeophysicalData geophysical_data = read_geophysical_data(folder, decimal_year(year, month, day_of_month));
     const MapConditions conditions{year,         month,          flux,
                                    ut_hours,     frequency_hz,   scintillations,
                                    &geophysical_data.corrected_geomagnetic, std::string(folder_text_width, ' ')};
@@ -42,7 +41,7 @@ py::dict map_points(ContiguousArray latitudes_deg, ContiguousArray longitudes_de
         py::gil_scoped_release release;
         parallel_for<MapPointModels>(
             static_cast<int>(places.size()), thread_count(threads),
-            [&] { return MapPointModels(folder, default_recent_profiles, geophysical_data.dip_latitude_file); },
+            [&] { return MapPointModels(folder, default_recent_profiles, geophysical_data.dip_latitudes); },
             [&](int k, MapPointModels& models) {
                 const std::size_t entry = static_cast<std::size_t>(k);
                 results[entry] = compute_map_point(places[entry], conditions, models);

@@ -56,13 +56,16 @@ ModelQuery model_query(double latitude, double longitude, double month, double f
 
 py::array_t<double> electron_density(DoubleArray height_km, DoubleArray latitude_deg, DoubleArray longitude_deg,
                                      DoubleArray month, DoubleArray flux, DoubleArray ut_hours,
-                                     const std::string& data_folder, std::optional<int> threads) {
+                                     std::optional<double> year, const std::string& data_folder,
+                                     std::optional<int> threads) {
     const Broadcast<6> inputs({height_km, latitude_deg, longitude_deg, month, flux, ut_hours});
     py::array_t<double> result = inputs.make_result();
     double* out = result.mutable_data();
     const std::string folder = folder_text(data_folder);
+    const DipLatitudeFiles dip_latitudes = dip_latitude_files_of(year);
     for_elements<ElectronDensityModel>(
-        inputs.size(), thread_count(threads), [&] { return ElectronDensityModel(folder); },
+        inputs.size(), thread_count(threads),
+        [&] { return ElectronDensityModel(folder, default_recent_profiles, dip_latitudes); },
         [&](py::ssize_t first, py::ssize_t end, ElectronDensityModel& model) {
             for (py::ssize_t k = first; k < end; ++k) {
                 const auto [h, lat, lon, m, f, ut] = inputs.at(k);
@@ -97,14 +100,17 @@ private:
 };
 
 py::dict profile(DoubleArray latitude_deg, DoubleArray longitude_deg, DoubleArray month, DoubleArray flux,
-                 DoubleArray ut_hours, const std::string& data_folder, std::optional<int> threads) {
+                 DoubleArray ut_hours, std::optional<double> year, const std::string& data_folder,
+                 std::optional<int> threads) {
     const Broadcast<5> inputs({latitude_deg, longitude_deg, month, flux, ut_hours});
     NamedResults results({"foF2", "M3000F2", "foE", "foF1", "hmF2", "hmF1", "hmE", "NmF2", "modip", "dip", "B2bot",
                           "B1top", "B1bot", "BEtop", "BEbot"},
                          inputs.shape());
     const std::string folder = folder_text(data_folder);
+    const DipLatitudeFiles dip_latitudes = dip_latitude_files_of(year);
     for_elements<ElectronDensityModel>(
-        inputs.size(), thread_count(threads), [&] { return ElectronDensityModel(folder); },
+        inputs.size(), thread_count(threads),
+        [&] { return ElectronDensityModel(folder, default_recent_profiles, dip_latitudes); },
         [&](py::ssize_t first, py::ssize_t end, ElectronDensityModel& model) {
             for (py::ssize_t k = first; k < end; ++k) {
                 const auto [lat, lon, m, f, ut] = inputs.at(k);
@@ -121,14 +127,16 @@ py::dict profile(DoubleArray latitude_deg, DoubleArray longitude_deg, DoubleArra
 }
 
 py::array_t<double> vertical_tec_of(DoubleArray latitude_deg, DoubleArray longitude_deg, DoubleArray month,
-                                    DoubleArray flux, DoubleArray ut_hours, const std::string& data_folder,
-                                    std::optional<int> threads) {
+                                    DoubleArray flux, DoubleArray ut_hours, std::optional<double> year,
+                                    const std::string& data_folder, std::optional<int> threads) {
     const Broadcast<5> inputs({latitude_deg, longitude_deg, month, flux, ut_hours});
     py::array_t<double> result = inputs.make_result();
     double* out = result.mutable_data();
     const std::string folder = folder_text(data_folder);
+    const DipLatitudeFiles dip_latitudes = dip_latitude_files_of(year);
     for_elements<ElectronDensityModel>(
-        inputs.size(), thread_count(threads), [&] { return ElectronDensityModel(folder); },
+        inputs.size(), thread_count(threads),
+        [&] { return ElectronDensityModel(folder, default_recent_profiles, dip_latitudes); },
         [&](py::ssize_t first, py::ssize_t end, ElectronDensityModel& model) {
             for (py::ssize_t k = first; k < end; ++k) {
                 const auto [lat, lon, m, f, ut] = inputs.at(k);
@@ -183,22 +191,12 @@ py::dict field(DoubleArray altitude_km, DoubleArray latitude_deg, DoubleArray lo
 
 struct NoWorker {};
 
-// The tables of the epoch nearest to `year` (a decimal year), as tavo-query
-// takes them; the plain tables (the latest epoch) without a year.
-std::string corrected_geomagnetic_table_of(std::optional<double> year) {
-    return year ? corrected_geomagnetic_file_name(nearest_table_epoch(*year)) : "cglalo.dat";
-}
-std::string dip_latitude_table_of(std::optional<double> year) {
-    return year ? dip_latitude_file_name(nearest_table_epoch(*year)) : "diplats.asc";
-}
-
 py::dict corrected_geomagnetic(DoubleArray latitude_deg, DoubleArray longitude_deg, std::optional<double> year,
                                const std::string& data_folder, std::optional<int> threads) {
     const Broadcast<2> inputs({latitude_deg, longitude_deg});
     NamedResults results({"latitude", "longitude"}, inputs.shape());
-    TextInput file =
-        TextInput::open(geophysical_data_file(folder_text(data_folder), corrected_geomagnetic_table_of(year)));
-    const CorrectedGeomagneticTable table = RDCGDB(file);
+    // The tables of `year` (a decimal year), as tavo-query takes them; the latest epoch's without it.
+    const CorrectedGeomagneticTable table = corrected_geomagnetic_of(folder_text(data_folder), year);
     for_elements<NoWorker>(
         inputs.size(), thread_count(threads), [] { return NoWorker{}; },
         [&](py::ssize_t first, py::ssize_t end, NoWorker&) {
@@ -219,7 +217,7 @@ py::dict dip_latitude(DoubleArray latitude_deg, DoubleArray longitude_deg, std::
     NamedResults results({"dip_latitude", "modip"}, inputs.shape());
     const std::string folder = folder_text(data_folder);
     for_elements<ElectronDensityModel>(
-        inputs.size(), thread_count(threads), [&] { return ElectronDensityModel(folder, default_recent_profiles, dip_latitude_table_of(year)); },
+        inputs.size(), thread_count(threads), [&] { return ElectronDensityModel(folder, default_recent_profiles, dip_latitude_files_of(year)); },
         [&](py::ssize_t first, py::ssize_t end, ElectronDensityModel& model) {
             for (py::ssize_t k = first; k < end; ++k) {
                 const auto [lat, lon] = inputs.at(k);
@@ -291,11 +289,11 @@ py::dict satellite_positions_at(const std::string& almanac, DoubleArray week_sec
 void add_models(py::module_& module) {
     using namespace pybind11::literals;
     module.def("electron_density", &electron_density, "height_km"_a, "latitude_deg"_a, "longitude_deg"_a, "month"_a,
-               "flux"_a, "ut_hours"_a, "data_folder"_a, "threads"_a);
+               "flux"_a, "ut_hours"_a, "year"_a, "data_folder"_a, "threads"_a);
     module.def("profile", &profile, "latitude_deg"_a, "longitude_deg"_a, "month"_a, "flux"_a, "ut_hours"_a,
-               "data_folder"_a, "threads"_a);
+               "year"_a, "data_folder"_a, "threads"_a);
     module.def("vertical_tec", &vertical_tec_of, "latitude_deg"_a, "longitude_deg"_a, "month"_a, "flux"_a,
-               "ut_hours"_a, "data_folder"_a, "threads"_a);
+               "ut_hours"_a, "year"_a, "data_folder"_a, "threads"_a);
     module.def("field", &field, "altitude_km"_a, "latitude_deg"_a, "longitude_deg"_a, "year"_a, "data_folder"_a,
                "threads"_a);
     module.def("corrected_geomagnetic", &corrected_geomagnetic, "latitude_deg"_a, "longitude_deg"_a, "year"_a,

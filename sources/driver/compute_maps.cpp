@@ -285,10 +285,15 @@ void write_map_dataset(const Scenario& scenario, const MapGrids& grids, const Ma
     dataset.flux = scenario.flux;
     dataset.frequency_hz = scenario.frequency_hz;
     const GeophysicalData& tables = *context.geophysical_data;
-    dataset.geophysical_tables = "CCIR/" + ccir_file_name(scenario.month) + ", geophysical data/" +
-                                 tables.dip_latitude_file + ", geophysical data/igrf, geophysical data/" +
-                                 corrected_geomagnetic_file_name(tables.epoch);
-    dataset.geomagnetic_epoch = tables.epoch;
+    // Between two epochs the tables of both are named, the earlier first.
+    const auto both = [&](std::string (*name)(int)) {
+        std::string text = "geophysical data/" + name(tables.epochs.earlier);
+        if (!tables.epochs.single()) text += ", geophysical data/" + name(tables.epochs.later);
+        return text;
+    };
+    dataset.geophysical_tables = "CCIR/" + ccir_file_name(scenario.month) + ", " + both(dip_latitude_file_name) +
+                                 ", geophysical data/igrf, " + both(corrected_geomagnetic_file_name);
+    dataset.geomagnetic_epoch = tables.epochs.earlier + table_epoch_step * tables.epochs.later_weight;
     dataset.program = std::string(trimmed(version_text()));
     dataset.layers.push_back({"tec", "vertical total electron content from the ground to 20000 km (TECU)",
                               "1e16 m-2", grids.tec});
@@ -380,7 +385,7 @@ MapRunEnd compute_maps(const Scenario& scenario, LinkLists& links, const MapRunC
             share.size(), context.threads,
             [&] {
                 return MapPointModels(context.program_folder, context.recent_profiles,
-                                      context.geophysical_data->dip_latitude_file);
+                                      context.geophysical_data->dip_latitudes);
             },
             [&](int k, MapPointModels& models) {
                 if (stop_asked()) throw PointsStopped();

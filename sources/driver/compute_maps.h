@@ -20,7 +20,7 @@ namespace tavo {
 struct MapRunContext {
     std::string program_folder;  // holds "CCIR/" and "geophysical data/", ends with a separator
     std::string project_folder;  // the map files go here, ends with a separator
-    const GeophysicalData* geophysical_data = nullptr;  // the tables of the map date's epoch
+    const GeophysicalData* geophysical_data = nullptr;  // the geomagnetic tables of the map date
     int threads = 1;  // threads that compute the points
     bool quiet = false;  // no console block per point
     int recent_profiles = default_recent_profiles;  // kept by each thread's density model

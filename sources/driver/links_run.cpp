@@ -438,7 +438,7 @@ private:
             workers_, share.size(), context_.threads,
             [&] {
                 return LinkWorker(context_.program_folder, field_coefficients_, year, context_.recent_profiles,
-                                  context_.geophysical_data->dip_latitude_file);
+                                  context_.geophysical_data->dip_latitudes);
             },
             [&](int index, LinkWorker& worker) {
                 if (abandoned && *abandoned) return;

@@ -18,7 +18,7 @@ namespace tavo {
 struct LinksRunContext {
     std::string program_folder;  // holds "CCIR/" and "geophysical data/"
     std::string project_folder;  // the result files go here
-    const GeophysicalData* geophysical_data = nullptr;  // the tables of the run's epoch
+    const GeophysicalData* geophysical_data = nullptr;  // the geomagnetic tables of the run's date
     int threads = 1;  // threads that trace the links
     bool quiet = false;  // no console block per link
     int recent_profiles = default_recent_profiles;  // kept by each thread's density model

@@ -25,17 +25,21 @@ const Layout geophysical_title_history{R"~("Geophysical parameters")~"};
 const Layout geophysical_title_console{R"~(20X,"Geophysical parameters")~"};
 const Layout geophysical_values{R"~(10X,"F10.7 = ",F7.2,/,10X,"year ",I4," month = ",I4," day of month = ",I4)~"};
 const Layout geomagnetic_epoch{R"~(10X,"geomagnetic tables of epoch ",I4)~"};
+const Layout geomagnetic_epochs{R"~(10X,"geomagnetic tables of ",F8.3,", interpolated between the epochs ",I4," and ",I4)~"};
 
 std::string in_folder(std::string_view folder, std::string_view name) {
     return std::string(trimmed(folder)) + std::string(name);
 }
 
-void write_geophysical(const Scenario& scenario, const Layout& title, std::optional<int> epoch, TextOutput& out) {
+void write_geophysical(const Scenario& scenario, const Layout& title, const TableEpochs* epochs, TextOutput& out) {
     out.write_line(free_format_line({}));
     out.write(title, {});
     out.write_line(free_format_line({}));
     out.write(geophysical_values, {scenario.flux, scenario.year, scenario.month, scenario.day_of_month});
-    if (epoch) out.write(geomagnetic_epoch, {*epoch});
+    if (epochs && epochs->single()) out.write(geomagnetic_epoch, {epochs->earlier});
+    if (epochs && !epochs->single())
+        out.write(geomagnetic_epochs,
+                  {epochs->earlier + table_epoch_step * epochs->later_weight, epochs->earlier, epochs->later});
     out.write_line(free_format_line({}));
 }
 
@@ -217,10 +221,10 @@ void RunFiles::flush_all() {
     if (link_results) link_results->flush();
 }
 
-void write_geophysical_block(const Scenario& scenario, int geomagnetic_epoch, TextOutput& history,
+void write_geophysical_block(const Scenario& scenario, const TableEpochs& geomagnetic_epochs, TextOutput& history,
                              TextOutput& console) {
-    write_geophysical(scenario, geophysical_title_history, geomagnetic_epoch, history);
-    write_geophysical(scenario, geophysical_title_console, std::nullopt, console);
+    write_geophysical(scenario, geophysical_title_history, &geomagnetic_epochs, history);
+    write_geophysical(scenario, geophysical_title_console, nullptr, console);
 }
 
 }  // namespace tavo

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "driver/link_results_table.h"
+#include "link/geophysical_data.h"
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
 
@@ -66,8 +67,8 @@ struct RunFiles {
 
 // Solar flux, year, month and day of month, to the history file and then to
 // the console; the history file also names the epoch of the geomagnetic
-// tables the run uses.
-void write_geophysical_block(const Scenario& scenario, int geomagnetic_epoch, TextOutput& history,
+// tables the run uses, or the two epochs it interpolates between.
+void write_geophysical_block(const Scenario& scenario, const TableEpochs& geomagnetic_epochs, TextOutput& history,
                              TextOutput& console);
 
 }  // namespace tavo

@@ -270,9 +270,9 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
     require_carrier_frequency(scenario, project_folder + "data.txt");
     require_field_year(program_folder, scenario.year, project_folder + "data.txt");
     require_almanac_records(scenario);
-    // The geomagnetic tables of the epoch nearest to the run's date (a map's date).
+    // The geomagnetic tables of the run's date (a map's date).
     const GeophysicalData geophysical_data = read_geophysical_data(
-        program_folder, nearest_table_epoch(decimal_year(scenario.year, scenario.month, scenario.day_of_month)));
+        program_folder, decimal_year(scenario.year, scenario.month, scenario.day_of_month));
 
     // Until the run ends, a failure puts the files of the run before back.
     std::optional<EarlierResults> earlier;
@@ -280,7 +280,7 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
     RunFiles files = RunFiles::create(project_folder, group.leader());
     files.history.write_text(history_start.str());
     RunLog log(console, files.history);
-    write_geophysical_block(scenario, geophysical_data.epoch, files.history, console);
+    write_geophysical_block(scenario, geophysical_data.epochs, files.history, console);
 
     if (scenario.run_kind == RunKind::maps) {
         const Interruption interruption;

@@ -32,6 +32,14 @@ DipLatitudeGrid DipLatitudeGrid::read_dip_latitudes(TextInput& input) {
     return grid;
 }
 
+DipLatitudeGrid DipLatitudeGrid::blend(const DipLatitudeGrid& earlier, const DipLatitudeGrid& later,
+                                       double later_weight) {
+    DipLatitudeGrid grid;
+    for (std::size_t k = 0; k < grid.values_.size(); ++k)
+        grid.values_[k] = earlier.values_[k] + later_weight * (later.values_[k] - earlier.values_[k]);
+    return grid;
+}
+
 double DipLatitudeGrid::interpolate_dip_latitude(double latitude_deg, double longitude_deg) const {
     // A position that is not a number has no grid cell; it would index outside the grid.
     if (!std::isfinite(latitude_deg) || !std::isfinite(longitude_deg)) return std::numeric_limits<double>::quiet_NaN();

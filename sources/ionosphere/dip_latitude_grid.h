@@ -3,7 +3,9 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace tavo {
 
@@ -45,6 +47,10 @@ public:
     // number when either is not finite.
     double interpolate_dip_latitude(double latitude_deg, double longitude_deg) const;
 
+    // The grid (1 - later_weight) earlier + later_weight later, node by node:
+    // the dip latitudes of a date between the epochs of the two grids.
+    static DipLatitudeGrid blend(const DipLatitudeGrid& earlier, const DipLatitudeGrid& later, double later_weight);
+
     // Grid value at row and column numbered from 1, as the file numbers them
     // plus one (row 2 is latitude -90, column 2 is longitude -180).
     double at(int row, int column) const { return values_[index(row, column)]; }
@@ -56,6 +62,23 @@ private:
     double& at(int row, int column) { return values_[index(row, column)]; }
 
     std::array<double, rows * columns> values_{};
+};
+
+// The dip-latitude grids of a date, by their names in "geophysical data/":
+// the earlier alone when `later` is empty or its weight is 0, otherwise the
+// blend of the two. A plain name stands for that grid alone.
+struct DipLatitudeFiles {
+    std::string earlier = "diplats.asc";
+    std::string later;
+    double later_weight = 0;
+
+    DipLatitudeFiles() = default;
+    DipLatitudeFiles(std::string earlier_file, std::string later_file, double weight)
+        : earlier(std::move(earlier_file)), later(std::move(later_file)), later_weight(weight) {}
+    DipLatitudeFiles(std::string file) : earlier(std::move(file)) {}
+    DipLatitudeFiles(std::string_view file) : earlier(file) {}
+    DipLatitudeFiles(const char* file) : earlier(file) {}
+    bool blended() const { return !later.empty() && later_weight != 0; }
 };
 
 }  // namespace tavo

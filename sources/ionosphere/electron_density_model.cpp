@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "ionosphere/radians.h"
 #include "platform/process.h"
@@ -43,13 +44,21 @@ MagneticDip magnetic_dip(double dip_latitude_deg, double latitude_deg) {
 }
 
 ElectronDensityModel::ElectronDensityModel(std::string_view program_folder, int recent_profiles,
-                                           std::string_view dip_latitude_file)
-    : program_folder_(trimmed(program_folder)), dip_latitude_file_(dip_latitude_file), recent_profiles_(recent_profiles) {}
+                                           DipLatitudeFiles dip_latitude_files)
+    : program_folder_(trimmed(program_folder)),
+      dip_latitude_files_(std::move(dip_latitude_files)),
+      recent_profiles_(recent_profiles) {}
 
 const DipLatitudeGrid& ElectronDensityModel::dip_latitude_grid() {
     if (!dip_latitude_grid_) {
-        TextInput input = TextInput::open(geophysical_data_file(program_folder_, dip_latitude_file_));
-        dip_latitude_grid_ = DipLatitudeGrid::read_dip_latitudes(input);
+        const auto read = [&](const std::string& name) {
+            TextInput input = TextInput::open(geophysical_data_file(program_folder_, name));
+            return DipLatitudeGrid::read_dip_latitudes(input);
+        };
+        dip_latitude_grid_ = read(dip_latitude_files_.earlier);
+        if (dip_latitude_files_.blended())
+            dip_latitude_grid_ = DipLatitudeGrid::blend(*dip_latitude_grid_, read(dip_latitude_files_.later),
+                                                        dip_latitude_files_.later_weight);
     }
     return *dip_latitude_grid_;
 }

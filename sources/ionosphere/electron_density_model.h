@@ -72,10 +72,10 @@ public:
     // program_folder: folder holding "CCIR/" and "geophysical data/", ending
     // with a folder separator (trailing blanks are ignored); recent_profiles:
     // the number of positions whose profiles are kept (1 keeps the last one);
-    // dip_latitude_file: name of the dip-latitude grid in "geophysical data/"
-    // (the plain one is that of the latest epoch).
+    // dip_latitude_files: the dip-latitude grids in "geophysical data/" and
+    // how they are blended (the plain grid alone is that of the latest epoch).
     explicit ElectronDensityModel(std::string_view program_folder, int recent_profiles = default_recent_profiles,
-                                  std::string_view dip_latitude_file = "diplats.asc");
+                                  DipLatitudeFiles dip_latitude_files = {});
 
     double electron_density(double height_km, double latitude_deg, double longitude_deg, int month, double flux,
                             double universal_time_hours) override;
@@ -126,7 +126,7 @@ private:
     double r12_of(double flux);
 
     std::string program_folder_;
-    std::string dip_latitude_file_;
+    DipLatitudeFiles dip_latitude_files_;
     std::optional<DipLatitudeGrid> dip_latitude_grid_;
     Remembered<int, CcirMonth> coefficients_;
     Remembered<double, double> r12_;

@@ -5,8 +5,8 @@
 namespace tavo {
 
 LinkWorker::LinkWorker(const std::string& program_folder, const IgrfCoefficientFile& field_coefficients, int year,
-                       int recent_profiles, const std::string& dip_latitude_file)
-    : ionosphere(program_folder, recent_profiles, dip_latitude_file) {
+                       int recent_profiles, const DipLatitudeFiles& dip_latitude_files)
+    : ionosphere(program_folder, recent_profiles, dip_latitude_files) {
     field.init_geomagnetic_field(field_coefficients, static_cast<float>(year));
 }
 

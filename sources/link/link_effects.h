@@ -26,11 +26,11 @@ struct LinkWorker {
     FieldAutocorrelation field_autocorrelation{screen_points};
 
     // The density model of the program folder (ending with a folder
-    // separator) with the dip-latitude grid of that name in "geophysical
+    // separator) with the dip-latitude grids of those names in "geophysical
     // data/", keeping the profiles of `recent_profiles` positions, and the
     // field of the coefficient block for `year`.
     LinkWorker(const std::string& program_folder, const IgrfCoefficientFile& field_coefficients, int year,
-               int recent_profiles = default_recent_profiles, const std::string& dip_latitude_file = "diplats.asc");
+               int recent_profiles = default_recent_profiles, const DipLatitudeFiles& dip_latitude_files = {});
 };
 
 // What a link needs besides its geometry.

@@ -25,6 +25,12 @@ struct CorrectedGeomagnetic {
 // Reads the 6408 values of the table (layout 8F6.1) from the open file.
 CorrectedGeomagneticTable RDCGDB(TextInput& file);
 
+// The table (1 - later_weight) earlier + later_weight later, node by node:
+// the coordinates of a date between the epochs of the two tables. Longitudes
+// move along the shorter arc and stay within 0 .. 360.
+CorrectedGeomagneticTable blend_corrected_geomagnetic(const CorrectedGeomagneticTable& earlier,
+                                                      const CorrectedGeomagneticTable& later, double later_weight);
+
 // Corrected geomagnetic coordinates of a geographic point (latitude and
 // longitude in degrees; any longitude, latitudes between -270 and 270),
 // interpolated bilinearly in `table` (laid out as CorrectedGeomagneticTable).

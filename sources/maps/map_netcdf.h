@@ -31,7 +31,7 @@ struct MapDataset {
     float flux = 0;                 // F10.7
     float frequency_hz = 0;         // carrier (Hz)
     std::string geophysical_tables; // the data files the models read
-    int geomagnetic_epoch = 0;      // year of the corrected geomagnetic and dip-latitude tables
+    double geomagnetic_epoch = 0;   // decimal year of the corrected geomagnetic and dip-latitude tables
     std::string program;            // name and version of the program
     std::vector<MapLayer> layers;
 };

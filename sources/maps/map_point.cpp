@@ -10,8 +10,8 @@
 namespace tavo {
 
 MapPointModels::MapPointModels(const std::string& program_folder, int recent_profiles,
-                               const std::string& dip_latitude_file)
-    : ionosphere(program_folder, recent_profiles, dip_latitude_file),
+                               const DipLatitudeFiles& dip_latitude_files)
+    : ionosphere(program_folder, recent_profiles, dip_latitude_files),
       field_coefficients(IgrfCoefficientFile::read_program_folder(program_folder)) {}
 
 float map_wave_number(float frequency_hz) {

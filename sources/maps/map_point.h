@@ -58,10 +58,10 @@ struct MapPointModels {
 
     // Reads the coefficient file and prepares the density model of the
     // program folder (ending with a folder separator) with the dip-latitude
-    // grid of that name in "geophysical data/", which keeps the profiles of
+    // grids of those names in "geophysical data/", which keeps the profiles of
     // `recent_profiles` positions.
     explicit MapPointModels(const std::string& program_folder, int recent_profiles = default_recent_profiles,
-                            const std::string& dip_latitude_file = "diplats.asc");
+                            const DipLatitudeFiles& dip_latitude_files = {});
 };
 
 // Free-space wave number of a map carrier (rad/m); 1 when the carrier is 0 Hz.

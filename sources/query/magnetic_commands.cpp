@@ -13,20 +13,10 @@
 
 namespace tavo {
 
-namespace {
-
-// The tables of the epoch nearest to the optional YEAR (a decimal year), or
-// the plain tables (those of the latest epoch) without it.
-std::string corrected_geomagnetic_file(std::span<const double> arguments, std::size_t year_index) {
-    return arguments.size() > year_index ? corrected_geomagnetic_file_name(nearest_table_epoch(arguments[year_index]))
-                                         : "cglalo.dat";
+std::optional<double> table_year_argument(std::span<const double> arguments, std::size_t year_index) {
+    if (arguments.size() > year_index) return arguments[year_index];
+    return std::nullopt;
 }
-std::string dip_latitude_file(std::span<const double> arguments, std::size_t year_index) {
-    return arguments.size() > year_index ? dip_latitude_file_name(nearest_table_epoch(arguments[year_index]))
-                                         : "diplats.asc";
-}
-
-}  // namespace
 
 // field ALT_KM LAT LON YEAR -> D I F grid_variation
 int query_field(const QueryContext& context, std::span<const double> arguments) {
@@ -51,9 +41,8 @@ int query_field(const QueryContext& context, std::span<const double> arguments) 
 
 // cgm LAT LON [YEAR] -> cgm_latitude cgm_longitude
 int query_cgm(const QueryContext& context, std::span<const double> arguments) {
-    TextInput file =
-        TextInput::open(geophysical_data_file(context.program_folder, corrected_geomagnetic_file(arguments, 2)));
-    const CorrectedGeomagneticTable table = RDCGDB(file);
+    const CorrectedGeomagneticTable table =
+        corrected_geomagnetic_of(context.program_folder, table_year_argument(arguments, 2));
     const CorrectedGeomagnetic point =
         CGLAL1(static_cast<float>(arguments[0]), static_cast<float>(arguments[1]), table.data());
     const double values[] = {point.latitude_deg, point.longitude_deg};
@@ -64,7 +53,7 @@ int query_cgm(const QueryContext& context, std::span<const double> arguments) {
 // dip LAT LON [YEAR] -> dip_latitude modip
 int query_dip(const QueryContext& context, std::span<const double> arguments) {
     const double latitude = arguments[0];
-    ElectronDensityModel model(context.program_folder, default_recent_profiles, dip_latitude_file(arguments, 2));
+    ElectronDensityModel model(context.program_folder, default_recent_profiles, dip_latitude_files_of(table_year_argument(arguments, 2)));
     const double dip_latitude = model.dip_latitude(latitude, arguments[1]);
     const double values[] = {dip_latitude, magnetic_dip(dip_latitude, latitude).modip_deg};
     print_query_result(context, "dip_latitude modip", values);

@@ -44,7 +44,8 @@ const Argument longitude{"LON", -360, 360};
 const Argument month{"MONTH", 1, 12, false, true};
 const Argument flux{"FLUX", 65, 193};
 const Argument universal_time{"UT", 0, 24};
-// The date whose geomagnetic tables are taken (the epoch nearest to it); the latest without it.
+// The date whose geomagnetic tables are taken (interpolated between the epochs around it); the
+// latest epoch's without it.
 const Argument table_year{"YEAR", 1, 9999, false, false, true};
 
 struct Subcommand {
@@ -60,10 +61,10 @@ const std::vector<Subcommand> subcommands = {
     {"cgm", "", {latitude, longitude, table_year}, query_cgm},
     {"dip", "", {latitude, longitude, table_year}, query_dip},
     {"screen", "", {{"PHASE_VARIANCE", 0}, {"DISTANCE_M", 0}, {"FREQUENCY_HZ", 0, 1e12, true}}, query_screen},
-    {"density", "", {height, latitude, longitude, month, flux, universal_time}, query_density},
-    {"profile", "", {latitude, longitude, month, flux, universal_time}, query_profile},
+    {"density", "", {height, latitude, longitude, month, flux, universal_time, table_year}, query_density},
+    {"profile", "", {latitude, longitude, month, flux, universal_time, table_year}, query_profile},
     {"ccir", "", {{"MODIP", -90, 90}, latitude, longitude, month, {"R12", 0, 150.1}, universal_time}, query_ccir},
-    {"vtec", "", {latitude, longitude, month, flux, universal_time}, query_vtec},
+    {"vtec", "", {latitude, longitude, month, flux, universal_time, table_year}, query_vtec},
     {"orbit", "ALMANAC_FILE|galileo", {{"WEEK_SECONDS", 0, 604800}}, nullptr, query_orbit},
 };
 
@@ -78,7 +79,11 @@ void print_usage(std::ostream& out) {
     }
     out << "Ranges: HEIGHT_KM and ALT_KM 0 .. 20000, LAT -90 .. 90, LON -360 .. 360, MONTH 1 .. 12 (whole),\n"
            "FLUX 65 .. 193, R12 0 .. 150.1, UT 0 .. 24, WEEK_SECONDS 0 .. 604800, YEAR 1 .. 9999; every number\n"
-           "finite. An argument in [ ] may be left out: cgm and dip then take the tables of the latest epoch.\n";
+           "finite. YEAR (a decimal year, 2002.5 is 2 July 2002) is the date of the dip latitudes and corrected\n"
+           "geomagnetic coordinates, interpolated between the five-year epochs 1965 .. 2025 around it (from\n"
+           "2025 towards the tables of 2030, the end of the field model's secular variation; before 1965 and\n"
+           "after 2030 the end tables). An argument in [ ] may be left out: cgm, dip, density, profile and\n"
+           "vtec then take the tables of the latest epoch, 2025.\n";
 }
 
 // The first argument outside its range, named with its value and range.

@@ -6,6 +6,7 @@
 // below and give it one line in the table of main.cpp.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -36,6 +37,10 @@ using TextQueryFunction = int (*)(const QueryContext& context, std::string_view 
 // Prints the header line and the values line.
 void print_query_result(const QueryContext& context, const std::string& header,
                         std::span<const double> values);
+
+// The optional YEAR (a decimal year) at `year_index`, the date whose
+// geomagnetic tables a subcommand takes; none when it was left out.
+std::optional<double> table_year_argument(std::span<const double> arguments, std::size_t year_index);
 
 // Subcommands of magnetic_commands.cpp.
 int query_field(const QueryContext& context, std::span<const double> arguments);

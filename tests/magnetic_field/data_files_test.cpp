@@ -26,10 +26,11 @@ std::string contents(const std::string& path) {
     return text.str();
 }
 
-// The tabulated epochs and the names of their tables.
+// The tabulated epochs and the names of their tables (2030: from the secular
+// variation of the 2025 field).
 std::vector<int> table_epochs() {
     std::vector<int> epochs;
-    for (int epoch = 1965; epoch <= 2025; epoch += 5) epochs.push_back(epoch);
+    for (int epoch = 1965; epoch <= 2030; epoch += 5) epochs.push_back(epoch);
     return epochs;
 }
 std::string cgm_file(int epoch) { return data_folder + "cglalo_" + std::to_string(epoch) + ".dat"; }

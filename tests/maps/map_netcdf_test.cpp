@@ -245,12 +245,15 @@ TEST_F(MapFileRun, CoordinatesAndScenarioFollowTheConventions) {
     EXPECT_EQ(file.floats(nullptr, "f107"), std::vector<float>{180.0f});
     EXPECT_EQ(file.floats(nullptr, "frequency_hz"), std::vector<float>{1575.42e6f});
     EXPECT_EQ(file.floats(nullptr, "universal_time_h"), std::vector<float>{2.0f});
-    // March: the CCIR maps of month 3; 19 March 2001: the geomagnetic tables of epoch 2000.
+    // March: the CCIR maps of month 3; 19 March 2001 (day 78 of 365): the geomagnetic tables
+    // interpolated between the epochs 2000 and 2005, at 2001 + 77 / 365.
     const std::string tables = file.text(nullptr, "geophysical_tables");
     EXPECT_NE(tables.find("CCIR/ccir13.asc"), std::string::npos) << tables;
     EXPECT_NE(tables.find("geophysical data/diplats_2000.asc"), std::string::npos) << tables;
     EXPECT_NE(tables.find("geophysical data/cglalo_2000.dat"), std::string::npos) << tables;
-    EXPECT_EQ(file.floats(nullptr, "geomagnetic_tables_epoch"), std::vector<float>{2000.0f});
+    EXPECT_NE(tables.find("geophysical data/diplats_2005.asc"), std::string::npos) << tables;
+    EXPECT_NE(tables.find("geophysical data/cglalo_2005.dat"), std::string::npos) << tables;
+    EXPECT_EQ(file.floats(nullptr, "geomagnetic_tables_epoch"), std::vector<float>{static_cast<float>(2001 + 77.0 / 365)});
 }
 
 TEST(TecMapFile, HoldsNoScintillationGrids) {

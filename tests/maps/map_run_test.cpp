@@ -11,6 +11,7 @@
 #include "maps/scene_text.h"
 #include "maps/map_projects.h"
 #include "support/run_results.h"
+#include "support/query_program.h"
 #include "support/staged_program.h"
 
 namespace tavo {
@@ -275,33 +276,52 @@ TEST_F(SinglePointMapRun, TableOfThreeLinesAndASurfaceWithoutTriangles) {
     EXPECT_EQ(count_containing(parts[1], "IndexedFaceSet"), 0);
 }
 
-TEST(MapRunEpoch, UsesTheGeomagneticTablesOfTheEpochNearestToTheMapDate) {
+TEST(MapRunEpoch, UsesTheGeomagneticTablesOfTheMapDate) {
     // Daytime TEC over the South Atlantic, where the dip equator moved most: the
-    // density model takes the dip latitudes of the map date's epoch, so two
-    // dates of one epoch give the same map and dates of two epochs do not.
+    // density model takes the dip latitudes of the map date, interpolated
+    // between the epochs around it, so two days apart give nearly the same map
+    // (the tables move by a 900th of their five-year change) and dates twenty
+    // years apart do not; a date on an epoch takes that epoch alone.
     struct Case {
-        const char* year;
+        const char* date;
         const char* epoch_line;
     };
-    const Case cases[] = {{"2001", "          geomagnetic tables of epoch 2000"},
-                          {"1998", "          geomagnetic tables of epoch 2000"},
-                          {"2020", "          geomagnetic tables of epoch 2020"}};
-    std::vector<std::string> tables;
+    const Case cases[] = {
+        {"19 3 2001", "          geomagnetic tables of 2001.211, interpolated between the epochs 2000 and 2005"},
+        {"21 3 2001", "          geomagnetic tables of 2001.216, interpolated between the epochs 2000 and 2005"},
+        {"19 3 1998", "          geomagnetic tables of 1998.211, interpolated between the epochs 1995 and 2000"},
+        {"1 1 2000", "          geomagnetic tables of epoch 2000"},
+        {"19 3 2020", "          geomagnetic tables of 2020.213, interpolated between the epochs 2020 and 2025"},
+        // After the last epoch towards the tables of 2030, from the field's secular variation.
+        {"19 3 2027", "          geomagnetic tables of 2027.211, interpolated between the epochs 2025 and 2030"}};
+    std::vector<MapTable> tables;
     for (const Case& c : cases) {
-        const std::string name = own_name(std::string("test_maps_epoch_") + c.year);
+        std::string name = own_name(std::string("test_maps_epoch_") + c.date);
+        std::replace(name.begin(), name.end(), ' ', '_');
         const fs::path project =
             make_project(name, "#maps_coordinates\n2\n-20 0 0 10 0 0 3\n-50 0 0 10 0 0 3\n#maps_frequency\n"
-                               "1575.42\n#maps_flux_number\n180\n#date\nmonday 19 3 " +
-                                   std::string(c.year) + " 15 0 0\n");
+                               "1575.42\n#maps_flux_number\n180\n#date\nmonday " +
+                                   std::string(c.date) + " 15 0 0\n");
         const testing::ProgramRun run = run_program(name, "-d " + name);
         ASSERT_EQ(run.exit_status, 0) << run.standard_error;
         const std::vector<std::string> history = read_lines(project / "history.txt");
-        EXPECT_NE(std::find(history.begin(), history.end(), c.epoch_line), history.end()) << c.year;
-        tables.push_back(read_file(project / "TEC map.txt"));
+        EXPECT_NE(std::find(history.begin(), history.end(), c.epoch_line), history.end()) << c.date;
+        tables.push_back(read_table(project / "TEC map.txt"));
         fs::remove_all(project);
     }
-    EXPECT_EQ(tables[0], tables[1]);
-    EXPECT_NE(tables[0], tables[2]);
+    ASSERT_EQ(tables[0].rows.size(), 3u);
+    ASSERT_EQ(tables[1].rows.size(), 3u);
+    ASSERT_EQ(tables[4].rows.size(), 3u);
+    double largest_change = 0, largest_change_of_years = 0;
+    for (std::size_t j = 0; j < 3; ++j)
+        for (std::size_t i = 0; i < 3; ++i) {
+            const double day = tables[0].rows[j].at(i);
+            largest_change = std::max(largest_change, std::fabs(tables[1].rows[j].at(i) - day) / day);
+            largest_change_of_years = std::max(largest_change_of_years, std::fabs(tables[4].rows[j].at(i) - day) / day);
+        }
+    EXPECT_GT(largest_change, 0) << "two days apart give the same map";
+    EXPECT_LT(largest_change, 0.01) << "two days apart";
+    EXPECT_GT(largest_change_of_years, 0.02) << "2001 and 2020";
 }
 
 TEST(MapRunElsewhere, NeedsTheCoastlinesOfTheWorkingFolder) {
@@ -321,6 +341,39 @@ TEST(MapRunElsewhere, NeedsTheCoastlinesOfTheWorkingFolder) {
     // The run failed after its table: the files of the run before are back, no scene of its own stays.
     EXPECT_TRUE(testing::folder_snapshot(work / "scenarios" / "single") == before) << "the earlier results changed";
     fs::remove_all(work);
+}
+
+// A map dated between two epochs takes the geomagnetic tables of its date:
+// tavo-query vtec with the map's decimal year (19 March 2001, day 78 of 365)
+// gives every node of the map, and without the date (the tables of 2025) it
+// does not across the South Atlantic. The map point works in 32-bit reals:
+// even on an epoch (1 January 2000) it and the query differ by up to 2e-5 of
+// the value, while a day's change of the tables moves TEC by about 1e-4.
+TEST(TecMapOfADate, TavoQueryVtecWithTheDateGivesTheMap) {
+    const std::string name = own_name("test_maps_tec_date");
+    const fs::path project = make_project(name, map_data(2, "-20 0 0 10 0 0 3", "-60 0 0 20 0 0 3", 2));
+    const testing::ProgramRun run = run_program(name, "-d " + name);
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+    const MapTable table = read_table(project / "TEC map.txt");
+    ASSERT_EQ(table.rows.size(), 3u);
+    const std::string date = " 2001.2109589041";  // 2001 + 77 / 365
+    int moved = 0;
+    for (std::size_t j = 0; j < 3; ++j) {
+        ASSERT_EQ(table.rows[j].size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::string node = std::to_string(-20 + 10 * static_cast<int>(j)) + " " +
+                                     std::to_string(-60 + 20 * static_cast<int>(i)) + " 3 180 2";
+            const testing::QueryRun dated = testing::run_query("vtec " + node + date);
+            ASSERT_EQ(dated.values().size(), 1u) << node;
+            const double map = table.rows[j][i];
+            EXPECT_NEAR(dated.values()[0], map, 4e-5 * map) << "node " << node;
+            const testing::QueryRun latest = testing::run_query("vtec " + node);
+            ASSERT_EQ(latest.values().size(), 1u) << node;
+            if (std::fabs(latest.values()[0] - map) > 1e-3 * map) ++moved;
+        }
+    }
+    EXPECT_GT(moved, 0) << "the tables of 2025 give the map of 2001 at every node";
+    fs::remove_all(project);
 }
 
 }  // namespace

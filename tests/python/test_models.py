@@ -2,6 +2,8 @@
 vectorised calls against loops, threads against one thread, and the
 failures as exceptions."""
 
+import datetime as _datetime
+
 import numpy as np
 import pytest
 
@@ -39,6 +41,39 @@ def test_density_profile_and_vertical_tec_as_tavo_query(lat, lon, month, flux, u
     assert [g7(profile[name]) for name in names] == values
     _, [[expected]] = query("vtec", lat, lon, month, flux, ut)
     assert g7(tavo.vertical_tec(lat, lon, month, flux, ut)) == expected
+
+
+@pytest.mark.parametrize("year", [2002.5, 2001.2109589, 1950.0, 2027.0])
+@pytest.mark.parametrize("lat, lon, month, flux, ut", POINTS[:3] + [(-15.0, -30.0, 7, 190.0, 0.0)])
+def test_density_profile_and_vertical_tec_of_a_date_as_tavo_query(lat, lon, month, flux, ut, year):
+    _, [[expected]] = query("density", 300.0, lat, lon, month, flux, ut, year)
+    assert g7(tavo.electron_density(300.0, lat, lon, month, flux, ut, year)) == expected
+    names, [values] = query("profile", lat, lon, month, flux, ut, year)
+    profile = tavo.profile(lat, lon, month, flux, ut, year)
+    assert [g7(profile[name]) for name in names] == values
+    _, [[expected]] = query("vtec", lat, lon, month, flux, ut, year)
+    assert g7(tavo.vertical_tec(lat, lon, month, flux, ut, year)) == expected
+
+
+def test_tables_follow_the_date_without_jumping_at_an_epoch_switch():
+    # Over the South Atlantic the dip equator moved most: the epochs 2000 and
+    # 2005 alone differ by 15 % in TEC there, two days around their switch
+    # (1 and 3 July 2002) by well under a per cent.
+    point = (-15.0, -30.0, 7, 190.0, 0.0)
+    before = tavo.vertical_tec(*point, "2002-07-01")
+    after = tavo.vertical_tec(*point, _datetime.datetime(2002, 7, 3, 18, 30))
+    assert abs(after - before) / before < 0.01, (before, after)
+    assert before != after
+    epochs = tavo.vertical_tec(*point, 2000.0), tavo.vertical_tec(*point, 2005.0)
+    assert abs(epochs[1] - epochs[0]) / epochs[0] > 0.10, epochs
+    # A date is its day's decimal year (1 July 2002: 181 days of 365 before it).
+    assert before == tavo.vertical_tec(*point, 2002 + 181 / 365)
+    # Half-way, the dip latitude at a grid node is the mean of the two grids'.
+    half = tavo.dip_latitude(-15.0, 330.0, 2002.5).dip_latitude
+    mean = (tavo.dip_latitude(-15.0, 330.0, 2000.0).dip_latitude + tavo.dip_latitude(-15.0, 330.0, 2005.0).dip_latitude) / 2
+    assert abs(half - mean) < 5e-4, (half, mean)
+    # Without a date: the latest epoch.
+    assert tavo.vertical_tec(*point) == tavo.vertical_tec(*point, 2025.0)
 
 
 @pytest.mark.parametrize("alt, lat, lon, year", [

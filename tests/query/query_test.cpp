@@ -45,34 +45,47 @@ TEST(TavoQuery, FieldPrintsTheModelValues) {
     EXPECT_EQ(values[3], -999);
 }
 
-TEST(TavoQuery, CgmInterpolatesTheTableOfTheNearestEpoch) {
+TEST(TavoQuery, CgmInterpolatesTheTablesOfTheEpochsAroundTheDate) {
     struct Case {
         const char* year;  // "" for none
-        const char* table;
+        const char* earlier;
+        const char* later;
+        double later_weight;
     };
     // Without a year the plain table (that of the latest epoch); with one the
-    // epoch nearest to it, the first and last epochs beyond them.
-    for (const Case c : {Case{"", "cglalo.dat"}, Case{" 2001.2", "cglalo_2000.dat"}, Case{" 2002.6", "cglalo_2005.dat"},
-                         Case{" 1950", "cglalo_1965.dat"}, Case{" 2031", "cglalo_2025.dat"}}) {
+    // two epochs around it, weighted linearly in time; the first and last
+    // epochs beyond them.
+    for (const Case c : {Case{"", "cglalo.dat", "cglalo.dat", 0}, Case{" 2001.2", "cglalo_2000.dat", "cglalo_2005.dat", 0.24},
+                         Case{" 2002.6", "cglalo_2000.dat", "cglalo_2005.dat", 0.52},
+                         Case{" 2010", "cglalo_2010.dat", "cglalo_2010.dat", 0},
+                         Case{" 1950", "cglalo_1965.dat", "cglalo_1965.dat", 0},
+                         Case{" 2027.5", "cglalo_2025.dat", "cglalo_2030.dat", 0.5},
+                         Case{" 2031", "cglalo_2030.dat", "cglalo_2030.dat", 0}}) {
         const testing::QueryRun run = run_query(std::string("cgm 69.7 18.9") + c.year);
         ASSERT_EQ(run.status, 0) << c.year;
         ASSERT_EQ(run.lines.size(), 2u);
         EXPECT_EQ(run.lines[0], "# cgm_latitude cgm_longitude");
-        TextInput file = TextInput::open(stage + "/geophysical data/" + c.table);
-        const CorrectedGeomagneticTable table = RDCGDB(file);
-        const CorrectedGeomagnetic expected = CGLAL1(69.7f, 18.9f, table.data());
+        const auto at = [](const char* name) {
+            TextInput file = TextInput::open(stage + "/geophysical data/" + name);
+            const CorrectedGeomagneticTable table = RDCGDB(file);
+            return CGLAL1(69.7f, 18.9f, table.data());
+        };
+        const CorrectedGeomagnetic early = at(c.earlier), late = at(c.later);
         const std::vector<double> values = run.values();
         ASSERT_EQ(values.size(), 2u);
-        EXPECT_NEAR(values[0], expected.latitude_deg, 1e-4) << c.year;
-        EXPECT_NEAR(values[1], expected.longitude_deg, 1e-4) << c.year;
+        EXPECT_NEAR(values[0], early.latitude_deg + c.later_weight * (late.latitude_deg - early.latitude_deg), 1e-4)
+            << c.year;
+        EXPECT_NEAR(values[1], early.longitude_deg + c.later_weight * (late.longitude_deg - early.longitude_deg), 1e-4)
+            << c.year;
     }
     // The epochs differ at Tromso by more than the print precision.
     EXPECT_NE(run_query("cgm 69.7 18.9 1965").values(), run_query("cgm 69.7 18.9 2025").values());
 }
 
-TEST(TavoQuery, DipAtGridNodesIsTheDipLatitudeOfTheFieldModelOfTheEpoch) {
+TEST(TavoQuery, DipAtGridNodesIsTheDipLatitudeOfTheFieldModelOfTheEpochs) {
     // The grid of an epoch holds tan(psi) = tan(I) / 2 of that epoch's field at
-    // 300 km; at a node the interpolation returns the node. Modip is
+    // 300 km; at a node the interpolation returns the node, and a date between
+    // two epochs weights their psi linearly in time. Modip is
     // atan(I / sqrt(cos(latitude))). Without a year: the latest epoch.
     const IgrfCoefficientFile file = IgrfCoefficientFile::read_program_folder(stage + "/");
     const double radians = std::acos(-1.0) / 180.0;
@@ -80,11 +93,20 @@ TEST(TavoQuery, DipAtGridNodesIsTheDipLatitudeOfTheFieldModelOfTheEpoch) {
         float latitude, longitude;
         const char* year;
         float epoch;
+        double later_weight;  // of the epoch five years on
     };
-    for (const Case c : {Case{50, 10, " 2001.2", 2000}, Case{-45, 150, " 2012.6", 2015}, Case{5, 280, "", 2025},
-                         Case{-10, 320, " 1967", 1965}, Case{-10, 320, " 2010", 2010}}) {
-        GeomagneticField field;
-        field.init_geomagnetic_field(file, c.epoch);
+    for (const Case c : {Case{50, 10, " 2001.2", 2000, 0.24}, Case{-45, 150, " 2012.6", 2010, 0.52},
+                         Case{5, 280, "", 2025, 0}, Case{-10, 320, " 1967", 1965, 0.4},
+                         Case{-10, 320, " 2010", 2010, 0}, Case{-15, 330, " 2002.5", 2000, 0.5}}) {
+        const auto psi = [&](float epoch) {
+            GeomagneticField field;
+            field.init_geomagnetic_field(file, epoch);
+            const double inclination =
+                field.geomagnetic_field(300, c.latitude, c.longitude, epoch).inclination_deg * radians;
+            return std::atan(std::tan(inclination) / 2) / radians;
+        };
+        const double expected = c.later_weight == 0 ? psi(c.epoch)
+                                                    : (1 - c.later_weight) * psi(c.epoch) + c.later_weight * psi(c.epoch + 5);
         const testing::QueryRun run =
             run_query("dip " + std::to_string(c.latitude) + " " + std::to_string(c.longitude) + c.year);
         ASSERT_EQ(run.status, 0) << c.latitude;
@@ -92,9 +114,7 @@ TEST(TavoQuery, DipAtGridNodesIsTheDipLatitudeOfTheFieldModelOfTheEpoch) {
         EXPECT_EQ(run.lines[0], "# dip_latitude modip");
         const std::vector<double> values = run.values();
         ASSERT_EQ(values.size(), 2u);
-        const double inclination =
-            field.geomagnetic_field(300, c.latitude, c.longitude, c.epoch).inclination_deg * radians;
-        EXPECT_NEAR(values[0], std::atan(std::tan(inclination) / 2) / radians, 2e-3) << c.latitude << c.year;
+        EXPECT_NEAR(values[0], expected, 2e-3) << c.latitude << c.year;
         const double dip = std::atan2(2 * std::sin(values[0] * radians), std::cos(values[0] * radians));
         EXPECT_NEAR(values[1], std::atan2(dip, std::sqrt(std::cos(c.latitude * radians))) / radians, 1e-3)
             << c.latitude;

@@ -75,33 +75,56 @@ class Record(dict):
 # Models
 
 
-def electron_density(height_km, lat, lon, month, flux, ut, *, data_folder=None, threads=None):
+def _table_year(year):
+    """The decimal year of the geomagnetic tables: a number as given; a date
+    or time (datetime, numpy datetime64, pandas Timestamp) at the start of its
+    day, as a run dated that day takes it; None stays None (the latest epoch)."""
+    if year is None:
+        return None
+    if isinstance(year, (int, float, np.integer, np.floating)) and not isinstance(year, bool):
+        return float(year)
+    day = _utc_datetime64(year).astype("datetime64[D]")
+    first = day.astype("datetime64[Y]")
+    days_in_year = ((first + np.timedelta64(1, "Y")).astype("datetime64[D]") - first.astype("datetime64[D]"))
+    return float(first.astype(np.int64) + 1970
+                 + (day - first.astype("datetime64[D]")) / days_in_year)
+
+
+def electron_density(height_km, lat, lon, month, flux, ut, year=None, *, data_folder=None, threads=None):
     """Electron density (electrons/m^3) of the NeQuick model.
 
     height_km: height above the sphere (km); lat: geographic latitude
     (degrees, -90 .. 90); lon: longitude (degrees east); month: 1 .. 12;
     flux: solar flux F10.7 (not negative; above 193 the maps of 193 are used);
     ut: universal time (hours). Arrays broadcast; the result has their shape.
+    year: the date of the dip latitudes (modip), a decimal year or a date or
+    time (its day, as a run dated then takes it); the grids of the five-year
+    epochs 1965 .. 2025 around it are interpolated linearly (from 2025 towards
+    the grid of 2030 of the field's secular variation; before 1965 and after
+    2030 the end grid is held). Without it, the latest epoch (2025).
     """
-    return _scalar_or_array(_tavo.electron_density(height_km, lat, lon, month, flux, ut, _folder(data_folder), threads))
+    return _scalar_or_array(_tavo.electron_density(height_km, lat, lon, month, flux, ut, _table_year(year),
+                                                   _folder(data_folder), threads))
 
 
-def profile(lat, lon, month, flux, ut, *, data_folder=None, threads=None) -> Record:
+def profile(lat, lon, month, flux, ut, year=None, *, data_folder=None, threads=None) -> Record:
     """Profile parameters of the model above each point.
 
     Arguments as for electron_density. Returns a Record of arrays: foF2, foE,
     foF1 (MHz), M3000F2, hmF2, hmF1, hmE (km), NmF2 (electrons/m^3), modip and
     dip (degrees), and the layer thicknesses B2bot, B1top, B1bot, BEtop, BEbot (km).
     """
-    return _results(_tavo.profile(lat, lon, month, flux, ut, _folder(data_folder), threads))
+    return _results(_tavo.profile(lat, lon, month, flux, ut, _table_year(year), _folder(data_folder), threads))
 
 
-def vertical_tec(lat, lon, month, flux, ut, *, data_folder=None, threads=None):
+def vertical_tec(lat, lon, month, flux, ut, year=None, *, data_folder=None, threads=None):
     """Vertical TEC (TEC units) from the ground to 20000 km above each point.
 
-    Arguments as for electron_density (without the height).
+    Arguments as for electron_density (without the height); without a year,
+    the dip latitudes of the latest epoch (2025).
     """
-    return _scalar_or_array(_tavo.vertical_tec(lat, lon, month, flux, ut, _folder(data_folder), threads))
+    return _scalar_or_array(_tavo.vertical_tec(lat, lon, month, flux, ut, _table_year(year), _folder(data_folder),
+                                               threads))
 
 
 def field(alt_km, lat, lon, year, *, data_folder=None, threads=None) -> Record:
@@ -118,18 +141,20 @@ def field(alt_km, lat, lon, year, *, data_folder=None, threads=None) -> Record:
 
 def corrected_geomagnetic(lat, lon, year=None, *, data_folder=None, threads=None) -> Record:
     """Corrected geomagnetic coordinates of geographic points (degrees): a
-    Record of latitude and longitude (0 .. 360). The table is that of the
-    five-year epoch (1965 .. 2025) nearest to ``year`` (a decimal year), as a
-    run dated then takes it; without a year, the latest ("cglalo.dat")."""
-    return _results(_tavo.corrected_geomagnetic(lat, lon, year, _folder(data_folder), threads))
+    Record of latitude and longitude (0 .. 360). The table is that of
+    ``year`` (a decimal year, or a date or time), interpolated linearly
+    between the five-year epochs 1965 .. 2030 around it, as a run dated then
+    takes it; without a year, the latest epoch ("cglalo.dat")."""
+    return _results(_tavo.corrected_geomagnetic(lat, lon, _table_year(year), _folder(data_folder), threads))
 
 
 def dip_latitude(lat, lon, year=None, *, data_folder=None, threads=None) -> Record:
     """Dip latitude of the model's grid and the modified dip latitude (modip)
     the model derives from it (degrees): a Record of dip_latitude and modip.
-    The grid is that of the five-year epoch nearest to ``year`` (a decimal
-    year); without a year, the latest ("diplats.asc")."""
-    return _results(_tavo.dip_latitude(lat, lon, year, _folder(data_folder), threads))
+    The grid is that of ``year`` (a decimal year, or a date or time),
+    interpolated linearly between the five-year epochs around it; without a
+    year, the latest epoch ("diplats.asc")."""
+    return _results(_tavo.dip_latitude(lat, lon, _table_year(year), _folder(data_folder), threads))
 
 
 def satellite_positions(almanac_path, week_seconds) -> Record:
@@ -256,8 +281,9 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
     UTC), or an array of them; frequency_hz: the carrier (Hz); flux: solar
     flux F10.7. The year, month and universal time of `time` are those of the
     model and of the geomagnetic field (of the whole year, as in a run); the
-    corrected geomagnetic coordinates and dip latitudes are the tables of the
-    five-year epoch nearest to the first time, as a run takes those of its date.
+    corrected geomagnetic coordinates and dip latitudes are those of the day of
+    the first time, interpolated between the five-year epochs around it, as a
+    run takes those of its date.
     Arrays of times, transmitter coordinates, frequencies and fluxes
     broadcast together: one link per element, traced on `threads` threads.
 
@@ -330,8 +356,8 @@ def tec_map(lat, lon, date, ut, flux, frequency_hz, scintillation=False, *, as_x
     day (date or datetime; its year and month are those of the model and the
     field); ut: universal time (hours); flux: F10.7; frequency_hz: the carrier
     (Hz); scintillation: also S4 and sigma-phi. The corrected geomagnetic
-    coordinates and dip latitudes are the tables of the five-year epoch nearest
-    to the date, as in a map run.
+    coordinates and dip latitudes are those of the date, interpolated between
+    the five-year epochs around it, as in a map run.
 
     Returns arrays of shape (len(lat), len(lon)): tec_tecu, faraday_rotation_deg,
     local_time_h, and with scintillation s4, sigma_phi_rad (rad) and
