@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -19,6 +20,13 @@
 namespace tavo {
 
 namespace {
+
+// A carrier in MHz as a message writes it: "1561.098".
+std::string megahertz_text(float frequency_hz) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", frequency_hz / 1e6);
+    return text;
+}
 
 // Text lines of dates are read as their first 80 characters, as keyword
 // lines are (keyword_of).
@@ -378,13 +386,19 @@ void read_power_transmitted(ScenarioReading& r) {
 // band's name ("L1XYZ") is no band.
 void read_frequency(ScenarioReading& r) {
     Scenario& s = r.s;
-    const std::string line = read_text_line(r.file, 5, "the frequency band (L1, L2, L5, E1, E2, E5, E6 or Other)");
+    const std::string line =
+        read_text_line(r.file, 5, "the frequency band (" + std::string(band_names_listed()) + ")");
     const std::vector<std::string> words = split_words(line);
     const std::string band = words.empty() ? std::string() : words.front();
-    const std::optional<NamedBand> named = named_band(band);
-    if (band != "Other" && !(named && band == named->name))
-        r.file.fail("a frequency band L1, L2, L5, E1, E2, E5, E6 or Other, found \"" + std::string(trimmed(line)) +
-                    "\"");
+    const std::optional<NamedBand> named = band_of_name(band);
+    if (band != "Other" && !named)
+        r.file.fail("a frequency band " + std::string(band_names_listed()) + ", found \"" +
+                    std::string(trimmed(line)) + "\"");
+    if (named)
+        if (const std::optional<std::string_view> current = current_name_of_old_band(named->name))
+            r.notes.warnings.push_back(r.file.where() + ": " + std::string(named->name) + " is an old name of " +
+                                       std::string(*current) + ", read as " + std::string(*current) + " (" +
+                                       megahertz_text(named->frequency_hz) + " MHz)");
     // A later #frequency replaces an earlier one, a Glonass band too.
     s.glonass_band = GlonassBand::none;
     if (band == "Other") {
@@ -408,8 +422,7 @@ void refuse_a_second_frequency(const std::string& line, const TextInput& file) {
     const std::vector<std::string> words = split_words(line);
     if (words.empty()) return;
     double number = 0;
-    const std::optional<NamedBand> named = named_band(words.front());
-    if (words.front() == "Other" || (named && words.front() == named->name) || parse_real(words.front(), number))
+    if (words.front() == "Other" || band_of_name(words.front()) || parse_real(words.front(), number))
         file.fail("one carrier per #frequency (a second #frequency replaces the first), found a second value line \"" +
                   std::string(trimmed(line)) + "\"");
 }
