@@ -15,6 +15,7 @@
 #include "scenario/scenario.h"
 #include "scenario/scenario_texts.h"
 #include "utilities/constants.h"
+#include "utilities/ellipsoid.h"
 #include "utilities/text_and_statistics.h"
 
 namespace tavo {
@@ -223,18 +224,15 @@ void warn_of_capped_flux(float flux, const TextInput& file, std::vector<std::str
                            " is beyond the ionosphere maps, which use it as" + free_format_line({highest_model_flux}));
 }
 
-// Trajectory point of form 1: Earth-centred x, y, z (m) to latitude,
-// longitude (degrees, 0 to 360) and altitude above the sphere (km).
+// Trajectory point of form 1: Earth-centred x, y, z (m) to geodetic
+// latitude, longitude (degrees, 0 to 360) and altitude above the WGS-84
+// ellipsoid (km), the frame the links place their transmitters in.
 struct GeographicPoint {
     float latitude_deg, longitude_deg, altitude_km;
 };
 GeographicPoint from_earth_centred(float x, float y, float z) {
-    const float r = std::sqrt(x * x + y * y + z * z);
-    const float ratio = r > 0 ? std::clamp(z / r, -1.0f, 1.0f) : 1.0f;
-    const float degrees = 180.0f / pi;
-    float longitude = std::atan2(y, x) * degrees;
-    if (longitude < 0) longitude += 360.0f;
-    return {90.0f - std::acos(ratio) * degrees, longitude, (r - earth_radius_km * 1000.0f) / 1000.0f};
+    const GeodeticPosition geodetic = geodetic_position({x, y, z});
+    return {geodetic.latitude_deg, geodetic.longitude_deg, geodetic.height_km};
 }
 
 // The next point of a trajectory file: a line of four numbers (blank lines

@@ -160,7 +160,6 @@ const Column scintillation_columns[] = {{"prn", 1},
 // The speed of light of the program's wave number 2 pi f / c (3e8 m/s, 0.07 %
 // above the true value).
 constexpr double speed_of_light_m_s = 3e8;
-constexpr double earth_radius_m = 6371.2e3;  // the program's spherical Earth
 
 using Position = std::array<double, 3>;
 
@@ -181,9 +180,15 @@ std::map<int, Position> satellite_positions(const std::string& almanac, double w
     return positions;
 }
 
+// Earth-fixed position (m) of geodetic latitude, longitude (degrees) and
+// height above the WGS-84 ellipsoid (m), from the ellipsoid's defining
+// constants: the frame of the almanac's satellite positions.
 Position station_position(double latitude_deg, double longitude_deg, double altitude_m) {
-    const double lat = latitude_deg * M_PI / 180, lon = longitude_deg * M_PI / 180, r = earth_radius_m + altitude_m;
-    return {r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon), r * std::sin(lat)};
+    constexpr double a = 6378137.0, f = 1 / 298.257223563, e2 = f * (2 - f);
+    const double lat = latitude_deg * M_PI / 180, lon = longitude_deg * M_PI / 180;
+    const double n = a / std::sqrt(1 - e2 * std::sin(lat) * std::sin(lat));
+    return {(n + altitude_m) * std::cos(lat) * std::cos(lon), (n + altitude_m) * std::cos(lat) * std::sin(lon),
+            (n * (1 - e2) + altitude_m) * std::sin(lat)};
 }
 
 // A GPS evening near the magnetic equator, every 30 minutes: scintillating
@@ -367,6 +372,27 @@ TEST(FixedPointResults, InstantsFollowTheStepsAcrossMidnight) {
                                                   "2004-01-01T00:00:00Z", "2004-01-01T00:30:00Z",
                                                   "2004-01-01T01:00:00Z"}));
     EXPECT_EQ(hours, (std::vector<std::string>{"23", "23.5", "0", "0.5", "1"}));
+}
+
+// The pseudo range is the straight distance from the station on the WGS-84
+// ellipsoid to where the ray ends (docs/results.md; the group delay is its
+// own column): against the distance to the satellite, within the 32-bit
+// resolution of the range (2 m at 2e7 m) and a metre or two for the ray's
+// end plane. On the sphere of 6371.2 km the station stood kilometres off.
+TEST_F(GpsResults, PseudoRangeIsTheDistanceFromTheWgs84Station) {
+    ASSERT_EQ(run_.exit_status, 0) << run_.standard_error;
+    const std::string almanac = (project_ / "almanac.txt").string();
+    const Position station = station_position(station_latitude, station_longitude, station_altitude_m);
+    std::map<double, std::map<int, Position>> positions_at;
+    for (const auto& row : csv_.rows) {
+        const double t = std::round(start_week_seconds + (std::stod(row.at("ut_h")) - 21.0) * 3600.0);
+        const int prn = std::stoi(row.at("prn"));
+        if (!positions_at.contains(t)) positions_at[t] = satellite_positions(almanac, t);
+        const Position satellite = positions_at[t].at(prn);
+        const double straight = std::hypot(satellite[0] - station[0], satellite[1] - station[1], satellite[2] - station[2]);
+        EXPECT_NEAR(std::stod(row.at("pseudo_range_m")), straight, 5.0) << row.at("time_utc") << " PRN " << prn;
+    }
+    ASSERT_GT(csv_.rows.size(), 10u);
 }
 
 // A trajectory's transmitter moves with the central difference of its

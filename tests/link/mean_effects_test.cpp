@@ -94,7 +94,11 @@ TEST(MeanEffects, TransmitterBelowTheCeilingEndsAtItsPlane) {
     EXPECT_NEAR(effects.pseudo_range_m, 400e3, 1.0);
     // The last column is the crossing of the plane, not a full step.
     const double* end = path.column(path.point_count - 1);
-    EXPECT_NEAR(std::sqrt(end[0] * end[0] + end[1] * end[1] + end[2] * end[2]), (6371.2 + 400.0) * 1e3, 1.0);
+    // 400 km up the WGS-84 normal at latitude 10 degrees.
+    const double a = 6378137.0, e2 = (2 - 1 / 298.257223563) / 298.257223563, lat = 10.0 * std::acos(-1.0) / 180;
+    const double n = a / std::sqrt(1 - e2 * std::sin(lat) * std::sin(lat)), h = 400e3;
+    const double radius = std::hypot((n + h) * std::cos(lat), (n * (1 - e2) + h) * std::sin(lat));
+    EXPECT_NEAR(std::sqrt(end[0] * end[0] + end[1] * end[1] + end[2] * end[2]), radius, 1.0);
     EXPECT_EQ(effects.tec_units, 0.0f);
 }
 

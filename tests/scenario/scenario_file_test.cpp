@@ -318,10 +318,14 @@ TEST_F(ScenarioFileTest, TrajectoryForms) {
         EXPECT_EQ(s.time_step_count, 1);
     }
     read("#orbit_trajectory\n" + project() + "form1.txt\n1\n");
+    // Geodetic, above the WGS-84 ellipsoid: 6871.2 km less the equatorial
+    // radius 6378.137 km on the equator, less the polar radius
+    // 6378.137 (1 - 1/298.257223563) = 6356.752 km at the pole.
     EXPECT_NEAR(links_.latitude[0], 0.0f, 1e-6);
     EXPECT_NEAR(links_.longitude[0], 0.0f, 1e-6);
-    EXPECT_FLOAT_EQ(links_.altitude[0], 500.0f);  // km
+    EXPECT_NEAR(links_.altitude[0], 493.063f, 1e-3);  // km
     EXPECT_FLOAT_EQ(links_.latitude[1], 90.0f);
+    EXPECT_NEAR(links_.altitude[1], 6871.2 - 6378.137 * (1 - 1 / 298.257223563), 1e-3);
     EXPECT_FLOAT_EQ(links_.time_hours[1], 1.0f);
     read("#orbit_trajectory\n" + project() + "form2.txt\n2\n");
     EXPECT_FLOAT_EQ(links_.latitude[2], 12.0f);
@@ -347,7 +351,7 @@ TEST_F(ScenarioFileTest, TrajectoryFileAfterTheDialogue) {
     write("track.txt", "6871200 0 0 0.5\n0 6871200 0 0.0\n");
     LinkLists links(2);
     read_trajectory_file(project(), "track.txt   ", TrajectoryForm::earth_centred, 2, links);
-    EXPECT_FLOAT_EQ(links.altitude[0], 500.0f);
+    EXPECT_NEAR(links.altitude[0], 6871.2 - 6378.137, 1e-3);  // above the WGS-84 ellipsoid
     EXPECT_FLOAT_EQ(links.time_hours[0], 0.5f);
 
     LinkLists untouched(2);
