@@ -9,6 +9,7 @@
 #include "scenario/calendar.h"
 #include "scenario/scenario.h"
 #include "utilities/constants.h"
+#include "utilities/ellipsoid.h"
 
 namespace tavo {
 
@@ -51,19 +52,12 @@ constexpr float glonass_l1_spacing_hz = 562500.0f;
 constexpr float glonass_l2_base_hz = 1.246e9f;
 constexpr float glonass_l2_spacing_hz = 437500.0f;
 
-// Unit vector at colatitude `colatitude` and longitude `longitude` (rad).
-Vector3 radial_unit_vector(float colatitude, float longitude) {
-    return {std::sin(colatitude) * std::cos(longitude), std::sin(colatitude) * std::sin(longitude),
-            std::cos(colatitude)};
-}
-
 float colatitude_rad(float latitude_deg) { return pi * (90.0f - latitude_deg) / 180.0f; }
 
-// Position (m) of a point at latitude, longitude (degrees) and altitude (km).
+// Position (m) of a point at geodetic latitude, longitude (degrees) and
+// altitude above the ellipsoid (km).
 Vector3 position_of(float latitude_deg, float longitude_deg, float altitude_km) {
-    const float longitude = longitude_deg < 0.0f ? longitude_deg + 360.0f : longitude_deg;
-    const float radius_m = (earth_radius_km + altitude_km) * 1000.0f;
-    return scaled(radial_unit_vector(colatitude_rad(latitude_deg), longitude * radians_per_degree), radius_m);
+    return ellipsoid_position_m(latitude_deg, longitude_deg, altitude_km);
 }
 
 // Position (m) and Earth-fixed velocity (m/s) on the almanac orbit of
@@ -283,14 +277,8 @@ SlotPositions satellite_positions(float t, const Constellation& constellation, s
 }
 
 GeographicPosition geographic_position(const Vector3& position_km) {
-    const float x = position_km[0], y = position_km[1], z = position_km[2];
-    float longitude = std::atan2(y, x);
-    if (longitude < 0.0f) longitude += 2.0f * pi;
-    GeographicPosition geographic;
-    geographic.altitude_km = length(position_km) - earth_radius_km;
-    geographic.longitude_deg = longitude * degrees_per_radian;
-    geographic.latitude_deg = std::atan2(z, std::sqrt(x * x + y * y)) * degrees_per_radian;
-    return geographic;
+    const GeodeticPosition geodetic = geodetic_position(scaled(position_km, 1000.0f));
+    return {geodetic.latitude_deg, geodetic.longitude_deg, geodetic.height_km};
 }
 
 void SatelliteList::update(const SlotPositions& positions) {
@@ -324,35 +312,32 @@ StationFrame station_frame(float latitude_deg, float longitude_deg, float altitu
     station.latitude_deg = latitude_deg;
     station.longitude_deg = longitude_deg;
     station.altitude_km = altitude_km;
-    const float longitude = longitude_deg <= 0.0f ? longitude_deg + 360.0f : longitude_deg;
-    station.up = radial_unit_vector(colatitude_rad(latitude_deg), longitude * radians_per_degree);
-    station.position_m = scaled(station.up, (earth_radius_km + altitude_km) * 1000.0f);
+    station.up = ellipsoid_normal(latitude_deg, longitude_deg);
+    station.position_m = ellipsoid_position_m(latitude_deg, longitude_deg, altitude_km);
     return station;
 }
 
 namespace {
 
 // Elevation and azimuth (degrees) of a transmitter at `transmitter_m` (m)
-// seen from the station, in the station's east-north-up frame at its
-// position on the sphere of radius earth_radius_km.
+// seen from the station, in the station's east-north-up frame: up along the
+// ellipsoid's normal, north along its meridian.
 void set_elevation_azimuth(const StationFrame& station, const Vector3& transmitter_m, LinkGeometry& link) {
-    const Vector3 t = scaled(transmitter_m, 1.0f / 1000.0f);
+    const Vector3 t = scaled(difference(transmitter_m, station.position_m), 1.0f / 1000.0f);
     const float latitude = station.latitude_deg * radians_per_degree;
     const float longitude = station.longitude_deg * radians_per_degree;
-    const float station_radius_km = earth_radius_km + station.altitude_km;
     const float east = -t[0] * std::sin(longitude) + t[1] * std::cos(longitude);
     const float north = -t[0] * std::sin(latitude) * std::cos(longitude) -
                         t[1] * std::sin(latitude) * std::sin(longitude) + t[2] * std::cos(latitude);
     const float up = t[0] * std::cos(latitude) * std::cos(longitude) +
-                     t[1] * std::cos(latitude) * std::sin(longitude) + t[2] * std::sin(latitude) -
-                     station_radius_km;
+                     t[1] * std::cos(latitude) * std::sin(longitude) + t[2] * std::sin(latitude);
     link.elevation_deg = std::atan2(up, std::sqrt(east * east + north * north)) * degrees_per_radian;
     link.azimuth_deg = 90.0f - std::atan2(north, east) * degrees_per_radian;
     if (link.azimuth_deg < 0.0f) link.azimuth_deg += 360.0f;
 }
 
-// Unit vector of elevation and azimuth (rad) in the station's local frame,
-// turned into the Earth-centred frame.
+// Unit vector of elevation and azimuth (rad) in the station's local frame
+// (up the ellipsoid's normal), turned into the Earth-centred frame.
 Vector3 direction_from_station(const StationFrame& station, float elevation, float azimuth) {
     const float colatitude = colatitude_rad(station.latitude_deg);
     const float longitude = station.longitude_deg * radians_per_degree;
@@ -361,6 +346,30 @@ Vector3 direction_from_station(const StationFrame& station, float elevation, flo
     const Vector3 east{-std::sin(longitude), std::cos(longitude), 0.0f};
     return sum(sum(scaled(station.up, std::sin(elevation)), scaled(north, std::cos(elevation) * std::cos(azimuth))),
                scaled(east, std::cos(elevation) * std::sin(azimuth)));
+}
+
+// Distance (m) from the station along the unit vector `direction` to where
+// the height above the ellipsoid is `height_km` (km), by bisection: the
+// height along a straight line first falls (below the horizon) then grows
+// without bound, so it crosses a height above the station's once. A height
+// not above the station's has no such point: the transmitter is then put a
+// metre from the station, where the link's values stay finite.
+float distance_to_height_m(const StationFrame& station, const Vector3& direction, float height_km) {
+    constexpr float nearest_m = 1.0f;
+    const auto height_at = [&](double distance_m) {
+        return geodetic_position(sum(station.position_m, scaled(direction, static_cast<float>(distance_m)))).height_km;
+    };
+    if (!(height_km > station.altitude_km + nearest_m / 1000.0f)) return nearest_m;
+    double low = 0, high = 1000.0 * (height_km - station.altitude_km);
+    while (height_at(high) < height_km) {
+        low = high;
+        high *= 2;
+    }
+    for (int k = 0; k < 60 && high - low > 0.01; ++k) {
+        const double middle = 0.5 * (low + high);
+        (height_at(middle) < height_km ? low : high) = middle;
+    }
+    return static_cast<float>(0.5 * (low + high));
 }
 
 }  // namespace
@@ -372,20 +381,12 @@ LinkGeometry link_geometry(const StationFrame& station, const TransmitterPlaceme
     if (placement.form == Placement::direction) {
         const float elevation = placement.elevation_deg * radians_per_degree;
         line_of_sight = direction_from_station(station, elevation, placement.azimuth_deg * radians_per_degree);
-        // Distance along the ray to the sphere of the transmitter's altitude
-        // (triangle of the Earth's centre, the station on the sphere of
-        // radius earth_radius_km, and the transmitter); defined at the zenith.
-        const float transmitter_radius_km = earth_radius_km + placement.altitude_km;
-        const float horizontal_km = earth_radius_km * std::cos(elevation);
-        const float distance_km =
-            std::sqrt(transmitter_radius_km * transmitter_radius_km - horizontal_km * horizontal_km) -
-            earth_radius_km * std::sin(elevation);
-        link.distance_m = distance_km * 1000.0f;
+        link.distance_m = distance_to_height_m(station, line_of_sight, placement.altitude_km);
         link.transmitter_position_m = sum(station.position_m, scaled(line_of_sight, link.distance_m));
-        const Vector3& t = link.transmitter_position_m;
-        const float cosine = std::clamp(t[2] / length(t), -1.0f, 1.0f);
-        link.transmitter_latitude_deg = 90.0f - std::acos(cosine) * degrees_per_radian;
-        link.transmitter_longitude_deg = std::atan2(t[1], t[0]) * degrees_per_radian;
+        const GeodeticPosition found = geodetic_position(link.transmitter_position_m);
+        link.transmitter_latitude_deg = found.latitude_deg;
+        link.transmitter_longitude_deg =
+            found.longitude_deg > 180.0f ? found.longitude_deg - 360.0f : found.longitude_deg;
         link.elevation_deg = placement.elevation_deg;
         link.azimuth_deg = placement.azimuth_deg;
         link.visible = true;

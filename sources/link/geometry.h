@@ -2,7 +2,9 @@
 // a link between the ground station and its transmitter.
 //
 // Frames: Earth-centred Earth-fixed (x towards longitude 0 on the equator,
-// z towards the north pole) on a spherical Earth of radius earth_radius_km.
+// z towards the north pole), the frame of WGS-84. Latitudes, longitudes and
+// altitudes of stations and transmitters are geodetic, on the WGS-84
+// ellipsoid; the rays keep the ionosphere's own spherical heights.
 #pragma once
 
 #include <array>
@@ -96,11 +98,11 @@ GpsDate gps_date(int gps_week, double week_seconds);
 SlotPositions satellite_positions(float t, const Constellation& constellation,
                                   std::optional<int> gps_week = std::nullopt);
 
-// Latitude, longitude and altitude of an Earth-fixed position.
+// Geodetic latitude, longitude and altitude of an Earth-fixed position.
 struct GeographicPosition {
-    float latitude_deg = 0;   // degrees north
+    float latitude_deg = 0;   // geodetic, degrees north
     float longitude_deg = 0;  // degrees east, 0 to 360
-    float altitude_km = 0;    // above the sphere of radius earth_radius_km (km)
+    float altitude_km = 0;    // above the WGS-84 ellipsoid (km)
 };
 GeographicPosition geographic_position(const Vector3& position_km);
 
@@ -151,14 +153,14 @@ float wave_number(float frequency_hz);
 struct StationFrame {
     float latitude_deg = 0;   // degrees north
     float longitude_deg = 0;  // degrees east
-    float altitude_km = 0;    // (km)
-    Vector3 position_m{};     // Earth-centred Earth-fixed (m)
-    Vector3 up{};             // radial unit vector at the station
+    float altitude_km = 0;    // above the ellipsoid (km)
+    Vector3 position_m{};     // Earth-centred Earth-fixed (m), on the WGS-84 ellipsoid
+    Vector3 up{};             // the ellipsoid's normal at the station
 };
 
-// The station at latitude `latitude_deg` (degrees), longitude
+// The station at geodetic latitude `latitude_deg` (degrees), longitude
 // `longitude_deg` (degrees east; 0 and 360 are the same place) and altitude
-// `altitude_km` (km).
+// `altitude_km` above the WGS-84 ellipsoid (km).
 StationFrame station_frame(float latitude_deg, float longitude_deg, float altitude_km);
 
 // Where the transmitter of a link is: by position (every constellation

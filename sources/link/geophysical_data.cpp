@@ -26,13 +26,6 @@ double decimal_year(int year, int month, int day_of_month) {
     return year + static_cast<double>(day_of_year) / (leap ? 366.0 : 365.0);
 }
 
-int nearest_table_epoch(double decimal_year) {
-    if (!(decimal_year > first_table_epoch)) return first_table_epoch;  // also a NaN
-    if (decimal_year >= last_table_epoch) return last_table_epoch;
-    const double steps = std::floor((decimal_year - first_table_epoch) / table_epoch_step + 0.5);
-    return first_table_epoch + table_epoch_step * static_cast<int>(steps);
-}
-
 TableEpochs table_epochs_around(double decimal_year) {
     if (!(decimal_year > first_table_epoch)) return {first_table_epoch, first_table_epoch, 0};  // also a NaN
     if (decimal_year >= predicted_table_epoch) return {predicted_table_epoch, predicted_table_epoch, 0};

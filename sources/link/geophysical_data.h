@@ -26,11 +26,6 @@ inline constexpr int predicted_table_epoch = last_table_epoch + table_epoch_step
 // a month or day outside its range is brought to the nearest valid one.
 double decimal_year(int year, int month, int day_of_month);
 
-// The tabulated epoch nearest to a decimal year (1965 .. 2025, the predicted
-// tables left aside): a date before the first epoch or after the last takes
-// that epoch; a date half-way between two takes the later.
-int nearest_table_epoch(double decimal_year);
-
 // The two tabulated epochs around a date and the weight of the later one:
 // the tables of the date are (1 - later_weight) times the earlier epoch's
 // plus later_weight times the later's. From the last epoch on the later is

@@ -86,6 +86,7 @@ const Layout almanac_block{R"~(A,/,A200,/,/,/)~"};
 const Layout galileo_block{R"~("#galileo",/,/,/)~"};
 const Layout trajectory_block{R"~("#orbit_trajectory",/,A200,/,I1,/,/,/)~"};
 const Layout band_block{R"~("#frequency",/,A2,/,/,/)~"};
+const Layout three_letter_band_block{R"~("#frequency",/,A3,/,/,/)~"};
 const Layout other_band_block{R"~("#frequency",/,"Other",/,E14.6,/,/,/)~"};
 const Layout power_block{R"~("#power_transmitted",/,F7.2,/,/,/)~"};
 const Layout losses_block{R"~("#atmospheric_losses",/,F7.2,/,/,/)~"};
@@ -322,18 +323,28 @@ struct TransmitterSection {
     bool almanac() const { return kind == TransmitterKind::gps || kind == TransmitterKind::glonass; }
 };
 
+// The band named in any case ("e5a" is E5a), or "OTHER".
+std::optional<std::string> band_answered(std::string answer) {
+    const auto upper = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        return text;
+    };
+    answer = std::string(trimmed(answer));
+    if (upper(answer) == "OTHER") return "OTHER";
+    for (std::string_view name : band_names())
+        if (upper(answer) == upper(std::string(name))) return std::string(name);
+    return std::nullopt;
+}
+
 void ask_band(Dialogue& dialogue, TransmitterSection& section) {
-    const std::string band = ask_until_usable(
-        dialogue, [&] { dialogue.ask("frequency : L1 L2 L5 E1 E2 E5 E6 or Other(in MHz in that case)"); },
-        [&] {
-            std::string answer = dialogue.text(band_width, "the frequency band");
-            std::transform(answer.begin(), answer.end(), answer.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-            return answer;
-        },
-        [](const std::string& answer) -> std::optional<std::string> {
-            if (answer == "OTHER" || named_band(answer)) return std::nullopt;
-            return "a band L1, L2, L5, E1, E2, E5, E6 or Other";
+    const std::string band = *ask_until_usable(
+        dialogue,
+        [&] { dialogue.ask("frequency : " + std::string(band_names_listed()) + " (in MHz in that case)"); },
+        [&] { return band_answered(dialogue.text(band_width, "the frequency band")); },
+        [](const std::optional<std::string>& answer) -> std::optional<std::string> {
+            if (answer) return std::nullopt;
+            return "a band " + std::string(band_names_listed());
         });
     if (band == "OTHER") {
         section.band_name = "Other";
@@ -428,7 +439,7 @@ void record_transmitter(const TransmitterSection& section, TextOutput& data_file
     if (section.band_name == "Other") {
         data_file.write(other_band_block, {section.frequency_hz / 1e6f});
     } else if (!section.band_name.empty()) {
-        data_file.write(band_block, {section.band_name});
+        data_file.write(section.band_name.size() == 2 ? band_block : three_letter_band_block, {section.band_name});
     }
     data_file.write(power_block, {section.power_w});
     data_file.write(losses_block, {section.atmospheric_losses_db});

@@ -15,11 +15,19 @@
 #include "scenario/scenario.h"
 #include "scenario/scenario_texts.h"
 #include "utilities/constants.h"
+#include "utilities/ellipsoid.h"
 #include "utilities/text_and_statistics.h"
 
 namespace tavo {
 
 namespace {
+
+// A carrier in MHz as a message writes it: "1561.098".
+std::string megahertz_text(float frequency_hz) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", frequency_hz / 1e6);
+    return text;
+}
 
 // Text lines of dates are read as their first 80 characters, as keyword
 // lines are (keyword_of).
@@ -245,18 +253,15 @@ void warn_of_capped_flux(float flux, const TextInput& file, std::vector<std::str
                            " is beyond the ionosphere maps, which use it as" + free_format_line({highest_model_flux}));
 }
 
-// Trajectory point of form 1: Earth-centred x, y, z (m) to latitude,
-// longitude (degrees, 0 to 360) and altitude above the sphere (km).
+// Trajectory point of form 1: Earth-centred x, y, z (m) to geodetic
+// latitude, longitude (degrees, 0 to 360) and altitude above the WGS-84
+// ellipsoid (km), the frame the links place their transmitters in.
 struct GeographicPoint {
     float latitude_deg, longitude_deg, altitude_km;
 };
 GeographicPoint from_earth_centred(float x, float y, float z) {
-    const float r = std::sqrt(x * x + y * y + z * z);
-    const float ratio = r > 0 ? std::clamp(z / r, -1.0f, 1.0f) : 1.0f;
-    const float degrees = 180.0f / pi;
-    float longitude = std::atan2(y, x) * degrees;
-    if (longitude < 0) longitude += 360.0f;
-    return {90.0f - std::acos(ratio) * degrees, longitude, (r - earth_radius_km * 1000.0f) / 1000.0f};
+    const GeodeticPosition geodetic = geodetic_position({x, y, z});
+    return {geodetic.latitude_deg, geodetic.longitude_deg, geodetic.height_km};
 }
 
 // The next point of a trajectory file: a line of four numbers (blank lines
@@ -408,13 +413,19 @@ void read_power_transmitted(ScenarioReading& r) {
 // band's name ("L1XYZ") is no band.
 void read_frequency(ScenarioReading& r) {
     Scenario& s = r.s;
-    const std::string line = read_text_line(r.file, 5, "the frequency band (L1, L2, L5, E1, E2, E5, E6 or Other)");
+    const std::string line =
+        read_text_line(r.file, 5, "the frequency band (" + std::string(band_names_listed()) + ")");
     const std::vector<std::string> words = split_words(line);
     const std::string band = words.empty() ? std::string() : words.front();
     const std::optional<NamedBand> named = named_band(band);
     if (band != "Other" && !named)
-        r.file.fail("a frequency band L1, L2, L5, E1, E2, E5, E6 or Other, found \"" + std::string(trimmed(line)) +
-                    "\"");
+        r.file.fail("a frequency band " + std::string(band_names_listed()) + ", found \"" +
+                    std::string(trimmed(line)) + "\"");
+    if (named)
+        if (const std::optional<std::string_view> current = current_name_of_old_band(named->name))
+            r.notes.warnings.push_back(r.file.where() + ": " + std::string(named->name) + " is an old name of " +
+                                       std::string(*current) + ", read as " + std::string(*current) + " (" +
+                                       megahertz_text(named->frequency_hz) + " MHz)");
     // A later #frequency replaces an earlier one, a Glonass band too.
     s.glonass_band = GlonassBand::none;
     if (band == "Other") {
@@ -438,8 +449,7 @@ void refuse_a_second_frequency(const std::string& line, const TextInput& file) {
     const std::vector<std::string> words = split_words(line);
     if (words.empty()) return;
     double number = 0;
-    const std::optional<NamedBand> named = named_band(words.front());
-    if (words.front() == "Other" || named || parse_real(words.front(), number))
+    if (words.front() == "Other" || named_band(words.front()) || parse_real(words.front(), number))
         file.fail("one carrier per #frequency (a second #frequency replaces the first), found a second value line \"" +
                   std::string(trimmed(line)) + "\"");
 }

@@ -15,13 +15,23 @@ namespace {
 constexpr std::array<std::string_view, 7> weekday_names{"sunday",   "monday", "tuesday", "wednesday",
                                                         "thursday", "friday", "saturday"};
 
-constexpr std::array<NamedBand, 7> bands{{{"L1", 1.57542e9f},
-                                          {"L2", 1.227e9f},
-                                          {"L5", 1.176e9f},
-                                          {"E1", 1.589742e9f},
-                                          {"E2", 1.561098e9f},
-                                          {"E5", 1.202025e9f},
-                                          {"E6", 1.27875e9f}}};
+// The carriers of the current interface documents (GPS, Galileo, BeiDou,
+// Glonass L3). E2 is an old name of the band BeiDou calls B1I.
+constexpr std::array<NamedBand, 15> bands{{{"L1", 1.57542e9f},
+                                           {"L2", 1.2276e9f},
+                                           {"L5", 1.17645e9f},
+                                           {"L3", 1.202025e9f},
+                                           {"E1", 1.57542e9f},
+                                           {"E5a", 1.17645e9f},
+                                           {"E5b", 1.20714e9f},
+                                           {"E5", 1.191795e9f},
+                                           {"E6", 1.27875e9f},
+                                           {"B1I", 1.561098e9f},
+                                           {"B1C", 1.57542e9f},
+                                           {"B2a", 1.17645e9f},
+                                           {"B2b", 1.20714e9f},
+                                           {"B3I", 1.26852e9f},
+                                           {"E2", 1.561098e9f}}};
 
 const Layout echo_station_name{R"~("ground station name : ",30X,A50)~"};
 const Layout echo_mask{R"~("The mask elevation angle is ",F6.2," degrees")~"};
@@ -80,6 +90,21 @@ std::optional<NamedBand> named_band(std::string_view band) {
     band = band.substr(0, band.find_last_not_of(' ') + 1);
     for (const NamedBand& named : bands)
         if (band == named.name) return named;
+    return std::nullopt;
+}
+
+std::vector<std::string_view> band_names() {
+    std::vector<std::string_view> names;
+    for (const NamedBand& named : bands) names.push_back(named.name);
+    return names;
+}
+
+std::string_view band_names_listed() {
+    return "L1, L2, L5, L3, E1, E5a, E5b, E5, E6, B1I, B1C, B2a, B2b, B3I, E2 or Other";
+}
+
+std::optional<std::string_view> current_name_of_old_band(std::string_view name) {
+    if (name == "E2") return "B1I";
     return std::nullopt;
 }
 

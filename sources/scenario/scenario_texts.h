@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scenario/scenario.h"
 
@@ -36,13 +37,20 @@ std::optional<std::string> dated_values_fault(const std::array<int, 6>& values);
 // The name of weekday `index` (0 sunday .. 6 saturday).
 std::string_view weekday_name(int index);
 
-// A named band of "#frequency" ("L1", "L2", "L5", "E1", "E2", "E5", "E6"):
-// `band` is the name itself, trailing blanks aside ("L1XYZ" is no band).
+// A band of "#frequency" by its name ("L1", "E5a", "B1I", ...).
 struct NamedBand {
     std::string_view name;
     float frequency_hz;
 };
+// The band spelt exactly `band`, trailing blanks aside ("L1XYZ", "E5A" are no band).
 std::optional<NamedBand> named_band(std::string_view band);
+// The names of every band.
+std::vector<std::string_view> band_names();
+// The band names a "#frequency" line takes, listed for a message.
+std::string_view band_names_listed();
+// The band a warning names instead, for an old name ("E2" is "B1I"), or
+// nothing for a current one.
+std::optional<std::string_view> current_name_of_old_band(std::string_view name);
 
 // The station name starts the names of the result files of its links: a
 // name holding a folder separator, ".." or a control character could name a

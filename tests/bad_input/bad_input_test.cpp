@@ -97,7 +97,8 @@ std::vector<BrokenProject> broken_projects() {
         {"no_frequency", with([](Sections& s) { s.frequency.clear(); }).text(),
          "data.txt: no carrier frequency for the rays (keyword #frequency with a known band)"},
         {"unknown_band", with([](Sections& s) { s.frequency = "#frequency\nS9\n"; }).text(),
-         "data.txt, line 4: expected a frequency band L1, L2, L5, E1, E2, E5, E6 or Other, found \"S9\""},
+         "data.txt, line 4: expected a frequency band L1, L2, L5, L3, E1, E5a, E5b, E5, E6, B1I, B1C, B2a, B2b, B3I, E2 "
+         "or Other, found \"S9\""},
         {"trajectory_folder",
          with([](Sections& s) { s.transmitter = "#orbit_trajectory\n" + std::string("../scenarios/\n2\n"); }).text(),
          "data.txt, line 2: expected a trajectory file that can be read (../scenarios/: cannot open the file for "

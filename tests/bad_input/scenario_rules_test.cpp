@@ -174,7 +174,7 @@ std::vector<RefusedScenario> refused_scenarios() {
          "data.txt, line 8: expected a station name that can start a file name, found \"\" is empty"},
         // A band is a whole word, and one #frequency one carrier.
         {"band_l1xyz", with([](Sections& s) { s.frequency = "#frequency\nL1XYZ\n"; }),
-         "data.txt, line 4: expected a frequency band L1, L2, L5, E1, E2, E5, E6 or Other, found \"L1XYZ\""},
+         "data.txt, line 4: expected a frequency band L1, L2, L5, L3, E1, E5a, E5b, E5, E6, B1I, B1C, B2a, B2b, B3I, E2 or Other, found \"L1XYZ\""},
         {"second_frequency_line", with([](Sections& s) { s.frequency = "#frequency\nOther\n1575.42\n1227.60\n"; }),
          "data.txt, line 6: expected one carrier per #frequency (a second #frequency replaces the first), found a "
          "second value line \"1227.60\""},

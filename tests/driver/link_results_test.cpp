@@ -160,7 +160,6 @@ const Column scintillation_columns[] = {{"prn", 1},
 // The speed of light of the program's wave number 2 pi f / c (3e8 m/s, 0.07 %
 // above the true value).
 constexpr double speed_of_light_m_s = 3e8;
-constexpr double earth_radius_m = 6371.2e3;  // the program's spherical Earth
 
 using Position = std::array<double, 3>;
 
@@ -181,9 +180,29 @@ std::map<int, Position> satellite_positions(const std::string& almanac, double w
     return positions;
 }
 
+// Earth-fixed position (m) of geodetic latitude, longitude (degrees) and
+// height above the WGS-84 ellipsoid (m), from the ellipsoid's defining
+// constants: the frame of the almanac's satellite positions.
 Position station_position(double latitude_deg, double longitude_deg, double altitude_m) {
-    const double lat = latitude_deg * M_PI / 180, lon = longitude_deg * M_PI / 180, r = earth_radius_m + altitude_m;
-    return {r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon), r * std::sin(lat)};
+    constexpr double a = 6378137.0, f = 1 / 298.257223563, e2 = f * (2 - f);
+    const double lat = latitude_deg * M_PI / 180, lon = longitude_deg * M_PI / 180;
+    const double n = a / std::sqrt(1 - e2 * std::sin(lat) * std::sin(lat));
+    return {(n + altitude_m) * std::cos(lat) * std::cos(lon), (n + altitude_m) * std::cos(lat) * std::sin(lon),
+            (n * (1 - e2) + altitude_m) * std::sin(lat)};
+}
+
+// Geodetic latitude (degrees) and height above the WGS-84 ellipsoid (m) of
+// an Earth-fixed position, by fixed-point iteration on the latitude.
+std::pair<double, double> geodetic_latitude_and_height(const Position& p) {
+    constexpr double a = 6378137.0, f = 1 / 298.257223563, e2 = f * (2 - f);
+    const double r = std::hypot(p[0], p[1]);
+    double lat = std::atan2(p[2], r * (1 - e2)), height = 0;
+    for (int k = 0; k < 10; ++k) {
+        const double n = a / std::sqrt(1 - e2 * std::sin(lat) * std::sin(lat));
+        height = r / std::cos(lat) - n;
+        lat = std::atan2(p[2], r * (1 - e2 * n / (n + height)));
+    }
+    return {lat * 180 / M_PI, height};
 }
 
 // A GPS evening near the magnetic equator, every 30 minutes: scintillating
@@ -390,12 +409,12 @@ TEST_F(GpsResults, EveryColumnHoldsTheQuantityItNames) {
         const double t = start_week_seconds + (ut - 21.0) * 3600.0;
         if (!positions_at.contains(t)) positions_at[t] = satellite_positions(almanac, std::round(t));
         const Position p = positions_at[t].at(std::stoi(row.at("prn")));
-        const double radius = std::hypot(p[0], p[1], p[2]);
-        EXPECT_NEAR(value("transmitter_altitude_km"), radius / 1000 - earth_radius_m / 1000, 0.01) << where;
-        EXPECT_NEAR(value("transmitter_latitude_deg"), std::asin(p[2] / radius) * 180 / M_PI, 1e-3) << where;
+        const auto [latitude, height_m] = geodetic_latitude_and_height(p);
+        EXPECT_NEAR(value("transmitter_altitude_km"), height_m / 1000, 0.01) << where;
+        EXPECT_NEAR(value("transmitter_latitude_deg"), latitude, 1e-3) << where;
         const double longitude = std::atan2(p[1], p[0]) * 180 / M_PI;
         EXPECT_NEAR(value("transmitter_longitude_deg"), longitude < 0 ? longitude + 360 : longitude, 1e-3) << where;
-        // Direction and straight distance from the station (east, north, up of the sphere).
+        // Direction and straight distance from the station (east, north, up of the ellipsoid's normal).
         const Position d{p[0] - station[0], p[1] - station[1], p[2] - station[2]};
         const double distance = std::hypot(d[0], d[1], d[2]);
         const double lat = station_latitude * M_PI / 180, lon = station_longitude * M_PI / 180;
@@ -587,6 +606,27 @@ TEST(GpsTimeResults, TheOrbitsTakeGpsTimeAndTheRowsUtc) {
         for (const char* column : {"prn", "azimuth_deg", "elevation_deg", "transmitter_altitude_km"})
             EXPECT_EQ(gps.rows[k].at(column), ut.rows[k].at(column)) << name << ", " << column;
     }
+}
+
+// The pseudo range is the straight distance from the station on the WGS-84
+// ellipsoid to where the ray ends (docs/results.md; the group delay is its
+// own column): against the distance to the satellite, within the 32-bit
+// resolution of the range (2 m at 2e7 m) and a metre or two for the ray's
+// end plane. On the sphere of 6371.2 km the station stood kilometres off.
+TEST_F(GpsResults, PseudoRangeIsTheDistanceFromTheWgs84Station) {
+    ASSERT_EQ(run_.exit_status, 0) << run_.standard_error;
+    const std::string almanac = (project_ / "almanac.txt").string();
+    const Position station = station_position(station_latitude, station_longitude, station_altitude_m);
+    std::map<double, std::map<int, Position>> positions_at;
+    for (const auto& row : csv_.rows) {
+        const double t = std::round(start_week_seconds + (std::stod(row.at("ut_h")) - 21.0) * 3600.0);
+        const int prn = std::stoi(row.at("prn"));
+        if (!positions_at.contains(t)) positions_at[t] = satellite_positions(almanac, t);
+        const Position satellite = positions_at[t].at(prn);
+        const double straight = std::hypot(satellite[0] - station[0], satellite[1] - station[1], satellite[2] - station[2]);
+        EXPECT_NEAR(std::stod(row.at("pseudo_range_m")), straight, 5.0) << row.at("time_utc") << " PRN " << prn;
+    }
+    ASSERT_GT(csv_.rows.size(), 10u);
 }
 
 // A trajectory's transmitter moves with the central difference of its

@@ -178,7 +178,7 @@ std::string time_line(std::chrono::sys_time<std::chrono::hours> instant) {
 }
 
 TEST(LinksRun, AZenithLinkSeesTheIonosphereOfItsStepsUniversalTimeAndMonth) {
-    // A transmitter 20000 km above a station at 120 E (local time UT + 8 h):
+    // A transmitter 20000 km above a station at 20 N 120 E (local time UT + 8 h):
     // the TEC of each step is the model's vertical TEC there at the step's UT
     // (not its local time) and in the month of the step's date, across the
     // end of a month, of February in a leap and a common year, and of a year;
@@ -196,7 +196,11 @@ TEST(LinksRun, AZenithLinkSeesTheIonosphereOfItsStepsUniversalTimeAndMonth) {
         {"common_february", 2021, 2, 28, 22, 1, 5},
         {"new_year", 2021, 12, 31, 22, 1, 5},
     };
-    const double latitude = 20, longitude = 120;
+    // Station and transmitter stand at geodetic latitude 20 deg on WGS-84: the
+    // ray runs along the ellipsoid's normal, at the geocentric latitude of the
+    // station (within 0.01 deg up to the F layer), which the density model takes.
+    constexpr double f = 1 / 298.257223563, e2 = f * (2 - f);
+    const double latitude = std::atan((1 - e2) * std::tan(20 * M_PI / 180)) * 180 / M_PI, longitude = 120;
     for (const Span& span : spans) {
         const sys_days start_day = year{span.year} / span.month / span.day;
         const auto start = start_day + hours{span.hour};
@@ -213,8 +217,9 @@ TEST(LinksRun, AZenithLinkSeesTheIonosphereOfItsStepsUniversalTimeAndMonth) {
         ASSERT_EQ(run.exit_status, 0) << span.name << ": " << run.standard_error;
         const auto rows = csv_rows(project / "results.csv");
         ASSERT_EQ(rows.size(), static_cast<std::size_t>(span.steps)) << span.name;
+        // The dip latitudes of the span's date, as the run takes them.
         ElectronDensityModel model(std::string(TAVO_STAGE_BIN) + "/", default_recent_profiles,
-                                   dip_latitude_file_name(nearest_table_epoch(decimal_year(span.year, span.month, span.day))));
+                                   dip_latitude_files(table_epochs_around(decimal_year(span.year, span.month, span.day))));
         std::set<unsigned> months;
         for (int k = 0; k < span.steps; ++k) {
             const auto& row = rows[static_cast<std::size_t>(k)];

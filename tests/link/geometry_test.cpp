@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -22,6 +23,30 @@ double norm(const Vector3& a) { return std::hypot(double(a[0]), double(a[1]), do
 double angle_between(const Vector3& a, const Vector3& b) {
     const double cosine = (double(a[0]) * b[0] + double(a[1]) * b[1] + double(a[2]) * b[2]) / (norm(a) * norm(b));
     return std::acos(std::clamp(cosine, -1.0, 1.0));
+}
+
+// WGS-84, from its defining constants: geodetic latitude, longitude
+// (degrees) and height above the ellipsoid (m) to Earth-fixed x, y, z (m).
+constexpr double wgs84_a = 6378137.0;
+constexpr double wgs84_e2 = (2.0 - 1.0 / 298.257223563) / 298.257223563;
+std::array<double, 3> wgs84_position(double latitude_deg, double longitude_deg, double height_m) {
+    const double lat = latitude_deg * degree, lon = longitude_deg * degree;
+    const double n = wgs84_a / std::sqrt(1.0 - wgs84_e2 * std::sin(lat) * std::sin(lat));
+    return {(n + height_m) * std::cos(lat) * std::cos(lon), (n + height_m) * std::cos(lat) * std::sin(lon),
+            (n * (1.0 - wgs84_e2) + height_m) * std::sin(lat)};
+}
+// East, north and up (m) of `point` seen from geodetic `latitude_deg`, `longitude_deg`, `height_m`.
+std::array<double, 3> wgs84_east_north_up(double latitude_deg, double longitude_deg, double height_m,
+                                          const std::array<double, 3>& point) {
+    const std::array<double, 3> from = wgs84_position(latitude_deg, longitude_deg, height_m);
+    const double dx = point[0] - from[0], dy = point[1] - from[1], dz = point[2] - from[2];
+    const double lat = latitude_deg * degree, lon = longitude_deg * degree;
+    return {-dx * std::sin(lon) + dy * std::cos(lon),
+            -dx * std::sin(lat) * std::cos(lon) - dy * std::sin(lat) * std::sin(lon) + dz * std::cos(lat),
+            dx * std::cos(lat) * std::cos(lon) + dy * std::cos(lat) * std::sin(lon) + dz * std::sin(lat)};
+}
+double distance_to(const Vector3& a, const std::array<double, 3>& b) {
+    return std::hypot(double(a[0]) - b[0], double(a[1]) - b[1], double(a[2]) - b[2]);
 }
 
 // PRN 1 and PRN 32 of the GPS almanac of week 38 (January 2020).
@@ -471,19 +496,33 @@ TEST(SatellitePositions, VelocityIsTheRateOfThePositionAtTheSameInstant) {
         EXPECT_EQ(list.satellites()[0].velocity_m_s[axis], first[0].velocity_m_s[axis]);
 }
 
-TEST(GeographicPosition, LatitudeLongitudeAltitudeOfAPoint) {
+// Geodetic latitude and height above the WGS-84 ellipsoid: the points are
+// made by the WGS-84 conversion of this test, and the poles and the equator
+// by hand (polar radius 6356.752314 km, equatorial 6378.137 km).
+TEST(GeographicPosition, GeodeticLatitudeLongitudeAltitudeOnTheEllipsoid) {
     struct Case {
         Vector3 position_km;
         float latitude, longitude, altitude;
     };
-    for (const Case& c : {Case{{7371.2f, 0.0f, 0.0f}, 0.0f, 0.0f, 1000.0f},
-                          Case{{0.0f, -7371.2f, 0.0f}, 0.0f, 270.0f, 1000.0f},
-                          Case{{-5000.0f, 0.0f, 5000.0f}, 45.0f, 180.0f, 7071.068f - 6371.2f},
-                          Case{{0.0f, 0.0f, -26560.0f}, -90.0f, 0.0f, 26560.0f - 6371.2f}}) {
+    std::vector<Case> cases{{{7371.2f, 0.0f, 0.0f}, 0.0f, 0.0f, 993.063f},
+                            {{0.0f, -7371.2f, 0.0f}, 0.0f, 270.0f, 993.063f},
+                            {{0.0f, 0.0f, -26560.0f}, -90.0f, 0.0f, 26560.0f - 6356.752314f}};
+    struct Geodetic {
+        double latitude, longitude, height_m;
+    };
+    for (const Geodetic& g : {Geodetic{43.6, 1.43, 150.0}, Geodetic{-33.9, 151.2, 0.0}, Geodetic{45.0, 180.0, 20200e3},
+                              Geodetic{55.75, 37.62, 400e3}, Geodetic{-89.5, 300.0, 1000.0}}) {
+        const std::array<double, 3> p = wgs84_position(g.latitude, g.longitude, g.height_m);
+        cases.push_back({{float(p[0] / 1000), float(p[1] / 1000), float(p[2] / 1000)}, float(g.latitude),
+                         float(g.longitude), float(g.height_m / 1000)});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.latitude) + " " + std::to_string(c.longitude) + " " + std::to_string(c.altitude));
         const GeographicPosition g = geographic_position(c.position_km);
-        EXPECT_NEAR(g.latitude_deg, c.latitude, 1e-4f);
-        EXPECT_NEAR(g.longitude_deg, c.longitude, 1e-4f);
-        EXPECT_NEAR(g.altitude_km, c.altitude, 2e-3f);
+        // A 32-bit kilometre at 26 000 km resolves 2 m, 2e-5 degrees at the Earth's surface.
+        EXPECT_NEAR(g.latitude_deg, c.latitude, 2e-5f);
+        EXPECT_NEAR(g.longitude_deg, c.longitude, 2e-5f);
+        EXPECT_NEAR(g.altitude_km, c.altitude, 3e-3f);
     }
 }
 
@@ -508,63 +547,87 @@ TEST(CarrierFrequency, GlonassChannelsAndOtherRuns) {
 
 // ---------------------------------------------------------------------------
 
-TEST(LinkGeometry, StationFrameOnTheSphere) {
+TEST(LinkGeometry, StationFrameOnTheEllipsoid) {
     const StationFrame at_zero = station_frame(0.0f, 0.0f, 0.0f);
     const StationFrame at_360 = station_frame(0.0f, 360.0f, 0.0f);
     EXPECT_LT(distance(at_zero.position_m, at_360.position_m), 2.0);
-    EXPECT_LT(distance(at_zero.position_m, {6371200.0f, 0.0f, 0.0f}), 2.0);
+    EXPECT_LT(distance(at_zero.position_m, {6378137.0f, 0.0f, 0.0f}), 2.0);
     const StationFrame north = station_frame(90.0f, 10.0f, 2.0f);
-    EXPECT_LT(distance(north.position_m, {0.0f, 0.0f, 6373200.0f}), 2.0);
+    EXPECT_LT(distance(north.position_m, {0.0f, 0.0f, 6358752.3f}), 2.0);
     EXPECT_NEAR(norm(north.up), 1.0, 1e-6);
     EXPECT_NEAR(north.up[2], 1.0, 1e-6);
+    // Where the sphere of 6371.2 km put Toulouse 4.3 km from where it is, and
+    // its vertical 0.19 degrees off the ellipsoid's normal.
+    struct Case {
+        float latitude, longitude, altitude_km;
+    };
+    for (const Case& c : {Case{43.6f, 1.433f, 0.15f}, Case{-33.9f, 151.2f, 0.0f}, Case{55.75f, 37.62f, 0.2f},
+                          Case{-2.0f, -31.0f, 0.05f}}) {
+        SCOPED_TRACE(std::to_string(c.latitude) + " " + std::to_string(c.longitude));
+        const StationFrame station = station_frame(c.latitude, c.longitude, c.altitude_km);
+        EXPECT_LT(distance_to(station.position_m, wgs84_position(c.latitude, c.longitude, c.altitude_km * 1000.0)), 1.0);
+        const double lat = c.latitude * degree, lon = c.longitude * degree;
+        EXPECT_NEAR(station.up[0], std::cos(lat) * std::cos(lon), 1e-6);
+        EXPECT_NEAR(station.up[1], std::cos(lat) * std::sin(lon), 1e-6);
+        EXPECT_NEAR(station.up[2], std::sin(lat), 1e-6);
+    }
 }
 
-TEST(LinkGeometry, ElevationAndAzimuthWorkedByHand) {
-    // Station on the equator at longitude 0: the up axis is x, east y and
-    // north z; the station sits on the sphere of radius 6371.2 km (plus its
-    // altitude), as every position does. A transmitter 20000 km high at 10
-    // degrees from the station: r = 26371.2 km, r cos 10 = 25970.562 km,
-    // r sin 10 = 4579.311 km, so up = 19599.362 km and the elevation is
-    // atan(19599.362 / 4579.311) = 76.84899 degrees. Distance from the
-    // station (6371.2, 0, 0): sqrt(19599.362^2 + 4579.311^2) = 20127.223 km.
-    // At 10 S, 10 W: x = 25576.011, y = -4509.741, z = -4579.311 km; east
-    // -4509.741, north -4579.311, up 19204.811: elevation 71.49657 degrees,
-    // azimuth 90 - atan2(-4579.311, -4509.741) = 224.5615 degrees. A 400 km
-    // orbit 10 degrees away: atan((6771.2 cos 10 - 6371.2) / (6771.2 sin 10))
-    // = 14.18193 degrees (13.86 with the equatorial radius 6378.137 km in
-    // place of the sphere's); 18 degrees away: 1.87761 degrees.
+// Elevation and azimuth in the east-north-up frame of the ellipsoid's normal
+// at the station, against this test's WGS-84 conversion in 64 bits; at
+// 45 N a transmitter straight up the normal is at the zenith (the sphere's
+// radial vertical saw it 0.19 degrees lower).
+TEST(LinkGeometry, ElevationAndAzimuthFromTheEllipsoidsNormal) {
     struct Case {
-        float latitude, longitude, altitude_km, station_altitude_km, elevation, azimuth;
+        float station_latitude, station_longitude, station_altitude_km;
+        float latitude, longitude, altitude_km;
     };
-    const StationFrame station = station_frame(0.0f, 0.0f, 0.0f);
-    for (const Case& c : {Case{10.0f, 0.0f, 20000.0f, 0.0f, 76.84899f, 0.0f},
-                          Case{0.0f, 10.0f, 20000.0f, 0.0f, 76.84899f, 90.0f},
-                          Case{-10.0f, 0.0f, 20000.0f, 0.0f, 76.84899f, 180.0f},
-                          Case{0.0f, -10.0f, 20000.0f, 0.0f, 76.84899f, 270.0f},
-                          Case{-10.0f, -10.0f, 20000.0f, 0.0f, 71.49657f, 224.56145f},
-                          // 3 km up: atan((25970.562 - 6374.2) / 4579.311) = 76.84705 degrees.
-                          Case{0.0f, 10.0f, 20000.0f, 3.0f, 76.84705f, 90.0f},
-                          Case{10.0f, 0.0f, 400.0f, 0.0f, 14.18193f, 0.0f},
-                          Case{0.0f, -18.0f, 400.0f, 0.0f, 1.87761f, 270.0f}}) {
-        const StationFrame from = station_frame(0.0f, 0.0f, c.station_altitude_km);
+    const std::vector<Case> cases{
+        {0.0f, 0.0f, 0.0f, 10.0f, 0.0f, 20000.0f},       {0.0f, 0.0f, 0.0f, 0.0f, 10.0f, 20000.0f},
+        {0.0f, 0.0f, 0.0f, -10.0f, -10.0f, 20000.0f},    {0.0f, 0.0f, 3.0f, 0.0f, 10.0f, 20000.0f},
+        {0.0f, 0.0f, 0.0f, 10.0f, 0.0f, 400.0f},         {0.0f, 0.0f, 0.0f, 0.0f, -18.0f, 400.0f},
+        {45.0f, 0.0f, 0.0f, 45.0f, 0.0f, 20000.0f},      {43.6f, 1.433f, 0.15f, 20.0f, 40.0f, 20200.0f},
+        {43.6f, 1.433f, 0.15f, 60.0f, -30.0f, 20200.0f}, {-33.9f, 151.2f, 0.0f, -50.0f, 170.0f, 1000.0f},
+        {55.75f, 37.62f, 0.2f, 70.0f, 37.62f, 19100.0f}, {-89.0f, 0.0f, 0.0f, -60.0f, 180.0f, 20000.0f},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.station_latitude) + " " + std::to_string(c.station_longitude) +
+                                 " to " + std::to_string(c.latitude) + " " + std::to_string(c.longitude);
+        const std::array<double, 3> enu =
+            wgs84_east_north_up(c.station_latitude, c.station_longitude, c.station_altitude_km * 1000.0,
+                                wgs84_position(c.latitude, c.longitude, c.altitude_km * 1000.0));
+        const double elevation = std::atan2(enu[2], std::hypot(enu[0], enu[1])) / degree;
+        double azimuth = std::atan2(enu[0], enu[1]) / degree;
+        if (azimuth < 0) azimuth += 360.0;
+        const StationFrame from = station_frame(c.station_latitude, c.station_longitude, c.station_altitude_km);
         const LinkGeometry link =
-            link_geometry(from, {Placement::position, c.latitude, c.longitude, c.altitude_km, 0.0f, 0.0f},
-                          1.0f, 1.0f);
-        EXPECT_NEAR(link.elevation_deg, c.elevation, 1e-4f) << c.latitude << " " << c.longitude;
-        EXPECT_NEAR(link.azimuth_deg, c.azimuth, 1e-3f) << c.latitude << " " << c.longitude;
-        EXPECT_TRUE(link.visible);
+            link_geometry(from, {Placement::position, c.latitude, c.longitude, c.altitude_km, 0.0f, 0.0f}, 1.0f, -90.0f);
+        EXPECT_NEAR(link.elevation_deg, elevation, 2e-4) << name;
+        if (elevation < 89.99) {
+            EXPECT_NEAR(link.azimuth_deg, azimuth, 2e-3) << name;
+        }
+        EXPECT_NEAR(link.distance_m, std::hypot(enu[0], enu[1], enu[2]), 4.0) << name;
     }
-    const LinkGeometry north = link_geometry(station, {Placement::position, 10.0f, 0.0f, 20000.0f}, 2.0f, 5.0f);
-    EXPECT_NEAR(north.distance_m, 20127222.5, 5.0);
-    EXPECT_NEAR(north.line_of_sight[0], 19599.362 / 20127.2225, 1e-5);
-    EXPECT_NEAR(north.line_of_sight[2], 4579.311 / 20127.2225, 1e-5);
-    EXPECT_NEAR(north.transmitter_direction[0], std::cos(10 * degree), 1e-6);
-    EXPECT_NEAR(north.transmitter_direction[2], std::sin(10 * degree), 1e-6);
+    // The worked case at 45 N by hand: the normal there points 0.1924 degrees
+    // off the radius, so straight up is the zenith, not 89.81 degrees.
+    const LinkGeometry up = link_geometry(station_frame(45.0f, 0.0f, 0.0f),
+                                          {Placement::position, 45.0f, 0.0f, 20000.0f, 0.0f, 0.0f}, 1.0f, 5.0f);
+    EXPECT_NEAR(up.elevation_deg, 90.0f, 1e-3f);
+    EXPECT_NEAR(up.distance_m, 20000e3, 4.0);
+
     // The ray starts at the station along the line of sight, with the wave number as length.
-    EXPECT_NEAR(north.ray_state[0], 6371200.0f, 1.0f);
-    EXPECT_NEAR(north.ray_state[3], 2.0 * 19599.362 / 20127.2225, 1e-5);
+    const StationFrame station = station_frame(0.0f, 0.0f, 0.0f);
+    const LinkGeometry north = link_geometry(station, {Placement::position, 10.0f, 0.0f, 20000.0f}, 2.0f, 5.0f);
+    const std::array<double, 3> t = wgs84_position(10.0, 0.0, 20000e3);
+    const double d = std::hypot(t[0] - wgs84_a, t[1], t[2]);
+    EXPECT_NEAR(north.distance_m, d, 4.0);
+    EXPECT_NEAR(north.line_of_sight[0], (t[0] - wgs84_a) / d, 1e-5);
+    EXPECT_NEAR(north.line_of_sight[2], t[2] / d, 1e-5);
+    EXPECT_NEAR(north.transmitter_direction[2], t[2] / std::hypot(t[0], t[2]), 1e-6);
+    EXPECT_NEAR(north.ray_state[0], 6378137.0f, 1.0f);
+    EXPECT_NEAR(north.ray_state[3], 2.0 * (t[0] - wgs84_a) / d, 1e-5);
     EXPECT_NEAR(std::hypot(north.ray_state[3], north.ray_state[4], north.ray_state[5]), 2.0, 1e-6);
-    EXPECT_LT(distance(north.transmitter_position_m, {25970562.2f, 0.0f, 4579310.8f}), 5.0);
+    EXPECT_LT(distance_to(north.transmitter_position_m, t), 5.0);
 }
 
 TEST(LinkGeometry, ElevationEqualToTheMaskIsVisible) {
@@ -581,39 +644,54 @@ TEST(LinkGeometry, ElevationEqualToTheMaskIsVisible) {
     EXPECT_FALSE(far_side.visible);
 }
 
+// A transmitter given by direction sits where the ray from the station
+// reaches the given height above the ellipsoid: the point found converts
+// back, by this test's WGS-84 conversion, to its latitude, longitude and that
+// height, and lies at the given elevation and azimuth.
 TEST(LinkGeometry, DirectionGivenFindsThePointAtTheAltitude) {
-    // Station at (0, 0): elevation 30 degrees towards the east, 500 km up.
-    // Triangle centre-station-point: psi = asin(6371.2 cos 30 / 6871.2) =
-    // 53.4182 degrees, central angle 90 - 30 - psi = 6.5818 degrees,
-    // distance sin(6.5818) * 6371.2 / sin(53.4182) = 909.427 km.
     struct Case {
-        float elevation, azimuth, distance_km, latitude, longitude;
+        float station_latitude, station_longitude, station_altitude_km;
+        float elevation, azimuth, altitude_km;
     };
-    for (const Case& c : {Case{30.0f, 90.0f, 909.427f, 0.0f, 6.58179f}, Case{30.0f, 0.0f, 909.427f, 6.58179f, 0.0f},
-                          Case{30.0f, 270.0f, 909.427f, 0.0f, -6.58179f}, Case{90.0f, 0.0f, 500.0f, 0.0f, 0.0f}}) {
-        const StationFrame station = station_frame(0.0f, 0.0f, 0.0f);
-        const LinkGeometry link =
-            link_geometry(station, {Placement::direction, 0.0f, 0.0f, 500.0f, c.elevation, c.azimuth}, 1.0f,
-                          45.0f);
-        EXPECT_NEAR(link.distance_m / 1000.0f, c.distance_km, 0.01f) << c.elevation << " " << c.azimuth;
-        EXPECT_NEAR(norm(link.transmitter_position_m), 6871200.0, 2.0);
-        EXPECT_NEAR(link.transmitter_latitude_deg, c.latitude, 1e-3f);
-        EXPECT_NEAR(link.transmitter_longitude_deg, c.longitude, 1e-3f);
+    for (const Case& c : {Case{0.0f, 0.0f, 0.0f, 30.0f, 90.0f, 500.0f}, Case{0.0f, 0.0f, 0.0f, 30.0f, 0.0f, 500.0f},
+                          Case{0.0f, 0.0f, 0.0f, 30.0f, 270.0f, 500.0f}, Case{45.0f, 10.0f, 0.3f, 90.0f, 0.0f, 500.0f},
+                          Case{-33.9f, 151.2f, 0.0f, 40.0f, 120.0f, 350.0f}, Case{-2.0f, -31.0f, 0.05f, 0.0f, 0.0f, 400.0f},
+                          Case{60.0f, 200.0f, 1.0f, 10.0f, 200.0f, 20200.0f}}) {
+        const std::string name = std::to_string(c.station_latitude) + " " + std::to_string(c.elevation) + " " +
+                                 std::to_string(c.azimuth);
+        const StationFrame station = station_frame(c.station_latitude, c.station_longitude, c.station_altitude_km);
+        const LinkGeometry link = link_geometry(
+            station, {Placement::direction, 0.0f, 0.0f, c.altitude_km, c.elevation, c.azimuth}, 1.0f, 45.0f);
+        EXPECT_NEAR(distance_to(link.transmitter_position_m,
+                                wgs84_position(link.transmitter_latitude_deg, link.transmitter_longitude_deg,
+                                            c.altitude_km * 1000.0)),
+                    0.0, 3.0 + 2e-7 * (6371e3 + c.altitude_km * 1e3))  // 32-bit degrees resolve 2e-7 of the radius
+            << name;
+        const std::array<double, 3> point{link.transmitter_position_m[0], link.transmitter_position_m[1],
+                                          link.transmitter_position_m[2]};
+        const std::array<double, 3> enu =
+            wgs84_east_north_up(c.station_latitude, c.station_longitude, c.station_altitude_km * 1000.0, point);
+        const double range = std::hypot(enu[0], enu[1], enu[2]);
+        EXPECT_NEAR(range, link.distance_m, 3.0) << name;
+        EXPECT_NEAR(std::asin(enu[2] / range) / degree, c.elevation, 2e-4) << name;
+        if (c.elevation < 90.0f) {
+            double azimuth = std::atan2(enu[0], enu[1]) / degree;
+            if (azimuth < 0) azimuth += 360.0;
+            EXPECT_NEAR(std::remainder(azimuth - c.azimuth, 360.0), 0.0, 2e-3) << name;
+        } else {
+            EXPECT_NEAR(link.distance_m, (c.altitude_km - c.station_altitude_km) * 1000.0, 1.0) << name;
+        }
         EXPECT_EQ(link.elevation_deg, c.elevation);
         EXPECT_EQ(link.azimuth_deg, c.azimuth);
         EXPECT_TRUE(link.visible);  // whatever the mask
         EXPECT_NEAR(norm(link.line_of_sight), 1.0, 1e-6);
+        EXPECT_GE(link.transmitter_longitude_deg, -180.0f);
+        EXPECT_LE(link.transmitter_longitude_deg, 180.0f);
     }
-    // From a station elsewhere the direction is turned into its local frame:
-    // the point found lies at the given elevation and azimuth seen from it.
-    const StationFrame station = station_frame(-33.9f, 151.2f, 0.0f);
-    const LinkGeometry link =
-        link_geometry(station, {Placement::direction, 0.0f, 0.0f, 350.0f, 40.0f, 120.0f}, 1.0f, 5.0f);
-    const LinkGeometry seen = link_geometry(
-        station, {Placement::position, link.transmitter_latitude_deg, link.transmitter_longitude_deg, 350.0f},
-        1.0f, 5.0f);
-    EXPECT_NEAR(seen.azimuth_deg, 120.0f, 0.01f);
-    EXPECT_LT(distance(seen.transmitter_position_m, link.transmitter_position_m), 20.0);
+    // A height not above the station's has no point on the ray: a metre away.
+    const LinkGeometry ground = link_geometry(station_frame(-2.0f, -31.0f, 0.05f),
+                                              {Placement::direction, 0.0f, 0.0f, 0.0f, 45.0f, 270.0f}, 1.0f, 5.0f);
+    EXPECT_EQ(ground.distance_m, 1.0f);
 }
 
 }  // namespace

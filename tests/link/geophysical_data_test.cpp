@@ -27,19 +27,6 @@ TEST(GeophysicalEpoch, DecimalYearOfADate) {
     }
 }
 
-TEST(GeophysicalEpoch, NearestTabulatedEpoch) {
-    struct Case {
-        double year;
-        int epoch;
-    };
-    for (const Case c : {Case{2001.2, 2000}, Case{2002.49, 2000}, Case{2002.5, 2005}, Case{2004.2, 2005},
-                         Case{2016.65, 2015}, Case{2020.0, 2020}, Case{1965.0, 1965}, Case{1900.0, 1965},
-                         Case{2026.0, 2025}, Case{2100.0, 2025}, Case{-1e300, 1965}, Case{1e300, 2025},
-                         Case{std::nan(""), 1965}}) {
-        EXPECT_EQ(nearest_table_epoch(c.year), c.epoch) << c.year;
-    }
-}
-
 TEST(GeophysicalEpoch, FileNamesOfAnEpoch) {
     EXPECT_EQ(corrected_geomagnetic_file_name(2000), "cglalo_2000.dat");
     EXPECT_EQ(dip_latitude_file_name(1965), "diplats_1965.asc");

@@ -92,7 +92,7 @@ TEST(MeanEffects, FaradayRotationIsTheIntegralOfDensityTimesTheFieldAlongTheRay)
     // Uniform plasma keeps the ray straight: its Faraday rotation is K / f^2
     // N times the integral of B.ds below 600 km (K = 2.365e4 SI), summed here
     // on 0.1 km steps of the straight line from the station towards the
-    // satellite, with the field model queried at each point's own geocentric
+    // satellite (both placed on WGS-84), with the field model queried at each point's own geocentric
     // latitude, longitude and radius and its components turned into the
     // Earth-centred frame here, up to the ray's last point below 600 km.
     // Slant links from stations where the field differs from place to place;
@@ -115,13 +115,16 @@ TEST(MeanEffects, FaradayRotationIsTheIntegralOfDensityTimesTheFieldAlongTheRay)
         const MeanEffects effects = trace_mean_effects(
             geometry, {{1, 150.0f, 12.0f, wave_number(l1_hz)}, l1_hz, 2020.0f}, plasma, field, path);
 
-        const auto position = [&](double latitude, double longitude, double radius) {
-            return Vector3d{radius * std::cos(latitude * radians) * std::cos(longitude * radians),
-                            radius * std::cos(latitude * radians) * std::sin(longitude * radians),
-                            radius * std::sin(latitude * radians)};
+        // Station and satellite at geodetic latitude, longitude and height above WGS-84.
+        const auto position = [&](double latitude, double longitude, double height_m) {
+            constexpr double a = 6378137.0, f = 1 / 298.257223563, e2 = f * (2 - f);
+            const double n = a / std::sqrt(1 - e2 * std::pow(std::sin(latitude * radians), 2));
+            return Vector3d{(n + height_m) * std::cos(latitude * radians) * std::cos(longitude * radians),
+                            (n + height_m) * std::cos(latitude * radians) * std::sin(longitude * radians),
+                            (n * (1 - e2) + height_m) * std::sin(latitude * radians)};
         };
-        const Vector3d station = position(c.station_latitude, c.station_longitude, 6371.2e3);
-        const Vector3d satellite = position(c.latitude, c.longitude, (6371.2 + 20200) * 1e3);
+        const Vector3d station = position(c.station_latitude, c.station_longitude, 0);
+        const Vector3d satellite = position(c.latitude, c.longitude, 20200e3);
         const Vector3d line = difference(satellite, station);
         const Vector3d u{line[0] / length(line), line[1] / length(line), line[2] / length(line)};
         // The ray adds the chords up to its last point below 600 km.
@@ -202,7 +205,11 @@ TEST(MeanEffects, TransmitterBelowTheCeilingEndsAtItsPlane) {
     EXPECT_NEAR(effects.pseudo_range_m, 400e3, 1.0);
     // The last column is the crossing of the plane, not a full step.
     const double* end = path.column(path.point_count - 1);
-    EXPECT_NEAR(std::sqrt(end[0] * end[0] + end[1] * end[1] + end[2] * end[2]), (6371.2 + 400.0) * 1e3, 1.0);
+    // 400 km up the WGS-84 normal at latitude 10 degrees.
+    const double a = 6378137.0, e2 = (2 - 1 / 298.257223563) / 298.257223563, lat = 10.0 * std::acos(-1.0) / 180;
+    const double n = a / std::sqrt(1 - e2 * std::sin(lat) * std::sin(lat)), h = 400e3;
+    const double radius = std::hypot((n + h) * std::cos(lat), (n * (1 - e2) + h) * std::sin(lat));
+    EXPECT_NEAR(std::sqrt(end[0] * end[0] + end[1] * end[1] + end[2] * end[2]), radius, 1.0);
     EXPECT_EQ(effects.tec_units, 0.0f);
 }
 

@@ -159,8 +159,8 @@ TEST_F(MapPointTest, FaradayRotationIsTheIntegralOfDensityTimesTheVerticalField)
     // equator), positive under an upward one. The magnitudes were first
     // found with the field taken at the same latitudes and heights in its
     // geodetic frame, some km away: within 3 %; the density model takes the
-    // dip latitudes of 2015.0, the epoch a map of 2014 uses.
-    MapPointModels models(program_folder, default_recent_profiles, dip_latitude_file_name(nearest_table_epoch(2014.2)));
+    // dip latitudes of the map's date, blended between 2010 and 2015.
+    MapPointModels models(program_folder, default_recent_profiles, dip_latitude_files(table_epochs_around(2014.2)));
     const MapConditions conditions{2014, 3, 180.0f, 2.0f, l1_hz, false, nullptr, fixed_text("", folder_text_width)};
     struct Case {
         float latitude, longitude;

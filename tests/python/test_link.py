@@ -109,9 +109,21 @@ def test_one_link_gives_numbers_and_its_ray(traced):
     assert "s4" not in one
     # The ray starts at the station and ends near the transmitter.
     assert one.path.ndim == 2 and one.path.shape[1] == 3 and len(one.path) > 10
-    radius_km = np.linalg.norm(one.path, axis=1) / 1000
-    assert radius_km[0] == pytest.approx(6371.2 + STATION.altitude_km, abs=0.01)
-    assert radius_km[-1] == pytest.approx(6371.2 + satellites.altitude_km[t, s], rel=1e-3)
+    # The station on the WGS-84 ellipsoid, as the almanac's satellites are.
+    start = wgs84_position(STATION.latitude_deg, STATION.longitude_deg, STATION.altitude_km)
+    assert np.linalg.norm(one.path[0] - start) < 1.0
+    end = wgs84_position(satellites.latitude[t, s], satellites.longitude[t, s], satellites.altitude_km[t, s])
+    assert np.linalg.norm(one.path[-1]) / 1000 == pytest.approx(np.linalg.norm(end) / 1000, rel=1e-3)
+
+
+def wgs84_position(latitude_deg, longitude_deg, height_km):
+    """Earth-fixed x, y, z (m) of a geodetic latitude, longitude and height above WGS-84."""
+    a, f = 6378137.0, 1 / 298.257223563
+    e2 = f * (2 - f)
+    lat, lon, h = np.radians(float(latitude_deg)), np.radians(float(longitude_deg)), float(height_km) * 1000
+    n = a / np.sqrt(1 - e2 * np.sin(lat) ** 2)
+    return np.array([(n + h) * np.cos(lat) * np.cos(lon), (n + h) * np.cos(lat) * np.sin(lon),
+                     (n * (1 - e2) + h) * np.sin(lat)])
 
 
 def test_times_of_any_kind_give_the_same_link():

@@ -30,7 +30,7 @@ TEST(CorrectedGeomagneticReference, LatitudeAndLongitudeOfAacgmV2) {
     const std::string program_folder = std::string(TAVO_SOURCE_DIR) + "/data/";
     int undefined = 0;
     for (const testing::ReferenceCase& c : testing::read_reference_table(table, 5)) {
-        const GeophysicalData data = read_geophysical_data(program_folder, nearest_table_epoch(c[2]));
+        const GeophysicalData data = read_geophysical_data(program_folder, c[2]);
         const CorrectedGeomagnetic result =
             CGLAL1(static_cast<float>(c[0]), static_cast<float>(c[1]), data.corrected_geomagnetic.data());
         if (std::isnan(c[3])) {

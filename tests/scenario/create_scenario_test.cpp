@@ -298,8 +298,8 @@ TEST_F(CreateScenarioTest, AnswersItCannotUseAreAskedAgain) {
          "gps, glonass, galileo or orbit_trajectory", [](const Scenario& s) { return s.transmitter_kind == TransmitterKind::gps; }},
         {"zero power", links(replaced(gps_transmitter, 2, {"0", "100"})), "a transmitted power (W) from 0.001 to 1e+09",
          [](const Scenario& s) { return s.transmitted_power_db == 20.0f; }},
-        {"unknown band", links(replaced(gps_transmitter, 3, {"S9", "l2"})), "a band L1, L2, L5, E1, E2, E5, E6 or Other",
-         [](const Scenario& s) { return s.frequency_hz == 1.227e9f; }},
+        {"unknown band", links(replaced(gps_transmitter, 3, {"S9", "l2"})), "a band L1, L2, L5, L3, E1, E5a, E5b, E5, E6, B1I, B1C, B2a, B2b, B3I, E2 or Other",
+         [](const Scenario& s) { return s.frequency_hz == 1227.60e6f; }},
         {"carrier of 1 MHz", links(replaced(gps_transmitter, 3, {"OTHER", "1", "150"})), "a carrier (Hz) from 1e+08",
          [](const Scenario& s) { return s.frequency_hz == 150e6f; }},
         {"station latitude 100", links(gps_transmitter, replaced(toulouse_receiver, 1, {"100 0 0 1000 0 0 1", "43 36 0 1 26 0 150.0"})),
@@ -316,7 +316,7 @@ TEST_F(CreateScenarioTest, AnswersItCannotUseAreAskedAgain) {
          "a value from -273 to 1000", [](const Scenario& s) { return s.receiver.temperature_c == 20.0f; }},
         {"PLL bandwidth 1e-38", links(gps_transmitter, replaced(toulouse_receiver, 11, {"1e-38", "10"})),
          "a value from 0.01 to 1000", [](const Scenario& s) { return s.receiver.bandwidth_pll_hz == 10.0f; }},
-        {"band L1XYZ", links(replaced(gps_transmitter, 3, {"L1XYZ", "L1"})), "a band L1, L2, L5, E1, E2, E5, E6 or Other",
+        {"band L1XYZ", links(replaced(gps_transmitter, 3, {"L1XYZ", "L1"})), "a band L1, L2, L5, L3, E1, E5a, E5b, E5, E6, B1I, B1C, B2a, B2b, B3I, E2 or Other",
          [](const Scenario& s) { return s.frequency_hz == 1.57542e9f; }},
         {"unknown weekday", links(gps_transmitter, toulouse_receiver, replaced(saturday_simulation, 1, {"samedi", "Saturday"})),
          "a weekday name (sunday .. saturday)", [](const Scenario& s) { return s.start_week_seconds == (6 * 24 + 10) * 3600.0f; }},
@@ -406,18 +406,20 @@ TEST_F(CreateScenarioTest, FrequencyBands) {
     };
     const std::vector<Case> cases{
         {"galileo", {"L1"}, 1.57542e9f, "#frequency\nL1\n", GlonassBand::none},
-        {"galileo", {"L2"}, 1.227e9f, "#frequency\nL2\n", GlonassBand::none},
-        {"galileo", {"L5"}, 1.176e9f, "#frequency\nL5\n", GlonassBand::none},
-        {"galileo", {"E1"}, 1.589742e9f, "#frequency\nE1\n", GlonassBand::none},
+        {"galileo", {"L2"}, 1227.60e6f, "#frequency\nL2\n", GlonassBand::none},
+        {"galileo", {"L5"}, 1176.45e6f, "#frequency\nL5\n", GlonassBand::none},
+        {"galileo", {"E1"}, 1575.42e6f, "#frequency\nE1\n", GlonassBand::none},
         {"galileo", {"E2"}, 1.561098e9f, "#frequency\nE2\n", GlonassBand::none},
-        {"galileo", {"E5"}, 1.202025e9f, "#frequency\nE5\n", GlonassBand::none},
+        {"galileo", {"E5"}, 1191.795e6f, "#frequency\nE5\n", GlonassBand::none},
+        {"galileo", {"e5a"}, 1176.45e6f, "#frequency\nE5a\n", GlonassBand::none},
+        {"galileo", {"B1I"}, 1561.098e6f, "#frequency\nB1I\n", GlonassBand::none},
         {"galileo", {"E6"}, 1.27875e9f, "#frequency\nE6\n", GlonassBand::none},
         {"galileo", {"Other", "1600"}, 1.6e9f, "#frequency\nOther\n  0.160000E+04\n", GlonassBand::none},
         {"galileo", {"e6"}, 1.27875e9f, "#frequency\nE6\n", GlonassBand::none},
         {"galileo", {"other", "1600"}, 1.6e9f, "#frequency\nOther\n  0.160000E+04\n", GlonassBand::none},
         {"glonass", {"L1"}, 0.0f, "#frequency\nL1\n", GlonassBand::l1},
         {"glonass", {"L2"}, 0.0f, "#frequency\nL2\n", GlonassBand::l2},
-        {"glonass", {"L5"}, 1.176e9f, "#frequency\nL5\n", GlonassBand::none},
+        {"glonass", {"L5"}, 1176.45e6f, "#frequency\nL5\n", GlonassBand::none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.satellite + " " + c.band[0]);
@@ -553,7 +555,7 @@ TEST_F(CreateScenarioTest, RejectedSectionsAreAskedAgainFromClearedFlags) {
     EXPECT_EQ(s.transmitter_kind, TransmitterKind::galileo);
     EXPECT_EQ(s.glonass_band, GlonassBand::none);
     EXPECT_FALSE(s.scintillations);
-    EXPECT_FLOAT_EQ(s.frequency_hz, 1.589742e9f);
+    EXPECT_FLOAT_EQ(s.frequency_hz, 1575.42e6f);
     EXPECT_EQ(trimmed(s.station_name), "Toulouse");
     EXPECT_FLOAT_EQ(s.start_clock_hours, 10.0f);  // universal time only
     EXPECT_EQ(occurrences(console_.str(), "first section : transmitter characteristics"), 2u);
@@ -695,7 +697,7 @@ TEST_F(CreateScenarioTest, TrajectoryScenario) {
     EXPECT_EQ(read.transmitter_kind, TransmitterKind::trajectory);
     EXPECT_EQ(read.link_count, s.link_count);
     EXPECT_EQ(read.placement, s.placement);
-    EXPECT_FLOAT_EQ(read.frequency_hz, 1.202025e9f);
+    EXPECT_FLOAT_EQ(read.frequency_hz, 1191.795e6f);
 }
 
 TEST_F(CreateScenarioTest, MissingTrajectoryFileIsCreatedEmpty) {

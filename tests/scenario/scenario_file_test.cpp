@@ -94,22 +94,31 @@ TEST_F(ScenarioFileTest, FrequencyBands) {
         GlonassBand glonass_band;
     };
     const Case cases[] = {
-        {"#frequency\nL1\n", 1.57542e9f, GlonassBand::none},
-        {"#frequency\nL2\n", 1.227e9f, GlonassBand::none},
-        {"#frequency\nL5\n", 1.176e9f, GlonassBand::none},
-        {"#frequency\nE1\n", 1.589742e9f, GlonassBand::none},
-        {"#frequency\nE2\n", 1.561098e9f, GlonassBand::none},
-        {"#frequency\nE5\n", 1.202025e9f, GlonassBand::none},
-        {"#frequency\nE6\n", 1.27875e9f, GlonassBand::none},
+        // The carriers of the GPS, Galileo and BeiDou interface documents, Glonass L3.
+        {"#frequency\nL1\n", 1575.42e6f, GlonassBand::none},
+        {"#frequency\nL2\n", 1227.60e6f, GlonassBand::none},
+        {"#frequency\nL5\n", 1176.45e6f, GlonassBand::none},
+        {"#frequency\nL3\n", 1202.025e6f, GlonassBand::none},
+        {"#frequency\nE1\n", 1575.42e6f, GlonassBand::none},
+        {"#frequency\nE5a\n", 1176.45e6f, GlonassBand::none},
+        {"#frequency\nE5b\n", 1207.14e6f, GlonassBand::none},
+        {"#frequency\nE5\n", 1191.795e6f, GlonassBand::none},
+        {"#frequency\nE6\n", 1278.75e6f, GlonassBand::none},
+        {"#frequency\nB1I\n", 1561.098e6f, GlonassBand::none},
+        {"#frequency\nB1C\n", 1575.42e6f, GlonassBand::none},
+        {"#frequency\nB2a\n", 1176.45e6f, GlonassBand::none},
+        {"#frequency\nB2b\n", 1207.14e6f, GlonassBand::none},
+        {"#frequency\nB3I\n", 1268.52e6f, GlonassBand::none},
+        {"#frequency\nE2\n", 1561.098e6f, GlonassBand::none},
         {"#frequency\nOther\n1600\n", 1.6e9f, GlonassBand::none},
         // The band is the first word; what follows it, and a comment line after the values, are not read.
-        {"#frequency\nL5, the band of the receiver\n", 1.176e9f, GlonassBand::none},
+        {"#frequency\nL5, the band of the receiver\n", 1176.45e6f, GlonassBand::none},
         {"#frequency\nOther\n1600 MHz\nthe carrier of the test\n", 1.6e9f, GlonassBand::none},
         {"#frequency\nE6\n\n\nsee the notes\n", 1.27875e9f, GlonassBand::none},
         {"#frequency\nL1\n#glonass\nalmanac.txt\n", 1.57542e9f, GlonassBand::none},
         {"#glonass\nalmanac.txt\n#frequency\nL1\n", 0.0f, GlonassBand::l1},
         {"#glonass\nalmanac.txt\n#frequency\nL2\n", 0.0f, GlonassBand::l2},
-        {"#frequency\nE1\n#frequency\nL5\n", 1.176e9f, GlonassBand::none},
+        {"#frequency\nE1\n#frequency\nL5\n", 1176.45e6f, GlonassBand::none},
         // A later #frequency replaces a Glonass band: the run uses the carrier the echo shows.
         {"#glonass\nalmanac.txt\n#frequency\nL1\n#frequency\nOther\n1600\n", 1.6e9f, GlonassBand::none},
     };
@@ -391,10 +400,14 @@ TEST_F(ScenarioFileTest, TrajectoryForms) {
         EXPECT_EQ(s.time_step_count, 1);
     }
     read("#orbit_trajectory\n" + project() + "form1.txt\n1\n");
+    // Geodetic, above the WGS-84 ellipsoid: 6871.2 km less the equatorial
+    // radius 6378.137 km on the equator, less the polar radius
+    // 6378.137 (1 - 1/298.257223563) = 6356.752 km at the pole.
     EXPECT_NEAR(links_.latitude[0], 0.0f, 1e-6);
     EXPECT_NEAR(links_.longitude[0], 0.0f, 1e-6);
-    EXPECT_FLOAT_EQ(links_.altitude[0], 500.0f);  // km
+    EXPECT_NEAR(links_.altitude[0], 493.063f, 1e-3);  // km
     EXPECT_FLOAT_EQ(links_.latitude[1], 90.0f);
+    EXPECT_NEAR(links_.altitude[1], 6871.2 - 6378.137 * (1 - 1 / 298.257223563), 1e-3);
     EXPECT_FLOAT_EQ(links_.time_hours[1], 1.0f);
     read("#orbit_trajectory\n" + project() + "form2.txt\n2\n");
     EXPECT_FLOAT_EQ(links_.latitude[2], 12.0f);
@@ -420,7 +433,7 @@ TEST_F(ScenarioFileTest, TrajectoryFileAfterTheDialogue) {
     write("track.txt", "6871200 0 0 0.5\n0 6871200 0 0.0\n");
     LinkLists links(2);
     read_trajectory_file(project(), "track.txt   ", TrajectoryForm::earth_centred, 2, links);
-    EXPECT_FLOAT_EQ(links.altitude[0], 500.0f);
+    EXPECT_NEAR(links.altitude[0], 6871.2 - 6378.137, 1e-3);  // above the WGS-84 ellipsoid
     EXPECT_FLOAT_EQ(links.time_hours[0], 0.5f);
 
     LinkLists untouched(2);
@@ -459,6 +472,30 @@ TEST_F(ScenarioFileTest, FluxBelowTheMapsIsUsedAs65WithAWarningNamingItsLine) {
     }
 }
 
+// E2 is the old name of B1I: still read, with its carrier, and warned about
+// with its line so that a reader of the results knows the band's name today.
+TEST_F(ScenarioFileTest, OldBandNameE2IsReadAsB1IWithAWarning) {
+    struct Case {
+        std::string data;
+        std::vector<std::string> warnings;  // after the path of data.txt
+    };
+    const std::vector<Case> cases{
+        {"#frequency\nE2\n", {"data.txt, line 2: E2 is an old name of B1I, read as B1I (1561.098 MHz)"}},
+        {"\n#frequency\nE2 the old band\n", {"data.txt, line 3: E2 is an old name of B1I, read as B1I (1561.098 MHz)"}},
+        {"#frequency\nB1I\n", {}},
+        {"#frequency\nE5\n", {}},
+    };
+    for (const Case& c : cases) {
+        write("data.txt", c.data);
+        std::ostringstream console_text, history_text;
+        TextOutput console(console_text), history(history_text);
+        const ProjectScenario read = read_project_scenario(project(), console, history);
+        std::vector<std::string> expected;
+        for (const std::string& warning : c.warnings) expected.push_back(project() + warning);
+        EXPECT_EQ(read.notes.warnings, expected) << c.data;
+    }
+}
+
 TEST_F(ScenarioFileTest, BadInputNamesFileAndLine) {
     struct Case {
         std::string data;
@@ -494,9 +531,11 @@ TEST_F(ScenarioFileTest, BadInputNamesFileAndLine) {
          "line 11: expected a PLL bandwidth (Hz) from 0.01 to 1000, found 0"},
         {"#receiver\n1\n1\nname\nstatic\n1 2 3 4 5 6 7\npattern\n5\n-300 0.1 0 1.9 2.5\n", "line 9: expected a receiver temperature"},
         // A band is one of the names: a number or a longer word is no band, and no carrier.
-        {"#frequency\n1600\n", "line 2: expected a frequency band L1, L2, L5, E1, E2, E5, E6 or Other, found \"1600\""},
-        {"#frequency\nL1XYZ\n", "line 2: expected a frequency band L1, L2, L5, E1, E2, E5, E6 or Other, found \"L1XYZ\""},
-        {"#frequency\n\n", "line 2: expected a frequency band L1, L2, L5, E1, E2, E5, E6 or Other, found \"\""},
+        {"#frequency\n1600\n", "line 2: expected a frequency band L1, L2, L5, L3, E1, E5a, E5b, E5, E6, B1I, B1C, B2a, B2b, B3I, E2 or Other, found \"1600\""},
+        {"#frequency\nL1XYZ\n", "line 2: expected a frequency band L1, L2, L5, L3, E1, E5a, E5b, E5, E6, B1I, B1C, B2a, B2b, B3I, E2 or Other, found \"L1XYZ\""},
+        {"#frequency\nE5A\n", "line 2: expected a frequency band L1, L2, L5, L3, E1, E5a, E5b, E5, E6, B1I, B1C, B2a, B2b, B3I, E2 or Other, found \"E5A\""},
+        {"#frequency\nE5ab\n", "line 2: expected a frequency band L1, L2, L5, L3, E1, E5a, E5b, E5, E6, B1I, B1C, B2a, B2b, B3I, E2 or Other, found \"E5ab\""},
+        {"#frequency\n\n", "line 2: expected a frequency band L1, L2, L5, L3, E1, E5a, E5b, E5, E6, B1I, B1C, B2a, B2b, B3I, E2 or Other, found \"\""},
         // A second carrier after the values of #frequency would be dropped without a word.
         {"#frequency\nL1\nL2\n", "line 3: expected one carrier per #frequency (a second #frequency replaces the first), "
                                 "found a second value line \"L2\""},

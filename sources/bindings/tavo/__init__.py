@@ -6,8 +6,10 @@ and spread large arrays over the program's threads (``threads=None``: every
 core). The geophysical data are read from the staged program folder beside
 this package (``build/bin``); ``data_folder=`` names another.
 
-Angles are in degrees, heights and altitudes in km above the sphere of radius
-6371.2 km, times of day in hours of universal time, the solar flux is F10.7,
+Angles are in degrees. Stations and transmitters stand at geodetic latitudes and
+altitudes in km above the WGS-84 ellipsoid; the models' heights are in km above
+the sphere of radius 6371.2 km, their latitudes geocentric. Times of day are in
+hours of universal time, the solar flux is F10.7,
 densities are electrons/m^3 and TEC is in TEC units (1e16 electrons/m^2).
 
 Failures of the program arrive as ``tavo.InputError`` (a file that cannot be
@@ -182,8 +184,8 @@ def satellite_positions(almanac_path, week_seconds) -> Record:
 
 @dataclasses.dataclass
 class Station:
-    """A ground station: latitude_deg (degrees north), longitude_deg (degrees
-    east), altitude_km (km) and the mask elevation angle mask_angle_deg
+    """A ground station: geodetic latitude_deg (degrees north), longitude_deg
+    (degrees east), altitude_km (km above the WGS-84 ellipsoid) and the mask elevation angle mask_angle_deg
     (degrees) below which a transmitter is not seen."""
 
     latitude_deg: float
