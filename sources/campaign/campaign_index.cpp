@@ -113,15 +113,7 @@ void write_campaign_index(std::string_view path, const std::vector<std::string>&
     header.insert(header.end(), parameter_columns.begin(), parameter_columns.end());
     for (const char* column : {"status", "results", "message"}) header.push_back(column);
     index.write_line(csv_record(header));
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        const IndexEntry& entry = entries[k];
-        std::vector<std::string> fields{std::to_string(k + 1), entry.folder};
-        fields.insert(fields.end(), entry.parameters.begin(), entry.parameters.end());
-        fields.push_back(std::string(status_name(entry.status)));
-        fields.push_back(joined_results(entry.results));
-        fields.push_back(entry.message);
-        index.write_line(csv_record(fields));
-    }
+    for (std::size_t k = 0; k < entries.size(); ++k) index.write_line(csv_record(index_record_fields(k, entries[k])));
     index.put_in_place();
 }
 
