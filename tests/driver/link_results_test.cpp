@@ -530,19 +530,25 @@ TEST(FixedPointResults, InstantsFollowTheStepsAcrossMidnight) {
     EXPECT_EQ(hours, (std::vector<std::string>{"23", "23.5", "0", "0.5", "1"}));
 }
 
+// A project of the GPS almanac of week 2086 seen from Toulouse, with the
+// "#time" block and time reference given.
+fs::path toulouse_gps_project(const std::string& name, const std::string& time_block) {
+    return make_project(name,
+                        "#gps\n../scenarios/" + name + "/almanac.txt\n#frequency\nL1\n#receiver\n1\n1\n"
+                        "Toulouse\nstatic\n43 36 0 1 26 0 150.0\nStandard Isotropic Pattern assumed\n5.0\n"
+                        "20.0 0.122 0.0 1.91 2.5\n293.0523 10.0 0.1\n0.01 10.0 3.0\n#flux_number\n150\n" +
+                            time_block,
+                        {"scenarios/gps/almanac.txt"});
+}
+
 // The almanac of GPS week 2086 (reference Friday 3 January 2020 19:56:48)
 // on two Sundays a week apart, years later: two different skies, and a
 // warning naming the almanac's date and age (20 12 2026 21:00 is 364 weeks
 // less 4 days 22 h 56 min 48 s after it: 2543.04 days).
 TEST(AlmanacWeekResults, AnAlmanacFarFromItsWeekGivesItsOwnSkyAndAWarning) {
     const auto first_row = [](const std::string& name, const std::string& date) {
-        const fs::path project = make_project(
-            name,
-            "#gps\n../scenarios/" + name + "/almanac.txt\n#frequency\nL1\n#receiver\n1\n1\n"
-            "Toulouse\nstatic\n43 36 0 1 26 0 150.0\nStandard Isotropic Pattern assumed\n5.0\n"
-            "20.0 0.122 0.0 1.91 2.5\n293.0523 10.0 0.1\n0.01 10.0 3.0\n#flux_number\n150\n"
-            "#time\nsunday " + date + " 21 0 0\nsunday " + date + " 21 0 0\n0 30 0\n#UT\n",
-            {"scenarios/gps/almanac.txt"});
+        const fs::path project = toulouse_gps_project(
+            name, "#time\nsunday " + date + " 21 0 0\nsunday " + date + " 21 0 0\n0 30 0\n#UT\n");
         const testing::ProgramRun run = run_program(name, "-d " + name);
         EXPECT_EQ(run.exit_status, 0) << run.standard_error;
         EXPECT_NE(read_file(project / "history.txt").find("almanac reference time: 3 1 2020 19:56:48 GPS time (week 2086)"),
@@ -583,13 +589,8 @@ TEST(FixedPointResults, GpsTimeIsWrittenAsUtcWithTheLeapSeconds) {
 // 3 January 2020, is 19:56:30 UTC.
 TEST(GpsTimeResults, TheOrbitsTakeGpsTimeAndTheRowsUtc) {
     const auto run_in = [](const std::string& name, const std::string& reference) {
-        const fs::path project = make_project(
-            name,
-            "#gps\n../scenarios/" + name + "/almanac.txt\n#frequency\nL1\n#receiver\n1\n1\n"
-            "Toulouse\nstatic\n43 36 0 1 26 0 150.0\nStandard Isotropic Pattern assumed\n5.0\n"
-            "20.0 0.122 0.0 1.91 2.5\n293.0523 10.0 0.1\n0.01 10.0 3.0\n#flux_number\n150\n"
-            "#time\nfriday 3 1 2020 19 56 48\nfriday 3 1 2020 19 56 48\n0 30 0\n" + reference,
-            {"scenarios/gps/almanac.txt"});
+        const fs::path project = toulouse_gps_project(
+            name, "#time\nfriday 3 1 2020 19 56 48\nfriday 3 1 2020 19 56 48\n0 30 0\n" + reference);
         const testing::ProgramRun run = run_program(name, "-d " + name);
         EXPECT_EQ(run.exit_status, 0) << run.standard_error;
         return read_csv(project / "results.csv");
