@@ -240,6 +240,9 @@ TEST(ScenarioRules, LenientLinesRunWithAWarning) {
          "time of the GPS week"},
         {"misspelt_keyword", with([](Sections& s) { s.extra = "#scintilations\n"; }),
          "data.txt, line 23: \"#scintilations\" is no keyword; the line is skipped"},
+        // A keyword matches over its whole length: one letter short is no keyword.
+        {"keyword_a_letter_short", with([](Sections& s) { s.extra = "#scintillation\n"; }),
+         "data.txt, line 23: \"#scintillation\" is no keyword; the line is skipped"},
         {"flux_beyond_the_maps", with([](Sections& s) { s.flux = "#flux_number\n250\n"; }),
          "data.txt, line 17: a solar flux F10.7 of 250 is beyond the ionosphere maps, which use it as 193"},
         {"flux_below_the_maps", with([](Sections& s) { s.flux = "#flux_number\n50\n"; }),

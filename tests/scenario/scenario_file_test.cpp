@@ -547,6 +547,8 @@ TEST_F(ScenarioFileTest, BadInputNamesFileAndLine) {
         {"#flux_number\nhigh\n", "line 2: expected the solar flux F10.7, found \"high\""},
         {"#time\nmonday 5 1 2004 6 0\n", "line 2"},
         {"#time\nmonday 5 1 2004 6 0 0\nmonday 5 1 2004 8 0 0\n0 0 0\n", "time step above zero"},
+        // Each part of the step is counted: a negative one is no step, even when the sum is positive.
+        {"#time\nmonday 5 1 2004 6 0 0\nmonday 5 1 2004 8 0 0\n0 30 -10\n", "line 4: expected a time step above zero"},
         {"\n\n#maps_coordinates\n2\n1 2 3\n", "end of file, expected the latitude line"},
         {"#orbit_trajectory\nno_such_file.txt\n2\n", "no_such_file.txt: cannot open"},
         {"#receiver\n1\n1\nname\nstatic\n1 2 3 4 5 6 x\n", "line 6: expected the station altitude (m), found \"x\""},
