@@ -200,6 +200,22 @@ TEST_F(TextFileTest, AReplacingOutputThatFailsLeavesTheOldFileWhole) {
     EXPECT_FALSE(fs::exists(folder / "index.csv.partial"));
 }
 
+// A new file that cannot take the old one's place (a folder stands there)
+// is an error naming the file; nothing of the new file stays behind.
+TEST_F(TextFileTest, AReplacingOutputThatCannotTakeThePlaceSaysSo) {
+    fs::create_directory(folder / "index.csv");
+    write_bytes("index.csv/inside.txt", "kept\n");
+    std::string error;
+    {
+        TextOutput output = TextOutput::create_replacing(path("index.csv"));
+        output.write_line("new");
+        error = error_of([&] { output.put_in_place(); });
+    }
+    EXPECT_TRUE(error.starts_with(path("index.csv") + ": cannot put the new file in place (")) << error;
+    EXPECT_EQ(read_bytes("index.csv/inside.txt"), "kept\n");
+    EXPECT_FALSE(fs::exists(folder / "index.csv.partial"));
+}
+
 TEST(TextOutputStream, ConsoleLinesAndFailedWrites) {
     std::ostringstream stream;
     TextOutput console(stream);
