@@ -506,14 +506,21 @@ TEST(TrajectoryResults, RowsNameTheLinkOfEachPoint) {
         compare_record(records[r], columns, csv.rows[r], "row " + std::to_string(r + 1));
 }
 
+// A geostationary transmitter seen from Toulouse, with the "#time" block and
+// time reference given.
+fs::path toulouse_geostationary_project(const std::string& name, const std::string& time_block) {
+    return make_project(
+        name, "#fixed_point\n0.0 15.5 35786.0\n#frequency\nL1\n#receiver\n1\n1\nToulouse\nstatic\n43 36 0 1 26 0 150.0\n"
+              "Standard Isotropic Pattern assumed\n5.0\n20.0 0.122 0.0 1.91 2.5\n293.0523 10.0 0.1\n0.01 10.0 3.0\n"
+              "#flux_number\n150\n" +
+                  time_block);
+}
+
 // The instants of a span across midnight pass to the next day, and the hours
 // tell the same time of day.
 TEST(FixedPointResults, InstantsFollowTheStepsAcrossMidnight) {
-    const fs::path project = make_project(
-        "test_results_midnight",
-        "#fixed_point\n0.0 15.5 35786.0\n#frequency\nL1\n#receiver\n1\n1\nToulouse\nstatic\n43 36 0 1 26 0 150.0\n"
-        "Standard Isotropic Pattern assumed\n5.0\n20.0 0.122 0.0 1.91 2.5\n293.0523 10.0 0.1\n0.01 10.0 3.0\n"
-        "#flux_number\n150\n#time\nwednesday 31 12 2003 23 0 0\nthursday 1 1 2004 1 0 0\n0 30 0\n#UT\n");
+    const fs::path project = toulouse_geostationary_project(
+        "test_results_midnight", "#time\nwednesday 31 12 2003 23 0 0\nthursday 1 1 2004 1 0 0\n0 30 0\n#UT\n");
     const testing::ProgramRun run = run_program("results_midnight", "-d test_results_midnight");
     ASSERT_EQ(run.exit_status, 0) << run.standard_error;
     const CsvFile csv = read_csv(project / "results.csv");
@@ -572,11 +579,8 @@ TEST(AlmanacWeekResults, AnAlmanacFarFromItsWeekGivesItsOwnSkyAndAWarning) {
 // 1980): a run in GPS time writes, and gives the ionosphere, the UTC of its
 // steps, the day before where the GPS time is within 18 s of midnight.
 TEST(FixedPointResults, GpsTimeIsWrittenAsUtcWithTheLeapSeconds) {
-    const fs::path project = make_project(
-        "test_results_gps_time",
-        "#fixed_point\n0.0 15.5 35786.0\n#frequency\nL1\n#receiver\n1\n1\nToulouse\nstatic\n43 36 0 1 26 0 150.0\n"
-        "Standard Isotropic Pattern assumed\n5.0\n20.0 0.122 0.0 1.91 2.5\n293.0523 10.0 0.1\n0.01 10.0 3.0\n"
-        "#flux_number\n150\n#time\nsunday 5 1 2020 0 0 10\nsunday 5 1 2020 0 30 10\n0 30 0\n#tgps\n");
+    const fs::path project = toulouse_geostationary_project(
+        "test_results_gps_time", "#time\nsunday 5 1 2020 0 0 10\nsunday 5 1 2020 0 30 10\n0 30 0\n#tgps\n");
     const testing::ProgramRun run = run_program("results_gps_time", "-d test_results_gps_time");
     ASSERT_EQ(run.exit_status, 0) << run.standard_error;
     std::vector<std::string> instants;
