@@ -100,21 +100,23 @@ void remove_file(const std::string& path) {
 // Puts the files set aside in `kept` back in the project folder, in the
 // place of the result files there (those of a run that failed or was
 // killed), and removes `kept`.
+void remove_emptied_folder(const std::string& folder) {
+    std::error_code error;
+    fs::remove(folder, error);
+    if (error) throw InputError(folder + ": cannot remove the emptied folder (" + error.message() + ")");
+}
+
 void put_back(const std::string& project, const std::string& kept) {
     for (const std::string& name : result_names_in(project)) remove_file(project + name);
     for (const std::string& name : result_names_in(kept)) move_file(kept + name, project + name);
-    std::error_code error;
-    fs::remove(kept, error);
-    if (error) throw InputError(kept + ": cannot remove the emptied folder (" + error.message() + ")");
+    remove_emptied_folder(kept);
     sync_folder(project);
 }
 
 // Removes a folder of result files set aside and no longer wanted.
 void remove_set_aside(const std::string& folder) {
     for (const std::string& name : result_names_in(folder)) remove_file(folder + name);
-    std::error_code error;
-    fs::remove(folder, error);
-    if (error) throw InputError(folder + ": cannot remove the emptied folder (" + error.message() + ")");
+    remove_emptied_folder(folder);
 }
 
 // The folder `name` of the project, with its separator.

@@ -54,12 +54,6 @@ constexpr float glonass_l2_spacing_hz = 437500.0f;
 
 float colatitude_rad(float latitude_deg) { return pi * (90.0f - latitude_deg) / 180.0f; }
 
-// Position (m) of a point at geodetic latitude, longitude (degrees) and
-// altitude above the ellipsoid (km).
-Vector3 position_of(float latitude_deg, float longitude_deg, float altitude_km) {
-    return ellipsoid_position_m(latitude_deg, longitude_deg, altitude_km);
-}
-
 // Position (m) and Earth-fixed velocity (m/s) on the almanac orbit of
 // `record` with semi-major axis `semi_major_axis` (m) and mean motion
 // `mean_motion` (rad/s), at eccentric anomaly `eccentric_anomaly` (rad), `tk`
@@ -391,7 +385,8 @@ LinkGeometry link_geometry(const StationFrame& station, const TransmitterPlaceme
         link.azimuth_deg = placement.azimuth_deg;
         link.visible = true;
     } else {
-        link.transmitter_position_m = position_of(placement.latitude_deg, placement.longitude_deg, placement.altitude_km);
+        link.transmitter_position_m =
+            ellipsoid_position_m(placement.latitude_deg, placement.longitude_deg, placement.altitude_km);
         const Vector3 offset = difference(link.transmitter_position_m, station.position_m);
         link.distance_m = length(offset);
         line_of_sight = scaled(offset, 1.0f / link.distance_m);

@@ -201,12 +201,13 @@ void TextOutput::put_in_place() {
     file_.reset();
     const std::string partial = std::move(partial_);
     partial_.clear();
-    try {
-        replace_file(partial, name_);
-    } catch (...) {
+    if (::rename(partial.c_str(), name_.c_str()) != 0) {
+        const int error = errno;
         ::unlink(partial.c_str());
-        throw;
+        throw InputError(name_ + ": cannot put the new file in place (" + std::strerror(error) + ")");
     }
+    const std::string folder = std::filesystem::path(name_).parent_path().string();
+    sync_folder(folder.empty() ? "." : folder);
 }
 
 namespace {
@@ -256,29 +257,11 @@ void TextOutput::flush() {
     check();
 }
 
-namespace {
-// 0, or the errno of opening or syncing the file.
-int sync_error(const std::string& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (descriptor < 0) return errno;
-    const int error = ::fsync(descriptor) == 0 ? 0 : errno;
-    ::close(descriptor);
-    return error;
-}
-}  // namespace
-
 void sync_file(const std::string& path) {
-    if (const int error = sync_error(path); error != 0)
-        throw InputError(path + ": write failed (" + std::strerror(error) + ")");
-}
-
-void replace_file(const std::string& written, const std::string& target) {
-    if (const int error = sync_error(written); error != 0)
-        throw InputError(target + ": write failed (" + std::strerror(error) + ")");
-    if (::rename(written.c_str(), target.c_str()) != 0)
-        throw InputError(target + ": cannot put the new file in place (" + std::strerror(errno) + ")");
-    const std::string folder = std::filesystem::path(target).parent_path().string();
-    sync_folder(folder.empty() ? "." : folder);
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int error = descriptor < 0 ? errno : ::fsync(descriptor) == 0 ? 0 : errno;
+    if (descriptor >= 0) ::close(descriptor);
+    if (error != 0) throw InputError(path + ": write failed (" + std::strerror(error) + ")");
 }
 
 void sync_folder(const std::string& folder) {

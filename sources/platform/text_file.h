@@ -103,9 +103,12 @@ public:
     }
     // Writes what is buffered into the file (or the stream).
     void flush();
-    // Of an output from create_replacing: the new contents are flushed,
-    // synced to the disk and renamed over the file (see replace_file). A
-    // write that fails raises "write failed" and leaves the file as it was.
+    // Of an output from create_replacing: the new contents are flushed and
+    // synced to the disk, renamed over the file (a link there is replaced,
+    // never followed) and the folder synced, so that after a crash the file
+    // holds the old contents or the new ones, whole. A write that fails
+    // raises "write failed", a rename that fails "cannot put the new file in
+    // place"; the file is then as it was.
     void put_in_place();
 
 private:
@@ -120,16 +123,6 @@ private:
     std::unique_ptr<std::streambuf> discarded_;        // the buffer of a discarding output
     std::unique_ptr<std::ostream> discarding_stream_;  // and its stream
 };
-
-// Puts the file `written` in the place of `target` (in the same folder or
-// one on the same file system): its contents are synced to the disk, it is
-// renamed over `target` and the folder of `target` is synced, so that after a
-// crash `target` holds the old contents or the new ones, whole. A symbolic
-// link at `target` is replaced by the file, never followed. Raises
-// "TARGET: write failed (REASON)" when the contents cannot be synced and
-// "TARGET: cannot put the new file in place (REASON)" when the rename fails;
-// `target` is then as it was.
-void replace_file(const std::string& written, const std::string& target);
 
 // Syncs a file's contents to the disk; raises "PATH: write failed (REASON)".
 void sync_file(const std::string& path);

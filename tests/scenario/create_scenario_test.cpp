@@ -608,7 +608,9 @@ TEST_F(CreateScenarioTest, EndOfInputWritesNoDataFile) {
             EXPECT_TRUE(contains(error.what(), "data.txt is not written")) << error.what();
         }
         EXPECT_EQ(fs::exists(folder_ / "data.txt"), data_before);
-        if (data_before) EXPECT_EQ(data(), "the scenario before\n");
+        if (data_before) {
+            EXPECT_EQ(data(), "the scenario before\n");
+        }
         EXPECT_FALSE(fs::exists(folder_ / "data.txt.bak"));
     }
 }
