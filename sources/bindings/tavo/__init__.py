@@ -19,34 +19,40 @@ arguments out of range as ``ValueError``.
 
 from __future__ import annotations
 
+import collections
 import dataclasses
 import datetime as _datetime
 import os
+import threading
 import warnings as _warnings
 from pathlib import Path
 
 import numpy as np
 
 from . import _tavo
-from ._tavo import InputError, RayPathOverflow
+from ._tavo import InputError, RayPathOverflow, __version__
 
 InputError.__module__ = RayPathOverflow.__module__ = __name__
 
 __all__ = [
     "InputError", "RayPathOverflow", "Record", "Station", "Transmitter", "Receiver",
+    "Ionosphere", "MagneticField", "CorrectedGeomagnetic",
     "electron_density", "profile", "vertical_tec", "field", "corrected_geomagnetic", "dip_latitude",
     "satellite_positions", "trace_link", "tec_map", "run", "read_results", "default_data_folder",
 ]
 
 
+_DEFAULT_DATA_FOLDER = str(Path(__file__).resolve().parent.parent.parent / "bin")
+
+
 def default_data_folder() -> str:
     """The staged program folder beside this package (build/bin), which holds
     "CCIR/" and "geophysical data/"."""
-    return str(Path(__file__).resolve().parent.parent.parent / "bin")
+    return _DEFAULT_DATA_FOLDER
 
 
 def _folder(data_folder) -> str:
-    return os.fspath(data_folder) if data_folder is not None else default_data_folder()
+    return os.fspath(data_folder) if data_folder is not None else _DEFAULT_DATA_FOLDER
 
 
 def _scalar_or_array(array):
@@ -92,6 +98,165 @@ def _table_year(year):
                  + (day - first.astype("datetime64[D]")) / days_in_year)
 
 
+class _ModelCache:
+    """The models built last, by what each depends on (kind, program folder,
+    date of its tables): a call of a module function finds its model here
+    instead of reading the data files again. At most `size` models are kept,
+    the least recently used leaving first; threads share it safely."""
+
+    def __init__(self, size):
+        self._size = size
+        self._models = collections.OrderedDict()
+        self._lock = threading.Lock()
+
+    def get(self, key, build):
+        with self._lock:
+            model = self._models.get(key)
+            if model is not None:
+                self._models.move_to_end(key)
+                return model
+        model = build()  # outside the lock: reading the files may take a while
+        with self._lock:
+            model = self._models.setdefault(key, model)
+            self._models.move_to_end(key)
+            while len(self._models) > self._size:
+                self._models.popitem(last=False)
+        return model
+
+    def clear(self):
+        with self._lock:
+            self._models.clear()
+
+
+_MODELS = _ModelCache(8)
+
+
+def _ionosphere_model(year, data_folder):
+    folder = _folder(data_folder)
+    return _MODELS.get(("ionosphere", folder, year), lambda: _tavo.IonosphereModel(folder, year))
+
+
+def _field_model(data_folder):
+    folder = _folder(data_folder)
+    return _MODELS.get(("field", folder), lambda: _tavo.FieldModel(folder))
+
+
+def _corrected_geomagnetic_model(year, data_folder):
+    folder = _folder(data_folder)
+    return _MODELS.get(("corrected_geomagnetic", folder, year), lambda: _tavo.CorrectedGeomagneticModel(folder, year))
+
+
+def _instant(time):
+    """A single UTC instant as datetime64[ns]."""
+    instant = _utc_datetime64(time)
+    if instant.ndim != 0:
+        raise TypeError(f"time must be one instant, not an array of shape {instant.shape}")
+    return instant[()]
+
+
+class Ionosphere:
+    """The model ionosphere (NeQuick) of one instant and solar flux, built once.
+
+    time: a UTC instant (datetime, numpy.datetime64, pandas Timestamp or ISO
+    text; a naive one is UTC): its month is the model's, its universal time
+    the default of the methods, and its day gives the dip-latitude grids
+    (interpolated between the five-year epochs around it, as a run dated that
+    day takes them). flux: solar flux F10.7 (not negative; above 193 the maps
+    of 193 are used).
+
+    The methods take numbers or arrays that broadcast against each other;
+    ``ut=`` (hours, an array too) replaces the instant's universal time.
+    The first call reads the model's maps for the month; later calls reuse
+    them (a scalar call costs microseconds).
+
+        >>> night = tavo.Ionosphere("2020-01-01T23:00", 180.0)
+        >>> night.electron_density(350.0, -2.5, -44.3)       # m^-3
+        >>> night.vertical_tec(lat, lon, ut=np.arange(24))   # TECU over the day
+    """
+
+    def __init__(self, time, flux, *, data_folder=None):
+        self.time = _instant(time)
+        _, month, ut_hours = _calendar(self.time)
+        self.month = int(month)
+        self.ut_hours = float(ut_hours)
+        self.flux = float(flux)
+        self.year = _table_year(self.time)
+        self._model = _ionosphere_model(self.year, data_folder)
+
+    def __repr__(self):
+        return f"tavo.Ionosphere({str(self.time)[:19]!r}, {self.flux!r})"
+
+    def _ut(self, ut):
+        return self.ut_hours if ut is None else ut
+
+    def electron_density(self, height_km, lat, lon, ut=None, *, threads=None):
+        """Electron density (electrons/m^3) at heights above the sphere (km),
+        geographic latitudes (degrees, -90 .. 90) and longitudes (degrees east)."""
+        return _scalar_or_array(self._model.electron_density(height_km, lat, lon, self.month, self.flux,
+                                                             self._ut(ut), threads))
+
+    def profile(self, lat, lon, ut=None, *, threads=None) -> "Record":
+        """Profile parameters above each point, as tavo.profile gives them."""
+        return _results(self._model.profile(lat, lon, self.month, self.flux, self._ut(ut), threads))
+
+    def vertical_tec(self, lat, lon, ut=None, *, threads=None):
+        """Vertical TEC (TEC units) from the ground to 20000 km above each point."""
+        return _scalar_or_array(self._model.vertical_tec(lat, lon, self.month, self.flux, self._ut(ut), threads))
+
+    def dip_latitude(self, lat, lon, *, threads=None) -> "Record":
+        """Dip latitude of the model's grids and modip (degrees), as tavo.dip_latitude gives them."""
+        return _results(self._model.dip_latitude(lat, lon, threads))
+
+
+class MagneticField:
+    """The geomagnetic field (IGRF coefficients, 32-bit arithmetic) of one
+    date, built once: ``MagneticField(2020.5).field(alt_km, lat, lon)``.
+
+    date: a decimal year, or a date or time (its day's decimal year), within
+    the coefficient file (ValueError otherwise).
+    """
+
+    def __init__(self, date, *, data_folder=None):
+        self.year = _table_year(date)
+        self._model = _field_model(data_folder)
+        self._model.require_year(self.year)
+
+    def __repr__(self):
+        return f"tavo.MagneticField({self.year!r})"
+
+    def field(self, alt_km, lat, lon, *, threads=None) -> "Record":
+        """The field at altitudes above the WGS-84 ellipsoid (km) and geodetic
+        latitudes and longitudes (degrees): a Record of D, I, F and
+        grid_variation, as tavo.field gives them."""
+        return _results(self._model.field(alt_km, lat, lon, self.year, threads))
+
+
+class CorrectedGeomagnetic:
+    """The corrected geomagnetic coordinates of one date, their table built
+    once: ``CorrectedGeomagnetic("2001-03-19").coordinates(lat, lon)``.
+
+    date: a decimal year, or a date or time; the table is interpolated
+    linearly between the five-year epochs 1965 .. 2030 around it, as a run
+    dated then takes it. Without a date, the latest epoch ("cglalo.dat").
+    """
+
+    def __init__(self, date=None, *, data_folder=None):
+        self.year = _table_year(date)
+        self._model = _corrected_geomagnetic_model(self.year, data_folder)
+
+    def __repr__(self):
+        return f"tavo.CorrectedGeomagnetic({self.year!r})"
+
+    def coordinates(self, lat, lon, *, threads=None) -> "Record":
+        """Corrected geomagnetic latitude and longitude (0 .. 360) of
+        geographic points (degrees): a Record of latitude and longitude."""
+        return _results(self._model.coordinates(lat, lon, threads))
+
+
+# The module functions: each call takes its model from the cache of the
+# models built last (built on the first call of their tables' date).
+
+
 def electron_density(height_km, lat, lon, month, flux, ut, year=None, *, data_folder=None, threads=None):
     """Electron density (electrons/m^3) of the NeQuick model.
 
@@ -104,9 +269,10 @@ def electron_density(height_km, lat, lon, month, flux, ut, year=None, *, data_fo
     epochs 1965 .. 2025 around it are interpolated linearly (from 2025 towards
     the grid of 2030 of the field's secular variation; before 1965 and after
     2030 the end grid is held). Without it, the latest epoch (2025).
+    The model of a date is kept between calls (see Ionosphere).
     """
-    return _scalar_or_array(_tavo.electron_density(height_km, lat, lon, month, flux, ut, _table_year(year),
-                                                   _folder(data_folder), threads))
+    model = _ionosphere_model(_table_year(year), data_folder)
+    return _scalar_or_array(model.electron_density(height_km, lat, lon, month, flux, ut, threads))
 
 
 def profile(lat, lon, month, flux, ut, year=None, *, data_folder=None, threads=None) -> Record:
@@ -116,7 +282,7 @@ def profile(lat, lon, month, flux, ut, year=None, *, data_folder=None, threads=N
     foF1 (MHz), M3000F2, hmF2, hmF1, hmE (km), NmF2 (electrons/m^3), modip and
     dip (degrees), and the layer thicknesses B2bot, B1top, B1bot, BEtop, BEbot (km).
     """
-    return _results(_tavo.profile(lat, lon, month, flux, ut, _table_year(year), _folder(data_folder), threads))
+    return _results(_ionosphere_model(_table_year(year), data_folder).profile(lat, lon, month, flux, ut, threads))
 
 
 def vertical_tec(lat, lon, month, flux, ut, year=None, *, data_folder=None, threads=None):
@@ -125,8 +291,8 @@ def vertical_tec(lat, lon, month, flux, ut, year=None, *, data_folder=None, thre
     Arguments as for electron_density (without the height); without a year,
     the dip latitudes of the latest epoch (2025).
     """
-    return _scalar_or_array(_tavo.vertical_tec(lat, lon, month, flux, ut, _table_year(year), _folder(data_folder),
-                                               threads))
+    model = _ionosphere_model(_table_year(year), data_folder)
+    return _scalar_or_array(model.vertical_tec(lat, lon, month, flux, ut, threads))
 
 
 def field(alt_km, lat, lon, year, *, data_folder=None, threads=None) -> Record:
@@ -138,7 +304,7 @@ def field(alt_km, lat, lon, year, *, data_folder=None, threads=None) -> Record:
     degrees), I (inclination, downwards positive, degrees), F (intensity, nT),
     grid_variation (degrees; -999 below 55 degrees of latitude).
     """
-    return _results(_tavo.field(alt_km, lat, lon, year, _folder(data_folder), threads))
+    return _results(_field_model(data_folder).field(alt_km, lat, lon, year, threads))
 
 
 def corrected_geomagnetic(lat, lon, year=None, *, data_folder=None, threads=None) -> Record:
@@ -147,7 +313,7 @@ def corrected_geomagnetic(lat, lon, year=None, *, data_folder=None, threads=None
     ``year`` (a decimal year, or a date or time), interpolated linearly
     between the five-year epochs 1965 .. 2030 around it, as a run dated then
     takes it; without a year, the latest epoch ("cglalo.dat")."""
-    return _results(_tavo.corrected_geomagnetic(lat, lon, _table_year(year), _folder(data_folder), threads))
+    return _results(_corrected_geomagnetic_model(_table_year(year), data_folder).coordinates(lat, lon, threads))
 
 
 def dip_latitude(lat, lon, year=None, *, data_folder=None, threads=None) -> Record:
@@ -156,7 +322,7 @@ def dip_latitude(lat, lon, year=None, *, data_folder=None, threads=None) -> Reco
     The grid is that of ``year`` (a decimal year, or a date or time),
     interpolated linearly between the five-year epochs around it; without a
     year, the latest epoch ("diplats.asc")."""
-    return _results(_tavo.dip_latitude(lat, lon, _table_year(year), _folder(data_folder), threads))
+    return _results(_ionosphere_model(_table_year(year), data_folder).dip_latitude(lat, lon, threads))
 
 
 def satellite_positions(almanac_path, week_seconds) -> Record:
