@@ -12,6 +12,18 @@ the sphere of radius 6371.2 km, their latitudes geocentric. Times of day are in
 hours of universal time, the solar flux is F10.7,
 densities are electrons/m^3 and TEC is in TEC units (1e16 electrons/m^2).
 
+The models can be held as objects built once for a date (Ionosphere,
+MagneticField, CorrectedGeomagnetic); the model functions take theirs from a
+small cache of the models built last, so only the first call of a date reads
+the data files.
+
+Names: tables (trace_link, the results of a links run) take the column names
+of results.csv (``tec_tecu``, ``sigma_phi_rad``: quantity_unit); grids
+(tec_map, the maps of a map run) the variable names and units of maps.nc
+(``tec``, ``sigma_phi``). Tables are pandas DataFrames, grids xarray
+Datasets: those functions need pandas, or xarray and netCDF4, and say so
+when they are missing.
+
 Failures of the program arrive as ``tavo.InputError`` (a file that cannot be
 read: its name, the line and what was expected) or ``tavo.RayPathOverflow``;
 arguments out of range as ``ValueError``.
