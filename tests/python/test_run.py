@@ -97,7 +97,8 @@ def test_a_links_run_returns_its_results_table(module_projects, monkeypatch):
     assert all(value == float(text) and matches_printed(value, record)
                for value, text, record in zip(results["tec_tecu"], texts, printed))
     # The columns of the file, read as their kinds.
-    assert list(results.columns) == next(csv.reader(open(folder / "results.csv", encoding="utf-8")))
+    with open(folder / "results.csv", newline="", encoding="utf-8") as file:
+        assert list(results.columns) == next(csv.reader(file))
     assert results["time_utc"][0] == pandas.Timestamp("2020-01-01T21:00", tz="UTC")
     assert results["layer_active"].dtype == bool and results["layer_active"].any()
     assert results["prn"].dtype.kind == "i"
