@@ -330,7 +330,7 @@ struct TransmitterKeyword {
     int line = 0;
 };
 
-const Layout echo_title{R"~(/,/,50X,"TAVO v 5.1",/,/,50X,"input data",/,/)~"};
+const Layout echo_title{R"~(/,/,50X,"TAVO v )~" TAVO_VERSION R"~(",/,/,50X,"input data",/,/)~"};
 const Layout echo_constellation{R"~(/,A)~"};
 const Layout echo_source{R"~(/,/,"Source Characteristics",/,/,5X,"Transmitted power = ",F7.3," dB",/,/)~"};
 const Layout echo_frequency{R"~(/,"frequency =",F9.2," MHz",/)~"};

@@ -144,3 +144,13 @@ def test_a_transmitter_is_given_one_way():
     with pytest.raises(ValueError, match="either"):
         tavo.trace_link(station=STATION, transmitter=tavo.Transmitter(latitude_deg=1.0, elevation_deg=2.0),
                         time="2020-01-01", frequency_hz=1.5e9, flux=100.0)
+
+
+def test_a_link_names_its_values_as_the_columns_of_results_csv(demo_run, traced):
+    _, links = traced
+    header = (demo_run / "results.csv").read_text(encoding="utf-8").splitlines()[0].split(",")
+    # What a row says of the run or the transmitter rather than of the link's effects.
+    row_only = {"time_utc", "ut_h", "station", "transmitter", "prn", "frequency_hz", "transmitter_latitude_deg",
+                "transmitter_longitude_deg", "transmitter_altitude_km"}
+    link_only = {"visible", "distance_m"}
+    assert set(header) - row_only == set(links) - link_only, (set(header) ^ set(links))
