@@ -52,6 +52,22 @@ struct ReceivedField {
 ReceivedField receive_through_screen(float phase_variance, float screen_distance_m, float wave_number_rad_m,
                                      const std::string& project_folder);
 
+// Where the phase screen of a link lies, and how fast it drifts across the
+// line of sight.
+struct ScreenDrift {
+    float latitude_deg = 0;  // geodetic latitude of the screen's place (degrees)
+    float speed_m_s = 0;
+};
+
+// The screen's place is the point of `path` whose straight-line distance
+// from the station (point 0) is nearest `screen_distance_m`, the equivalent
+// layer's distance. The drift is the satellite's apparent motion at that
+// distance, its orbital speed times screen distance over `link_distance_m`,
+// raised to at least 50 m/s where the screen lies below 55 degrees of
+// latitude and 1000 m/s above.
+ScreenDrift screen_drift(const RayPath& path, float screen_distance_m, float link_distance_m,
+                         float transmitter_altitude_km);
+
 // What the scintillation step of a link receives.
 struct ScintillationInputs {
     const RayPath* path = nullptr;          // the traced ray and its densities
@@ -59,7 +75,6 @@ struct ScintillationInputs {
     float wave_number_rad_m = 0;
     float link_distance_m = 0;              // station to transmitter (m)
     float transmitter_altitude_km = 0;
-    float transmitter_latitude_deg = 0;
     float received_power_db = 0;
     const Receiver* receiver = nullptr;
     const CorrectedGeomagneticTable* corrected_geomagnetic = nullptr;

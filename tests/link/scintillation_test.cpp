@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 
 #include "link/field_statistics.h"
@@ -286,7 +287,6 @@ protected:
         in.wave_number_rad_m = wave_number(1.57542e9f);
         in.link_distance_m = geometry_.distance_m;
         in.transmitter_altitude_km = 20200.0f;
-        in.transmitter_latitude_deg = 10.0f;
         in.received_power_db = -150.0f;
         in.receiver = &receiver_;
         in.corrected_geomagnetic = &table_;
@@ -355,6 +355,115 @@ TEST_F(LinkScintillation, NightLinkValuesFollowFromItsPrintedResults) {
         // The same link gives the same screen: the results repeat exactly.
         EXPECT_EQ(scintillation_effects(in).s4, e.s4);
     }
+}
+
+// Low links whose screen and satellite sub-point lie on either side of 55
+// degrees of latitude, traced through the model ionosphere near midnight.
+class ScreenDriftOfLowLinks : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::string folder = std::string(TAVO_STAGE_BIN) + "/";
+        ionosphere_ = std::make_unique<ElectronDensityModel>(folder);
+        field_.init_geomagnetic_field(IgrfCoefficientFile::read_program_folder(folder), 2020.0f);
+        TextInput table_file = TextInput::open(folder + "geophysical data/cglalo.dat");
+        table_ = RDCGDB(table_file);
+    }
+    static void TearDownTestSuite() { ionosphere_.reset(); }
+
+    struct Case {
+        const char* what;
+        float latitude_deg, longitude_deg, azimuth_deg, ut_hours;
+        bool screen_above_55;
+    };
+    struct TracedLink {
+        StationFrame station;
+        LinkGeometry geometry;
+        RayPath path;
+        float screen_distance_m = 0;
+    };
+
+    static TracedLink trace(const Case& c) {
+        const float k = wave_number(1.57542e9f);
+        TracedLink link;
+        link.station = station_frame(c.latitude_deg, c.longitude_deg, 0.0f);
+        link.geometry = link_geometry(link.station, {Placement::direction, 0, 0, gps_altitude_km, 15.0f, c.azimuth_deg},
+                                      k, 5.0f);
+        trace_mean_effects(link.geometry, {{3, 180.0f, c.ut_hours, k}, 1.57542e9f, 2020.0f}, *ionosphere_, field_,
+                           link.path);
+        const float local_time = 23.5f;
+        float variance = 0;
+        EQLAYER(&link.path.point_count, &local_time, &link.screen_distance_m, &variance, link.path.columns.data(),
+                link.path.density.data(), &k, table_.data());
+        return link;
+    }
+
+    // Orbital speed (m/s) of a circular orbit at the GPS height, from the
+    // Earth's gravitational parameter.
+    static double satellite_speed() { return std::sqrt(3.986004e14 / ((6371.2 + gps_altitude_km) * 1000.0)); }
+
+    static constexpr float gps_altitude_km = 20200.0f;
+    static inline std::unique_ptr<ElectronDensityModel> ionosphere_;
+    static inline GeomagneticField field_;
+    static inline CorrectedGeomagneticTable table_{};
+};
+
+TEST_F(ScreenDriftOfLowLinks, TheScreensOwnLatitudeSetsTheLeastDrift) {
+    // At 15 degrees of elevation a GPS satellite's sub-point lies about 62
+    // degrees of arc from the station, the layer's point 8 to 10: looking
+    // north from Sao Luis the screen is near 6 N under a satellite near
+    // 59 N, looking south from Tromso the screen is near 60 N under one near
+    // 8 N. The screen's latitude decides: the apparent motion (170 to 200
+    // m/s) at low latitude, 1000 m/s at high latitude.
+    const Case cases[] = {
+        {"Sao Luis, north", -2.53f, 315.7f, 0.0f, 2.45f, false},
+        {"Tromso, south", 69.66f, 18.94f, 180.0f, 22.24f, true},
+    };
+    for (const Case& c : cases) {
+        const TracedLink link = trace(c);
+        EXPECT_EQ(std::fabs(link.geometry.transmitter_latitude_deg) > 55.0f, !c.screen_above_55)
+            << c.what << ": sub-point at " << link.geometry.transmitter_latitude_deg;
+        // The screen on the straight line of sight (the ray bends by
+        // milliradians, metres at the layer).
+        const double d = link.screen_distance_m;
+        double place[3];
+        for (std::size_t j = 0; j < 3; ++j) place[j] = link.station.position_m[j] + d * link.geometry.line_of_sight[j];
+        const double geocentric_latitude =
+            std::atan2(place[2], std::hypot(place[0], place[1])) * 180.0 / M_PI;
+        const ScreenDrift drift =
+            screen_drift(link.path, link.screen_distance_m, link.geometry.distance_m, gps_altitude_km);
+        // Geodetic and geocentric latitude differ by at most 0.2 degrees.
+        EXPECT_NEAR(drift.latitude_deg, geocentric_latitude, 0.25) << c.what;
+        EXPECT_EQ(std::fabs(drift.latitude_deg) > 55.0f, c.screen_above_55) << c.what << ": " << drift.latitude_deg;
+        const double apparent = satellite_speed() * d / link.geometry.distance_m;
+        EXPECT_GT(apparent, 150.0) << c.what;
+        EXPECT_LT(apparent, 250.0) << c.what;
+        const double expected = c.screen_above_55 ? 1000.0 : apparent;
+        EXPECT_NEAR(drift.speed_m_s, expected, 0.005 * expected) << c.what;
+    }
+}
+
+TEST_F(ScreenDriftOfLowLinks, CoherenceTimeIsTheCoherenceLengthOverTheScreensDrift) {
+    // Sao Luis near midnight: strong enough to decorrelate; the satellite
+    // above 55 N must not set the drift to 1000 m/s.
+    const Case c{"Sao Luis, north", -2.53f, 315.7f, 0.0f, 2.45f, false};
+    const TracedLink link = trace(c);
+    const Receiver station_receiver = receiver();
+    ScintillationInputs in;
+    in.path = &link.path;
+    in.local_time_hours = 23.5f;
+    in.wave_number_rad_m = wave_number(1.57542e9f);
+    in.link_distance_m = link.geometry.distance_m;
+    in.transmitter_altitude_km = gps_altitude_km;
+    in.received_power_db = -150.0f;
+    in.receiver = &station_receiver;
+    in.corrected_geomagnetic = &table_;
+    in.project_folder = fixed_text("../scenarios/test/", 256);
+    const FieldAutocorrelation autocorrelation(screen_points);
+    in.field_autocorrelation = &autocorrelation;
+    const ScintillationEffects e = scintillation_effects(in);
+    ASSERT_GT(e.coherence_length_m, 0.0f) << c.what;
+    const double drift = satellite_speed() * link.screen_distance_m / link.geometry.distance_m;
+    EXPECT_NEAR(e.coherence_time_s, e.coherence_length_m / drift, 0.005 * e.coherence_time_s) << c.what;
 }
 
 }  // namespace
