@@ -199,10 +199,8 @@ void add_field_effects(const ScintillationInputs& in, float screen_distance, flo
                                                           in.project_folder);
     effects.sigma_phi_rad = received.sigma_phi_rad;
     effects.s4 = received.s4;
-    variance = received.phase_variance;
     const float k = in.wave_number_rad_m;
     const float sample_spacing = received.x_axis[1] - received.x_axis[0];
-    const float arrival_angle_rad = arrival_angle_fluctuation(received.detrended_phase, sample_spacing, k);
     const int decorrelation = in.field_autocorrelation->first_lag_below(received.field, 0.5f);
     effects.coherence_length_m =
         decorrelation > 0 ? static_cast<float>(decorrelation - 1) * screen_sample_spacing_m : 0.0f;
@@ -212,11 +210,15 @@ void add_field_effects(const ScintillationInputs& in, float screen_distance, flo
 
     const float coherence = effects.coherence_length_m;
     effects.range_fluctuation_m = effects.sigma_phi_rad / k;
+    // Both angles come from the field itself: the phase's 2 pi slips at
+    // deep fades and a coherence length that does not come out leave them
+    // defined.
     effects.angular_spread_mrad =
-        coherence > 0 ? std::sqrt(2.0f * variance / ((coherence * k) * (coherence * k))) * 1000.0f : 0.0f;
-    effects.coherence_time_s = coherence / drift_speed;
-    effects.coherence_bandwidth = effects.sigma_phi_rad > 0 ? std::sqrt(2.0f) / effects.sigma_phi_rad : 0.0f;
-    effects.arrival_angle_mrad = arrival_angle_rad * 1000.0f;
+        static_cast<float>(in.field_autocorrelation->angular_spread(received.field, sample_spacing, k) * 1000.0);
+    effects.arrival_angle_mrad = static_cast<float>(arrival_angle_fluctuation(received.field, sample_spacing, k) * 1000.0);
+    // A field that never decorrelates has no finite coherence time either.
+    effects.coherence_time_s = coherence > 0 ? coherence / drift_speed : 0.0f;
+    effects.coherence_bandwidth = coherence_bandwidth_fraction(effects.sigma_phi_rad);
 }
 
 }  // namespace

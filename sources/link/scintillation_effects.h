@@ -84,7 +84,8 @@ struct ScintillationInputs {
 
 // The scintillation effects of a link; all zero when the link crosses no
 // irregularities. A coherence length that does not come out (the field never
-// decorrelates below 0.5) is 0, and so is the angular spread it would divide.
+// decorrelates below 0.5) is 0, and so is the coherence time it would give;
+// a coherence bandwidth of the carrier or more is 0 too (no finite value).
 ScintillationEffects scintillation_effects(const ScintillationInputs& inputs);
 
 }  // namespace tavo

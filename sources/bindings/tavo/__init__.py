@@ -484,7 +484,9 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
       angular_spread_mrad, coherence_length_m, pll_jitter_deg, dll_jitter_m,
       carrier_to_noise_db, loss_of_lock_probability, range_fluctuation_m,
       coherence_time_s, coherence_bandwidth (fraction of the carrier),
-      arrival_angle_mrad.
+      arrival_angle_mrad; 0 means no finite value for the coherence length
+      and time (the field never decorrelates below 0.5) and for a coherence
+      bandwidth of the carrier or more.
     Effects are NaN for a link below the station's mask angle. With path=True,
     ``path`` is the ray as an (n, 3) array of Earth-fixed positions (m), or a
     list of them.
