@@ -274,6 +274,23 @@ TEST(TavoQuery, StandardInputGivesALineForEachLineWithTheValuesOfSingleCalls) {
     EXPECT_EQ(orbit.standard_output, "");
 }
 
+// A model that cannot be loaded is no fault of the line: the stream ends there,
+// naming the line and the file, with the status of a failed run.
+TEST(TavoQuery, AStreamWhoseModelsCannotBeLoadedStopsAtItsFirstLine) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(TAVO_TEST_WORK_DIR) / "query_without_data";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const char* entry : {"tavo-query", "libphase.so"})
+        fs::create_symlink(fs::path(TAVO_STAGE_BIN) / entry, folder / entry);
+    const testing::ProgramRun run =
+        testing::run_program("query_stream_without_data", "dip -", "40 10\n40 11\n", folder, "./tavo-query");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_EQ(run.standard_error, "tavo-query: line 1: ./geophysical data/diplats.asc: cannot open the file for reading "
+                                  "(no such readable file)\n");
+}
+
 TEST(TavoQuery, HelpPrintsTheUsageOnStandardOutput) {
     for (const char* help : {"--help", "-h"}) {
         const testing::ProgramRun run = testing::run_program("query_help", help, "", TAVO_TEST_STAGE_BIN, "./tavo-query");
