@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <numbers>
 #include <vector>
 
 #include "utilities/constants.h"
@@ -25,10 +26,15 @@ void propagate_screen(std::span<float> x_axis, std::span<float> frequency_axis, 
     for (std::size_t j = 0; j < n; ++j) screen_field[j] = std::polar(1.0f, -phase[j]);
     FFT(screen_field, log2_n, +1.0f, dx, first_x, frequency_axis);
 
-    // Fresnel propagator exp(i (2 pi nu)^2 z / 2k) on the spectrum.
+    // Fresnel propagator exp(i (2 pi nu)^2 z / 2k) on the spectrum. Its phase
+    // reaches 1e7 rad at the highest wave numbers, where a 32-bit product is
+    // off by a radian: it is formed in 64 bits and reduced to one turn.
     for (std::size_t j = 0; j < n; ++j) {
-        const float angular = 2.0f * pi * frequency_axis[j];
-        field[j] = std::polar(1.0f, angular * angular * distance / (2.0f * wave_number)) * screen_field[j];
+        const double angular = 2.0 * std::numbers::pi * static_cast<double>(frequency_axis[j]);
+        const double fresnel_phase = std::fmod(angular * angular * static_cast<double>(distance) /
+                                                   (2.0 * static_cast<double>(wave_number)),
+                                               2.0 * std::numbers::pi);
+        field[j] = std::polar(1.0f, static_cast<float>(fresnel_phase)) * screen_field[j];
     }
     FFT(field, log2_n, -1.0f, 1.0f / screen_length, frequency_axis[0], x_axis);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -112,19 +113,19 @@ void FFT(std::span<std::complex<float>> samples, int log2_n, float direction, fl
         j += k;
     }
 
-    // The twiddle factors of a level come from the recurrence u *= w; the
-    // butterflies of a level are independent, so they run block by block over
-    // contiguous samples, each with the same arithmetic as one by one.
+    // Each twiddle factor of a level is the rounded cosine and sine of its own
+    // angle: a 32-bit recurrence u *= w drifts by about half * 6e-8 over a
+    // level (5e-4 at n = 16384), a white phase noise on every transform. The
+    // butterflies of a level are independent, so they run block by block
+    // over contiguous samples, each with the same arithmetic as one by one.
     std::vector<float> twiddle_real(n / 2), twiddle_imaginary(n / 2);
     for (int level = 1; level <= log2_n; ++level) {
         const std::size_t span = std::size_t{1} << level, half = span / 2;
-        const float theta = -(pi * direction) / static_cast<float>(half);
-        const std::complex<float> w = std::polar(1.0f, theta);
-        std::complex<float> u{1.0f, 0.0f};
+        const double theta = -(std::numbers::pi * direction) / static_cast<double>(half);
         for (std::size_t first = 0; first < half; ++first) {
-            twiddle_real[first] = u.real();
-            twiddle_imaginary[first] = u.imag();
-            u *= w;
+            const double angle = theta * static_cast<double>(first);
+            twiddle_real[first] = static_cast<float>(std::cos(angle));
+            twiddle_imaginary[first] = static_cast<float>(std::sin(angle));
         }
         for (std::size_t start = 0; start < n; start += span)
             butterflies(samples.subspan(start, span), twiddle_real.data(), twiddle_imaginary.data());
@@ -134,10 +135,16 @@ void FFT(std::span<std::complex<float>> samples, int log2_n, float direction, fl
                      samples.begin() + static_cast<std::ptrdiff_t>(n / 2));
 
     // The axis is built by repeated addition, and the origin factor uses it.
+    // The factor's phase reaches thousands of turns (a frequency of 3 cycles
+    // per m times 1250 m), where a 32-bit product is off by 1e-3 rad at
+    // random from sample to sample: it is formed in 64 bits, reduced to its
+    // fraction of a turn, then rounded.
     const float step = 1.0f / (static_cast<float>(n) * spacing);
     float coordinate = -0.5f / spacing;
     for (std::size_t i = 0; i < n; ++i) {
-        samples[i] = spacing * samples[i] * std::polar(1.0f, -2.0f * pi * coordinate * first_coordinate);
+        const double turns = static_cast<double>(coordinate) * static_cast<double>(first_coordinate);
+        const auto origin_phase = static_cast<float>(-2.0 * std::numbers::pi * (turns - std::round(turns)));
+        samples[i] = spacing * samples[i] * std::polar(1.0f, origin_phase);
         axis[i] = coordinate;
         coordinate += step;
     }

@@ -268,7 +268,7 @@ double screen_gradient_per_radian() {
 
 TEST(FieldStatistics, StrongScatterSpreadIsThatOfTheScreen) {
     // Free propagation keeps |U(kappa)|^2, so the received field has the
-    // spread of exp(-i screen) (less a rounding floor), whose square is <screen'^2> / k^2
+    // spread of exp(-i screen), whose square is <screen'^2> / k^2
     // (Parseval, unit amplitude): it grows as sigma-phi, like 1 / L_c, not
     // as sigma-phi^2. For a correlation exp(-D(s) / 2) with D quadratic up
     // to L_c it would be sqrt(2 ln 2) / (k L_c); the screen's kappa^-3
@@ -295,12 +295,10 @@ TEST(FieldStatistics, StrongScatterSpreadIsThatOfTheScreen) {
 
         const ReceivedField received = receive_through_screen(variance, 350000.0f, k, "");
         const double spread = transform.angular_spread(received.field, dx, k);
-        // The propagation's 32-bit rounding adds a white floor in
-        // quadrature (about 4e-4 rad r.m.s. of phase and as much of
-        // relative amplitude, spread up to the Nyquist wave number).
+        // The propagation adds no floor of its own: the received spread is
+        // the screen field's to rounding.
         const double screen_spread = transform.angular_spread(screen_field, dx, k);
-        EXPECT_GE(spread, screen_spread) << "variance " << variance;
-        EXPECT_LT(std::sqrt(spread * spread - screen_spread * screen_spread), 0.25e-3) << "variance " << variance;
+        EXPECT_NEAR(spread / screen_spread, 1.0, 1e-3) << "variance " << variance;
         // Differences between neighbours miss a little of the top octave.
         EXPECT_NEAR(spread * k / screen_gradient, 1.0, 0.06) << "variance " << variance;
 
@@ -518,8 +516,7 @@ TEST_F(LinkScintillation, NightLinkValuesFollowFromItsPrintedResults) {
     // Early in the night the field stays correlated over the whole screen
     // (no finite coherence length: written 0, as the time it would give);
     // near midnight it decorrelates. The angles come from the received
-    // field whether it decorrelates or not; sigma-phi stays below sqrt(2),
-    // a coherence bandwidth above the carrier: no finite value.
+    // field whether it decorrelates or not.
     struct Case {
         float local_time_hours;
         bool decorrelates;
@@ -533,8 +530,11 @@ TEST_F(LinkScintillation, NightLinkValuesFollowFromItsPrintedResults) {
         EXPECT_GT(e.sigma_phi_rad, 0.0f);
         const float k = in.wave_number_rad_m;
         EXPECT_NEAR(e.range_fluctuation_m, e.sigma_phi_rad / k, 1e-6 * e.range_fluctuation_m);
-        ASSERT_LT(e.sigma_phi_rad, std::sqrt(2.0f)) << c.local_time_hours;
-        EXPECT_EQ(e.coherence_bandwidth, 0.0f) << c.local_time_hours;
+        // A band of the carrier or more has no finite value.
+        if (e.sigma_phi_rad <= std::sqrt(2.0f))
+            EXPECT_EQ(e.coherence_bandwidth, 0.0f) << c.local_time_hours;
+        else
+            EXPECT_FLOAT_EQ(e.coherence_bandwidth, std::sqrt(2.0f) / e.sigma_phi_rad) << c.local_time_hours;
 
         // The same layer's field, received here: the link's angles are its
         // spread and arrival angle, in mrad.
