@@ -113,19 +113,25 @@ void FFT(std::span<std::complex<float>> samples, int log2_n, float direction, fl
         j += k;
     }
 
-    // Each twiddle factor of a level is the rounded cosine and sine of its own
-    // angle: a 32-bit recurrence u *= w drifts by about half * 6e-8 over a
-    // level (5e-4 at n = 16384), a white phase noise on every transform. The
-    // butterflies of a level are independent, so they run block by block
-    // over contiguous samples, each with the same arithmetic as one by one.
+    // Each twiddle factor is the rounded cosine and sine of its own angle: a
+    // 32-bit recurrence u *= w drifts by about half * 6e-8 over a level (5e-4
+    // at n = 16384). The last level's factors hold every level's: level l
+    // takes every (n / 2^l)-th of them. The butterflies of a level are
+    // independent, so they run block by block over contiguous samples, each
+    // with the same arithmetic as one by one.
+    std::vector<float> last_real(n / 2), last_imaginary(n / 2);
+    const double last_theta = -(std::numbers::pi * direction) / static_cast<double>(n / 2);
+    for (std::size_t first = 0; first < n / 2; ++first) {
+        const double angle = last_theta * static_cast<double>(first);
+        last_real[first] = static_cast<float>(std::cos(angle));
+        last_imaginary[first] = static_cast<float>(std::sin(angle));
+    }
     std::vector<float> twiddle_real(n / 2), twiddle_imaginary(n / 2);
     for (int level = 1; level <= log2_n; ++level) {
-        const std::size_t span = std::size_t{1} << level, half = span / 2;
-        const double theta = -(std::numbers::pi * direction) / static_cast<double>(half);
+        const std::size_t span = std::size_t{1} << level, half = span / 2, stride = n / span;
         for (std::size_t first = 0; first < half; ++first) {
-            const double angle = theta * static_cast<double>(first);
-            twiddle_real[first] = static_cast<float>(std::cos(angle));
-            twiddle_imaginary[first] = static_cast<float>(std::sin(angle));
+            twiddle_real[first] = last_real[first * stride];
+            twiddle_imaginary[first] = last_imaginary[first * stride];
         }
         for (std::size_t start = 0; start < n; start += span)
             butterflies(samples.subspan(start, span), twiddle_real.data(), twiddle_imaginary.data());
