@@ -297,8 +297,8 @@ void write_map_dataset(const Scenario& scenario, const MapGrids& grids, const Ma
     dataset.program = std::string(trimmed(version_text()));
     dataset.layers.push_back({"tec", "vertical total electron content from the ground to 20000 km (TECU)",
                               "1e16 m-2", grids.tec});
-    dataset.layers.push_back({"faraday_rotation", "Faraday rotation of the vertical path from the ground to 20000 km", "degree",
-                              grids.faraday_rotation});
+    dataset.layers.push_back({"faraday_rotation", "Faraday rotation of the vertical path from the ground to 20000 km",
+                              "degree", grids.faraday_rotation});
     if (has_scintillation_maps(scenario.map_kind)) {
         dataset.layers.push_back({"s4", "intensity scintillation index S4", "1", grids.s4});
         dataset.layers.push_back({"sigma_phi", "phase scintillation index (standard deviation of the phase)", "rad",
