@@ -322,7 +322,7 @@ void write_map_run_log(const MapRunFiles& files, CpuInstants& cpu_instants, bool
 std::vector<MapGridName> map_grid_names(bool scintillation_maps) {
     std::vector<MapGridName> names{
         {"tec", "vertical total electron content from the ground to 20000 km (TECU)", "1e16 m-2"},
-        {"faraday_rotation", "Faraday rotation of the vertical path below 600 km", "degree"}};
+        {"faraday_rotation", "Faraday rotation of the vertical path from the ground to 20000 km", "degree"}};
     if (scintillation_maps) {
         names.push_back({"s4", "intensity scintillation index S4", "1"});
         names.push_back({"sigma_phi", "phase scintillation index (standard deviation of the phase)", "rad"});

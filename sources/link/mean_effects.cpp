@@ -104,8 +104,11 @@ TracedRay trace_ray(const RayState& start, const Vector3& end_m, const RayCondit
             const float radius = std::sqrt(state[0] * state[0] + state[1] * state[1] + state[2] * state[2]);
             if ((radius - earth_radius_km * 1000.0f) / 1000.0f > *stop_altitude_km) accumulators.done = true;
         }
-        const SphericalPosition point = CONVERT(state.data());
-        if (point.height_km < faraday_ceiling_km) {
+        // The rotation is summed along the whole ray: the plasma above the
+        // F layer adds to it. A point without plasma adds exactly nothing, so
+        // its field is not evaluated.
+        if (density != 0.0f) {
+            const SphericalPosition point = CONVERT(state.data());
             const SphericalFieldComponents field_at_point = field.spherical_field(
                 earth_radius_km + point.height_km, point.latitude_deg, point.longitude_deg, field_time_years);
             ray.faraday_rad += faraday_increment(field_at_point, i, frequency_hz, path);
@@ -126,8 +129,8 @@ MeanEffects trace_mean_effects(const LinkGeometry& geometry, const LinkCondition
     const float f = conditions.frequency_hz;
     MeanEffects effects;
     effects.tec_units = accumulators.tec_integral / 1e16f;
-    effects.range_delay_m = 40.0f * accumulators.tec_integral / (f * f);
-    effects.phase_rad = 8.46e-7f * accumulators.tec_integral / f;
+    effects.range_delay_m = static_cast<float>(group_delay_constant) * accumulators.tec_integral / (f * f);
+    effects.phase_rad = static_cast<float>(phase_advance_constant) * accumulators.tec_integral / f;
     effects.faraday_rotation_deg = degrees_of(faraday_rad);
     effects.angular_deviation_mrad = static_cast<float>(accumulators.angular_deviation_rad * 1000.0);
     effects.pseudo_range_m = accumulators.pseudo_range_m;

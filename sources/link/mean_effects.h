@@ -20,17 +20,33 @@ struct SphericalFieldComponents;
 
 // Propagation time of one ray step (s): the ray advances about 15 km.
 inline constexpr float ray_step_s = 5e-5f;
-// The geomagnetic field is evaluated below this altitude only (km).
-inline constexpr float faraday_ceiling_km = 600.0f;
+
+// CODATA 2018 values (SI) of the constants in the refractive index of the
+// magnetised plasma; 64-bit, as the constants derived from them.
+namespace codata {
+inline constexpr double charge_c = 1.602176634e-19;
+inline constexpr double electron_mass_kg = 9.1093837015e-31;
+inline constexpr double permittivity_f_m = 8.8541878128e-12;
+inline constexpr double light_speed_m_s = 299792458.0;
+inline constexpr double pi = 3.14159265358979323846;
+}  // namespace codata
+
+// The ionospheric group delay (m) of a path is group_delay_constant / f^2
+// times its TEC (electrons/m^2, f in Hz): e^2 / (8 pi^2 eps0 m_e), about
+// 40.308 m^3 s^-2.
+inline constexpr double group_delay_constant =
+    codata::charge_c * codata::charge_c /
+    (8.0 * codata::pi * codata::pi * codata::permittivity_f_m * codata::electron_mass_kg);
+// The carrier phase advance (rad) is 2 pi f / c times the group delay at
+// first order: phase_advance_constant / f times the TEC, about 8.448e-7 in SI.
+inline constexpr double phase_advance_constant = 2.0 * codata::pi * group_delay_constant / codata::light_speed_m_s;
 // The Faraday rotation (rad) of a path is faraday_constant / f^2 times the
 // integral of N B.ds (N in electrons/m^3, B in tesla, ds in metres, f in Hz):
 // e^3 / (8 pi^2 eps0 m_e^2 c), about 2.365e4 in SI units.
-inline constexpr double faraday_constant = [] {
-    constexpr double charge = 1.602176634e-19, electron_mass = 9.1093837015e-31, permittivity = 8.8541878128e-12,
-                     light_speed = 299792458.0, pi_value = 3.14159265358979323846;
-    return charge * charge * charge /
-           (8.0 * pi_value * pi_value * permittivity * electron_mass * electron_mass * light_speed);
-}();
+inline constexpr double faraday_constant =
+    codata::charge_c * codata::charge_c * codata::charge_c /
+    (8.0 * codata::pi * codata::pi * codata::permittivity_f_m * codata::electron_mass_kg * codata::electron_mass_kg *
+     codata::light_speed_m_s);
 
 // The traced ray: npray columns of the 6 values of the ray state (64-bit)
 // and the electron density at each point (electrons/m^3; 0 at the station).
@@ -80,7 +96,7 @@ float faraday_increment(const SphericalFieldComponents& field_at_point, int i, f
 // until the path is full.
 struct TracedRay {
     RayAccumulators accumulators;  // done is false when the path filled up first
-    float faraday_rad = 0;         // Faraday rotation from the points below faraday_ceiling_km
+    float faraday_rad = 0;         // Faraday rotation along the whole ray
 };
 TracedRay trace_ray(const RayState& start, const Vector3& end_m, const RayConditions& conditions, float frequency_hz,
                     float field_time_years, ElectronDensitySource& ionosphere, GeomagneticField& field, RayPath& path,

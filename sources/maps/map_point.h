@@ -83,8 +83,8 @@ struct VerticalRay {
 // Traces the ray of the vertical link over (latitude_deg, longitude_deg)
 // through `ionosphere` into `path`, until it reaches the plane through the
 // end point, rises above 20000 km or fills the path (silently). The Faraday
-// rotation is summed below faraday_ceiling_km, with `field` initialised for
-// the map.
+// rotation is summed along the whole ray, with `field` initialised for the
+// map.
 VerticalRay trace_vertical_ray(float latitude_deg, float longitude_deg, const MapConditions& conditions,
                                ElectronDensitySource& ionosphere, GeomagneticField& field, RayPath& path);
 

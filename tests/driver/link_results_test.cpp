@@ -430,13 +430,13 @@ TEST_F(GpsResults, EveryColumnHoldsTheQuantityItNames) {
         // some metres over 20000 km (up to 5 m here).
         EXPECT_NEAR(value("pseudo_range_m"), distance, 10.0) << where;
 
-        // Delay and phase of the TEC: 40 TEC / f^2 and 8.46e-7 TEC / f, the
-        // phase 2 pi f / c times the delay to the 1 % between the program's
-        // constants, both positive.
+        // Delay and phase of the TEC: the group delay e^2 / (8 pi^2 eps0 m_e)
+        // TEC / f^2 = 40.308 TEC / f^2 (CODATA 2018), the phase 2 pi f / c
+        // times it with the true c, both positive.
         const double tec = value("tec_tecu") * 1e16, delay = value("range_delay_m");
         EXPECT_GT(tec, 0) << where;
-        EXPECT_NEAR(delay, 40 * tec / (f * f), 1e-5 * delay) << where;
-        EXPECT_NEAR(value("phase_rad") / (k * delay), 1.0, 0.012) << where;
+        EXPECT_NEAR(delay, 40.3082 * tec / (f * f), 1e-5 * delay) << where;
+        EXPECT_NEAR(value("phase_rad") * 299792458.0 / (2 * M_PI * f), delay, 1e-5 * delay) << where;
         EXPECT_NEAR(value("carrier_to_noise_db"),
                     value("received_power_dbw") - insertion_loss_db -
                         10 * std::log10(1.38e-23 * kelvin * pll_bandwidth_hz),

@@ -26,6 +26,8 @@ using testing::results_without_timing;
 using testing::run_program;
 
 constexpr double l1_hz = 1.57542e9;
+// e^2 / (8 pi^2 eps0 m_e) (m^3 s^-2) and 2 pi / c times it (CODATA 2018).
+constexpr double delay_constant = 40.30819, phase_constant = 2 * M_PI * delay_constant / 299792458.0;
 
 std::string station_block() {
     return "#receiver\n1\n1\nToulouse\nstatic\n43 36 0 1 26 0 150.0\nStandard Isotropic Pattern assumed\n5.0\n"
@@ -73,8 +75,10 @@ TEST_F(GpsRun, DelayAndPhaseFollowTheTecAsPrinted) {
         // The TEC is printed to 0.0005 TEC units: that bounds the differences.
         const double tec = std::stod((*match)[1]) * 1e16;
         const double tec_rounding = 0.0005e16;
-        EXPECT_NEAR(std::stod((*match)[2]), 40.0 * tec / (l1_hz * l1_hz), 40.0 * tec_rounding / (l1_hz * l1_hz) + 1e-6);
-        EXPECT_NEAR(std::stod((*match)[3]), 8.46e-7 * tec / l1_hz, 8.46e-7 * tec_rounding / l1_hz + 1e-6);
+        // Group delay 40.308 TEC / f^2 and phase 2 pi f / c times it, 8.448e-7 TEC / f.
+        EXPECT_NEAR(std::stod((*match)[2]), delay_constant * tec / (l1_hz * l1_hz),
+                    delay_constant * tec_rounding / (l1_hz * l1_hz) + 1e-6);
+        EXPECT_NEAR(std::stod((*match)[3]), phase_constant * tec / l1_hz, phase_constant * tec_rounding / l1_hz + 1e-6);
         EXPECT_GT(tec, 0.0);
     }
     EXPECT_GT(blocks, 10);
@@ -106,7 +110,8 @@ TEST_F(GpsRun, TrackFilesHoldTheRecordsOfTheSatellitesSeen) {
             // R-MC: TEC in columns 81-87, range delay in 170-176.
             tec_sum += number_at(line, 81, 87);
             delay_sum += number_at(line, 170, 176);
-            EXPECT_NEAR(number_at(line, 170, 176), 40.0 * number_at(line, 81, 87) * 1e16 / (l1_hz * l1_hz), 0.01);
+            EXPECT_NEAR(number_at(line, 170, 176), delay_constant * number_at(line, 81, 87) * 1e16 / (l1_hz * l1_hz),
+                        0.01);
         }
         // Summary line: 2X,I4,8X,F6.2 (TEC),5X,F7.2 (range error).
         const std::string prefix = "  " + std::string(4 - std::to_string(prn).size(), ' ') + std::to_string(prn) + "        ";

@@ -25,6 +25,15 @@ private:
 
 constexpr float l1_hz = 1.57542e9f;
 
+// The constants of the plasma's refractive index, from CODATA 2018 (SI).
+constexpr double e_charge = 1.602176634e-19, m_electron = 9.1093837015e-31, eps0 = 8.8541878128e-12,
+                 c_light = 299792458.0;
+// Group delay e^2 / (8 pi^2 eps0 m_e) = 2.5670e-38 / (78.957 * 8.0655e-42) = 40.308 m^3 s^-2.
+const double delay_constant = e_charge * e_charge / (8 * M_PI * M_PI * eps0 * m_electron);
+// Faraday rotation e^3 / (8 pi^2 eps0 m_e^2 c):
+// 4.1129e-57 / (78.957 * 8.8542e-12 * 8.2981e-61 * 2.9979e8) = 2.3648e4 (SI).
+const double rotation_constant = delay_constant * e_charge / (m_electron * c_light);
+
 LinkGeometry vertical_link(float transmitter_altitude_km) {
     const StationFrame station = station_frame(10.0f, 20.0f, 0.0f);
     return link_geometry(station, {Placement::position, 10.0f, 20.0f, transmitter_altitude_km, 0, 0},
@@ -50,13 +59,42 @@ TEST(MeanEffects, UniformIonosphereGivesStraightRayAndTecOfThePath) {
     EXPECT_NEAR(effects.angular_deviation_mrad, 0.0f, 1e-2);
     const double tec_integral = density * geometry.distance_m;
     EXPECT_NEAR(effects.tec_units, tec_integral / 1e16, 1e-4 * tec_integral / 1e16);
-    // Delay and phase follow from the TEC integral exactly as printed.
-    const float integral = effects.tec_units * 1e16f;
-    EXPECT_NEAR(effects.range_delay_m, 40.0f * integral / (l1_hz * l1_hz), 1e-4 * effects.range_delay_m);
-    EXPECT_NEAR(effects.phase_rad, 8.46e-7f * integral / l1_hz, 1e-4 * effects.phase_rad);
+    // Delay and phase follow from the TEC integral exactly as printed: the
+    // group delay e^2 / (8 pi^2 eps0 m_e) TEC / f^2, the phase 2 pi f / c
+    // times it.
+    const double integral = effects.tec_units * 1e16;
+    const double delay = delay_constant * integral / (double(l1_hz) * l1_hz);
+    EXPECT_NEAR(effects.range_delay_m, delay, 1e-4 * delay);
+    EXPECT_NEAR(effects.phase_rad, 2 * M_PI * l1_hz / c_light * delay, 1e-4 * effects.phase_rad);
     EXPECT_EQ(effects.faraday_rotation_deg, 0.0f);  // no field
     EXPECT_EQ(path.density[0], 0.0f);
     EXPECT_FLOAT_EQ(path.density[1], static_cast<float>(density));
+}
+
+TEST(MeanEffects, DelayAndPhaseAreOneLengthAtFirstOrder) {
+    // The group delay is e^2 / (8 pi^2 eps0 m_e) TEC / f^2 = 40.308 TEC / f^2
+    // (not the rounded 40) and the phase advance 2 pi f / c times it, so
+    // that phase c / (2 pi f) is the delay: on links of every band, through
+    // plasma thin and dense, to the rounding of the 32-bit results.
+    EXPECT_NEAR(delay_constant, 40.308, 5e-4);
+    struct Case {
+        float frequency_hz;
+        double density;
+    };
+    for (const Case& c : {Case{1.57542e9f, 1e11}, Case{1.2276e9f, 1e11}, Case{1.17645e9f, 3e12}, Case{150e6f, 1e10},
+                          Case{10e9f, 1e12}}) {
+        const StationFrame station = station_frame(10.0f, 20.0f, 0.0f);
+        const LinkGeometry geometry = link_geometry(station, {Placement::position, 12.0f, 25.0f, 20200.0f, 0, 0},
+                                                    wave_number(c.frequency_hz), 0.0f);
+        UniformIonosphere plasma(c.density);
+        GeomagneticField no_field;
+        RayPath path;
+        const MeanEffects e = trace_mean_effects(
+            geometry, {{1, 150.0f, 12.0f, wave_number(c.frequency_hz)}, c.frequency_hz, 2004.0f}, plasma, no_field, path);
+        const double f = c.frequency_hz, tec = e.tec_units * 1e16;
+        EXPECT_NEAR(e.range_delay_m, delay_constant * tec / (f * f), 1e-5 * e.range_delay_m) << f;
+        EXPECT_NEAR(e.phase_rad * c_light / (2 * M_PI * f), e.range_delay_m, 1e-5 * e.range_delay_m) << f;
+    }
 }
 
 TEST(MeanEffects, AngularDeviationFloorOfThe32BitRay) {
@@ -90,13 +128,15 @@ TEST(MeanEffects, AngularDeviationFloorOfThe32BitRay) {
 
 TEST(MeanEffects, FaradayRotationIsTheIntegralOfDensityTimesTheFieldAlongTheRay) {
     // Uniform plasma keeps the ray straight: its Faraday rotation is K / f^2
-    // N times the integral of B.ds below 600 km (K = 2.365e4 SI), summed here
-    // on 0.1 km steps of the straight line from the station towards the
-    // satellite (both placed on WGS-84), with the field model queried at each point's own geocentric
-    // latitude, longitude and radius and its components turned into the
-    // Earth-centred frame here, up to the ray's last point below 600 km.
-    // Slant links from stations where the field differs from place to place;
-    // the ray takes the field at the end of each 15 km chord (up to 0.4 %).
+    // N times the integral of B.ds from the station to the satellite
+    // (K = 2.365e4 SI), summed here on 0.1 km steps of the straight line
+    // between them (both placed on WGS-84), with the field model queried at
+    // each point's own geocentric latitude, longitude and radius and its
+    // components turned into the Earth-centred frame here. Slant links from
+    // stations where the field differs from place to place. The ray takes
+    // the field at the end of each 15 km chord: that rule misses about half a
+    // chord of the integrand at the station, which counts where the parts of
+    // a path nearly cancel (at the dip equator), on top of 1 %.
     const std::string folder = std::string(TAVO_STAGE_BIN) + "/";
     const IgrfCoefficientFile coefficients = IgrfCoefficientFile::read_program_folder(folder);
     struct Case {
@@ -127,20 +167,11 @@ TEST(MeanEffects, FaradayRotationIsTheIntegralOfDensityTimesTheFieldAlongTheRay)
         const Vector3d satellite = position(c.latitude, c.longitude, 20200e3);
         const Vector3d line = difference(satellite, station);
         const Vector3d u{line[0] / length(line), line[1] / length(line), line[2] / length(line)};
-        // The ray adds the chords up to its last point below 600 km.
-        double top_m = 0;
-        for (int i = 0; i < path.point_count; ++i) {
-            const double* column = path.column(i);
-            const double height = std::sqrt(column[0] * column[0] + column[1] * column[1] + column[2] * column[2]) -
-                                  6371.2e3;
-            if (height < 600e3) top_m = std::max(top_m, height);
-        }
-        double integral = 0;  // N B.ds (electrons/m^2 T)
+        double integral = 0, at_station = 0;  // N B.ds (electrons/m^2 T), N B.u at the station
         const double ds = 100;
-        for (double s = ds / 2;; s += ds) {
+        for (double s = ds / 2; s < length(line); s += ds) {
             const Vector3d p{station[0] + s * u[0], station[1] + s * u[1], station[2] + s * u[2]};
             const double r = length(p);
-            if (r - 6371.2e3 >= top_m) break;
             const double latitude = std::asin(p[2] / r), longitude = std::atan2(p[1], p[0]);
             const SphericalFieldComponents b =
                 field.spherical_field(static_cast<float>(r / 1000), static_cast<float>(latitude / radians),
@@ -152,11 +183,88 @@ TEST(MeanEffects, FaradayRotationIsTheIntegralOfDensityTimesTheFieldAlongTheRay)
             const Vector3d eastward{-std::sin(longitude), std::cos(longitude), 0};
             const double along = b.radial_nt * dot(outward, u) + b.theta_nt * dot(southward, u) + b.phi_nt * dot(eastward, u);
             integral += density * along * 1e-9 * ds;
+            if (s < ds) at_station = density * along * 1e-9;
         }
-        const double expected_deg = 2.3648e4 / (double(l1_hz) * l1_hz) * integral / radians;
-        EXPECT_NEAR(effects.faraday_rotation_deg, expected_deg, 0.01 * std::abs(expected_deg))
+        const double per_unit = rotation_constant / (double(l1_hz) * l1_hz) / radians;
+        const double expected_deg = per_unit * integral, half_chord_deg = per_unit * std::abs(at_station) * 7.5e3;
+        EXPECT_NEAR(effects.faraday_rotation_deg, expected_deg, 0.01 * std::abs(expected_deg) + half_chord_deg)
             << "station " << c.station_latitude << " " << c.station_longitude << " to " << c.latitude << " "
             << c.longitude;
+    }
+}
+
+TEST(MeanEffects, WholeRayFaradayRotationIsTheIntegralAlongTheTracedPath) {
+    // GNSS links through the NeQuick ionosphere: the rotation of the traced
+    // ray is K / f^2 times the integral of N B.ds over the whole path, from
+    // the station to the satellite. Summed here over the ray's own chords,
+    // eight midpoints each, with N and B taken from the density and field
+    // models at every midpoint (geocentric latitude and height above the
+    // 6371.2 km sphere, as the models are queried) and B projected on the
+    // chord here. The plasma above 600 km counts: the part of the path below
+    // 600 km alone gives a rotation smaller by more than the tolerance.
+    const std::string folder = std::string(TAVO_STAGE_BIN) + "/";
+    const IgrfCoefficientFile coefficients = IgrfCoefficientFile::read_program_folder(folder);
+    struct Case {
+        const char* what;
+        float station_latitude, station_longitude, latitude, longitude;
+        int month;
+        float ut_hours;
+    };
+    const Case cases[] = {
+        {"Toulouse, south-east, noon", 43.6f, 1.43f, 10, 30, 3, 12},
+        {"Sao Luis, north, evening", -2.5f, 315.7f, 20, 310, 3, 22},
+        {"Sao Luis, low to the north", -2.5f, 315.7f, 50, 300, 3, 22},
+        {"Sydney, west, noon", -33.9f, 151.2f, -30, 110, 12, 2},
+        {"Tromso, south, morning", 69.6f, 18.9f, 30, 40, 9, 8},
+        {"Nairobi, overhead, afternoon", -1.3f, 36.8f, 0, 40, 3, 12},
+    };
+    const double flux = 150, year = 2014, radians = M_PI / 180;
+    for (const Case& c : cases) {
+        ElectronDensityModel ionosphere(folder);
+        GeomagneticField field;
+        field.init_geomagnetic_field(coefficients, static_cast<float>(year));
+        const LinkGeometry geometry =
+            link_geometry(station_frame(c.station_latitude, c.station_longitude, 0.0f),
+                          {Placement::position, c.latitude, c.longitude, 20200.0f, 0, 0}, wave_number(l1_hz), 0.0f);
+        ASSERT_GT(geometry.elevation_deg, 10.0f) << c.what;
+        RayPath path;
+        const MeanEffects effects = trace_mean_effects(
+            geometry, {{c.month, static_cast<float>(flux), c.ut_hours, wave_number(l1_hz)}, l1_hz, static_cast<float>(year)},
+            ionosphere, field, path);
+
+        double whole = 0, below_600_km = 0;  // N B.ds (electrons/m^2 T)
+        constexpr int midpoints = 8;
+        for (int i = 1; i < path.point_count; ++i) {
+            const double *a = path.column(i - 1), *b = path.column(i);
+            const Vector3d part{(b[0] - a[0]) / midpoints, (b[1] - a[1]) / midpoints, (b[2] - a[2]) / midpoints};
+            for (int m = 0; m < midpoints; ++m) {
+                const double t = (m + 0.5) / midpoints;
+                const Vector3d p{a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])};
+                const double r = length(p), height_km = r / 1000 - 6371.2;
+                const double latitude = std::asin(p[2] / r), longitude = std::atan2(p[1], p[0]);
+                const double n = ionosphere.electron_density(height_km, latitude / radians, longitude / radians,
+                                                             c.month, flux, c.ut_hours);
+                if (n == 0) continue;
+                const SphericalFieldComponents field_here =
+                    field.spherical_field(static_cast<float>(r / 1000), static_cast<float>(latitude / radians),
+                                          static_cast<float>(longitude / radians), static_cast<float>(year));
+                const Vector3d outward{std::cos(latitude) * std::cos(longitude),
+                                       std::cos(latitude) * std::sin(longitude), std::sin(latitude)};
+                const Vector3d southward{std::sin(latitude) * std::cos(longitude),
+                                         std::sin(latitude) * std::sin(longitude), -std::cos(latitude)};
+                const Vector3d eastward{-std::sin(longitude), std::cos(longitude), 0};
+                const double b_ds = field_here.radial_nt * dot(outward, part) +
+                                    field_here.theta_nt * dot(southward, part) +
+                                    field_here.phi_nt * dot(eastward, part);
+                whole += n * b_ds * 1e-9;
+                if (height_km < 600) below_600_km += n * b_ds * 1e-9;
+            }
+        }
+        const double per_unit = rotation_constant / (double(l1_hz) * l1_hz) / radians;
+        const double expected_deg = per_unit * whole, below_deg = per_unit * below_600_km;
+        EXPECT_NEAR(effects.faraday_rotation_deg, expected_deg, 0.02 * std::abs(expected_deg))
+            << c.what << ": below 600 km alone " << below_deg << " deg";
+        EXPECT_GT(std::abs(expected_deg - below_deg), 0.05 * std::abs(expected_deg)) << c.what;
     }
 }
 
@@ -197,7 +305,7 @@ TEST(LinkEffects, TheRayMeetsTheFieldOfTheScenarioYear) {
     EXPECT_GT(std::abs(rotations[0] - rotations[2]), 0.02f * std::abs(rotations[2]));
 }
 
-TEST(MeanEffects, TransmitterBelowTheCeilingEndsAtItsPlane) {
+TEST(MeanEffects, TransmitterInsideTheIonosphereEndsAtItsPlane) {
     const LinkGeometry geometry = vertical_link(400.0f);
     RayPath path;
     const MeanEffects effects = trace(geometry, 0.0, path);

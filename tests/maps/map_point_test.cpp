@@ -90,15 +90,28 @@ TEST_F(VerticalRayTest, UniformPlasmaGivesDensityTimesLengthAndEndsOnTheEndPlane
     EXPECT_NEAR(length(end), length(vertical_link(30, -60).end_m), 50.0);
 }
 
-TEST_F(VerticalRayTest, FaradayRotationOnlyFromPlasmaBelow600Km) {
-    LayeredIonosphere high(700.0, 900.0, 1e12), low(200.0, 400.0, 1e12);
-    const VerticalRay above = trace(high, 45, 10);
-    const VerticalRay below = trace(low, 45, 10);
-    // 200 km of 1e12 electrons/m^3 in both, within a step of 15 km.
-    EXPECT_NEAR(above.tec_integral, 2e17, 1.6e16);
-    EXPECT_NEAR(below.tec_integral, 2e17, 1.6e16);
-    EXPECT_EQ(above.faraday_rad, 0.0f);
-    EXPECT_NE(below.faraday_rad, 0.0f);
+TEST_F(VerticalRayTest, FaradayRotationFromPlasmaAtEveryHeight) {
+    // A slab of 1e12 electrons/m^3 at any height of the vertical path turns
+    // the polarisation by K / f^2 N times the integral of B_up over the slab
+    // (K = 2.365e4 SI, summed here on 1 km steps from the field model), to
+    // within the 15 km steps of the ray at the slab's edges. No plasma, no
+    // rotation.
+    struct Case {
+        double bottom_km, top_km;
+    };
+    for (const Case& c : {Case{200, 400}, Case{700, 900}, Case{3000, 3300}, Case{15000, 16000}}) {
+        LayeredIonosphere slab(c.bottom_km, c.top_km, 1e12);
+        const VerticalRay ray = trace(slab, 45, 10);
+        EXPECT_NEAR(ray.tec_integral, 1e12 * (c.top_km - c.bottom_km) * 1e3, 1.6e16) << c.bottom_km;
+        double integral = 0;
+        for (double h = c.bottom_km + 0.5; h < c.top_km; h += 1.0)
+            integral += 1e12 * field_.spherical_field(static_cast<float>(earth_radius_km + h), 45, 10, 2001.0f).radial_nt *
+                        1e-9 * 1e3;
+        const double expected = 2.3648e4 / (double(l1_hz) * l1_hz) * integral;
+        EXPECT_NEAR(ray.faraday_rad, expected, (15.0 / (c.top_km - c.bottom_km)) * std::abs(expected)) << c.bottom_km;
+    }
+    LayeredIonosphere vacuum(0, 0, 0);
+    EXPECT_EQ(trace(vacuum, 45, 10).faraday_rad, 0.0f);
 }
 
 TEST_F(VerticalRayTest, FaradayRotationFallsWithTheSquareOfTheFrequency) {
@@ -152,28 +165,38 @@ TEST_F(MapPointTest, ScintillationAtEquatorialNightNoneByDay) {
 
 TEST_F(MapPointTest, FaradayRotationIsTheIntegralOfDensityTimesTheVerticalField) {
     // 21 March 2014, 2 h UT, F10.7 180, L1: K / f^2 times the integral of
-    // N B_up dh from the ground to 600 km (K = 2.365e4 SI), summed here on a
-    // 0.25 km grid from the models' own density and field at the points of
-    // the vertical line (on the sphere of radius 6371.2 km). The upward ray
-    // sees B.ds = B_up ds: negative under a downward field (north of the dip
-    // equator), positive under an upward one. The magnitudes were first
-    // found with the field taken at the same latitudes and heights in its
-    // geodetic frame, some km away: within 3 %; the density model takes the
-    // dip latitudes of the map's date, blended between 2010 and 2015.
+    // N B_up dh along the whole vertical path, from the ground to 20000 km
+    // (K = 2.365e4 SI), summed here from the models' own density and field at
+    // the points of the vertical line (on the sphere of radius 6371.2 km), on
+    // a 0.25 km grid to 1000 km and a 2 km one above. The upward ray sees
+    // B.ds = B_up ds: negative under a downward field (north of the dip
+    // equator), positive under an upward one. The magnitudes of the path
+    // below 600 km alone (3.85, 2.26, 0.72, 2.43 deg) were first found with
+    // the field taken at the same latitudes and heights in its geodetic
+    // frame, some km away: within 3 %; the whole path's, from this sum, are
+    // 1.27, 1.19, 1.68 and 1.32 times those: the topside above 600 km adds
+    // most where the night has emptied the F layer (30 S at 2 h local time).
+    // The density model takes the dip latitudes of the map's date, blended
+    // between 2010 and 2015.
     MapPointModels models(program_folder, default_recent_profiles, dip_latitude_files(table_epochs_around(2014.2)));
     const MapConditions conditions{2014, 3, 180.0f, 2.0f, l1_hz, false, nullptr, fixed_text("", folder_text_width)};
     struct Case {
         float latitude, longitude;
         double magnitude_deg;
     };
-    for (const Case& c : {Case{30, -90, 3.85}, Case{0, 0, 2.26}, Case{-30, 0, 0.72}, Case{15, -30, 2.43}}) {
+    for (const Case& c : {Case{30, -90, 4.91}, Case{0, 0, 2.68}, Case{-30, 0, 1.21}, Case{15, -30, 3.22}}) {
         models.field.init_geomagnetic_field(models.field_coefficients, 2014.0f);
-        double integral = 0;
-        for (double h = 0.125; h < 600.0; h += 0.25) {
-            const SphericalFieldComponents b =
-                models.field.spherical_field(static_cast<float>(earth_radius_km + h), c.latitude, c.longitude, 2014.0f);
-            integral += models.ionosphere.electron_density(h, c.latitude, c.longitude, 3, 180.0, 2.0) * b.radial_nt * 1e-9 * 250.0;
-        }
+        const auto sum = [&](double from_km, double to_km, double dh_km) {
+            double part = 0;
+            for (double h = from_km + dh_km / 2; h < to_km; h += dh_km) {
+                const SphericalFieldComponents b = models.field.spherical_field(
+                    static_cast<float>(earth_radius_km + h), c.latitude, c.longitude, 2014.0f);
+                part += models.ionosphere.electron_density(h, c.latitude, c.longitude, 3, 180.0, 2.0) * b.radial_nt *
+                        1e-9 * dh_km * 1e3;
+            }
+            return part;
+        };
+        const double integral = sum(0, 1000, 0.25) + sum(1000, map_end_altitude_km, 2.0);
         const double expected_deg = 2.3648e4 / (double(l1_hz) * l1_hz) * integral * 180 / M_PI;
         const MapPointPlace place{c.latitude, c.longitude, local_time_hours(2.0f, c.longitude)};
         const double traced = compute_map_point(place, conditions, models).faraday_rotation_deg;

@@ -141,7 +141,7 @@ TEST_F(TecMapRun, TableHoldsTheGridOfTheSynthesisRecords) {
         EXPECT_EQ(r[2], -40.0 + 10.0 * static_cast<double>(k / 6));
         EXPECT_EQ(r[3], -60.0 + 60.0 * static_cast<double>(k % 6));
         EXPECT_NEAR(r[4], table_.rows[k / 6][k % 6], 0.0051);
-        // The rotation, K / f^2 times the integral of N B.ds below 600 km,
+        // The rotation, K / f^2 times the integral of N B.ds along the whole path,
         // is bounded by that of the whole TEC in the strongest field at the
         // ground (about 65000 nT), K = 2.365e4.
         const double bound_rad = 2.365e4 / (1575.42e6 * 1575.42e6) * r[4] * 1e16 * 65000e-9;
