@@ -55,16 +55,36 @@ double largest_difference(std::span<const std::complex<float>> a, std::span<cons
 
 TEST(Solvepe, FlatScreenGivesTheUndisturbedWave) {
     // No irregularity, no change across the field: unit amplitude and one
-    // phase at every sample. A tilt would show as a phase slope; what is
-    // left is the float rounding of the transforms' origin factors (a few
-    // 1e-3 rad), where a slope of pi / n per sample once gave pi in all.
-    for (const float distance : {0.0f, 1000.0f, 350000.0f}) {
+    // phase at every sample. A tilt would show as a phase slope (a slope of
+    // pi / n per sample once gave pi in all); a noise of the transforms'
+    // phase factors as a spread of the phase (32-bit origin factors of
+    // thousands of turns once left 4e-4 rad r.m.s., white, which the
+    // angular spread weights by the wave number squared).
+    for (const float distance : {0.0f, 1000.0f, 350000.0f, 2.0e6f}) {
         const Received received = call_solvepe(std::vector<float>(points, 0.0f), distance);
         for (const auto& sample : received.field) ASSERT_NEAR(std::abs(sample), 1.0, 2e-6) << distance;
         const StraightLine line = FIT(sample_numbers(points), received.phase);
         EXPECT_LT(std::abs(line.slope) * points, 0.01) << distance;
         const auto [lowest, highest] = std::minmax_element(received.phase.begin(), received.phase.end());
         EXPECT_LT(*highest - *lowest, 0.01) << distance;
+        // The residual about a least-squares line fitted in 64 bits.
+        double mean_j = 0, mean_phase = 0;
+        for (std::size_t j = 0; j < points; ++j) {
+            mean_j += double(j) / points;
+            mean_phase += double(received.phase[j]) / points;
+        }
+        double covariance = 0, spread_j = 0;
+        for (std::size_t j = 0; j < points; ++j) {
+            covariance += (double(j) - mean_j) * (received.phase[j] - mean_phase);
+            spread_j += (double(j) - mean_j) * (double(j) - mean_j);
+        }
+        double residual_square = 0;
+        for (std::size_t j = 0; j < points; ++j) {
+            const double residual =
+                received.phase[j] - mean_phase - covariance / spread_j * (double(j) - mean_j);
+            residual_square += residual * residual / points;
+        }
+        EXPECT_LT(std::sqrt(residual_square), 1e-5) << distance;
     }
 }
 
