@@ -15,16 +15,17 @@ constexpr float l1_wave_number = static_cast<float>(2 * std::numbers::pi * 1575.
 
 std::vector<float> draw_screen(float phase_variance) {
     std::vector<float> screen(tavo::screen_points);
-    const float reserved = 0.0f;
-    PHASE(screen.data(), &phase_variance, &reserved, "", 0);
+    const int32_t seed = 0;  // the fixed screen
+    PHASE(screen.data(), &phase_variance, &seed, "", 0);
     return screen;
 }
 
 void phase_screen(benchmark::State& state) {
     std::vector<float> screen(tavo::screen_points);
-    const float phase_variance = 0.5f, reserved = 0.0f;
+    const float phase_variance = 0.5f;
+    const int32_t seed = 0;  // the fixed screen
     for (auto _ : state) {
-        PHASE(screen.data(), &phase_variance, &reserved, "", 0);
+        PHASE(screen.data(), &phase_variance, &seed, "", 0);
         benchmark::DoNotOptimize(screen.data());
     }
 }
