@@ -1,5 +1,5 @@
-// Cost of one screen and of one propagation at the engine's 16384 samples,
-// through the shared library as the program calls it.
+// Cost of one screen (the fixed one, or a seed's) and of one propagation at
+// the engine's 16384 samples, through the shared library as the program calls it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -30,6 +30,19 @@ void phase_screen(benchmark::State& state) {
     }
 }
 BENCHMARK(phase_screen)->Unit(benchmark::kMillisecond);
+
+// A link's own screen: the noise of its seed is built in the call.
+void phase_screen_of_a_seed(benchmark::State& state) {
+    std::vector<float> screen(tavo::screen_points);
+    const float phase_variance = 0.5f;
+    int32_t seed = 1;
+    for (auto _ : state) {
+        PHASE(screen.data(), &phase_variance, &seed, "", 0);
+        benchmark::DoNotOptimize(screen.data());
+        ++seed;
+    }
+}
+BENCHMARK(phase_screen_of_a_seed)->Unit(benchmark::kMillisecond);
 
 void parabolic_equation(benchmark::State& state) {
     const std::vector<float> screen = draw_screen(0.5f);

@@ -63,3 +63,25 @@ def test_map_as_an_xarray_dataset():
     assert alone.tec_tecu[0, 0] == plain.tec_tecu[2, 1]
     one_thread = tavo.tec_map(latitudes, longitudes, "2001-03-19", 4.0, 180.0, 1.57542e9, as_xarray=False, threads=1)
     np.testing.assert_array_equal(one_thread.tec_tecu, plain.tec_tecu)
+
+
+def test_map_realisations_as_the_programs_tables(projects):
+    """A map run with #screen_realisations and tec_map with as many: the same
+    means over each point's own screens."""
+    folder = projects.copy("world_map")
+    with open(folder / "data.txt", "a", encoding="latin-1") as data:
+        data.write("\n#screen_realisations\n3\n")
+    completed = projects.run_program("world_map", "--quiet")
+    assert completed.returncode == 0, completed.stderr
+    (latitude, longitude), rows = read_table(folder / "s4 map.txt")
+    latitudes, longitudes = axis(*map(float, latitude)), axis(*map(float, longitude))
+    common = dict(flux=180.0, frequency_hz=float(F(1575.420) * F(1e6)), scintillation=True, as_xarray=False)
+    averaged = tavo.tec_map(latitudes, longitudes, "2001-03-19", 3.0, screen_realisations=3, **common)
+    for j, row in enumerate(rows):
+        for i, text in enumerate(row):
+            assert matches_printed(averaged.s4[j, i], text), (j, i, averaged.s4[j, i], text)
+    single = tavo.tec_map(latitudes, longitudes, "2001-03-19", 3.0, **common)
+    active = single.layer_active
+    assert np.array_equal(averaged.layer_active, active)
+    assert np.all(averaged.s4[active] != single.s4[active])
+    np.testing.assert_array_equal(averaged.tec_tecu, single.tec_tecu)
