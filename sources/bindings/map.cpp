@@ -26,7 +26,7 @@ py::dict map_points(ContiguousArray latitudes_deg, ContiguousArray longitudes_de
     const MapConditions conditions{year,         month,          flux,
                                    ut_hours,     frequency_hz,   scintillations,
                                    &geophysical_data.corrected_geomagnetic, std::string(folder_text_width, ' '),
-                                   screen_realisations};
+                                   screen_realisations, day_of_month};
     const py::ssize_t rows = latitudes_deg.size(), columns = longitudes_deg.size();
     // Longitude fastest, as the map run numbers its points.
     std::vector<MapPointPlace> places;

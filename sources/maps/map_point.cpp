@@ -63,6 +63,7 @@ std::uint32_t map_screen_identity(const MapPointPlace& place, const MapCondition
         .add(place.longitude_deg)
         .add(static_cast<std::int32_t>(conditions.year))
         .add(static_cast<std::int32_t>(conditions.month))
+        .add(static_cast<std::int32_t>(conditions.day_of_month))
         .add(conditions.ut_hours)
         .add(conditions.frequency_hz);
     return identity.value();

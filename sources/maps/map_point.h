@@ -29,6 +29,7 @@ struct MapConditions {
     const CorrectedGeomagneticTable* corrected_geomagnetic = nullptr;
     std::string project_folder;    // handed to the phase screen, blank padded to 256 characters
     int screen_realisations = 1;   // realisations of each point's phase screen averaged
+    int day_of_month = 0;          // of the map's date, for the points' screens
 };
 
 // Where a point is.
@@ -91,7 +92,8 @@ VerticalRay trace_vertical_ray(float latitude_deg, float longitude_deg, const Ma
                                ElectronDensitySource& ionosphere, GeomagneticField& field, RayPath& path);
 
 // What identifies a map point's screen (a ScreenIdentity's value): its
-// grid point, the map's date and universal time, and the carrier.
+// grid point, the map's date (year, month, day) and universal time, and the
+// carrier.
 std::uint32_t map_screen_identity(const MapPointPlace& place, const MapConditions& conditions);
 
 // The whole computation of one point.
