@@ -1,5 +1,5 @@
-// Cost of one screen and of one propagation at the engine's 16384 samples,
-// through the shared library as the program calls it.
+// Cost of one screen (the fixed one, or a seed's) and of one propagation at
+// the engine's 16384 samples, through the shared library as the program calls it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,20 +15,34 @@ constexpr float l1_wave_number = static_cast<float>(2 * std::numbers::pi * 1575.
 
 std::vector<float> draw_screen(float phase_variance) {
     std::vector<float> screen(tavo::screen_points);
-    const float reserved = 0.0f;
-    PHASE(screen.data(), &phase_variance, &reserved, "", 0);
+    const int32_t seed = 0;  // the fixed screen
+    PHASE(screen.data(), &phase_variance, &seed, "", 0);
     return screen;
 }
 
 void phase_screen(benchmark::State& state) {
     std::vector<float> screen(tavo::screen_points);
-    const float phase_variance = 0.5f, reserved = 0.0f;
+    const float phase_variance = 0.5f;
+    const int32_t seed = 0;  // the fixed screen
     for (auto _ : state) {
-        PHASE(screen.data(), &phase_variance, &reserved, "", 0);
+        PHASE(screen.data(), &phase_variance, &seed, "", 0);
         benchmark::DoNotOptimize(screen.data());
     }
 }
 BENCHMARK(phase_screen)->Unit(benchmark::kMillisecond);
+
+// A link's own screen: the noise of its seed is built in the call.
+void phase_screen_of_a_seed(benchmark::State& state) {
+    std::vector<float> screen(tavo::screen_points);
+    const float phase_variance = 0.5f;
+    int32_t seed = 1;
+    for (auto _ : state) {
+        PHASE(screen.data(), &phase_variance, &seed, "", 0);
+        benchmark::DoNotOptimize(screen.data());
+        ++seed;
+    }
+}
+BENCHMARK(phase_screen_of_a_seed)->Unit(benchmark::kMillisecond);
 
 void parabolic_equation(benchmark::State& state) {
     const std::vector<float> screen = draw_screen(0.5f);

@@ -10,6 +10,7 @@
 #include "driver/link_results_table.h"
 #include "link/geophysical_data.h"
 #include "link/link_effects.h"
+#include "link/screen_seed.h"
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
 #include "utilities/text_and_statistics.h"
@@ -63,6 +64,23 @@ void add_values(const std::vector<NamedColumnValue>& columns, std::vector<double
     for (const NamedColumnValue& column : columns) values.push_back(column.value);
 }
 
+// Without an identity given, a link's screens follow from what it joins,
+// on what carrier and when.
+std::uint32_t own_screen_identity(float station_latitude_deg, float station_longitude_deg, float station_altitude_km,
+                                  const TransmitterPlacement& placement, float frequency_hz, int year, int month,
+                                  float ut_hours) {
+    ScreenIdentity identity;
+    identity.add(station_latitude_deg).add(station_longitude_deg).add(station_altitude_km);
+    identity.add(static_cast<std::int32_t>(placement.form))
+        .add(placement.latitude_deg)
+        .add(placement.longitude_deg)
+        .add(placement.altitude_km)
+        .add(placement.elevation_deg)
+        .add(placement.azimuth_deg);
+    identity.add(frequency_hz).add(static_cast<std::int32_t>(year)).add(static_cast<std::int32_t>(month)).add(ut_hours);
+    return identity.value();
+}
+
 // What one link gives, kept until the arrays are made with the GIL held.
 struct TracedLink {
     LinkGeometry geometry;
@@ -83,8 +101,11 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
                      std::optional<ContiguousArray> velocity_m_s, ContiguousIntArray year, ContiguousIntArray month, ContiguousArray ut_hours,
                      ContiguousArray frequency_hz, ContiguousArray flux, const LinkBudget& budget,
                      std::optional<py::dict> receiver_fields, bool keep_path, const std::array<int, 3>& table_date,
-                     const std::string& data_folder, std::optional<int> threads) {
+                     const std::string& data_folder, std::optional<int> threads,
+                     std::optional<ContiguousUnsignedArray> screen_identity, int screen_realisations) {
     const py::ssize_t count = ut_hours.size();
+    if (!screen_realisations_range.holds(static_cast<float>(screen_realisations)))
+        throw std::invalid_argument("screen_realisations must be from 1 to 1000");
     if (velocity_m_s && velocity_m_s->size() != 3 * count)
         throw std::invalid_argument("the transmitter velocity must hold 3 components (m/s) per link");
     const std::string folder = folder_text(data_folder);
@@ -144,6 +165,12 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
                     setup.receiver = &*receiver;
                     setup.corrected_geomagnetic = &geophysical_data.corrected_geomagnetic;
                     setup.project_folder = std::string(folder_text_width, ' ');
+                    setup.screen_realisations = screen_realisations;
+                    setup.screen_identity = screen_identity
+                                                ? element(*screen_identity, k)
+                                                : own_screen_identity(station_latitude_deg, station_longitude_deg,
+                                                                      station_altitude_km, placement, frequency,
+                                                                      link_year, setup.month, ut);
                 }
                 link.effects = link_effects(link.geometry, setup, worker);
                 if (link.effects->ray_overflow) throw RayPathOverflow();
@@ -211,7 +238,15 @@ void add_link(py::module_& module) {
                "station_altitude_km"_a, "mask_angle_deg"_a, "placement"_a, "latitude_deg"_a,
                "longitude_deg"_a, "altitude_km"_a, "elevation_deg"_a, "azimuth_deg"_a, "velocity_m_s"_a, "year"_a,
                "month"_a, "ut_hours"_a, "frequency_hz"_a, "flux"_a, "budget"_a, "receiver"_a, "keep_path"_a,
-               "table_date"_a, "data_folder"_a, "threads"_a);
+               "table_date"_a, "data_folder"_a, "threads"_a, "screen_identity"_a = py::none(),
+               "screen_realisations"_a = 1);
+    module.def(
+        "link_screen_identity",
+        [](const std::string& station, const std::string& transmitter, int number, float frequency_hz,
+           const std::string& utc_instant) {
+            return link_screen_identity(station, transmitter, number, frequency_hz, utc_instant);
+        },
+        "station"_a, "transmitter"_a, "number"_a, "frequency_hz"_a, "utc_instant"_a);
 }
 
 }  // namespace tavo::bindings

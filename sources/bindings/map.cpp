@@ -18,13 +18,16 @@ namespace {
 py::dict map_points(ContiguousArray latitudes_deg, ContiguousArray longitudes_deg, int year, int month,
                     int day_of_month, float ut_hours,
                     float flux, float frequency_hz, bool scintillations, const std::string& data_folder,
-                    std::optional<int> threads) {
+                    std::optional<int> threads, int screen_realisations) {
+    if (!screen_realisations_range.holds(static_cast<float>(screen_realisations)))
+        throw std::invalid_argument("screen_realisations must be from 1 to 1000");
     const std::string folder = folder_text(data_folder);
     // The geomagnetic tables of the map date, as a map run takes them.
     const GeophysicalData geophysical_data = read_geophysical_data(folder, decimal_year(year, month, day_of_month));
     const MapConditions conditions{year,         month,          flux,
                                    ut_hours,     frequency_hz,   scintillations,
-                                   &geophysical_data.corrected_geomagnetic, std::string(folder_text_width, ' ')};
+                                   &geophysical_data.corrected_geomagnetic, std::string(folder_text_width, ' '),
+                                   screen_realisations, day_of_month};
     const py::ssize_t rows = latitudes_deg.size(), columns = longitudes_deg.size();
     // Longitude fastest, as the map run numbers its points.
     std::vector<MapPointPlace> places;
@@ -81,7 +84,8 @@ void add_map(py::module_& module) {
         return grids;
     }, "scintillations"_a);
     module.def("map_points", &map_points, "latitudes_deg"_a, "longitudes_deg"_a, "year"_a, "month"_a, "day_of_month"_a, "ut_hours"_a,
-               "flux"_a, "frequency_hz"_a, "scintillations"_a, "data_folder"_a, "threads"_a);
+               "flux"_a, "frequency_hz"_a, "scintillations"_a, "data_folder"_a, "threads"_a,
+               "screen_realisations"_a = 1);
 }
 
 }  // namespace tavo::bindings

@@ -2,6 +2,7 @@
 // vectorised call spread over the program's threads with the GIL released.
 #pragma once
 
+#include <cstdint>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -23,6 +24,7 @@ using DoubleArray = py::array_t<double, py::array::forcecast>;
 // Arrays read element by element in memory order.
 using ContiguousArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
 using ContiguousIntArray = py::array_t<int, py::array::c_style | py::array::forcecast>;
+using ContiguousUnsignedArray = py::array_t<std::uint32_t, py::array::c_style | py::array::forcecast>;
 
 // N arrays of any shapes that broadcast together, read as doubles.
 template <std::size_t N>

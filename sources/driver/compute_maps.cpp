@@ -354,7 +354,9 @@ MapRunEnd compute_maps(const Scenario& scenario, LinkLists& links, const MapRunC
                                    scenario.frequency_hz,
                                    scenario.scintillations,
                                    &context.geophysical_data->corrected_geomagnetic,
-                                   fixed_text(context.project_folder, folder_text_width)};
+                                   fixed_text(context.project_folder, folder_text_width),
+                                   scenario.screen_realisations,
+                                   scenario.day_of_month};
     // The places are set in point order, the points computed on every
     // thread, and everything written in point order.
     std::vector<MapPointPlace> places(static_cast<std::size_t>(points));

@@ -41,7 +41,9 @@ const Column<ScintillationEffects> scintillation_columns[] = {
     {"pll_jitter_deg", &ScintillationEffects::pll_jitter_deg},
     {"dll_jitter_m", &ScintillationEffects::dll_jitter_m},
     {"carrier_to_noise_db", &ScintillationEffects::carrier_to_noise_db},
-    {"loss_of_lock_probability", &ScintillationEffects::loss_of_lock_probability}};
+    {"loss_of_lock_probability", &ScintillationEffects::loss_of_lock_probability},
+    {"s4_spread", &ScintillationEffects::s4_spread},
+    {"sigma_phi_spread_rad", &ScintillationEffects::sigma_phi_spread_rad}};
 
 constexpr std::string_view layer_active_column = "layer_active";
 

@@ -13,6 +13,7 @@
 #include "driver/link_records.h"
 #include "link/mean_effects.h"
 #include "link/scintillation_effects.h"
+#include "link/screen_seed.h"
 #include "driver/summary.h"
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"
@@ -472,8 +473,28 @@ private:
             setup.receiver = &s.receiver;
             setup.corrected_geomagnetic = &context_.geophysical_data->corrected_geomagnetic;
             setup.project_folder = fixed_text(context_.project_folder, folder_text_width);
+            setup.screen_identity = screen_identity(task);
+            setup.screen_realisations = s.screen_realisations;
         }
         return link_effects(link.geometry, setup, worker);
+    }
+
+    // The ISO 8601 UTC instant of a link's step, as results.csv names it.
+    std::string utc_instant(const LinkTask& task) const {
+        const CalendarDate& first = scenario_.first_step_date;
+        return utc_instant_text(first.year, first.month, first.day_of_month,
+                                static_cast<double>(task.day_offset) * 86400.0 +
+                                    static_cast<double>(task.ut_hours) * 3600.0);
+    }
+
+    // What tells a link-step from every other of the run, and of other runs
+    // of the same station: the station, the transmitter, the carrier and the
+    // instant. Its screens follow from it alone, whatever thread or process
+    // traces the link.
+    std::uint32_t screen_identity(const LinkTask& task) const {
+        return link_screen_identity(trimmed(scenario_.station_name), transmitter_kind_name(scenario_.transmitter_kind),
+                                    constellation_run() ? task.prn : task.list_index + 1, task.frequency_hz,
+                                    utc_instant(task));
     }
 
     void write_block(int station, const Block& block, const std::vector<LinkEffects>& effects) {
@@ -578,10 +599,7 @@ private:
         const Scenario& s = scenario_;
         const LinkTask& task = link.task;
         LinkRow row;
-        const CalendarDate& first = s.first_step_date;
-        row.utc_instant = utc_instant_text(first.year, first.month, first.day_of_month,
-                                           static_cast<double>(task.day_offset) * 86400.0 +
-                                               static_cast<double>(task.ut_hours) * 3600.0);
+        row.utc_instant = utc_instant(task);
         row.station = s.station_name;
         row.transmitter = transmitter_kind_name(s.transmitter_kind);
         row.link_number = task.list_index + 1;

@@ -37,6 +37,8 @@ LinkEffects link_effects(const LinkGeometry& geometry, const LinkSetup& setup, L
     inputs.corrected_geomagnetic = setup.corrected_geomagnetic;
     inputs.project_folder = setup.project_folder;
     inputs.field_autocorrelation = &worker.field_autocorrelation;
+    inputs.screen_identity = setup.screen_identity;
+    inputs.screen_realisations = setup.screen_realisations;
     effects.scintillations = scintillation_effects(inputs);
     return effects;
 }

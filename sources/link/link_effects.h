@@ -3,6 +3,7 @@
 // scintillation effects. Shared by the links run and the language bindings.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -49,6 +50,10 @@ struct LinkSetup {
     const Receiver* receiver = nullptr;
     const CorrectedGeomagneticTable* corrected_geomagnetic = nullptr;
     std::string project_folder;
+    // What identifies the link-step, for the seeds of its screen's
+    // realisations (ScreenIdentity), and how many are averaged.
+    std::uint32_t screen_identity = 0;
+    int screen_realisations = 1;
 };
 
 // What a visible link gives.

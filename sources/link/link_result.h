@@ -31,6 +31,8 @@ struct ScintillationEffects {
     float coherence_time_s = 0;         // coherence time (s)
     float coherence_bandwidth = 0;      // coherence bandwidth (fraction of the carrier)
     float arrival_angle_mrad = 0;       // arrival-angle fluctuation (mrad)
+    float s4_spread = 0;                // standard deviation of S4 over the screen's realisations
+    float sigma_phi_spread_rad = 0;     // likewise of sigma-phi (rad)
 };
 
 // Where and when the link was seen.

@@ -1,10 +1,12 @@
 #include "link/scintillation_effects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
 
 #include "link/field_statistics.h"
+#include "link/screen_seed.h"
 #include "phase/phase.h"
 #include "utilities/constants.h"
 #include "utilities/ellipsoid.h"
@@ -128,14 +130,13 @@ TrackingPerformance tracking_performance(float s4, float sigma_phi, const Receiv
 }
 
 ReceivedField receive_through_screen(float phase_variance, float screen_distance_m, float wave_number_rad_m,
-                                     const std::string& project_folder) {
+                                     const std::string& project_folder, std::int32_t screen_seed) {
     const std::size_t n = screen_points;
     ReceivedField received;
     std::vector<float> phase(n), frequency_axis(n);
     received.x_axis.resize(n);
     received.field.resize(n);
-    const float reserved = 0;
-    PHASE(phase.data(), &phase_variance, &reserved, project_folder.data(), project_folder.size());
+    PHASE(phase.data(), &phase_variance, &screen_seed, project_folder.data(), project_folder.size());
     const int points = screen_points;
     SOLVEPE(received.x_axis.data(), frequency_axis.data(), phase.data(), &screen_length, &screen_distance_m,
             reinterpret_cast<float*>(received.field.data()), &points, &wave_number_rad_m);
@@ -188,15 +189,12 @@ ScreenDrift screen_drift(const RayPath& path, float screen_distance_m, float lin
     return drift;
 }
 
-namespace {
-
-// The statistics of the field received through the equivalent layer of
-// `variance` (rad^2) at `screen_distance` (m).
-void add_field_effects(const ScintillationInputs& in, float screen_distance, float variance,
-                       ScintillationEffects& effects) {
+ScintillationEffects realisation_field_effects(const ScintillationInputs& in, float screen_distance, float variance,
+                                               std::int32_t seed) {
+    ScintillationEffects effects;
     effects.layer_active = true;
     const ReceivedField received = receive_through_screen(variance, screen_distance, in.wave_number_rad_m,
-                                                          in.project_folder);
+                                                          in.project_folder, seed);
     effects.sigma_phi_rad = received.sigma_phi_rad;
     effects.s4 = received.s4;
     const float k = in.wave_number_rad_m;
@@ -219,9 +217,53 @@ void add_field_effects(const ScintillationInputs& in, float screen_distance, flo
     // A field that never decorrelates has no finite coherence time either.
     effects.coherence_time_s = coherence > 0 ? coherence / drift_speed : 0.0f;
     effects.coherence_bandwidth = coherence_bandwidth_fraction(effects.sigma_phi_rad);
+    return effects;
+}
+
+namespace {
+
+// Mean and standard deviation (over the count) of one statistic of the
+// realisations, summed in double; `with_value_only` leaves out the
+// realisations where it is 0 (no value).
+struct Moments {
+    float mean = 0, deviation = 0;
+};
+Moments moments(std::span<const ScintillationEffects> realisations, float ScintillationEffects::*statistic,
+                bool with_value_only) {
+    double sum = 0, sum_of_squares = 0;
+    int count = 0;
+    for (const ScintillationEffects& r : realisations) {
+        const double value = r.*statistic;
+        if (with_value_only && value == 0) continue;
+        sum += value;
+        sum_of_squares += value * value;
+        ++count;
+    }
+    if (count == 0) return {};
+    const double mean = sum / count;
+    const double variance = std::max(0.0, sum_of_squares / count - mean * mean);
+    return {static_cast<float>(mean), static_cast<float>(std::sqrt(variance))};
 }
 
 }  // namespace
+
+ScintillationEffects average_realisations(std::span<const ScintillationEffects> realisations) {
+    ScintillationEffects mean;
+    mean.layer_active = !realisations.empty() && realisations.front().layer_active;
+    const Moments s4 = moments(realisations, &ScintillationEffects::s4, false);
+    const Moments sigma_phi = moments(realisations, &ScintillationEffects::sigma_phi_rad, false);
+    mean.s4 = s4.mean;
+    mean.s4_spread = s4.deviation;
+    mean.sigma_phi_rad = sigma_phi.mean;
+    mean.sigma_phi_spread_rad = sigma_phi.deviation;
+    for (const auto statistic : {&ScintillationEffects::angular_spread_mrad, &ScintillationEffects::arrival_angle_mrad,
+                                 &ScintillationEffects::range_fluctuation_m})
+        mean.*statistic = moments(realisations, statistic, false).mean;
+    for (const auto statistic : {&ScintillationEffects::coherence_length_m, &ScintillationEffects::coherence_time_s,
+                                 &ScintillationEffects::coherence_bandwidth})
+        mean.*statistic = moments(realisations, statistic, true).mean;
+    return mean;
+}
 
 ScintillationEffects scintillation_effects(const ScintillationInputs& in) {
     ScintillationEffects effects;
@@ -231,7 +273,13 @@ ScintillationEffects scintillation_effects(const ScintillationInputs& in) {
             path.density.data(), &in.wave_number_rad_m, in.corrected_geomagnetic->data());
     // Without irregularities S4, sigma-phi and the spreads stay 0: the
     // receiver tracks the undisturbed carrier.
-    if (variance > 0) add_field_effects(in, screen_distance, variance, effects);
+    if (variance > 0) {
+        std::vector<ScintillationEffects> realisations;
+        for (int r = 0; r < std::max(1, in.screen_realisations); ++r)
+            realisations.push_back(
+                realisation_field_effects(in, screen_distance, variance, realisation_seed(in.screen_identity, r)));
+        effects = average_realisations(realisations);
+    }
 
     const TrackingPerformance tracking = tracking_performance(effects.s4, effects.sigma_phi_rad, *in.receiver,
                                                               in.received_power_db, phase_spectral_index);

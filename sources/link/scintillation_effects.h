@@ -4,6 +4,8 @@
 #pragma once
 
 #include <complex>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,8 @@ TrackingPerformance tracking_performance(float s4, float sigma_phi, const Receiv
 
 // The field received through a phase screen of `phase_variance` (rad^2) at
 // `screen_distance_m` (m) for the wave number `wave_number_rad_m` (rad/m),
-// through the phase library; its intensity and phase statistics.
+// through the phase library, for the screen of seed `screen_seed` (0: the
+// library's fixed screen); its intensity and phase statistics.
 struct ReceivedField {
     std::vector<float> x_axis;                 // transverse positions (m)
     std::vector<std::complex<float>> field;    // received complex field
@@ -50,7 +53,7 @@ struct ReceivedField {
     float mean_intensity = 0;
 };
 ReceivedField receive_through_screen(float phase_variance, float screen_distance_m, float wave_number_rad_m,
-                                     const std::string& project_folder);
+                                     const std::string& project_folder, std::int32_t screen_seed = 0);
 
 // Where the phase screen of a link lies, and how fast it drifts across the
 // line of sight.
@@ -80,12 +83,34 @@ struct ScintillationInputs {
     const CorrectedGeomagneticTable* corrected_geomagnetic = nullptr;
     std::string project_folder;             // handed to the phase screen, blank padded
     const FieldAutocorrelation* field_autocorrelation = nullptr;  // of screen_points samples, the caller's
+    // What identifies the link-step (a ScreenIdentity's value): realisation
+    // r of its screen has the seed realisation_seed(screen_identity, r).
+    std::uint32_t screen_identity = 0;
+    int screen_realisations = 1;            // realisations averaged, at least 1
 };
+
+// The field statistics of one realisation of the screen, of seed `seed`,
+// for the equivalent layer of `phase_variance` (rad^2, above 0) at
+// `screen_distance_m` (m): S4, sigma-phi, coherence length and time,
+// coherence bandwidth, angular spread, arrival angle and range fluctuation.
+// The tracking results are left 0.
+ScintillationEffects realisation_field_effects(const ScintillationInputs& inputs, float screen_distance_m,
+                                               float phase_variance, std::int32_t seed);
+
+// The mean of the field statistics of the realisations (at least one), with
+// the spread of S4 and sigma-phi (their standard deviation over the
+// realisations, the sum of squares divided by their number: 0 for one). A
+// coherence length, coherence time or coherence bandwidth is averaged over
+// the realisations where it has a value (is not 0), and is 0 when none has.
+// The tracking results are left 0.
+ScintillationEffects average_realisations(std::span<const ScintillationEffects> realisations);
 
 // The scintillation effects of a link; all zero when the link crosses no
 // irregularities. A coherence length that does not come out (the field never
 // decorrelates below 0.5) is 0, and so is the coherence time it would give;
 // a coherence bandwidth of the carrier or more is 0 too (no finite value).
+// The field statistics are the average over the screen's realisations; the
+// tracking model is applied to the mean S4 and mean sigma-phi.
 ScintillationEffects scintillation_effects(const ScintillationInputs& inputs);
 
 }  // namespace tavo

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "link/scintillation_effects.h"
+#include "link/screen_seed.h"
 #include "utilities/constants.h"
 #include "utilities/text_and_statistics.h"
 
@@ -56,6 +57,18 @@ VerticalRay trace_vertical_ray(float latitude_deg, float longitude_deg, const Ma
     return result;
 }
 
+std::uint32_t map_screen_identity(const MapPointPlace& place, const MapConditions& conditions) {
+    ScreenIdentity identity;
+    identity.add(place.latitude_deg)
+        .add(place.longitude_deg)
+        .add(static_cast<std::int32_t>(conditions.year))
+        .add(static_cast<std::int32_t>(conditions.month))
+        .add(static_cast<std::int32_t>(conditions.day_of_month))
+        .add(conditions.ut_hours)
+        .add(conditions.frequency_hz);
+    return identity.value();
+}
+
 MapPointResult compute_map_point(const MapPointPlace& place, const MapConditions& conditions,
                                  MapPointModels& models) {
     models.field.init_geomagnetic_field(models.field_coefficients, static_cast<float>(conditions.year));
@@ -79,6 +92,8 @@ MapPointResult compute_map_point(const MapPointPlace& place, const MapConditions
     inputs.corrected_geomagnetic = conditions.corrected_geomagnetic;
     inputs.project_folder = conditions.project_folder;
     inputs.field_autocorrelation = &models.field_autocorrelation;
+    inputs.screen_identity = map_screen_identity(place, conditions);
+    inputs.screen_realisations = conditions.screen_realisations;
     const ScintillationEffects effects = scintillation_effects(inputs);
     result.layer_active = effects.layer_active;
     result.s4 = effects.s4;

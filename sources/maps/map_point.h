@@ -3,6 +3,7 @@
 // rotation and, on request, its scintillation indices.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "link/field_statistics.h"
@@ -27,6 +28,8 @@ struct MapConditions {
     bool scintillations = false;   // compute S4 and sigma-phi at every point
     const CorrectedGeomagneticTable* corrected_geomagnetic = nullptr;
     std::string project_folder;    // handed to the phase screen, blank padded to 256 characters
+    int screen_realisations = 1;   // realisations of each point's phase screen averaged
+    int day_of_month = 0;          // of the map's date, for the points' screens
 };
 
 // Where a point is.
@@ -87,6 +90,11 @@ struct VerticalRay {
 // map.
 VerticalRay trace_vertical_ray(float latitude_deg, float longitude_deg, const MapConditions& conditions,
                                ElectronDensitySource& ionosphere, GeomagneticField& field, RayPath& path);
+
+// What identifies a map point's screen (a ScreenIdentity's value): its
+// grid point, the map's date (year, month, day) and universal time, and the
+// carrier.
+std::uint32_t map_screen_identity(const MapPointPlace& place, const MapConditions& conditions);
 
 // The whole computation of one point.
 MapPointResult compute_map_point(const MapPointPlace& place, const MapConditions& conditions,

@@ -45,9 +45,10 @@ bool all_finite(std::span<const Number> values) {
     return std::all_of(values.begin(), values.end(), [](Number v) { return std::isfinite(v); });
 }
 
-// The noise every screen is drawn from, built when the library is loaded:
+// The noise of seed 0, the fixed screen, built when the library is loaded:
 // constant afterwards, so the calls share it and keep no state between them.
-const tavo::ScreenNoise screen_noise;
+// Other seeds build their noise in the call.
+const tavo::ScreenNoise fixed_screen_noise(0);
 
 }  // namespace
 
@@ -68,12 +69,14 @@ extern "C" void EQLAYER(const int* n, const float* local_time, float* screen_dis
     *phase_variance = layer.phase_variance;
 }
 
-extern "C" void PHASE(float* screen, const float* phase_variance, const float* /*reserved*/,
+extern "C" void PHASE(float* screen, const float* phase_variance, const int32_t* seed,
                       const char* /*project_folder*/, size_t /*project_folder_length*/) {
     if (!(std::isfinite(*phase_variance) && *phase_variance >= 0))
         stop("PHASE", "the phase variance is negative or not finite");
     guarded("PHASE", [&] {
-        screen_noise.draw({screen, static_cast<std::size_t>(tavo::screen_points)}, *phase_variance);
+        const std::span<float> samples{screen, static_cast<std::size_t>(tavo::screen_points)};
+        if (*seed == 0) fixed_screen_noise.draw(samples, *phase_variance);
+        else tavo::ScreenNoise(*seed).draw(samples, *phase_variance);
     });
 }
 

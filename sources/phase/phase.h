@@ -28,11 +28,12 @@
  *       real(c_double), intent(in) :: path(6, *)
  *       real(c_float), intent(in) :: density(*), geomagnetic_table(2, 36, 89)
  *     end subroutine
- *     subroutine PHASE(screen, phase_variance, reserved, project_folder, &
+ *     subroutine PHASE(screen, phase_variance, seed, project_folder, &
  *                      project_folder_length) bind(C, name="PHASE")
- *       import :: c_float, c_char, c_size_t
+ *       import :: c_float, c_int32_t, c_char, c_size_t
  *       real(c_float), intent(out) :: screen(*)
- *       real(c_float), intent(in) :: phase_variance, reserved
+ *       real(c_float), intent(in) :: phase_variance
+ *       integer(c_int32_t), intent(in) :: seed
  *       character(kind=c_char), intent(in) :: project_folder(*)
  *       integer(c_size_t), value :: project_folder_length
  *     end subroutine
@@ -51,6 +52,7 @@
 #define TAVO_PHASE_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -77,15 +79,21 @@ void EQLAYER(const int* n, const float* local_time, float* screen_distance, floa
              const float* geomagnetic_table);
 
 /* Random phase screen of 16384 samples over 2500 m with a power-law spectrum
- * (outer scale 500 m, spectral index 3), drawn from the same seed at every
- * call, scaled to the requested variance.
+ * (outer scale 500 m, spectral index 3), the realisation of the given seed,
+ * scaled to the requested variance.
  *   screen: out, 16384 phases (rad) of sample variance phase_variance.
  *   phase_variance: requested variance (rad^2), not negative; 0 gives a screen
  *     of zeros.
- *   reserved: not read.
+ *   seed: the realisation. 0 gives the library's fixed screen, the one it
+ *     drew for every call before it read a seed. The Gaussian noise of seed s
+ *     comes from the minimal standard generator started at
+ *     1 + ((s + 3) mod 2147483646), the remainder taken from 0 to 2147483645,
+ *     so that seed 0 starts it at 4. Seeds 0 to 2147483645 each have their own
+ *     screen; any other seed repeats the screen of the seed of that range it
+ *     equals modulo 2147483646 (-1 that of 2147483645).
  *   project_folder, project_folder_length: the project folder as a
  *     blank-padded text and its length in characters; not read. */
-void PHASE(float* screen, const float* phase_variance, const float* reserved, const char* project_folder,
+void PHASE(float* screen, const float* phase_variance, const int32_t* seed, const char* project_folder,
            size_t project_folder_length);
 
 /* Parabolic-equation (Fresnel) propagation of the field exp(-i phase) leaving

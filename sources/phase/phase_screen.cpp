@@ -14,12 +14,13 @@ namespace tavo {
 namespace {
 
 constexpr std::size_t points = screen_points;
-constexpr std::int32_t screen_seed = -4;
+// Distinct starts of the minimal standard generator: 1 .. modulus - 1.
+constexpr std::int64_t generator_starts = 2147483646;
 
-// Gaussian white noise, two sequences interleaved as real and imaginary parts,
-// transformed to the wavenumber domain.
-std::vector<std::complex<float>> white_spectrum() {
-    RandomGenerator generator{.state = screen_seed};
+// Gaussian white noise of the seed, two sequences interleaved as real and
+// imaginary parts, transformed to the wavenumber domain.
+std::vector<std::complex<float>> white_spectrum(std::int32_t seed) {
+    RandomGenerator generator{.state = -generator_start(seed)};
     std::vector<float> interleaved(2 * points);
     for (float& value : interleaved) value = GASDEV(generator);
     FOUR1(interleaved, +1);
@@ -56,6 +57,13 @@ std::vector<float> spectrum_of_shape(std::span<const float> shape, float phase_v
 
 }  // namespace
 
+std::int32_t generator_start(std::int32_t seed) {
+    // In 64 bits: seed + 3 and the negation of the most negative seed do not overflow.
+    const std::int64_t shifted = static_cast<std::int64_t>(seed) + 3;
+    const std::int64_t remainder = ((shifted % generator_starts) + generator_starts) % generator_starts;
+    return static_cast<std::int32_t>(remainder + 1);
+}
+
 float screen_wavenumber_step() { return 2.0f * pi / screen_length; }
 
 std::vector<float> screen_spectrum(float phase_variance) { return spectrum_of_shape(spectral_shape(), phase_variance); }
@@ -69,7 +77,7 @@ std::vector<std::complex<float>> screen_filter(std::span<const float> spectrum) 
     return filter;
 }
 
-ScreenNoise::ScreenNoise() : white_(white_spectrum()), spectral_shape_(spectral_shape()) {
+ScreenNoise::ScreenNoise(std::int32_t seed) : white_(white_spectrum(seed)), spectral_shape_(spectral_shape()) {
     std::vector<float> scratch(points);
     // The noise is normalised by the spread of its parts, after removing the mean of the real parts.
     const float real_mean = STAT(parts(white_, false, scratch)).mean;

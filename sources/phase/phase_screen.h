@@ -2,6 +2,7 @@
 #pragma once
 
 #include <complex>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -20,13 +21,21 @@ std::vector<float> screen_spectrum(float phase_variance);
 // order as complex conjugates of their mirrors, so that the screen is real.
 std::vector<std::complex<float>> screen_filter(std::span<const float> spectrum);
 
-// What every screen shares: the Gaussian white noise of the fixed seed in
+// Where the uniform generator starts for the screen seed `seed`: in
+// 1 .. 2147483646 (the states of the minimal standard generator other than
+// its fixed points), 1 + ((seed + 3) mod 2147483646) with the remainder from
+// 0, so that seed 0 starts at 4, the state of the library's fixed screen.
+// The start is handed to the generator negated, which restarts it whatever
+// its state: a positive state would only continue the sequence.
+std::int32_t generator_start(std::int32_t seed);
+
+// What the screens of one seed share: the Gaussian white noise of the seed in
 // the wavenumber domain, the mean of its real parts removed, with its
 // normalisation, and the shape (1 + (kappa/kappa0)^2)^1.5 of the spectrum.
-// Built once, it draws any number of screens, from several threads at once.
+// Once built, it draws any number of screens, from several threads at once.
 class ScreenNoise {
 public:
-    ScreenNoise();
+    explicit ScreenNoise(std::int32_t seed = 0);
 
     // Draws a screen of screen_points phases (rad) with sample variance
     // phase_variance (rad^2, not negative) into `screen`. Every screen comes

@@ -81,6 +81,7 @@ struct Scenario {
     RunKind run_kind = RunKind::links;
     MapKind map_kind = MapKind::tec;  // of a map run
     bool scintillations = false;
+    int screen_realisations = 1;  // realisations of each link's phase screen averaged
 
     // Transmitters and links.
     TransmitterKind transmitter_kind = TransmitterKind::none;
@@ -190,6 +191,10 @@ inline constexpr ValueRange correlator_spacing_range_chips{1.17549435e-38f, 2.0f
 inline constexpr ValueRange integration_time_range_s{0.001f, 1.0f};
 inline constexpr ValueRange pll_bandwidth_range_hz{0.01f, 1000.0f};
 inline constexpr ValueRange loop_order_range{2.0f, 9.0f};
+// Each realisation is one more screen drawn and propagated per scintillating
+// link-step (about 6 ms of CPU): a thousand keep a day of a constellation's
+// links within hours.
+inline constexpr ValueRange screen_realisations_range{1.0f, 1000.0f};
 struct TimeReference {
     bool gps_time = false;
     bool universal_time = false;

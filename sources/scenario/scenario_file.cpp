@@ -573,6 +573,16 @@ void read_universal_time(ScenarioReading& r) { r.reference.universal_time = true
 void read_solar_local_time(ScenarioReading& r) { r.reference.solar_local_time = true; }
 void read_scintillations(ScenarioReading& r) { r.s.scintillations = true; }
 
+void read_screen_realisations(ScenarioReading& r) {
+    const int count = read_integer(r.file, "the number of screen realisations");
+    if (!screen_realisations_range.holds(static_cast<float>(count)))
+        r.file.fail("a number of screen realisations from " +
+                    std::to_string(static_cast<int>(screen_realisations_range.low)) + " to " +
+                    std::to_string(static_cast<int>(screen_realisations_range.high)) + ", found " +
+                    std::to_string(count));
+    r.s.screen_realisations = count;
+}
+
 void read_maps_coordinates(ScenarioReading& r) {
     Scenario& s = r.s;
     TextInput& file = r.file;
@@ -658,7 +668,7 @@ struct KeywordReader {
 };
 
 // The keywords of data.txt (keyword_matches).
-const std::array<KeywordReader, 20> keyword_readers{{
+const std::array<KeywordReader, 21> keyword_readers{{
     {"#project_name", read_project_name},
     {"#gps", read_gps, size_for_constellation, TransmitterKind::gps},
     {"#glonass", read_glonass, size_for_constellation, TransmitterKind::glonass},
@@ -675,6 +685,7 @@ const std::array<KeywordReader, 20> keyword_readers{{
     {"#UT", read_universal_time},
     {"#SLT", read_solar_local_time},
     {"#scintillations", read_scintillations},
+    {"#screen_realisations", read_screen_realisations},
     {"#maps_coordinates", read_maps_coordinates, size_for_map_grid},
     {"#maps_frequency", read_maps_frequency},
     {"#maps_flux_number", read_maps_flux_number},
@@ -810,6 +821,7 @@ ScenarioNotes read_scenario(std::string_view project_folder, Scenario& scenario,
     Scenario& s = scenario;
     s.run_kind = RunKind::links;
     s.scintillations = false;
+    s.screen_realisations = 1;
     s.start_week_seconds = 0;
     s.transmitter_gain_pattern = true;
     s.transmitted_power_db = 20.0f;

@@ -370,12 +370,13 @@ std::string mpirun(int processes) {
            (geteuid() == 0 ? " --allow-run-as-root" : "") + " -n " + std::to_string(processes) + " ";
 }
 
-// A map with scintillations (map kind 3) on three processes of two threads:
-// the files and the console of one process.
+// A map with scintillations (map kind 3), two realisations of each point's
+// screen, on three processes of two threads: the files and the console of
+// one process.
 TEST_F(CampaignRunTest, AMapRunUnderMpirunWritesTheFilesOfOneProcess) {
     const std::string project = "mpi_map_" + std::to_string(getpid());
     const std::string data = "#maps_coordinates\n3\n -60 0 0 20 0 0 7\n -180 0 0 40 0 0 10\n#maps_frequency\n1575.42\n"
-                             "#maps_flux_number\n180\n#date\nmonday 19 3 2001 20 0 0\n";
+                             "#maps_flux_number\n180\n#date\nmonday 19 3 2001 20 0 0\n#screen_realisations\n2\n";
     const fs::path folder = testing::make_project(project, data);
     const testing::ProgramRun alone = run_program("mpi_map_alone", "-d " + project + " --threads 2");
     ASSERT_EQ(alone.exit_status, 0) << alone.standard_error;
@@ -389,11 +390,13 @@ TEST_F(CampaignRunTest, AMapRunUnderMpirunWritesTheFilesOfOneProcess) {
     fs::remove_all(folder);
 }
 
-// A GPS links run with scintillations on three processes of two threads:
-// the files and the console of one process.
+// A GPS links run with scintillations, averaged over two realisations of
+// each link's screen, on three processes of two threads: the files and the
+// console of one process (each link's screens follow from the link alone).
 TEST_F(CampaignRunTest, ALinksRunUnderMpirunWritesTheFilesOfOneProcess) {
     const std::string project = "mpi_links_" + std::to_string(getpid());
-    std::string data = read_file(repository / "scenarios/gps/data.txt") + "\n#scintillations\n";
+    std::string data =
+        read_file(repository / "scenarios/gps/data.txt") + "\n#scintillations\n#screen_realisations\n2\n";
     data.replace(data.find("../scenarios/gps/almanac.txt"), std::string("../scenarios/gps/almanac.txt").size(),
                  "almanac.txt");
     const fs::path folder = testing::make_project(project, data, {"scenarios/gps/almanac.txt"});

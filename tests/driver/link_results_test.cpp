@@ -237,7 +237,7 @@ TEST_F(GpsResults, OneUtf8HeaderLineOfNamedColumnsThenOneRowPerVisibleLink) {
                                                   "transmitter", "prn",  "frequency_hz"};
     ASSERT_GE(csv_.header.size(), expected_start.size());
     EXPECT_EQ(std::vector<std::string>(csv_.header.begin(), csv_.header.begin() + 7), expected_start);
-    EXPECT_EQ(csv_.header.back(), "loss_of_lock_probability");
+    EXPECT_EQ(csv_.header.back(), "sigma_phi_spread_rad");
     const std::regex column_name("[a-z0-9_]+");
     for (const std::string& name : csv_.header) EXPECT_TRUE(std::regex_match(name, column_name)) << name;
 
@@ -514,6 +514,70 @@ TEST(TrajectoryResults, RowsNameTheLinkOfEachPoint) {
     const std::span<const Column> columns(mean_effects_columns + 1, std::size(mean_effects_columns) - 1);  // no PRN
     for (std::size_t r = 0; r < records.size(); ++r)
         compare_record(records[r], columns, csv.rows[r], "row " + std::to_string(r + 1));
+}
+
+// Three trajectory points over Sao Luis at night, the first two the same
+// place at the same instant: two links that differ only by their number.
+fs::path twin_links_project(const std::string& name, const std::string& more) {
+    const fs::path folder = make_project(
+        name,
+        "#orbit_trajectory\n../scenarios/" + name + "/twins.txt\n2\n#frequency\nL1\n#receiver\n1\n1\nSao_Luis\n"
+        "static\n-2 -31 0 -44 -18 0 50.0\nStandard Isotropic Pattern assumed\n10.0\n20.0 0.122 0.0 1.91 2.5\n"
+        "293.0523 10.0 0.1\n0.01 10.0 3.0\n#flux_number\n180\n#time\nwednesday 1 1 2020 0 0 0\n"
+        "wednesday 1 1 2020 3 0 0\n0 15 0\n#UT\n#scintillations\n" + more);
+    std::ofstream(folder / "twins.txt", std::ios::binary)
+        << "-8.0 318.0 20000.0 1.5\n-8.0 318.0 20000.0 1.5\n-8.0 318.0 20000.0 1.75\n";
+    return folder;
+}
+
+TEST(ScreenRealisationResults, TwoLinksAtOneStepSeeTwoScreens) {
+    // The same ray through the same layer: only the random screen can tell
+    // the twins apart, and it must (a fixed screen gave them one S4).
+    const fs::path project = twin_links_project("test_results_twins", "");
+    const testing::ProgramRun run = run_program("results_twins", "-d test_results_twins");
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+    const CsvFile csv = read_csv(project / "results.csv");
+    ASSERT_EQ(csv.rows.size(), 3u);
+    const auto& first = csv.rows[0];
+    const auto& twin = csv.rows[1];
+    ASSERT_EQ(first.at("layer_active"), "1") << "the night links cross the irregularities";
+    for (const char* same : {"time_utc", "elevation_deg", "azimuth_deg", "tec_tecu"})
+        EXPECT_EQ(first.at(same), twin.at(same)) << same;
+    for (const char* differs : {"s4", "sigma_phi_rad"}) EXPECT_NE(first.at(differs), twin.at(differs)) << differs;
+    for (const auto& row : csv.rows) {
+        EXPECT_EQ(row.at("s4_spread"), "0") << "one realisation has no spread";
+        EXPECT_EQ(row.at("sigma_phi_spread_rad"), "0");
+    }
+}
+
+TEST(ScreenRealisationResults, ManyRealisationsWriteTheirMeanAndSpreadOnly) {
+    // The fixed-column records keep their layout; results.csv adds the spread.
+    const fs::path one = twin_links_project("test_results_one_realisation", "");
+    ASSERT_EQ(run_program("results_one_realisation", "-d test_results_one_realisation").exit_status, 0);
+    const fs::path many = twin_links_project("test_results_realisations", "#screen_realisations\n6\n");
+    const testing::ProgramRun run = run_program("results_realisations", "-d test_results_realisations");
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+    const CsvFile single = read_csv(one / "results.csv"), averaged = read_csv(many / "results.csv");
+    ASSERT_EQ(averaged.header, single.header);
+    ASSERT_EQ(averaged.rows.size(), 3u);
+    for (std::size_t r = 0; r < averaged.rows.size(); ++r) {
+        const auto& row = averaged.rows[r];
+        const double s4 = std::stod(row.at("s4")), spread = std::stod(row.at("s4_spread"));
+        EXPECT_GT(spread, 0.0) << "row " << r + 1;
+        EXPECT_LT(spread, s4) << "row " << r + 1;  // the realisations of one link agree within their S4
+        EXPECT_GT(std::stod(row.at("sigma_phi_spread_rad")), 0.0) << "row " << r + 1;
+        // The mean effects do not depend on the screen.
+        EXPECT_EQ(row.at("tec_tecu"), single.rows[r].at("tec_tecu")) << "row " << r + 1;
+    }
+    // The twins, averaged over six screens each, come closer than their spread allows apart.
+    const double s4_a = std::stod(averaged.rows[0].at("s4")), s4_b = std::stod(averaged.rows[1].at("s4"));
+    EXPECT_NE(s4_a, s4_b);
+    EXPECT_LT(std::fabs(s4_a - s4_b), 3 * std::stod(averaged.rows[0].at("s4_spread")));
+    const std::vector<std::string> lines_one = read_lines(one / "scintillations_synthesis.txt");
+    const std::vector<std::string> lines_many = read_lines(many / "scintillations_synthesis.txt");
+    ASSERT_EQ(lines_many.size(), lines_one.size());
+    for (std::size_t k = 0; k < lines_one.size(); ++k)
+        EXPECT_EQ(lines_many[k].size(), lines_one[k].size()) << "line " << k + 1;
 }
 
 // A geostationary transmitter seen from Toulouse, with the "#time" block and

@@ -18,12 +18,14 @@ namespace fs = std::filesystem;
 
 // A fresh copy of the shipped project `name` among the test projects, under
 // its own name: its data.txt names its files as ../scenarios/NAME/...
-fs::path shipped_project(const std::string& name) {
+// `more` is added to its data.txt.
+fs::path shipped_project(const std::string& name, const std::string& more = "") {
     const fs::path shipped = fs::path("scenarios") / name;
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(fs::path(TAVO_SOURCE_DIR) / shipped))
         if (entry.path().filename() != "data.txt") files.push_back((shipped / entry.path().filename()).string());
-    return testing::make_project(name, testing::read_file(fs::path(TAVO_SOURCE_DIR) / shipped / "data.txt"), files);
+    return testing::make_project(name, testing::read_file(fs::path(TAVO_SOURCE_DIR) / shipped / "data.txt") + more,
+                                 files);
 }
 
 TEST(ShippedProjects, SameFilesWithOneOrManyRecentProfilesOnOneOrFourThreads) {
@@ -56,6 +58,28 @@ TEST(ShippedProjects, SameFilesWithOneOrManyRecentProfilesOnOneOrFourThreads) {
         }
         // The runs wrote their result files, not only the run log.
         EXPECT_GT(reference_files.size(), 5u) << project;
+    }
+}
+
+TEST(ShippedProjects, EveryLinkKeepsItsScreensOnOneOrFourThreads) {
+    // The seeds of a link's realisations follow from the link alone: which
+    // thread traces it, and in which order, changes nothing.
+    std::map<std::string, std::string> reference_files;
+    for (const char* threads : {"1", "4"}) {
+        const fs::path folder = shipped_project("demo", "#screen_realisations\n3\n");
+        const std::string arguments = std::string("-d demo --quiet --threads ") + threads;
+        const testing::ProgramRun run = testing::run_program("demo_realisations_same_bytes", arguments);
+        ASSERT_EQ(run.exit_status, 0) << arguments << "\n" << run.standard_error;
+        const std::map<std::string, std::string> files = testing::results_without_timing(folder);
+        ASSERT_NE(files.find("results.csv"), files.end());
+        ASSERT_NE(files.at("results.csv").find(",s4_spread,"), std::string::npos);
+        if (reference_files.empty()) {
+            reference_files = files;
+            continue;
+        }
+        ASSERT_EQ(files.size(), reference_files.size()) << arguments;
+        for (const auto& [name, text] : files)
+            EXPECT_TRUE(text == reference_files[name]) << arguments << ": " << name << " differs";
     }
 }
 

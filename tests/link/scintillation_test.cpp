@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <random>
 
 #include "link/field_statistics.h"
 #include "link/scintillation_effects.h"
+#include "link/screen_seed.h"
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"
 #include "phase/phase.h"
@@ -103,8 +105,8 @@ TEST(FieldStatistics, CoherenceLengthFollowsTheScreenStatistics) {
     const FieldAutocorrelation autocorrelation(screen_points);
     for (const float variance : {0.01f, 0.25f, 1.0f, 2.0f, 4.0f}) {
         std::vector<float> screen(screen_points);
-        const float reserved = 0;
-        PHASE(screen.data(), &variance, &reserved, "", 0);
+        const int32_t seed = 0;  // the fixed screen
+        PHASE(screen.data(), &variance, &seed, "", 0);
         std::vector<std::complex<float>> screen_field(screen_points);
         for (std::size_t j = 0; j < screen.size(); ++j) screen_field[j] = std::polar(1.0f, -screen[j]);
         const int screen_lag = autocorrelation.first_lag_below(screen_field, 0.5f);
@@ -282,8 +284,8 @@ TEST(FieldStatistics, StrongScatterSpreadIsThatOfTheScreen) {
     double spread_per_radian = 0;
     for (const float variance : {4.0f, 9.0f, 25.0f, 64.0f, 100.0f}) {
         std::vector<float> screen(screen_points);
-        const float reserved = 0;
-        PHASE(screen.data(), &variance, &reserved, "", 0);
+        const int32_t seed = 0;  // the fixed screen
+        PHASE(screen.data(), &variance, &seed, "", 0);
         std::vector<std::complex<float>> screen_field(screen_points);
         double gradient_sum = 0;
         for (std::size_t j = 0; j < screen.size(); ++j) {
@@ -516,7 +518,10 @@ TEST_F(LinkScintillation, NightLinkValuesFollowFromItsPrintedResults) {
     // Early in the night the field stays correlated over the whole screen
     // (no finite coherence length: written 0, as the time it would give);
     // near midnight it decorrelates. The angles come from the received
-    // field whether it decorrelates or not.
+    // field whether it decorrelates or not. Up to sigma-phi sqrt(2) the
+    // coherence bandwidth reaches the carrier: no finite value, written 0;
+    // the early link's screen stays below it, the midnight link's (its own
+    // screen) may pass it.
     struct Case {
         float local_time_hours;
         bool decorrelates;
@@ -530,18 +535,19 @@ TEST_F(LinkScintillation, NightLinkValuesFollowFromItsPrintedResults) {
         EXPECT_GT(e.sigma_phi_rad, 0.0f);
         const float k = in.wave_number_rad_m;
         EXPECT_NEAR(e.range_fluctuation_m, e.sigma_phi_rad / k, 1e-6 * e.range_fluctuation_m);
-        // A band of the carrier or more has no finite value.
+        if (!c.decorrelates) ASSERT_LT(e.sigma_phi_rad, std::sqrt(2.0f)) << c.local_time_hours;
         if (e.sigma_phi_rad <= std::sqrt(2.0f))
             EXPECT_EQ(e.coherence_bandwidth, 0.0f) << c.local_time_hours;
         else
-            EXPECT_FLOAT_EQ(e.coherence_bandwidth, std::sqrt(2.0f) / e.sigma_phi_rad) << c.local_time_hours;
+            EXPECT_NEAR(e.coherence_bandwidth, std::sqrt(2.0f) / e.sigma_phi_rad, 1e-6) << c.local_time_hours;
 
         // The same layer's field, received here: the link's angles are its
         // spread and arrival angle, in mrad.
         float distance = 0, variance = 0;
         EQLAYER(&path_.point_count, &in.local_time_hours, &distance, &variance, path_.columns.data(),
                 path_.density.data(), &in.wave_number_rad_m, table_.data());
-        const ReceivedField received = receive_through_screen(variance, distance, k, in.project_folder);
+        const ReceivedField received = receive_through_screen(variance, distance, k, in.project_folder,
+                                                              realisation_seed(in.screen_identity, 0));
         const double spread = autocorrelation_.angular_spread(received.field, screen_sample_spacing_m, k) * 1000;
         const double arrival = arrival_angle_fluctuation(received.field, screen_sample_spacing_m, k) * 1000;
         EXPECT_NEAR(e.angular_spread_mrad, spread, 1e-5 * spread) << c.local_time_hours;
@@ -562,6 +568,163 @@ TEST_F(LinkScintillation, NightLinkValuesFollowFromItsPrintedResults) {
         EXPECT_EQ(e.carrier_to_noise_db, t.carrier_to_noise_db);
         // The same link gives the same screen: the results repeat exactly.
         EXPECT_EQ(scintillation_effects(in).s4, e.s4);
+    }
+}
+
+// The equivalent layer of the fixture's ray: its screen distance and variance.
+struct Layer {
+    float distance_m = 0, variance = 0;
+};
+Layer layer_of(const ScintillationInputs& in) {
+    Layer layer;
+    EQLAYER(&in.path->point_count, &in.local_time_hours, &layer.distance_m, &layer.variance,
+            in.path->columns.data(), in.path->density.data(), &in.wave_number_rad_m, in.corrected_geomagnetic->data());
+    return layer;
+}
+
+TEST_F(LinkScintillation, EachLinkStepItsOwnScreenTheSameLinkAlwaysTheSame) {
+    // The same ray, the same night: only what identifies the link differs
+    // (two satellites, or one at two steps), and so must the screen.
+    ScintillationInputs in = inputs(23.0f);
+    in.screen_identity = link_screen_identity("Sao_Luis", "gps", 8, 1.57542e9f, "2020-01-01T21:00:00Z");
+    const ScintillationEffects first = scintillation_effects(in);
+    ASSERT_TRUE(first.layer_active);
+    const ScintillationEffects again = scintillation_effects(in);
+    EXPECT_EQ(again.s4, first.s4);
+    EXPECT_EQ(again.sigma_phi_rad, first.sigma_phi_rad);
+    EXPECT_EQ(again.coherence_length_m, first.coherence_length_m);
+    EXPECT_EQ(again.arrival_angle_mrad, first.arrival_angle_mrad);
+    struct Other {
+        const char* name;
+        std::uint32_t identity;
+    };
+    for (const Other other :
+         {Other{"another satellite", link_screen_identity("Sao_Luis", "gps", 9, 1.57542e9f, "2020-01-01T21:00:00Z")},
+          Other{"the next step", link_screen_identity("Sao_Luis", "gps", 8, 1.57542e9f, "2020-01-01T21:15:00Z")},
+          Other{"another carrier", link_screen_identity("Sao_Luis", "gps", 8, 1.2276e9f, "2020-01-01T21:00:00Z")},
+          Other{"another station", link_screen_identity("Natal", "gps", 8, 1.57542e9f, "2020-01-01T21:00:00Z")}}) {
+        ScintillationInputs other_in = in;
+        other_in.screen_identity = other.identity;
+        const ScintillationEffects e = scintillation_effects(other_in);
+        EXPECT_NE(e.s4, first.s4) << other.name;
+        EXPECT_NE(e.sigma_phi_rad, first.sigma_phi_rad) << other.name;
+    }
+}
+
+TEST_F(LinkScintillation, RealisationsAreAveragedWithTheSpreadOfS4AndSigmaPhi) {
+    ScintillationInputs in = inputs(23.0f);
+    in.screen_identity = 12345u;
+    const Layer layer = layer_of(in);
+    ASSERT_GT(layer.variance, 0.0f);
+    for (const int count : {1, 2, 5}) {
+        in.screen_realisations = count;
+        const ScintillationEffects e = scintillation_effects(in);
+        // Each realisation by itself, from the seeds of the identity.
+        double s4 = 0, s4_squares = 0, sigma = 0, sigma_squares = 0, range = 0;
+        for (int r = 0; r < count; ++r) {
+            const ScintillationEffects one =
+                realisation_field_effects(in, layer.distance_m, layer.variance, realisation_seed(in.screen_identity, r));
+            s4 += one.s4;
+            s4_squares += double(one.s4) * one.s4;
+            sigma += one.sigma_phi_rad;
+            sigma_squares += double(one.sigma_phi_rad) * one.sigma_phi_rad;
+            range += one.range_fluctuation_m;
+        }
+        const double n = count;
+        EXPECT_NEAR(e.s4, s4 / n, 1e-6) << count;
+        EXPECT_NEAR(e.sigma_phi_rad, sigma / n, 1e-6) << count;
+        EXPECT_NEAR(e.range_fluctuation_m, range / n, 1e-6 * range / n) << count;
+        EXPECT_NEAR(e.s4_spread, std::sqrt(std::max(0.0, s4_squares / n - s4 * s4 / (n * n))), 1e-5) << count;
+        EXPECT_NEAR(e.sigma_phi_spread_rad, std::sqrt(std::max(0.0, sigma_squares / n - sigma * sigma / (n * n))),
+                    1e-5)
+            << count;
+        if (count == 1) {
+            EXPECT_EQ(e.s4_spread, 0.0f);
+            EXPECT_EQ(e.sigma_phi_spread_rad, 0.0f);
+        } else {
+            EXPECT_GT(e.s4_spread, 0.0f) << count;  // the realisations differ
+        }
+        // The tracking model sees the mean indices.
+        const TrackingPerformance tracking =
+            tracking_performance(e.s4, e.sigma_phi_rad, receiver_, in.received_power_db, phase_spectral_index);
+        EXPECT_EQ(e.pll_jitter_deg, tracking.pll_jitter_deg) << count;
+        EXPECT_EQ(e.loss_of_lock_probability, tracking.loss_of_lock_probability) << count;
+    }
+}
+
+TEST(ScreenRealisations, StatisticsWithoutValueAreLeftOutOfTheirMean) {
+    // A coherence length, time or bandwidth of 0 has no value: the mean is
+    // over the realisations that have one. The angular spread, which has a
+    // value on every active link, is the mean over all.
+    std::vector<ScintillationEffects> realisations(4);
+    const float s4[] = {0.1f, 0.2f, 0.3f, 0.4f}, length[] = {0.0f, 30.0f, 0.0f, 50.0f};
+    for (std::size_t r = 0; r < realisations.size(); ++r) {
+        realisations[r].layer_active = true;
+        realisations[r].s4 = s4[r];
+        realisations[r].sigma_phi_rad = 2 * s4[r];
+        realisations[r].coherence_length_m = length[r];
+        realisations[r].coherence_time_s = length[r] / 100;
+        realisations[r].coherence_bandwidth = length[r] / 1000;
+        realisations[r].angular_spread_mrad = length[r] / 10;
+        realisations[r].arrival_angle_mrad = 1.0f + static_cast<float>(r);
+    }
+    const ScintillationEffects mean = average_realisations(realisations);
+    EXPECT_TRUE(mean.layer_active);
+    EXPECT_NEAR(mean.s4, 0.25, 1e-7);
+    // Deviations from 0.25 of 0.15, 0.05, 0.05, 0.15: variance 0.0125.
+    EXPECT_NEAR(mean.s4_spread, std::sqrt(0.0125), 1e-7);
+    EXPECT_NEAR(mean.sigma_phi_spread_rad, 2 * std::sqrt(0.0125), 2e-7);
+    EXPECT_NEAR(mean.coherence_length_m, 40.0, 1e-5);
+    EXPECT_NEAR(mean.coherence_time_s, 0.4, 1e-7);
+    EXPECT_NEAR(mean.coherence_bandwidth, 0.04, 1e-8);
+    EXPECT_NEAR(mean.angular_spread_mrad, 2.0, 1e-6);
+    EXPECT_NEAR(mean.arrival_angle_mrad, 2.5, 1e-6);
+    for (ScintillationEffects& r : realisations) r.coherence_length_m = 0;
+    EXPECT_EQ(average_realisations(realisations).coherence_length_m, 0.0f);
+}
+
+TEST(ScreenRealisations, MeanS4OfWeakLinksIsTheRytovEnsembleValue) {
+    // First order in the screen phase phi(x) = sum_j a_j exp(i kappa_j x)
+    // (a_-j = conj a_j, kappa_j = j 2 pi / 2500 m): the Fresnel propagator
+    // turns each component by theta_j = kappa_j^2 z / 2k, and the intensity
+    // of exp(-i phi) propagated is 1 - 2 sum_j a_j sin(theta_j) exp(i kappa_j x),
+    // so S4^2 = 4 sum_j P_j sin^2(theta_j) over j != 0, where P_j = <|a_j|^2>
+    // is the discrete spectrum with sum_j P_j = the phase variance. Checked by
+    // hand: far from the screen sin^2 averages 1/2 and S4^2 tends to
+    // 2 variance, the weak-scatter limit. The screen's shape is
+    // (1 + (kappa/kappa0)^2)^-1.5, kappa0 = 2 pi / 500 m, from j = -8191 to
+    // 8192. Each link's screen scatters around it (a few outer scales over
+    // the screen); the mean of 96 links is within 5 %.
+    const float k = wave_number(1.57542e9f);
+    const float distance = 350000.0f;
+    const double dk = 2 * M_PI / 2500.0, outer = 2 * M_PI / 500.0;
+    for (const float variance : {0.02f, 0.04f}) {
+        double weights = 0, weighted = 0;
+        for (int j = -8191; j <= 8192; ++j) {
+            if (j == 0) continue;
+            const double kappa = j * dk;
+            const double w = std::pow(1 + (kappa / outer) * (kappa / outer), -1.5);
+            const double theta = kappa * kappa * distance / (2.0 * k);
+            weights += w;
+            weighted += w * std::sin(theta) * std::sin(theta);
+        }
+        const double rytov_s4 = std::sqrt(4 * variance * weighted / weights);
+        ASSERT_GT(rytov_s4, 0.1);
+        ASSERT_LT(rytov_s4, 0.3);
+        const int links = 96;
+        double sum = 0, smallest = 1e9, largest = 0;
+        for (int link = 0; link < links; ++link) {
+            const std::int32_t seed = realisation_seed(link_screen_identity("Rytov", "fixed_point", link + 1, 1.57542e9f,
+                                                                           "2020-01-01T22:00:00Z"),
+                                                      0);
+            const double s4 = receive_through_screen(variance, distance, k, "", seed).s4;
+            sum += s4;
+            smallest = std::min(smallest, s4);
+            largest = std::max(largest, s4);
+        }
+        EXPECT_NEAR(sum / links / rytov_s4, 1.0, 0.05) << "variance " << variance << ": Rytov S4 " << rytov_s4;
+        // The links are not one screen: their S4 spread over several percent.
+        EXPECT_GT((largest - smallest) / rytov_s4, 0.05) << variance;
     }
 }
 

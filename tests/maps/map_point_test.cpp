@@ -163,6 +163,33 @@ TEST_F(MapPointTest, ScintillationAtEquatorialNightNoneByDay) {
     EXPECT_GT(day.tec_units, 0.0f);
 }
 
+TEST_F(MapPointTest, EachPointDayAndCarrierItsOwnScreenAndRealisationsAveraged) {
+    // The night point above: its screen follows from the point and the map's
+    // instant and carrier, so another day of the month (the same ray
+    // otherwise: the ionosphere takes the month) gives another S4, the same
+    // map again the same one, and several realisations another mean.
+    MapPointModels models(program_folder);
+    const MapPointPlace place{-10, -60, 22.0f};
+    MapConditions conditions = march_2001(2.0f, true, table_.get());
+    conditions.day_of_month = 19;
+    const MapPointResult first = compute_map_point(place, conditions, models);
+    ASSERT_TRUE(first.layer_active);
+    EXPECT_EQ(compute_map_point(place, conditions, models).s4, first.s4);
+    MapConditions next_day = conditions;
+    next_day.day_of_month = 20;
+    const MapPointResult other = compute_map_point(place, next_day, models);
+    EXPECT_EQ(other.tec_units, first.tec_units);
+    EXPECT_NE(other.s4, first.s4);
+    EXPECT_NE(other.sigma_phi_rad, first.sigma_phi_rad);
+    EXPECT_NE(map_screen_identity(place, next_day), map_screen_identity(place, conditions));
+    MapConditions averaged = conditions;
+    averaged.screen_realisations = 4;
+    const MapPointResult mean = compute_map_point(place, averaged, models);
+    EXPECT_EQ(mean.tec_units, first.tec_units);
+    EXPECT_NE(mean.s4, first.s4);
+    EXPECT_GT(mean.s4, 0.1f);
+}
+
 TEST_F(MapPointTest, FaradayRotationIsTheIntegralOfDensityTimesTheVerticalField) {
     // 21 March 2014, 2 h UT, F10.7 180, L1: K / f^2 times the integral of
     // N B_up dh along the whole vertical path, from the ground to 20000 km

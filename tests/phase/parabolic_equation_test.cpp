@@ -238,8 +238,8 @@ protected:
 
     static std::vector<float> draw_screen() {
         std::vector<float> screen(points);
-        const float reserved = 0.0f;
-        PHASE(screen.data(), &variance, &reserved, "", 0);
+        const int32_t seed = 0;  // the fixed screen
+        PHASE(screen.data(), &variance, &seed, "", 0);
         return screen;
     }
 

@@ -71,8 +71,8 @@ std::vector<float> call_eqlayer(Arguments a) {
 }
 std::vector<float> call_phase(Arguments a) {
     std::vector<float> screen(16384);
-    const float reserved = 0;
-    PHASE(screen.data(), &a.variance, &reserved, " ", 1);
+    const int32_t seed = 0;  // the fixed screen
+    PHASE(screen.data(), &a.variance, &seed, " ", 1);
     return screen;
 }
 std::vector<std::complex<float>> call_solvepe(Arguments a) {

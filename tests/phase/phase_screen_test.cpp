@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "phase/engine_constants.h"
@@ -18,9 +21,9 @@ constexpr std::size_t points = screen_points;
 
 std::vector<float> call_phase(float phase_variance) {
     std::vector<float> screen(points, -99.0f);
-    const float reserved = 0.0f;
+    const int32_t seed = 0;  // the fixed screen
     const char folder[] = "unused";
-    PHASE(screen.data(), &phase_variance, &reserved, folder, sizeof folder - 1);
+    PHASE(screen.data(), &phase_variance, &seed, folder, sizeof folder - 1);
     return screen;
 }
 
@@ -108,6 +111,83 @@ TEST(PhaseScreen, PowerFollowsTheSpectrum) {
     for (const auto& [first, last] : {std::pair{101, 600}, std::pair{1000, 3000}, std::pair{4000, 8000}}) {
         EXPECT_NEAR(band_mean(first, last) / reference, 1.0, 0.35) << first << ".." << last;
     }
+}
+
+std::vector<float> screen_of_seed(std::int32_t seed, float phase_variance) {
+    std::vector<float> screen(points, -99.0f);
+    PHASE(screen.data(), &phase_variance, &seed, "", 0);
+    return screen;
+}
+
+TEST(PhaseScreenSeeds, SeedZeroIsTheFixedScreenOfTheGenerator) {
+    // Samples of the unit-variance screen the library drew at every call
+    // before it read a seed (its generator started from -4), as that build
+    // printed them.
+    const auto screen = screen_of_seed(0, 1.0f);
+    struct Sample {
+        std::size_t index;
+        double value;
+    };
+    for (const Sample s : {Sample{0, -0.307529986}, Sample{1, -0.312262326}, Sample{2, -0.317041099},
+                           Sample{1000, -0.301576257}, Sample{8191, -0.454112172}, Sample{16383, -0.302748471}})
+        EXPECT_NEAR(screen[s.index], s.value, 2e-6) << s.index;
+    EXPECT_EQ(screen, call_phase(1.0f));
+}
+
+TEST(PhaseScreenSeeds, GeneratorStartsAreTheSeedsModuloTheGeneratorStates) {
+    // 1 + ((seed + 3) mod 2147483646): no overflow at the ends of the
+    // integers, never the generator's fixed point 0, and a seed and its
+    // negative apart (a sign rule would merge them) but for the one pair
+    // 2147483646 apart.
+    struct Case {
+        std::int32_t seed, start;
+    };
+    const std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+    const std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+    for (const Case c : {Case{0, 4}, Case{1, 5}, Case{-1, 3}, Case{2, 6}, Case{-2, 2},
+                         Case{2147483642, 2147483646}, Case{2147483643, 1}, Case{2147483645, 3},
+                         Case{2147483646, 4}, Case{highest, 5}, Case{lowest, 2}, Case{lowest + 1, 3},
+                         Case{1073741823, 1073741827}, Case{-1073741823, 1073741827}})
+        EXPECT_EQ(generator_start(c.seed), c.start) << c.seed;
+}
+
+TEST(PhaseScreenSeeds, EachSeedItsOwnScreenOfTheRequestedVariance) {
+    const std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+    const std::vector<std::int32_t> seeds{0, 1, -1, 2, 7, 123456789, -123456789, lowest};
+    std::vector<std::vector<float>> screens;
+    for (const std::int32_t seed : seeds) {
+        screens.push_back(screen_of_seed(seed, 0.5f));
+        const SampleStatistics statistics = STAT(screens.back());
+        EXPECT_NEAR(statistics.variance, 0.5, 1e-5) << seed;
+        EXPECT_EQ(screens.back(), screen_of_seed(seed, 0.5f)) << seed;  // drawn again, the same
+    }
+    for (std::size_t a = 0; a < seeds.size(); ++a)
+        for (std::size_t b = a + 1; b < seeds.size(); ++b) {
+            double largest_difference = 0;
+            for (std::size_t j = 0; j < points; ++j)
+                largest_difference = std::max(largest_difference, double(std::fabs(screens[a][j] - screens[b][j])));
+            EXPECT_GT(largest_difference, 0.1) << seeds[a] << " and " << seeds[b];
+        }
+    // Seeds 2147483646 apart share their screen, as documented.
+    EXPECT_EQ(screen_of_seed(std::numeric_limits<std::int32_t>::max(), 0.5f), screens[1]);
+    EXPECT_EQ(screen_of_seed(2147483645, 0.5f), screens[2]);
+    EXPECT_EQ(screen_of_seed(-2, 0.5f), screens[7]);
+}
+
+TEST(PhaseScreenSeeds, ScreensDrawnOnManyThreadsAtOnceAreThoseOfOne) {
+    const int seeds = 12;
+    std::vector<std::vector<float>> alone;
+    for (int seed = 0; seed < seeds; ++seed) alone.push_back(screen_of_seed(seed, 0.3f));
+    std::vector<std::vector<std::vector<float>>> together(4, std::vector<std::vector<float>>(seeds));
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t t = 0; t < together.size(); ++t)
+            threads.emplace_back([&, t] {
+                for (int seed = seeds - 1; seed >= 0; --seed) together[t][seed] = screen_of_seed(seed, 0.3f);
+            });
+    }
+    for (std::size_t t = 0; t < together.size(); ++t)
+        for (int seed = 0; seed < seeds; ++seed) EXPECT_EQ(together[t][seed], alone[seed]) << t << " " << seed;
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ constexpr double l1_frequency = 1575.42e6;
 TEST(QueryScreen, WeakScatteringFollowsTheory) {
     const float variance = 0.01f;
     std::vector<float> screen(screen_points);
-    const float reserved = 0.0f;
-    PHASE(screen.data(), &variance, &reserved, "", 0);
+    const int32_t seed = 0;  // the fixed screen
+    PHASE(screen.data(), &variance, &seed, "", 0);
     const WeakScatteringPrediction theory(screen, static_cast<float>(2 * std::numbers::pi * l1_frequency / 3.0e8));
 
     double previous_s4 = 0;

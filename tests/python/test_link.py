@@ -45,13 +45,15 @@ def traced(demo_run):
     satellites = tavo.satellite_positions(demo_run / "almanac_week0038_2020.txt", times)
     velocity_m_s = np.stack([satellites.vx_m_s, satellites.vy_m_s, satellites.vz_m_s], axis=-1).astype(F)
     instants = np.datetime64("2020-01-01T21:00") + np.timedelta64(STEP_SECONDS, "s") * np.arange(STEPS)
+    # The screens of the run's links: every link-step has its own.
+    identities = tavo.link_screen_identity("Sao_Luis", "gps", satellites.prn, float(F(1575.42e6)), instants[:, None])
     links = tavo.trace_link(
         station=STATION,
         transmitter=tavo.Transmitter(latitude_deg=satellites.latitude, longitude_deg=satellites.longitude,
                                      altitude_km=satellites.altitude_km,
                                      velocity_m_s=velocity_m_s),
         time=instants[:, None], frequency_hz=float(F(1575.42e6)), flux=180.0, scintillation=True,
-        receiver=RECEIVER, transmitted_power_w=50.0, atmospheric_losses_db=0.5)
+        receiver=RECEIVER, transmitted_power_w=50.0, atmospheric_losses_db=0.5, screen_identity=identities)
     return satellites, links
 
 
@@ -129,6 +131,36 @@ def test_one_link_gives_numbers_and_its_ray(traced):
     assert np.linalg.norm(one.path[0] - start) < 1.0
     end = wgs84_position(satellites.latitude[t, s], satellites.longitude[t, s], satellites.altitude_km[t, s])
     assert np.linalg.norm(one.path[-1]) / 1000 == pytest.approx(np.linalg.norm(end) / 1000, rel=1e-3)
+
+
+def test_a_links_realisations_are_its_own_whatever_else_is_traced(traced):
+    """One scintillating link of the demo traced alone: with the run's
+    identity it has the run's screen; more realisations give their mean and
+    spread; without an identity it has a screen of its own coordinates."""
+    satellites, links = traced
+    t, s = np.argwhere(links.layer_active)[0]
+    instant = np.datetime64("2020-01-01T21:00") + np.timedelta64(STEP_SECONDS * int(t), "s")
+    frequency = float(F(1575.42e6))
+
+    def alone(**more):
+        return tavo.trace_link(station=STATION,
+                               transmitter=tavo.Transmitter(latitude_deg=satellites.latitude[t, s],
+                                                            longitude_deg=satellites.longitude[t, s],
+                                                            altitude_km=satellites.altitude_km[t, s]),
+                               time=instant, frequency_hz=frequency, flux=180.0, scintillation=True,
+                               receiver=RECEIVER, transmitted_power_w=50.0, **more)
+
+    identity = tavo.link_screen_identity("Sao_Luis", "gps", int(satellites.prn[t, s]), frequency, instant)
+    one = alone(screen_identity=identity)
+    assert one.s4 == links.s4[t, s] and one.s4_spread == 0 and one.sigma_phi_spread_rad == 0
+    several = alone(screen_identity=identity, screen_realisations=4)
+    assert several.s4_spread > 0 and several.sigma_phi_spread_rad > 0
+    assert several.s4 != one.s4
+    # One of four values lies within sqrt(3) standard deviations of their mean.
+    assert abs(several.s4 - one.s4) <= np.sqrt(3) * several.s4_spread * (1 + 1e-5)
+    assert alone().s4 != one.s4  # another identity, another screen
+    with pytest.raises(ValueError):
+        alone(screen_realisations=0)
 
 
 def wgs84_position(latitude_deg, longitude_deg, height_km):

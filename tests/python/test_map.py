@@ -92,3 +92,27 @@ def test_a_map_point_is_the_vertical_link_over_it():
     assert alone.tec.values[0, 0] == dataset.tec.values[2, 1]
     one_thread = tavo.tec_map(latitudes, longitudes, "2001-03-19", 4.0, 180.0, 1.57542e9, threads=1)
     np.testing.assert_array_equal(one_thread.tec.values, dataset.tec.values)
+
+
+def test_map_realisations_as_the_programs_tables(projects):
+    """A map run with #screen_realisations and tec_map with as many: the same
+    means over each point's own screens."""
+    pytest.importorskip("xarray")
+    folder = projects.copy("world_map", "world_map_realisations")
+    with open(folder / "data.txt", "a", encoding="latin-1") as data:
+        data.write("\n#screen_realisations\n3\n")
+    completed = projects.run_program("world_map_realisations", "--quiet")
+    assert completed.returncode == 0, completed.stderr
+    (latitude, longitude), rows = read_table(folder / "s4 map.txt")
+    latitudes, longitudes = axis(*map(float, latitude)), axis(*map(float, longitude))
+    common = dict(flux=180.0, frequency_hz=float(F(1575.420) * F(1e6)), scintillation=True)
+    averaged = tavo.tec_map(latitudes, longitudes, "2001-03-19", 3.0, screen_realisations=3, **common)
+    s4 = averaged.s4.values
+    for j, row in enumerate(rows):
+        for i, text in enumerate(row):
+            assert matches_printed(s4[j, i], text), (j, i, s4[j, i], text)
+    single = tavo.tec_map(latitudes, longitudes, "2001-03-19", 3.0, **common)
+    active = single.layer_active.values
+    assert np.array_equal(averaged.layer_active.values, active)
+    assert np.all(s4[active] != single.s4.values[active])
+    np.testing.assert_array_equal(averaged.tec.values, single.tec.values)

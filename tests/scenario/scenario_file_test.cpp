@@ -367,6 +367,25 @@ TEST_F(ScenarioFileTest, KeywordMatching) {
     EXPECT_EQ(g.almanac_file.substr(0, 26), "  ../almanacs/week 377.txt");
 }
 
+TEST_F(ScenarioFileTest, ScreenRealisationsAreOneUnlessGiven) {
+    EXPECT_EQ(read("").screen_realisations, 1);
+    EXPECT_EQ(read("#galileo\n#scintillations\n").screen_realisations, 1);
+    struct Case {
+        std::string data;
+        int realisations;
+    };
+    for (const Case& c : {Case{"#scintillations\n#screen_realisations\n16\n", 16},
+                          Case{"#screen_realisations\n1\n", 1}, Case{"#screen_realisations\n1000\n", 1000},
+                          Case{"#screen_realisations\n  7  \n#scintillations\n", 7},
+                          // A later keyword line replaces an earlier one.
+                          Case{"#screen_realisations\n3\n#screen_realisations\n5\n", 5}}) {
+        const Scenario s = read(c.data);
+        EXPECT_EQ(s.screen_realisations, c.realisations) << c.data;
+    }
+    // The scintillations keyword itself is not taken for it, nor it for #scintillations.
+    EXPECT_FALSE(read("#screen_realisations\n4\n").scintillations);
+}
+
 TEST_F(ScenarioFileTest, StationBlock) {
     struct Case {
         std::string position;
@@ -654,6 +673,13 @@ TEST_F(ScenarioFileTest, BadInputNamesFileAndLine) {
         {station("del\x7f"), "holds a control character (code 127)"},
         {station(""), "line 4: expected a station name that can start a file name, found \"\" is empty"},
         {station("   "), "found \"\" is empty"},
+        // Each realisation is a screen propagated: none, or more than the range, is refused.
+        {"#scintillations\n#screen_realisations\n0\n",
+         "line 3: expected a number of screen realisations from 1 to 1000, found 0"},
+        {"#screen_realisations\n1001\n", "line 2: expected a number of screen realisations from 1 to 1000, found 1001"},
+        {"#screen_realisations\n-4\n", "line 2: expected a number of screen realisations from 1 to 1000, found -4"},
+        {"#screen_realisations\n2.5\n", "line 2: expected the number of screen realisations"},
+        {"#screen_realisations\n", "end of file, expected the number of screen realisations"},
     };
     write("track.txt", "10 20 400 0\n");
     for (const Case& c : cases) {

@@ -51,7 +51,8 @@ __all__ = [
     "InputError", "RayPathOverflow", "Record", "Station", "Transmitter", "Receiver",
     "Ionosphere", "MagneticField", "CorrectedGeomagnetic",
     "electron_density", "profile", "vertical_tec", "field", "corrected_geomagnetic", "dip_latitude",
-    "satellite_positions", "trace_link", "tec_map", "run", "read_results", "default_data_folder",
+    "satellite_positions", "trace_link", "link_screen_identity", "tec_map", "run", "read_results",
+    "default_data_folder",
 ]
 
 
@@ -453,7 +454,7 @@ def _day_of_month(time):
 def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz, flux, scintillation=False,
                receiver: Receiver | None = None, transmitted_power_w=100.0, atmospheric_losses_db=0.5,
                transmitter_gain_pattern=True, galileo=False, path=False,
-               data_folder=None, threads=None) -> Record:
+               data_folder=None, threads=None, screen_identity=None, screen_realisations=1) -> Record:
     """The ray of a link traced from a station to a transmitter through the
     model ionosphere, as a run traces it.
 
@@ -472,7 +473,12 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
     (default Receiver()). The link budget: transmitted_power_w (W),
     atmospheric_losses_db (dB), the antenna gain pattern of the transmitter
     (the Galileo table when galileo, the GPS one otherwise); the station's
-    antenna is isotropic (0 dBi).
+    antenna is isotropic (0 dBi). screen_realisations (1 to 1000): the
+    realisations of each link's random phase screen averaged, as
+    #screen_realisations of a run. Each link's screens follow from its
+    screen_identity (integers broadcast with the links; link_screen_identity
+    gives those of a run's links), by default from the station's and the
+    transmitter's coordinates, the carrier and the time.
 
     Returns a Record of numbers (arrays for arrays of arguments):
       visible, elevation_deg, azimuth_deg, distance_m (station to transmitter),
@@ -486,7 +492,8 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
       coherence_time_s, coherence_bandwidth (fraction of the carrier),
       arrival_angle_mrad; 0 means no finite value for the coherence length
       and time (the field never decorrelates below 0.5) and for a coherence
-      bandwidth of the carrier or more.
+      bandwidth of the carrier or more; s4_spread and sigma_phi_spread_rad
+      (standard deviation over the realisations; 0 for one).
     Effects are NaN for a link below the station's mask angle. With path=True,
     ``path`` is the ray as an (n, 3) array of Earth-fixed positions (m), or a
     list of them.
@@ -511,7 +518,10 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
     result = _tavo.trace_links(
         station.latitude_deg, station.longitude_deg, station.altitude_km, station.mask_angle_deg, placement,
         flat[5], flat[6], flat[7], flat[8], flat[9], velocity, flat[0].astype(np.int32), flat[1].astype(np.int32),
-        flat[2], flat[3], flat[4], budget, receiver_fields, path, table_date, _folder(data_folder), threads)
+        flat[2], flat[3], flat[4], budget, receiver_fields, path, table_date, _folder(data_folder), threads,
+        None if screen_identity is None else
+        np.ascontiguousarray(np.broadcast_to(np.asarray(screen_identity, dtype=np.uint32), shape)).ravel(),
+        int(screen_realisations))
     paths = result.pop("path", None)
     record = Record()
     for name, values in result.items():
@@ -524,6 +534,24 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
     if path:
         record["path"] = paths[0] if shape == () else paths
     return record
+
+
+def link_screen_identity(station_name, transmitter, number, frequency_hz, time):
+    """The identity of the screens of a run's link (its realisations' seeds
+    follow from it): station_name as in data.txt, transmitter as results.csv
+    names it ("gps", "glonass", "galileo", "fixed_point", "trajectory"),
+    number the PRN or the link's number, frequency_hz the carrier, time the
+    UTC instant of the step (to the second). Arrays of numbers and times
+    broadcast together; for trace_link's screen_identity."""
+    seconds = np.asarray(_utc_datetime64(time)).astype("datetime64[s]")
+    numbers, frequencies, instants = np.broadcast_arrays(np.asarray(number), np.asarray(frequency_hz, dtype=float),
+                                                          seconds)
+    identities = np.empty(numbers.shape, dtype=np.uint32)
+    for index in np.ndindex(numbers.shape):
+        instant = np.datetime_as_string(instants[index], unit="s") + "Z"
+        identities[index] = _tavo.link_screen_identity(str(station_name), str(transmitter), int(numbers[index]),
+                                                       float(frequencies[index]), instant)
+    return identities[()] if identities.shape == () else identities
 
 
 # ---------------------------------------------------------------------------
@@ -558,14 +586,16 @@ def _axis_coordinates(latitudes, longitudes):
             "lon": ("lon", longitudes, {"standard_name": "longitude", "units": "degrees_east"})}
 
 
-def tec_map(lat, lon, date, ut, flux, frequency_hz, scintillation=False, *, data_folder=None, threads=None):
+def tec_map(lat, lon, date, ut, flux, frequency_hz, scintillation=False, *, data_folder=None, threads=None,
+            screen_realisations=1):
     """A world map as a map run computes it: the vertical link from every
     point of the grid to 20000 km above it, traced through the model.
 
     lat, lon: the grid's latitudes and longitudes (degrees; 1-D); date: the
     day (date or datetime; its year and month are those of the model and the
     field); ut: universal time (hours); flux: F10.7; frequency_hz: the carrier
-    (Hz); scintillation: also S4 and sigma-phi. The corrected geomagnetic
+    (Hz); scintillation: also S4 and sigma-phi, the means over
+    screen_realisations (1 to 1000) realisations of each point's screen. The corrected geomagnetic
     coordinates and dip latitudes are those of the date, interpolated between
     the five-year epochs around it, as in a map run.
 
@@ -583,7 +613,8 @@ def tec_map(lat, lon, date, ut, flux, frequency_hz, scintillation=False, *, data
     latitudes = np.ascontiguousarray(np.atleast_1d(lat), dtype=float)
     longitudes = np.ascontiguousarray(np.atleast_1d(lon), dtype=float)
     arrays = _tavo.map_points(latitudes, longitudes, int(year), int(month), int(day), float(ut), float(flux),
-                              float(frequency_hz), bool(scintillation), _folder(data_folder), threads)
+                              float(frequency_hz), bool(scintillation), _folder(data_folder), threads,
+                              int(screen_realisations))
     attributes = _grid_attributes(scintillation)
     return xarray.Dataset(
         {name: (("lat", "lon"), values, attributes[name]) for name, values in arrays.items()},
