@@ -122,7 +122,9 @@ std::vector<float> screen_of_seed(std::int32_t seed, float phase_variance) {
 TEST(PhaseScreenSeeds, SeedZeroIsTheFixedScreenOfTheGenerator) {
     // Samples of the unit-variance screen the library drew at every call
     // before it read a seed (its generator started from -4), as that build
-    // printed them.
+    // printed them. Its transform's 32-bit twiddle recurrence has since
+    // given way to exact factors, which moves the samples by up to 2e-5;
+    // another seed's screen differs by the screen's own spread.
     const auto screen = screen_of_seed(0, 1.0f);
     struct Sample {
         std::size_t index;
@@ -130,7 +132,7 @@ TEST(PhaseScreenSeeds, SeedZeroIsTheFixedScreenOfTheGenerator) {
     };
     for (const Sample s : {Sample{0, -0.307529986}, Sample{1, -0.312262326}, Sample{2, -0.317041099},
                            Sample{1000, -0.301576257}, Sample{8191, -0.454112172}, Sample{16383, -0.302748471}})
-        EXPECT_NEAR(screen[s.index], s.value, 2e-6) << s.index;
+        EXPECT_NEAR(screen[s.index], s.value, 5e-5) << s.index;
     EXPECT_EQ(screen, call_phase(1.0f));
 }
 

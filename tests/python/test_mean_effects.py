@@ -92,14 +92,14 @@ def test_map_point_rotation_is_the_integral_to_20000_km():
     latitudes, longitudes = np.array([-30.0, 0.0, 40.0]), np.array([-70.0, 120.0])
     day = np.datetime64("2001-03-19").astype(object)
     flux, ut = 180.0, 3.0
-    grid = tavo.tec_map(latitudes, longitudes, "2001-03-19", ut, flux, L1, as_xarray=False)
+    grid = tavo.tec_map(latitudes, longitudes, "2001-03-19", ut, flux, L1)
     for j, lat in enumerate(latitudes):
         for k, lon in enumerate(longitudes):
             la, lo = math.radians(lat), math.radians(lon)
             unit = np.array([math.cos(la) * math.cos(lo), math.cos(la) * math.sin(lo), math.sin(la)])
             heights = np.arange(250.0, 20000e3, 500.0)
             whole, below = rotation_deg((SPHERE_M + heights)[:, None] * unit, 500.0 * unit, day, ut, flux, L1)
-            assert grid.faraday_rotation_deg[j, k] == pytest.approx(whole, rel=0.02), (lat, lon, below)
+            assert float(grid["faraday_rotation"][j, k]) == pytest.approx(whole, rel=0.02), (lat, lon, below)
             assert abs(whole - below) > 0.05 * abs(whole), (lat, lon, whole, below)
 
 
