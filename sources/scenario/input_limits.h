@@ -93,9 +93,11 @@ inline constexpr InputLimit azimuth_limit{"azimuth_deg", "azimuth", "degrees", -
 inline constexpr InputLimit trajectory_time_limit{"time_hours", "trajectory point time", "hours", -8784, 8784, "the longest time span, 366 days"};
 // Every point is a ray traced to 20000 km, and the lists hold ten reals per point.
 inline constexpr InputLimit map_points_limit{"map_points", "map grid", "points", 1, 1000000, "rays traced and lists held", true};
+// Each thread holds its own models.
+inline constexpr InputLimit threads_limit{"threads", "thread count", "whole number", 1, 4096, "threads of one machine", true};
 inline constexpr InputLimit velocity_limit{"velocity_m_s", "transmitter velocity component", "m/s", -1e6, 1e6, "well beyond the speed of any orbit"};
 
-inline constexpr std::array<const InputLimit*, 34> input_limits{
+inline constexpr std::array<const InputLimit*, 35> input_limits{
     &latitude_limit,          &longitude_limit,          &height_limit,
     &altitude_limit,          &transmitter_altitude_limit, &station_altitude_limit,
     &month_limit,             &universal_time_limit,     &flux_limit,
@@ -107,7 +109,7 @@ inline constexpr std::array<const InputLimit*, 34> input_limits{
     &dll_bandwidth_limit,     &correlator_spacing_limit, &integration_time_limit,
     &pll_bandwidth_limit,     &loop_order_limit,         &elevation_limit,
     &azimuth_limit,           &trajectory_time_limit,    &map_points_limit,
-    &velocity_limit,
+    &velocity_limit,          &threads_limit,
 };
 
 // The row of `key`, or none.

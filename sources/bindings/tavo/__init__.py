@@ -13,8 +13,15 @@ hours of universal time, the solar flux is F10.7,
 densities are electrons/m^3 and TEC is in TEC units (1e16 electrons/m^2).
 
 Failures of the program arrive as ``tavo.InputError`` (a file that cannot be
-read: its name, the line and what was expected) or ``tavo.RayPathOverflow``;
-arguments out of range as ``ValueError``.
+read: its name, the line and what was expected) or ``tavo.RayPathOverflow``.
+Every argument is checked before the models run, against the table of input
+limits that data.txt and tavo-query use too (``input_limits()``, listed in
+docs/input_limits.md): a value outside its range raises ``ValueError`` naming
+the argument, its value and the range, in the words of data.txt's message; an
+argument of the wrong type raises ``TypeError``. A solar flux outside the span
+of the ionosphere maps (65 to 193) is used at the nearer bound, with a
+warning, as a run uses it. NaN in a result means only "not computed": the
+effects of a link below the station's mask angle.
 """
 
 from __future__ import annotations
@@ -35,7 +42,7 @@ InputError.__module__ = RayPathOverflow.__module__ = __name__
 __all__ = [
     "InputError", "RayPathOverflow", "Record", "Station", "Transmitter", "Receiver",
     "electron_density", "profile", "vertical_tec", "field", "corrected_geomagnetic", "dip_latitude",
-    "satellite_positions", "trace_link", "tec_map", "run", "read_results", "default_data_folder",
+    "satellite_positions", "trace_link", "tec_map", "run", "read_results", "default_data_folder", "input_limits",
 ]
 
 
@@ -45,8 +52,97 @@ def default_data_folder() -> str:
     return str(Path(__file__).resolve().parent.parent.parent / "bin")
 
 
+def _path(argument, path) -> str:
+    if not isinstance(path, (str, os.PathLike)):
+        raise TypeError(f"{argument}: a path (str or os.PathLike), not {type(path).__name__}")
+    text = os.fspath(path)
+    if not isinstance(text, str):
+        raise TypeError(f"{argument}: a path as text, not {type(text).__name__}")
+    if "\0" in text:
+        raise ValueError(f"{argument}: a path without a NUL character")
+    return text
+
+
 def _folder(data_folder) -> str:
-    return os.fspath(data_folder) if data_folder is not None else default_data_folder()
+    return _path("data_folder", data_folder) if data_folder is not None else default_data_folder()
+
+
+# ---------------------------------------------------------------------------
+# Arguments
+
+
+_LIMITS = {row["key"]: row for row in _tavo.input_limits()}
+
+
+def input_limits() -> list:
+    """The table of input limits shared by data.txt, the dialogue, tavo-query
+    and this module: one dict per quantity with its key, quantity, unit, the
+    range outside which a value is refused (low, high; whole for whole
+    numbers) and the span the models take (used_low, used_high: a value
+    outside it is used as the nearer bound, with a warning)."""
+    return [dict(row) for row in _LIMITS.values()]
+
+
+def _numbers(argument, value):
+    """`value` as an array of 64-bit reals; TypeError for anything else."""
+    if isinstance(value, (str, bytes)) or value is None:
+        raise TypeError(f"{argument}: a number or an array of numbers, not {type(value).__name__}")
+    array = np.asarray(value)
+    if array.dtype.kind not in "biuf":
+        raise TypeError(f"{argument}: a number or an array of numbers, not {type(value).__name__}"
+                        + (f" of {array.dtype}" if isinstance(value, np.ndarray) else ""))
+    return array.astype(float)
+
+
+def _checked(argument, value, key, scale=1.0):
+    """The array of `value` within its row `key` of the table of input limits
+    (in the row's unit after multiplying by `scale`): ValueError naming the
+    argument for the first value outside; for a row with a span the models
+    take, a warning and the values brought into the span."""
+    array = _numbers(argument, value)
+    limit = _LIMITS[key]
+    scaled = array * scale if scale != 1.0 else array
+    with np.errstate(invalid="ignore"):
+        bad = ~((scaled >= limit["low"]) & (scaled <= limit["high"]))
+        if limit["whole"]:
+            bad |= scaled != np.floor(scaled)
+    if bad.any():
+        given = array[bad].flat[0]
+        named = argument if scale == 1.0 else f"{argument} {_tavo.limit_number(float(given))}"
+        raise ValueError(f"{named}: {_tavo.limit_fault(key, float(scaled[bad].flat[0]))}")
+    if limit["used_low"] > limit["low"] or limit["used_high"] < limit["high"]:
+        outside = (scaled < limit["used_low"]) | (scaled > limit["used_high"])
+        if outside.any():
+            _warnings.warn(f"{argument}: {_tavo.limit_warning(key, float(scaled[outside].flat[0]))}"
+                           + (f" (and {int(outside.sum()) - 1} more)" if outside.sum() > 1 else ""), stacklevel=3)
+            array = np.clip(scaled, limit["used_low"], limit["used_high"]) / scale
+    return array
+
+
+def _checked_scalar(argument, value, key, scale=1.0):
+    array = _checked(argument, value, key, scale)
+    if array.ndim != 0:
+        raise TypeError(f"{argument}: a number, not an array of shape {array.shape}")
+    return float(array)
+
+
+def _threads(threads):
+    return None if threads is None else int(_checked_scalar("threads", threads, "threads"))
+
+
+def _checked_year(year):
+    year = _table_year(year)
+    return None if year is None else _checked_scalar("year", year, "year")
+
+
+def _check_field_years(argument, years, data_folder):
+    """The field coefficients must cover the years of the times: without a
+    block for a year the field would be zero."""
+    for year in np.unique(years):
+        try:
+            _tavo.field(0.0, 0.0, 0.0, float(year), _folder(data_folder), 1)
+        except ValueError as error:
+            raise ValueError(f"{argument}: {error}") from None
 
 
 def _scalar_or_array(array):
@@ -85,7 +181,7 @@ def _table_year(year):
         return None
     if isinstance(year, (int, float, np.integer, np.floating)) and not isinstance(year, bool):
         return float(year)
-    day = _utc_datetime64(year).astype("datetime64[D]")
+    day = _instants("year", year).astype("datetime64[D]")
     first = day.astype("datetime64[Y]")
     days_in_year = ((first + np.timedelta64(1, "Y")).astype("datetime64[D]") - first.astype("datetime64[D]"))
     return float(first.astype(np.int64) + 1970
@@ -105,8 +201,14 @@ def electron_density(height_km, lat, lon, month, flux, ut, year=None, *, data_fo
     the grid of 2030 of the field's secular variation; before 1965 and after
     2030 the end grid is held). Without it, the latest epoch (2025).
     """
-    return _scalar_or_array(_tavo.electron_density(height_km, lat, lon, month, flux, ut, _table_year(year),
-                                                   _folder(data_folder), threads))
+    return _scalar_or_array(_tavo.electron_density(
+        _checked("height_km", height_km, "height_km"), *_model_conditions(lat, lon, month, flux, ut),
+        _checked_year(year), _folder(data_folder), _threads(threads)))
+
+
+def _model_conditions(lat, lon, month, flux, ut):
+    return (_checked("lat", lat, "latitude"), _checked("lon", lon, "longitude"), _checked("month", month, "month"),
+            _checked("flux", flux, "flux"), _checked("ut", ut, "ut_hours"))
 
 
 def profile(lat, lon, month, flux, ut, year=None, *, data_folder=None, threads=None) -> Record:
@@ -116,7 +218,8 @@ def profile(lat, lon, month, flux, ut, year=None, *, data_folder=None, threads=N
     foF1 (MHz), M3000F2, hmF2, hmF1, hmE (km), NmF2 (electrons/m^3), modip and
     dip (degrees), and the layer thicknesses B2bot, B1top, B1bot, BEtop, BEbot (km).
     """
-    return _results(_tavo.profile(lat, lon, month, flux, ut, _table_year(year), _folder(data_folder), threads))
+    return _results(_tavo.profile(*_model_conditions(lat, lon, month, flux, ut), _checked_year(year),
+                                  _folder(data_folder), _threads(threads)))
 
 
 def vertical_tec(lat, lon, month, flux, ut, year=None, *, data_folder=None, threads=None):
@@ -125,8 +228,8 @@ def vertical_tec(lat, lon, month, flux, ut, year=None, *, data_folder=None, thre
     Arguments as for electron_density (without the height); without a year,
     the dip latitudes of the latest epoch (2025).
     """
-    return _scalar_or_array(_tavo.vertical_tec(lat, lon, month, flux, ut, _table_year(year), _folder(data_folder),
-                                               threads))
+    return _scalar_or_array(_tavo.vertical_tec(*_model_conditions(lat, lon, month, flux, ut), _checked_year(year),
+                                               _folder(data_folder), _threads(threads)))
 
 
 def field(alt_km, lat, lon, year, *, data_folder=None, threads=None) -> Record:
@@ -138,7 +241,9 @@ def field(alt_km, lat, lon, year, *, data_folder=None, threads=None) -> Record:
     degrees), I (inclination, downwards positive, degrees), F (intensity, nT),
     grid_variation (degrees; -999 below 55 degrees of latitude).
     """
-    return _results(_tavo.field(alt_km, lat, lon, year, _folder(data_folder), threads))
+    return _results(_tavo.field(_checked("alt_km", alt_km, "altitude_km"), _checked("lat", lat, "latitude"),
+                                _checked("lon", lon, "longitude"), _checked("year", year, "year"),
+                                _folder(data_folder), _threads(threads)))
 
 
 def corrected_geomagnetic(lat, lon, year=None, *, data_folder=None, threads=None) -> Record:
@@ -147,7 +252,8 @@ def corrected_geomagnetic(lat, lon, year=None, *, data_folder=None, threads=None
     ``year`` (a decimal year, or a date or time), interpolated linearly
     between the five-year epochs 1965 .. 2030 around it, as a run dated then
     takes it; without a year, the latest epoch ("cglalo.dat")."""
-    return _results(_tavo.corrected_geomagnetic(lat, lon, _table_year(year), _folder(data_folder), threads))
+    return _results(_tavo.corrected_geomagnetic(_checked("lat", lat, "latitude"), _checked("lon", lon, "longitude"),
+                                                _checked_year(year), _folder(data_folder), _threads(threads)))
 
 
 def dip_latitude(lat, lon, year=None, *, data_folder=None, threads=None) -> Record:
@@ -156,7 +262,8 @@ def dip_latitude(lat, lon, year=None, *, data_folder=None, threads=None) -> Reco
     The grid is that of ``year`` (a decimal year, or a date or time),
     interpolated linearly between the five-year epochs around it; without a
     year, the latest epoch ("diplats.asc")."""
-    return _results(_tavo.dip_latitude(lat, lon, _table_year(year), _folder(data_folder), threads))
+    return _results(_tavo.dip_latitude(_checked("lat", lat, "latitude"), _checked("lon", lon, "longitude"),
+                                       _checked_year(year), _folder(data_folder), _threads(threads)))
 
 
 def satellite_positions(almanac_path, week_seconds) -> Record:
@@ -170,8 +277,8 @@ def satellite_positions(almanac_path, week_seconds) -> Record:
     (degrees, 0 .. 360) and altitude_km. Warnings of the almanac reader are
     given as Python warnings.
     """
-    almanac = "galileo" if almanac_path == "galileo" else os.fspath(almanac_path)
-    result = _tavo.satellite_positions(almanac, np.atleast_1d(np.asarray(week_seconds, dtype=float)))
+    almanac = "galileo" if almanac_path == "galileo" else _path("almanac_path", almanac_path)
+    result = _tavo.satellite_positions(almanac, np.atleast_1d(_checked("week_seconds", week_seconds, "week_seconds")))
     warnings_text = result.pop("warnings")
     if warnings_text:
         _warnings.warn(warnings_text.strip(), stacklevel=2)
@@ -256,6 +363,24 @@ def _utc_datetime64(time):
     return np.asarray(naive_utc(time), dtype="datetime64[ns]")
 
 
+def _instants(argument, time):
+    """datetime64[ns] of `time` (see _utc_datetime64); TypeError for what is
+    no time, ValueError for a time that is not (NaT)."""
+    if isinstance(time, (bool, int, float, complex, np.number)) or time is None:
+        raise TypeError(f"{argument}: a time (datetime, numpy.datetime64, pandas Timestamp or ISO text), "
+                        f"not {type(time).__name__}")
+    try:
+        instants = _utc_datetime64(time)
+    except (TypeError, ValueError, OverflowError) as error:
+        raise TypeError(f"{argument}: a time (datetime, numpy.datetime64, pandas Timestamp or ISO text), "
+                        f"not {time!r} ({error})") from None
+    if instants.size == 0:
+        raise ValueError(f"{argument}: at least one time")
+    if np.isnat(instants).any():
+        raise ValueError(f"{argument}: a time that is not NaT")
+    return instants
+
+
 def _calendar(time):
     """Year, month (1 .. 12) and universal time (hours) of times."""
     t = _utc_datetime64(time)
@@ -310,27 +435,61 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
     ``path`` is the ray as an (n, 3) array of Earth-fixed positions (m), or a
     list of them.
     """
+    if not isinstance(station, Station):
+        raise TypeError(f"station: a tavo.Station, not {type(station).__name__}")
+    if not isinstance(transmitter, Transmitter):
+        raise TypeError(f"transmitter: a tavo.Transmitter, not {type(transmitter).__name__}")
+    if receiver is not None and not isinstance(receiver, Receiver):
+        raise TypeError(f"receiver: a tavo.Receiver, not {type(receiver).__name__}")
     placement, latitude, longitude, elevation, azimuth = transmitter._placement()
+    time = _instants("time", time)
+    station_values = (
+        _checked_scalar("station.latitude_deg", station.latitude_deg, "latitude"),
+        _checked_scalar("station.longitude_deg", station.longitude_deg, "longitude"),
+        _checked_scalar("station.altitude_km", station.altitude_km, "station_altitude_m", 1000.0),
+        _checked_scalar("station.mask_angle_deg", station.mask_angle_deg, "mask_angle_deg"))
+    if placement == _tavo.Placement.position:
+        latitude = _checked("transmitter.latitude_deg", latitude, "latitude")
+        longitude = _checked("transmitter.longitude_deg", longitude, "longitude")
+    else:
+        elevation = _checked("transmitter.elevation_deg", elevation, "elevation_deg")
+        azimuth = _checked("transmitter.azimuth_deg", azimuth, "azimuth_deg")
+    altitude = _checked("transmitter.altitude_km", transmitter.altitude_km, "transmitter_altitude_km")
+    frequency_hz = _checked("frequency_hz", frequency_hz, "frequency_mhz", 1e-6)
+    flux = _checked("flux", flux, "flux")
+    transmitted_power_w = _checked_scalar("transmitted_power_w", transmitted_power_w, "transmitted_power_w")
+    atmospheric_losses_db = _checked_scalar("atmospheric_losses_db", atmospheric_losses_db, "atmospheric_losses_db")
+    receiver_fields = None
+    if scintillation:
+        receiver_fields = {name: _checked_scalar(f"receiver.{name}", value, name)
+                           for name, value in dataclasses.asdict(receiver or Receiver()).items()}
+    threads = _threads(threads)
     year, month, ut_hours = _calendar(time)
-    velocity = None if transmitter.velocity_m_s is None else np.asarray(transmitter.velocity_m_s, dtype=float)
-    arrays = np.broadcast_arrays(year, month, ut_hours, np.asarray(frequency_hz, dtype=float),
-                                 np.asarray(flux, dtype=float), np.asarray(latitude, dtype=float),
-                                 np.asarray(longitude, dtype=float), np.asarray(transmitter.altitude_km, dtype=float),
-                                 np.asarray(elevation, dtype=float), np.asarray(azimuth, dtype=float),
-                                 *([] if velocity is None else [velocity[..., 0]]))
+    _check_field_years("time", year, data_folder)
+    velocity = None
+    if transmitter.velocity_m_s is not None:
+        velocity = _checked("transmitter.velocity_m_s", transmitter.velocity_m_s, "velocity_m_s")
+        if velocity.ndim == 0 or velocity.shape[-1] != 3:
+            raise ValueError(f"transmitter.velocity_m_s: 3 components (m/s) per link, got shape {velocity.shape}")
+    try:
+        arrays = np.broadcast_arrays(year, month, ut_hours, frequency_hz, flux, np.asarray(latitude, dtype=float),
+                                     np.asarray(longitude, dtype=float), altitude,
+                                     np.asarray(elevation, dtype=float), np.asarray(azimuth, dtype=float),
+                                     *([] if velocity is None else [velocity[..., 0]]))
+    except ValueError as error:
+        raise ValueError(f"time, transmitter, frequency_hz and flux: arrays that broadcast together ({error})") from None
     shape = arrays[0].shape
     flat = [np.ascontiguousarray(a).ravel() for a in arrays[:10]]
     if velocity is not None:
         velocity = np.ascontiguousarray(np.broadcast_to(velocity, shape + (3,))).reshape(-1, 3)
-    budget = _tavo.LinkBudget(transmitted_power_w, atmospheric_losses_db, transmitter_gain_pattern, galileo)
-    receiver_fields = dataclasses.asdict(receiver or Receiver()) if scintillation else None
-    first = np.ravel(_utc_datetime64(time))[0]
+    budget = _tavo.LinkBudget(transmitted_power_w, atmospheric_losses_db, bool(transmitter_gain_pattern), bool(galileo))
+    first = np.ravel(time)[0]
     first_year, first_month, _ = _calendar(first)
     table_date = (int(first_year), int(first_month), int(_day_of_month(first)))
     result = _tavo.trace_links(
-        station.latitude_deg, station.longitude_deg, station.altitude_km, station.mask_angle_deg, placement,
+        *station_values, placement,
         flat[5], flat[6], flat[7], flat[8], flat[9], velocity, flat[0].astype(np.int32), flat[1].astype(np.int32),
-        flat[2], flat[3], flat[4], budget, receiver_fields, path, table_date, _folder(data_folder), threads)
+        flat[2], flat[3], flat[4], budget, receiver_fields, bool(path), table_date, _folder(data_folder), threads)
     paths = result.pop("path", None)
     record = Record()
     for name, values in result.items():
@@ -366,12 +525,22 @@ def tec_map(lat, lon, date, ut, flux, frequency_hz, scintillation=False, *, as_x
     layer_active; as an xarray Dataset (coordinates lat, lon) when xarray is
     importable and as_xarray is not False, as a Record of arrays otherwise.
     """
-    year, month, _ = _calendar(np.datetime64(date, "ns"))
-    day = _day_of_month(np.datetime64(date, "ns"))
-    latitudes = np.ascontiguousarray(np.atleast_1d(lat), dtype=float)
-    longitudes = np.ascontiguousarray(np.atleast_1d(lon), dtype=float)
-    arrays = _tavo.map_points(latitudes, longitudes, int(year), int(month), int(day), float(ut), float(flux),
-                              float(frequency_hz), bool(scintillation), _folder(data_folder), threads)
+    date = _instants("date", date)
+    if date.ndim != 0:
+        raise TypeError(f"date: one date, not an array of shape {date.shape}")
+    year, month, _ = _calendar(date)
+    _check_field_years("date", year, data_folder)
+    day = _day_of_month(date)
+    latitudes = np.ascontiguousarray(np.atleast_1d(_checked("lat", lat, "latitude")), dtype=float)
+    longitudes = np.ascontiguousarray(np.atleast_1d(_checked("lon", lon, "longitude")), dtype=float)
+    if latitudes.ndim != 1 or longitudes.ndim != 1:
+        raise ValueError("lat, lon: one-dimensional arrays of the grid's latitudes and longitudes")
+    _checked("lat, lon", latitudes.size * longitudes.size, "map_points")
+    ut = _checked_scalar("ut", ut, "ut_hours")
+    flux = _checked_scalar("flux", flux, "flux")
+    frequency_hz = _checked_scalar("frequency_hz", frequency_hz, "frequency_mhz", 1e-6)
+    arrays = _tavo.map_points(latitudes, longitudes, int(year), int(month), int(day), ut, flux,
+                              frequency_hz, bool(scintillation), _folder(data_folder), _threads(threads))
     if as_xarray is False:
         return Record(arrays, latitude=latitudes, longitude=longitudes)
     try:
