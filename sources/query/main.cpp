@@ -63,7 +63,8 @@ const std::vector<Subcommand> subcommands = {
 };
 
 void print_usage(std::ostream& out) {
-    out << "usage: tavo-query SUBCOMMAND ARGUMENTS   (tavo-query --help: this text)\n";
+    out << "usage: tavo-query SUBCOMMAND ARGUMENTS   (tavo-query --help: this text; tavo-query limits: the table\n"
+           "of the ranges of every input of tavo, tavo-query and the Python module)\n";
     for (const Subcommand& subcommand : subcommands) {
         out << "  tavo-query " << subcommand.name;
         if (!subcommand.text_argument.empty()) out << ' ' << subcommand.text_argument;
@@ -122,6 +123,11 @@ int run(int argc, char** argv) {
     const std::string_view name = argv[1];
     if (name == "--help" || name == "-h") {
         print_usage(std::cout);
+        return query_done;
+    }
+    // The table of input limits, as docs/input_limits.md lists it.
+    if (name == "limits" && argc == 2) {
+        std::cout << input_limits_markdown();
         return query_done;
     }
     for (const Subcommand& subcommand : subcommands) {
