@@ -52,8 +52,11 @@ inline constexpr InputLimit longitude_limit{"longitude", "longitude", "degrees",
 // The rays end at 20000 km, the top of the electron density model.
 inline constexpr InputLimit height_limit{"height_km", "height", "km", 0, 20000, "the ground to the top of the model, where the rays end"};
 inline constexpr InputLimit altitude_limit{"altitude_km", "altitude", "km", 0, 20000, "the ground to the top of the model"};
+// A ray's path holds at most 10000 points (propag.h): one to 100000 km fits
+// at any elevation and carrier, one to 150000 km does not.
 inline constexpr InputLimit transmitter_altitude_limit{
-    "transmitter_altitude_km", "transmitter altitude", "km", 0, 400000, "the ground to the distance of the Moon"};
+    "transmitter_altitude_km", "transmitter altitude", "km", 0, 100000,
+    "the ground to beyond geostationary orbits, within the points of a ray path"};
 // From below the shore of the Dead Sea to a stratospheric balloon: the ray
 // starts below the ionosphere.
 inline constexpr InputLimit station_altitude_limit{"station_altitude_m", "station altitude", "m", -1000, 50000, "the Dead Sea shore to a stratospheric balloon"};

@@ -126,6 +126,16 @@ def _checked_scalar(argument, value, key, scale=1.0):
     return float(array)
 
 
+def _broadcast(names, *arrays):
+    """The arrays, refused with their names unless they broadcast together."""
+    try:
+        np.broadcast_shapes(*(array.shape for array in arrays))
+    except ValueError:
+        shapes = ", ".join(str(array.shape) for array in arrays)
+        raise ValueError(f"{names}: arrays that broadcast together, not shapes {shapes}") from None
+    return arrays
+
+
 def _threads(threads):
     return None if threads is None else int(_checked_scalar("threads", threads, "threads"))
 
@@ -201,14 +211,16 @@ def electron_density(height_km, lat, lon, month, flux, ut, year=None, *, data_fo
     the grid of 2030 of the field's secular variation; before 1965 and after
     2030 the end grid is held). Without it, the latest epoch (2025).
     """
-    return _scalar_or_array(_tavo.electron_density(
-        _checked("height_km", height_km, "height_km"), *_model_conditions(lat, lon, month, flux, ut),
-        _checked_year(year), _folder(data_folder), _threads(threads)))
+    arrays = _broadcast("height_km, lat, lon, month, flux, ut", _checked("height_km", height_km, "height_km"),
+                        *_model_conditions(lat, lon, month, flux, ut))
+    return _scalar_or_array(_tavo.electron_density(*arrays, _checked_year(year), _folder(data_folder),
+                                                   _threads(threads)))
 
 
 def _model_conditions(lat, lon, month, flux, ut):
-    return (_checked("lat", lat, "latitude"), _checked("lon", lon, "longitude"), _checked("month", month, "month"),
-            _checked("flux", flux, "flux"), _checked("ut", ut, "ut_hours"))
+    return _broadcast("lat, lon, month, flux, ut", _checked("lat", lat, "latitude"),
+                      _checked("lon", lon, "longitude"), _checked("month", month, "month"),
+                      _checked("flux", flux, "flux"), _checked("ut", ut, "ut_hours"))
 
 
 def profile(lat, lon, month, flux, ut, year=None, *, data_folder=None, threads=None) -> Record:
@@ -241,9 +253,11 @@ def field(alt_km, lat, lon, year, *, data_folder=None, threads=None) -> Record:
     degrees), I (inclination, downwards positive, degrees), F (intensity, nT),
     grid_variation (degrees; -999 below 55 degrees of latitude).
     """
-    return _results(_tavo.field(_checked("alt_km", alt_km, "altitude_km"), _checked("lat", lat, "latitude"),
-                                _checked("lon", lon, "longitude"), _checked("year", year, "year"),
-                                _folder(data_folder), _threads(threads)))
+    arrays = _broadcast("alt_km, lat, lon, year", _checked("alt_km", alt_km, "altitude_km"),
+                        _checked("lat", lat, "latitude"), _checked("lon", lon, "longitude"),
+                        _checked("year", year, "year"))
+    _check_field_years("year", arrays[3], data_folder)
+    return _results(_tavo.field(*arrays, _folder(data_folder), _threads(threads)))
 
 
 def corrected_geomagnetic(lat, lon, year=None, *, data_folder=None, threads=None) -> Record:
@@ -252,8 +266,9 @@ def corrected_geomagnetic(lat, lon, year=None, *, data_folder=None, threads=None
     ``year`` (a decimal year, or a date or time), interpolated linearly
     between the five-year epochs 1965 .. 2030 around it, as a run dated then
     takes it; without a year, the latest epoch ("cglalo.dat")."""
-    return _results(_tavo.corrected_geomagnetic(_checked("lat", lat, "latitude"), _checked("lon", lon, "longitude"),
-                                                _checked_year(year), _folder(data_folder), _threads(threads)))
+    arrays = _broadcast("lat, lon", _checked("lat", lat, "latitude"), _checked("lon", lon, "longitude"))
+    return _results(_tavo.corrected_geomagnetic(*arrays, _checked_year(year), _folder(data_folder),
+                                                _threads(threads)))
 
 
 def dip_latitude(lat, lon, year=None, *, data_folder=None, threads=None) -> Record:
@@ -262,8 +277,8 @@ def dip_latitude(lat, lon, year=None, *, data_folder=None, threads=None) -> Reco
     The grid is that of ``year`` (a decimal year, or a date or time),
     interpolated linearly between the five-year epochs around it; without a
     year, the latest epoch ("diplats.asc")."""
-    return _results(_tavo.dip_latitude(_checked("lat", lat, "latitude"), _checked("lon", lon, "longitude"),
-                                       _checked_year(year), _folder(data_folder), _threads(threads)))
+    arrays = _broadcast("lat, lon", _checked("lat", lat, "latitude"), _checked("lon", lon, "longitude"))
+    return _results(_tavo.dip_latitude(*arrays, _checked_year(year), _folder(data_folder), _threads(threads)))
 
 
 def satellite_positions(almanac_path, week_seconds) -> Record:
@@ -320,7 +335,7 @@ class Transmitter:
         by_position = self.latitude_deg is not None or self.longitude_deg is not None
         by_direction = self.elevation_deg is not None or self.azimuth_deg is not None
         if by_position == by_direction:
-            raise ValueError("a Transmitter is given either by latitude_deg and longitude_deg "
+            raise ValueError("transmitter: a Transmitter is given either by latitude_deg and longitude_deg "
                              "or by elevation_deg and azimuth_deg")
         if by_position:
             return _tavo.Placement.position, self.latitude_deg, self.longitude_deg, 0.0, 0.0
@@ -579,9 +594,9 @@ def run(project_folder, threads=None, quiet=True, *, data_folder=None, working_f
     works in it during the run. Raises InputError with the program's message
     when an input cannot be read.
     """
-    project = os.path.abspath(os.fspath(project_folder))
-    working = os.fspath(working_folder) if working_folder is not None else _folder(data_folder)
-    _tavo.run(project, os.path.abspath(_folder(data_folder)), working, threads, quiet)
+    project = os.path.abspath(_path("project_folder", project_folder))
+    working = _path("working_folder", working_folder) if working_folder is not None else _folder(data_folder)
+    _tavo.run(project, os.path.abspath(_folder(data_folder)), working, _threads(threads), bool(quiet))
     return read_results(project)
 
 
@@ -644,7 +659,7 @@ def read_results(project_folder):
     otherwise) when xarray is importable, as a Record of arrays (latitude,
     longitude, tec_tecu, s4, sigma_phi_rad) otherwise.
     """
-    folder = Path(project_folder)
+    folder = Path(_path("project_folder", project_folder))
     if (folder / "results.csv").exists():
         return _read_results_csv(folder / "results.csv")
     try:
