@@ -96,8 +96,10 @@ void print_usage(std::ostream& out) {
 std::optional<std::string> argument_fault(const Subcommand& subcommand, std::span<const double> values) {
     for (std::size_t k = 0; k < values.size(); ++k) {
         const Argument& argument = subcommand.arguments[k];
+        // An argument in another unit than its row's is named with its value as given.
         if (const std::optional<std::string> fault = limit_fault(*argument.limit, values[k] * argument.scale))
-            return std::string(argument.name) + ": " + *fault;
+            return std::string(argument.name) + (argument.scale == 1 ? "" : " " + limit_number(values[k])) + ": " +
+                   *fault;
     }
     return std::nullopt;
 }

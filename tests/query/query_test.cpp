@@ -152,8 +152,8 @@ TEST(TavoQuery, ArgumentsOutsideTheirRangeAreNamed) {
         {"dip 10 400", "tavo-query: LON: longitude 400 is outside -360 to 360 (degrees)"},
         {"density 300 10 0 3 1e999 12", "tavo-query: FLUX \"1e999\" is not a number"},
         {"vtec 10 0 3 nan 12", "tavo-query: FLUX \"nan\" is not a number"},
-        {"screen 0.1 1000 0", "tavo-query: FREQUENCY_HZ: carrier frequency 0 is outside 100 to 100000 (MHz)"},
-        {"screen 0.1 1000 1e3", "tavo-query: FREQUENCY_HZ: carrier frequency 0.001 is outside 100 to 100000 (MHz)"},
+        {"screen 0.1 1000 0", "tavo-query: FREQUENCY_HZ 0: carrier frequency 0 is outside 100 to 100000 (MHz)"},
+        {"screen 0.1 1000 1e3", "tavo-query: FREQUENCY_HZ 1000: carrier frequency 0.001 is outside 100 to 100000 (MHz)"},
         {"screen -1 1000 1.5e9", "tavo-query: PHASE_VARIANCE: phase variance -1 is outside 0 to 10000 (rad^2)"},
         {"orbit galileo -5", "tavo-query: WEEK_SECONDS: time of the GPS week -5 is outside 0 to 604800 (s)"},
     };
