@@ -203,8 +203,9 @@ def electron_density(height_km, lat, lon, month, flux, ut, year=None, *, data_fo
 
     height_km: height above the sphere (km); lat: geographic latitude
     (degrees, -90 .. 90); lon: longitude (degrees east); month: 1 .. 12;
-    flux: solar flux F10.7 (not negative; above 193 the maps of 193 are used);
-    ut: universal time (hours). Arrays broadcast; the result has their shape.
+    flux: solar flux F10.7 (1 to 1000; outside 65 to 193, the span of the maps,
+    the nearer bound is used, with a warning); ut: universal time (hours, 0 to 24).
+    Every range is that of ``input_limits()``. Arrays broadcast; the result has their shape.
     year: the date of the dip latitudes (modip), a decimal year or a date or
     time (its day, as a run dated then takes it); the grids of the five-year
     epochs 1965 .. 2025 around it are interpolated linearly (from 2025 towards
