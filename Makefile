@@ -16,8 +16,10 @@ setup-test:
 setup-check:
 	tools/setup/install demo test check
 
+# The interpreter the Python module is built for: the one CMake finds, or PYTHON=PATH.
+PYTHON ?=
 configure:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(if $(PYTHON),-DPython3_EXECUTABLE=$(PYTHON))
 
 # The programs, the phase library and the staged data: what a run needs.
 programs: setup-demo configure

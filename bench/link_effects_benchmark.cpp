@@ -88,7 +88,6 @@ void scintillation_of_a_link(benchmark::State& state) {
     inputs.wave_number_rad_m = wave_number(l1_hz);
     inputs.link_distance_m = link.geometry.distance_m;
     inputs.transmitter_altitude_km = 20200.0f;
-    inputs.transmitter_latitude_deg = 10.0f;
     inputs.received_power_db = -150.0f;  // a usual GPS link budget
     inputs.receiver = &receiver;
     inputs.corrected_geomagnetic = &table;

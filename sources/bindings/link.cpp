@@ -7,6 +7,7 @@
 
 #include "bindings/bindings.h"
 #include "bindings/vectorised.h"
+#include "driver/link_results_table.h"
 #include "link/geophysical_data.h"
 #include "link/link_effects.h"
 #include "platform/text_file.h"
@@ -48,26 +49,18 @@ T element(const py::array_t<T, py::array::c_style | py::array::forcecast>& array
     return array.size() == 1 ? array.data()[0] : array.data()[k];
 }
 
+// The geometry of a link; local_time_h, elevation_deg and azimuth_deg as results.csv names them.
 const std::vector<std::string> geometry_names{"visible", "elevation_deg", "azimuth_deg", "distance_m",
                                               "local_time_h"};
-const std::vector<std::string> mean_effect_names{"tec_tecu",        "range_delay_m",     "phase_rad",
-                                                 "faraday_rotation_deg", "angular_deviation_mrad",
-                                                 "pseudo_range_m",  "doppler_hz",        "received_power_dbw"};
-const std::vector<std::string> scintillation_names{
-    "layer_active",        "s4",           "sigma_phi_rad",         "angular_spread_mrad",
-    "coherence_length_m",  "pll_jitter_deg", "dll_jitter_m",        "carrier_to_noise_db",
-    "loss_of_lock_probability", "range_fluctuation_m", "coherence_time_s", "coherence_bandwidth",
-    "arrival_angle_mrad"};
-
-std::vector<double> mean_effect_values(const MeanEffects& e) {
-    return {e.tec_units,  e.range_delay_m,  e.phase_rad,   e.faraday_rotation_deg, e.angular_deviation_mrad,
-            e.pseudo_range_m, e.doppler_hz, e.received_power_db};
+// The effects of a link under the names of the columns of results.csv.
+std::vector<std::string> names_of(const std::vector<NamedColumnValue>& columns) {
+    std::vector<std::string> names;
+    for (const NamedColumnValue& column : columns) names.emplace_back(column.name);
+    return names;
 }
 
-std::vector<double> scintillation_values(const ScintillationEffects& e) {
-    return {e.layer_active ? 1.0 : 0.0, e.s4,  e.sigma_phi_rad,  e.angular_spread_mrad, e.coherence_length_m,
-            e.pll_jitter_deg,   e.dll_jitter_m,  e.carrier_to_noise_db, e.loss_of_lock_probability,
-            e.range_fluctuation_m, e.coherence_time_s, e.coherence_bandwidth, e.arrival_angle_mrad};
+void add_values(const std::vector<NamedColumnValue>& columns, std::vector<double>& values) {
+    for (const NamedColumnValue& column : columns) values.push_back(column.value);
 }
 
 // What one link gives, kept until the arrays are made with the GIL held.
@@ -161,8 +154,10 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
             });
     }
     std::vector<std::string> names = geometry_names;
-    names.insert(names.end(), mean_effect_names.begin(), mean_effect_names.end());
-    if (receiver) names.insert(names.end(), scintillation_names.begin(), scintillation_names.end());
+    for (const std::string& name : names_of(mean_effect_columns(MeanEffects{}))) names.push_back(name);
+    if (receiver)
+        for (const std::string& name : names_of(scintillation_effect_columns(ScintillationEffects{})))
+            names.push_back(name);
     std::vector<py::array_t<double>> arrays;
     for (std::size_t c = 0; c < names.size(); ++c) arrays.emplace_back(count);
     py::list paths;
@@ -173,9 +168,8 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
                                    link.geometry.azimuth_deg, link.geometry.distance_m, link.local_time_hours};
         const std::size_t effect_count = names.size() - values.size();
         if (link.effects) {
-            for (const double v : mean_effect_values(link.effects->mean_effects)) values.push_back(v);
-            if (link.effects->scintillations)
-                for (const double v : scintillation_values(*link.effects->scintillations)) values.push_back(v);
+            add_values(mean_effect_columns(link.effects->mean_effects), values);
+            if (link.effects->scintillations) add_values(scintillation_effect_columns(*link.effects->scintillations), values);
         } else {
             values.insert(values.end(), effect_count, not_traced);
         }

@@ -4,6 +4,7 @@
 
 #include "bindings/bindings.h"
 #include "bindings/vectorised.h"
+#include "driver/compute_maps.h"
 #include "link/geometry.h"
 #include "link/geophysical_data.h"
 #include "maps/map_point.h"
@@ -58,15 +59,13 @@ py::dict map_points(ContiguousArray latitudes_deg, ContiguousArray longitudes_de
         sigma_phi.mutable_data()[k] = results[k].sigma_phi_rad;
         layer_active.mutable_data()[k] = results[k].layer_active;
     }
+    // The grids of maps.nc under its names, in its order; then those maps.nc does not hold.
+    const py::array_t<double>* grids[] = {&tec, &faraday, &s4, &sigma_phi};
     py::dict result;
-    result["tec_tecu"] = tec;
-    result["faraday_rotation_deg"] = faraday;
-    result["local_time_h"] = local_time;
-    if (scintillations) {
-        result["s4"] = s4;
-        result["sigma_phi_rad"] = sigma_phi;
-        result["layer_active"] = layer_active;
-    }
+    const std::vector<MapGridName> names = map_grid_names(scintillations);
+    for (std::size_t k = 0; k < names.size(); ++k) result[py::str(std::string(names[k].name))] = *grids[k];
+    result["local_time"] = local_time;
+    if (scintillations) result["layer_active"] = layer_active;
     return result;
 }
 
@@ -74,6 +73,13 @@ py::dict map_points(ContiguousArray latitudes_deg, ContiguousArray longitudes_de
 
 void add_map(py::module_& module) {
     using namespace pybind11::literals;
+    // The names, long names and units of the grids of maps.nc.
+    module.def("map_grid_names", [](bool scintillations) {
+        py::list grids;
+        for (const MapGridName& grid : map_grid_names(scintillations))
+            grids.append(py::make_tuple(std::string(grid.name), std::string(grid.long_name), std::string(grid.units)));
+        return grids;
+    }, "scintillations"_a);
     module.def("map_points", &map_points, "latitudes_deg"_a, "longitudes_deg"_a, "year"_a, "month"_a, "day_of_month"_a, "ut_hours"_a,
                "flux"_a, "frequency_hz"_a, "scintillations"_a, "data_folder"_a, "threads"_a);
 }

@@ -4,6 +4,8 @@
 #include <pybind11/stl.h>
 
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "bindings/bindings.h"
@@ -54,28 +56,6 @@ ModelQuery model_query(double latitude, double longitude, double month, double f
     return {checked_latitude(latitude), longitude, checked_month(month), checked_flux(flux), ut};
 }
 
-py::array_t<double> electron_density(DoubleArray height_km, DoubleArray latitude_deg, DoubleArray longitude_deg,
-                                     DoubleArray month, DoubleArray flux, DoubleArray ut_hours,
-                                     std::optional<double> year, const std::string& data_folder,
-                                     std::optional<int> threads) {
-    const Broadcast<6> inputs({height_km, latitude_deg, longitude_deg, month, flux, ut_hours});
-    py::array_t<double> result = inputs.make_result();
-    double* out = result.mutable_data();
-    const std::string folder = folder_text(data_folder);
-    const DipLatitudeFiles dip_latitudes = dip_latitude_files_of(year);
-    for_elements<ElectronDensityModel>(
-        inputs.size(), thread_count(threads),
-        [&] { return ElectronDensityModel(folder, default_recent_profiles, dip_latitudes); },
-        [&](py::ssize_t first, py::ssize_t end, ElectronDensityModel& model) {
-            for (py::ssize_t k = first; k < end; ++k) {
-                const auto [h, lat, lon, m, f, ut] = inputs.at(k);
-                const ModelQuery q = model_query(lat, lon, m, f, ut);
-                out[k] = model.electron_density(h, q.latitude_deg, q.longitude_deg, q.month, q.flux, q.ut_hours);
-            }
-        });
-    return result;
-}
-
 // Named result arrays of one shape, filled element by element off the GIL.
 class NamedResults {
 public:
@@ -87,9 +67,14 @@ public:
         for (py::array_t<double>& array : arrays_) data_.push_back(array.mutable_data());
     }
     void set(std::size_t column, py::ssize_t element, double value) { data_[column][element] = value; }
+    // Numbers for a call on numbers (no array to make and unwrap), arrays otherwise.
     py::dict dictionary() const {
         py::dict result;
-        for (std::size_t k = 0; k < arrays_.size(); ++k) result[py::str(names_[k])] = arrays_[k];
+        for (std::size_t k = 0; k < arrays_.size(); ++k)
+            if (arrays_[k].ndim() == 0)
+                result[py::str(names_[k])] = py::float_(*data_[k]);
+            else
+                result[py::str(names_[k])] = arrays_[k];
         return result;
     }
 
@@ -99,53 +84,100 @@ private:
     std::vector<double*> data_;
 };
 
-py::dict profile(DoubleArray latitude_deg, DoubleArray longitude_deg, DoubleArray month, DoubleArray flux,
-                 DoubleArray ut_hours, std::optional<double> year, const std::string& data_folder,
-                 std::optional<int> threads) {
-    const Broadcast<5> inputs({latitude_deg, longitude_deg, month, flux, ut_hours});
-    NamedResults results({"foF2", "M3000F2", "foE", "foF1", "hmF2", "hmF1", "hmE", "NmF2", "modip", "dip", "B2bot",
-                          "B1top", "B1bot", "BEtop", "BEbot"},
-                         inputs.shape());
-    const std::string folder = folder_text(data_folder);
-    const DipLatitudeFiles dip_latitudes = dip_latitude_files_of(year);
-    for_elements<ElectronDensityModel>(
-        inputs.size(), thread_count(threads),
-        [&] { return ElectronDensityModel(folder, default_recent_profiles, dip_latitudes); },
-        [&](py::ssize_t first, py::ssize_t end, ElectronDensityModel& model) {
+// The density model of a program folder with the dip-latitude grids of a
+// date, kept from call to call: each thread of a call keeps its model (and
+// the CCIR maps and profiles it holds) for the next one.
+class IonosphereModel {
+public:
+    IonosphereModel(const std::string& data_folder, std::optional<double> year)
+        : folder_(folder_text(data_folder)), dip_latitudes_(dip_latitude_files_of(year)) {
+        // The first model reads the grids now: a missing file fails the construction.
+        slots_.push_back(std::make_unique<ElectronDensityModel>(make()));
+    }
+    IonosphereModel(const IonosphereModel&) = delete;
+    IonosphereModel& operator=(const IonosphereModel&) = delete;
+
+    py::array_t<double> electron_density(DoubleArray height_km, DoubleArray latitude_deg, DoubleArray longitude_deg,
+                                         DoubleArray month, DoubleArray flux, DoubleArray ut_hours,
+                                         std::optional<int> threads) {
+        const Broadcast<6> inputs({height_km, latitude_deg, longitude_deg, month, flux, ut_hours});
+        py::array_t<double> result = inputs.make_result();
+        double* out = result.mutable_data();
+        each(inputs.size(), threads, [&](py::ssize_t first, py::ssize_t end, ElectronDensityModel& model) {
+            for (py::ssize_t k = first; k < end; ++k) {
+                const auto [h, lat, lon, m, f, ut] = inputs.at(k);
+                const ModelQuery q = model_query(lat, lon, m, f, ut);
+                out[k] = model.electron_density(h, q.latitude_deg, q.longitude_deg, q.month, q.flux, q.ut_hours);
+            }
+        });
+        return result;
+    }
+
+    py::dict profile(DoubleArray latitude_deg, DoubleArray longitude_deg, DoubleArray month, DoubleArray flux,
+                     DoubleArray ut_hours, std::optional<int> threads) {
+        const Broadcast<5> inputs({latitude_deg, longitude_deg, month, flux, ut_hours});
+        NamedResults results({"foF2", "M3000F2", "foE", "foF1", "hmF2", "hmF1", "hmE", "NmF2", "modip", "dip",
+                              "B2bot", "B1top", "B1bot", "BEtop", "BEbot"},
+                             inputs.shape());
+        each(inputs.size(), threads, [&](py::ssize_t first, py::ssize_t end, ElectronDensityModel& model) {
             for (py::ssize_t k = first; k < end; ++k) {
                 const auto [lat, lon, m, f, ut] = inputs.at(k);
                 const ModelQuery q = model_query(lat, lon, m, f, ut);
-                const PointIonosphere p = model.point_ionosphere(q.latitude_deg, q.longitude_deg, q.month, q.flux, q.ut_hours);
-                const double values[] = {p.ccir.fo_f2,     p.ccir.m3000_f2,   p.e_layers.fo_e,   p.e_layers.fo_f1,
-                                         p.profile.hm_f2,  p.profile.hm_f1,   p.profile.hm_e,    p.profile.nm_f2 * 1e11,
-                                         p.modip_deg,      p.dip_deg,         p.profile.b2_bot,  p.profile.b1_top,
-                                         p.profile.b1_bot, p.profile.be_top,  p.profile.be_bot};
+                const PointIonosphere p =
+                    model.point_ionosphere(q.latitude_deg, q.longitude_deg, q.month, q.flux, q.ut_hours);
+                const double values[] = {p.ccir.fo_f2,     p.ccir.m3000_f2,  p.e_layers.fo_e,  p.e_layers.fo_f1,
+                                         p.profile.hm_f2,  p.profile.hm_f1,  p.profile.hm_e,   p.profile.nm_f2 * 1e11,
+                                         p.modip_deg,      p.dip_deg,        p.profile.b2_bot, p.profile.b1_top,
+                                         p.profile.b1_bot, p.profile.be_top, p.profile.be_bot};
                 for (std::size_t c = 0; c < std::size(values); ++c) results.set(c, k, values[c]);
             }
         });
-    return results.dictionary();
-}
+        return results.dictionary();
+    }
 
-py::array_t<double> vertical_tec_of(DoubleArray latitude_deg, DoubleArray longitude_deg, DoubleArray month,
-                                    DoubleArray flux, DoubleArray ut_hours, std::optional<double> year,
-                                    const std::string& data_folder, std::optional<int> threads) {
-    const Broadcast<5> inputs({latitude_deg, longitude_deg, month, flux, ut_hours});
-    py::array_t<double> result = inputs.make_result();
-    double* out = result.mutable_data();
-    const std::string folder = folder_text(data_folder);
-    const DipLatitudeFiles dip_latitudes = dip_latitude_files_of(year);
-    for_elements<ElectronDensityModel>(
-        inputs.size(), thread_count(threads),
-        [&] { return ElectronDensityModel(folder, default_recent_profiles, dip_latitudes); },
-        [&](py::ssize_t first, py::ssize_t end, ElectronDensityModel& model) {
+    py::array_t<double> vertical_tec_of(DoubleArray latitude_deg, DoubleArray longitude_deg, DoubleArray month,
+                                        DoubleArray flux, DoubleArray ut_hours, std::optional<int> threads) {
+        const Broadcast<5> inputs({latitude_deg, longitude_deg, month, flux, ut_hours});
+        py::array_t<double> result = inputs.make_result();
+        double* out = result.mutable_data();
+        each(inputs.size(), threads, [&](py::ssize_t first, py::ssize_t end, ElectronDensityModel& model) {
             for (py::ssize_t k = first; k < end; ++k) {
                 const auto [lat, lon, m, f, ut] = inputs.at(k);
                 const ModelQuery q = model_query(lat, lon, m, f, ut);
                 out[k] = vertical_tec(model, q.latitude_deg, q.longitude_deg, q.month, q.flux, q.ut_hours);
             }
         });
-    return result;
-}
+        return result;
+    }
+
+    py::dict dip_latitude(DoubleArray latitude_deg, DoubleArray longitude_deg, std::optional<int> threads) {
+        const Broadcast<2> inputs({latitude_deg, longitude_deg});
+        NamedResults results({"dip_latitude", "modip"}, inputs.shape());
+        each(inputs.size(), threads, [&](py::ssize_t first, py::ssize_t end, ElectronDensityModel& model) {
+            for (py::ssize_t k = first; k < end; ++k) {
+                const auto [lat, lon] = inputs.at(k);
+                const double dip = model.dip_latitude(checked_latitude(lat), lon);
+                results.set(0, k, dip);
+                results.set(1, k, magnetic_dip(dip, lat).modip_deg);
+            }
+        });
+        return results.dictionary();
+    }
+
+private:
+    ElectronDensityModel make() const { return ElectronDensityModel(folder_, default_recent_profiles, dip_latitudes_); }
+
+    template <class Compute>
+    void each(py::ssize_t size, std::optional<int> threads, Compute compute) {
+        for_elements_kept<ElectronDensityModel>(slots_, mutex_, size, thread_count(threads), [this] { return make(); },
+                                                compute);
+    }
+
+    const std::string folder_;
+    const DipLatitudeFiles dip_latitudes_;
+    std::mutex mutex_;
+    WorkerSlots<ElectronDensityModel> slots_;
+};
 
 // The field model of one thread, initialised again whenever the year changes.
 struct FieldWorker {
@@ -162,72 +194,81 @@ struct FieldWorker {
     }
 };
 
-py::dict field(DoubleArray altitude_km, DoubleArray latitude_deg, DoubleArray longitude_deg, DoubleArray year,
-               const std::string& data_folder, std::optional<int> threads) {
-    const Broadcast<4> inputs({altitude_km, latitude_deg, longitude_deg, year});
-    NamedResults results({"D", "I", "F", "grid_variation"}, inputs.shape());
-    const std::string folder = folder_text(data_folder);
-    const IgrfCoefficientFile coefficients = IgrfCoefficientFile::read_program_folder(folder);
-    for_elements<FieldWorker>(
-        inputs.size(), thread_count(threads), [&] { return FieldWorker{&coefficients, {}, {}}; },
-        [&](py::ssize_t first, py::ssize_t end, FieldWorker& worker) {
-            for (py::ssize_t k = first; k < end; ++k) {
-                const auto [alt, lat, lon, y] = inputs.at(k);
-                const float time = static_cast<float>(y);
-                checked_latitude(static_cast<float>(lat));
-                // Without a block for the year the model would give a zero field.
-                if (coefficients.block_for(time) == nullptr || time < coefficients.blocks().front().first_year)
-                    throw std::invalid_argument(with_value(
-                        "no coefficient block of " + igrf_file_path(folder) + " covers the year", y));
-                const GeomagneticElements e =
-                    worker.at(static_cast<float>(alt), static_cast<float>(lat), static_cast<float>(lon), time);
-                const double values[] = {e.declination_deg, e.inclination_deg, e.total_intensity_nt,
-                                         e.grid_variation_deg};
-                for (std::size_t c = 0; c < std::size(values); ++c) results.set(c, k, values[c]);
-            }
-        });
-    return results.dictionary();
-}
+// The coefficients of the field of a program folder, read once, with the
+// field of each thread kept for the next call (of the same year, it is not
+// initialised again).
+class FieldModel {
+public:
+    explicit FieldModel(const std::string& data_folder)
+        : folder_(folder_text(data_folder)), coefficients_(IgrfCoefficientFile::read_program_folder(folder_)) {}
+    FieldModel(const FieldModel&) = delete;
+    FieldModel& operator=(const FieldModel&) = delete;
+
+    py::dict field(DoubleArray altitude_km, DoubleArray latitude_deg, DoubleArray longitude_deg, DoubleArray year,
+                   std::optional<int> threads) {
+        const Broadcast<4> inputs({altitude_km, latitude_deg, longitude_deg, year});
+        NamedResults results({"D", "I", "F", "grid_variation"}, inputs.shape());
+        for_elements_kept<FieldWorker>(
+            slots_, mutex_, inputs.size(), thread_count(threads), [this] { return FieldWorker{&coefficients_, {}, {}}; },
+            [&](py::ssize_t first, py::ssize_t end, FieldWorker& worker) {
+                for (py::ssize_t k = first; k < end; ++k) {
+                    const auto [alt, lat, lon, y] = inputs.at(k);
+                    const float time = static_cast<float>(y);
+                    checked_latitude(static_cast<float>(lat));
+                    require_year(time, y);
+                    const GeomagneticElements e =
+                        worker.at(static_cast<float>(alt), static_cast<float>(lat), static_cast<float>(lon), time);
+                    const double values[] = {e.declination_deg, e.inclination_deg, e.total_intensity_nt,
+                                             e.grid_variation_deg};
+                    for (std::size_t c = 0; c < std::size(values); ++c) results.set(c, k, values[c]);
+                }
+            });
+        return results.dictionary();
+    }
+
+    // Without a block for the year the model would give a zero field.
+    void require_year(float time, double year) const {
+        if (coefficients_.block_for(time) == nullptr || time < coefficients_.blocks().front().first_year)
+            throw std::invalid_argument(
+                with_value("no coefficient block of " + igrf_file_path(folder_) + " covers the year", year));
+    }
+
+private:
+    const std::string folder_;
+    const IgrfCoefficientFile coefficients_;
+    std::mutex mutex_;
+    WorkerSlots<FieldWorker> slots_;
+};
 
 struct NoWorker {};
 
-py::dict corrected_geomagnetic(DoubleArray latitude_deg, DoubleArray longitude_deg, std::optional<double> year,
-                               const std::string& data_folder, std::optional<int> threads) {
-    const Broadcast<2> inputs({latitude_deg, longitude_deg});
-    NamedResults results({"latitude", "longitude"}, inputs.shape());
-    // The tables of `year` (a decimal year), as tavo-query takes them; the latest epoch's without it.
-    const CorrectedGeomagneticTable table = corrected_geomagnetic_of(folder_text(data_folder), year);
-    for_elements<NoWorker>(
-        inputs.size(), thread_count(threads), [] { return NoWorker{}; },
-        [&](py::ssize_t first, py::ssize_t end, NoWorker&) {
-            for (py::ssize_t k = first; k < end; ++k) {
-                const auto [lat, lon] = inputs.at(k);
-                const CorrectedGeomagnetic point =
-                    CGLAL1(static_cast<float>(checked_latitude(lat)), static_cast<float>(lon), table.data());
-                results.set(0, k, point.latitude_deg);
-                results.set(1, k, point.longitude_deg);
-            }
-        });
-    return results.dictionary();
-}
+// The corrected geomagnetic table of a date (a decimal year), as tavo-query
+// takes it; the latest epoch's without one. Read once; the calls only read it.
+class CorrectedGeomagneticModel {
+public:
+    CorrectedGeomagneticModel(const std::string& data_folder, std::optional<double> year)
+        : table_(corrected_geomagnetic_of(folder_text(data_folder), year)) {}
 
-py::dict dip_latitude(DoubleArray latitude_deg, DoubleArray longitude_deg, std::optional<double> year,
-                      const std::string& data_folder, std::optional<int> threads) {
-    const Broadcast<2> inputs({latitude_deg, longitude_deg});
-    NamedResults results({"dip_latitude", "modip"}, inputs.shape());
-    const std::string folder = folder_text(data_folder);
-    for_elements<ElectronDensityModel>(
-        inputs.size(), thread_count(threads), [&] { return ElectronDensityModel(folder, default_recent_profiles, dip_latitude_files_of(year)); },
-        [&](py::ssize_t first, py::ssize_t end, ElectronDensityModel& model) {
-            for (py::ssize_t k = first; k < end; ++k) {
-                const auto [lat, lon] = inputs.at(k);
-                const double dip_latitude = model.dip_latitude(checked_latitude(lat), lon);
-                results.set(0, k, dip_latitude);
-                results.set(1, k, magnetic_dip(dip_latitude, lat).modip_deg);
-            }
-        });
-    return results.dictionary();
-}
+    py::dict coordinates(DoubleArray latitude_deg, DoubleArray longitude_deg, std::optional<int> threads) const {
+        const Broadcast<2> inputs({latitude_deg, longitude_deg});
+        NamedResults results({"latitude", "longitude"}, inputs.shape());
+        for_elements<NoWorker>(
+            inputs.size(), thread_count(threads), [] { return NoWorker{}; },
+            [&](py::ssize_t first, py::ssize_t end, NoWorker&) {
+                for (py::ssize_t k = first; k < end; ++k) {
+                    const auto [lat, lon] = inputs.at(k);
+                    const CorrectedGeomagnetic point =
+                        CGLAL1(static_cast<float>(checked_latitude(lat)), static_cast<float>(lon), table_.data());
+                    results.set(0, k, point.latitude_deg);
+                    results.set(1, k, point.longitude_deg);
+                }
+            });
+        return results.dictionary();
+    }
+
+private:
+    const CorrectedGeomagneticTable table_;
+};
 
 // The constellation of an almanac file (YUMA layout), or the built-in Galileo
 // constellation; warnings of the reader go to `warnings`.
@@ -288,18 +329,26 @@ py::dict satellite_positions_at(const std::string& almanac, DoubleArray week_sec
 
 void add_models(py::module_& module) {
     using namespace pybind11::literals;
-    module.def("electron_density", &electron_density, "height_km"_a, "latitude_deg"_a, "longitude_deg"_a, "month"_a,
-               "flux"_a, "ut_hours"_a, "year"_a, "data_folder"_a, "threads"_a);
-    module.def("profile", &profile, "latitude_deg"_a, "longitude_deg"_a, "month"_a, "flux"_a, "ut_hours"_a,
-               "year"_a, "data_folder"_a, "threads"_a);
-    module.def("vertical_tec", &vertical_tec_of, "latitude_deg"_a, "longitude_deg"_a, "month"_a, "flux"_a,
-               "ut_hours"_a, "year"_a, "data_folder"_a, "threads"_a);
-    module.def("field", &field, "altitude_km"_a, "latitude_deg"_a, "longitude_deg"_a, "year"_a, "data_folder"_a,
-               "threads"_a);
-    module.def("corrected_geomagnetic", &corrected_geomagnetic, "latitude_deg"_a, "longitude_deg"_a, "year"_a,
-               "data_folder"_a, "threads"_a);
-    module.def("dip_latitude", &dip_latitude, "latitude_deg"_a, "longitude_deg"_a, "year"_a, "data_folder"_a,
-               "threads"_a);
+    py::class_<IonosphereModel>(module, "IonosphereModel")
+        .def(py::init<const std::string&, std::optional<double>>(), "data_folder"_a, "year"_a)
+        .def("electron_density", &IonosphereModel::electron_density, "height_km"_a, "latitude_deg"_a,
+             "longitude_deg"_a, "month"_a, "flux"_a, "ut_hours"_a, "threads"_a)
+        .def("profile", &IonosphereModel::profile, "latitude_deg"_a, "longitude_deg"_a, "month"_a, "flux"_a,
+             "ut_hours"_a, "threads"_a)
+        .def("vertical_tec", &IonosphereModel::vertical_tec_of, "latitude_deg"_a, "longitude_deg"_a, "month"_a,
+             "flux"_a, "ut_hours"_a, "threads"_a)
+        .def("dip_latitude", &IonosphereModel::dip_latitude, "latitude_deg"_a, "longitude_deg"_a, "threads"_a);
+    py::class_<FieldModel>(module, "FieldModel")
+        .def(py::init<const std::string&>(), "data_folder"_a)
+        .def("field", &FieldModel::field, "altitude_km"_a, "latitude_deg"_a, "longitude_deg"_a, "year"_a,
+             "threads"_a)
+        .def("require_year", [](const FieldModel& model, double year) {
+            model.require_year(static_cast<float>(year), year);
+        });
+    py::class_<CorrectedGeomagneticModel>(module, "CorrectedGeomagneticModel")
+        .def(py::init<const std::string&, std::optional<double>>(), "data_folder"_a, "year"_a)
+        .def("coordinates", &CorrectedGeomagneticModel::coordinates, "latitude_deg"_a, "longitude_deg"_a,
+             "threads"_a);
     module.def("satellite_positions", &satellite_positions_at, "almanac"_a, "week_seconds"_a);
 }
 

@@ -8,6 +8,7 @@
 #include "bindings/bindings.h"
 #include "bindings/vectorised.h"
 #include "driver/run.h"
+#include "scenario/scenario.h"
 
 namespace tavo::bindings {
 
@@ -34,8 +35,9 @@ private:
 // Runs the project folder (a path) as "tavo -d PROJECT" started from
 // `working_folder` with the program in `data_folder`. A quiet run leaves out
 // the console blocks of the links and map points and keeps the rest of the
-// console text apart instead of printing it.
-void run(const std::string& project_folder, const std::string& data_folder, const std::string& working_folder,
+// console text apart instead of printing it. Returns the kind of the run
+// ("links" or "maps"), so that its caller reads the results this run wrote.
+std::string run(const std::string& project_folder, const std::string& data_folder, const std::string& working_folder,
          std::optional<int> threads, bool quiet) {
     CommandLine command_line;
     command_line.argument0 = folder_text(data_folder) + "tavo";
@@ -52,6 +54,12 @@ void run(const std::string& project_folder, const std::string& data_folder, cons
     const int status = run_tavo(command_line, no_input, console, warnings);
     std::cout.flush();
     if (status != 0) throw std::runtime_error("the run ended with exit status " + std::to_string(status));
+    // The scenario the run has just read, read again for its kind alone.
+    std::ostringstream ignored;
+    TextOutput ignored_console(ignored, "console"), ignored_history(ignored, "history.txt");
+    const ProjectScenario read =
+        read_project_scenario(command_line.project_name, ignored_console, ignored_history);
+    return read.scenario.run_kind == RunKind::maps ? "maps" : "links";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -88,7 +89,9 @@ inline constexpr py::ssize_t elements_per_task = 4096;
 
 // The number of threads a call asks for: every core when none.
 inline int thread_count(std::optional<int> threads) {
-    if (!threads) return default_thread_count();
+    // Asked once: the count of cores costs microseconds, more than a scalar call.
+    static const int every_core = default_thread_count();
+    if (!threads) return every_core;
     if (*threads < 1) throw std::invalid_argument("threads must be a whole number from 1");
     return *threads;
 }
@@ -101,6 +104,22 @@ void for_elements(py::ssize_t size, int threads, MakeWorker make_worker, Compute
     const int tasks = static_cast<int>((size + elements_per_task - 1) / elements_per_task);
     py::gil_scoped_release release;
     parallel_for<Worker>(tasks, threads, make_worker, [&](int task, Worker& worker) {
+        const py::ssize_t first = task * elements_per_task;
+        compute(first, std::min(size, first + elements_per_task), worker);
+    });
+}
+
+// As for_elements, with the workers kept in `slots` from one call to the
+// next (a model built once serves every later call). `mutex` guards them; it
+// is taken once the GIL is released, so that a call waiting for another
+// thread's does not hold the interpreter.
+template <class Worker, class MakeWorker, class Compute>
+void for_elements_kept(WorkerSlots<Worker>& slots, std::mutex& mutex, py::ssize_t size, int threads,
+                       MakeWorker make_worker, Compute compute) {
+    const int tasks = static_cast<int>((size + elements_per_task - 1) / elements_per_task);
+    py::gil_scoped_release release;
+    const std::lock_guard lock(mutex);
+    parallel_for<Worker>(slots, tasks, threads, make_worker, [&](int task, Worker& worker) {
         const py::ssize_t first = task * elements_per_task;
         compute(first, std::min(size, first + elements_per_task), worker);
     });

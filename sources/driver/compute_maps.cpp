@@ -295,15 +295,11 @@ void write_map_dataset(const Scenario& scenario, const MapGrids& grids, const Ma
                                  ", geophysical data/igrf, " + both(corrected_geomagnetic_file_name);
     dataset.geomagnetic_epoch = tables.epochs.earlier + table_epoch_step * tables.epochs.later_weight;
     dataset.program = std::string(trimmed(version_text()));
-    dataset.layers.push_back({"tec", "vertical total electron content from the ground to 20000 km (TECU)",
-                              "1e16 m-2", grids.tec});
-    dataset.layers.push_back({"faraday_rotation", "Faraday rotation of the vertical path below 600 km", "degree",
-                              grids.faraday_rotation});
-    if (has_scintillation_maps(scenario.map_kind)) {
-        dataset.layers.push_back({"s4", "intensity scintillation index S4", "1", grids.s4});
-        dataset.layers.push_back({"sigma_phi", "phase scintillation index (standard deviation of the phase)", "rad",
-                                  grids.sigma_phi});
-    }
+    // The values in the order of map_grid_names.
+    const std::vector<float>* values[] = {&grids.tec, &grids.faraday_rotation, &grids.s4, &grids.sigma_phi};
+    const std::vector<MapGridName> names = map_grid_names(has_scintillation_maps(scenario.map_kind));
+    for (std::size_t k = 0; k < names.size(); ++k)
+        dataset.layers.push_back({names[k].name, names[k].long_name, names[k].units, *values[k]});
     write_map_netcdf(std::string(trimmed(context.project_folder)) + "maps.nc", dataset);
 }
 
@@ -322,6 +318,17 @@ void write_map_run_log(const MapRunFiles& files, CpuInstants& cpu_instants, bool
 }
 
 }  // namespace
+
+std::vector<MapGridName> map_grid_names(bool scintillation_maps) {
+    std::vector<MapGridName> names{
+        {"tec", "vertical total electron content from the ground to 20000 km (TECU)", "1e16 m-2"},
+        {"faraday_rotation", "Faraday rotation of the vertical path below 600 km", "degree"}};
+    if (scintillation_maps) {
+        names.push_back({"s4", "intensity scintillation index S4", "1"});
+        names.push_back({"sigma_phi", "phase scintillation index (standard deviation of the phase)", "rad"});
+    }
+    return names;
+}
 
 int map_point_count(const MapGrid& grid) {
     if (grid.latitude_count < 0 || grid.longitude_count < 0) return 0;

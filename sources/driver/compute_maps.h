@@ -6,6 +6,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "driver/run_log.h"
 #include "ionosphere/electron_density_model.h"
@@ -43,6 +45,18 @@ struct MapRunFiles {
     TextOutput& mean_effects_synthesis;
     TextOutput& scintillation_synthesis;
 };
+
+// A grid of maps.nc: its variable name, what it is and its units (UDUNITS).
+struct MapGridName {
+    std::string_view name;
+    std::string_view long_name;
+    std::string_view units;
+};
+
+// The grids of maps.nc in the file's order: TEC and Faraday rotation, then
+// with the scintillation maps S4 and sigma-phi. Other gridded results (the
+// Python module's maps) take these names and units.
+std::vector<MapGridName> map_grid_names(bool scintillation_maps);
 
 // Number of points of a map grid (latitude count times longitude count);
 // 0 when either count is negative.

@@ -43,6 +43,8 @@ const Column<ScintillationEffects> scintillation_columns[] = {
     {"carrier_to_noise_db", &ScintillationEffects::carrier_to_noise_db},
     {"loss_of_lock_probability", &ScintillationEffects::loss_of_lock_probability}};
 
+constexpr std::string_view layer_active_column = "layer_active";
+
 template <typename Record, std::size_t n>
 void add_names(const Column<Record> (&columns)[n], std::vector<std::string>& names) {
     for (const Column<Record>& column : columns) names.emplace_back(column.name);
@@ -53,7 +55,25 @@ void add_values(const Column<Record> (&columns)[n], const Record& record, std::v
     for (const Column<Record>& column : columns) fields.push_back(shortest_text(record.*column.value));
 }
 
+template <typename Record, std::size_t n>
+void add_named_values(const Column<Record> (&columns)[n], const Record& record,
+                      std::vector<NamedColumnValue>& values) {
+    for (const Column<Record>& column : columns) values.push_back({column.name, record.*column.value});
+}
+
 }  // namespace
+
+std::vector<NamedColumnValue> mean_effect_columns(const MeanEffects& effects) {
+    std::vector<NamedColumnValue> values;
+    add_named_values(mean_effects_columns, effects, values);
+    return values;
+}
+
+std::vector<NamedColumnValue> scintillation_effect_columns(const ScintillationEffects& effects) {
+    std::vector<NamedColumnValue> values{{layer_active_column, effects.layer_active ? 1.0 : 0.0}};
+    add_named_values(scintillation_columns, effects, values);
+    return values;
+}
 
 std::vector<std::string> link_table_columns(const LinkTableKind& kind) {
     std::vector<std::string> names{"time_utc",    "ut_h", "local_time_h", "station",
@@ -62,7 +82,7 @@ std::vector<std::string> link_table_columns(const LinkTableKind& kind) {
     names.emplace_back("transmitter_altitude_km");
     add_names(mean_effects_columns, names);
     if (kind.scintillations) {
-        names.emplace_back("layer_active");
+        names.emplace_back(layer_active_column);
         add_names(scintillation_columns, names);
     }
     return names;

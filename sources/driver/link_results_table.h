@@ -34,6 +34,18 @@ struct LinkRow {
 // The column names, in order, of the runs of `kind`.
 std::vector<std::string> link_table_columns(const LinkTableKind& kind);
 
+// A value of a link's effects under its column's name.
+struct NamedColumnValue {
+    std::string_view name;
+    double value;
+};
+
+// The mean effects columns of a row and their values, in the table's order;
+// other tables of links (the Python module's) name them so.
+std::vector<NamedColumnValue> mean_effect_columns(const MeanEffects& effects);
+// The scintillation columns likewise, layer_active (1 or 0) first.
+std::vector<NamedColumnValue> scintillation_effect_columns(const ScintillationEffects& effects);
+
 class LinkResultsTable {
 public:
     // Creates (or overwrites) the file and writes its header line.

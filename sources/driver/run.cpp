@@ -27,7 +27,8 @@ namespace tavo {
 
 namespace {
 
-const Layout banner{R"~(30X,"code  TAVO v5.1")~"};
+// The version is the project's of CMake (TAVO_VERSION), as every face of the program reports it.
+const Layout banner{R"~(30X,"code  TAVO v)~" TAVO_VERSION R"~(")~"};
 
 struct RunScenario {
     Scenario scenario;
@@ -225,7 +226,7 @@ std::string_view usage_text() {
            "example: cd build/bin && ./tavo -d demo\n";
 }
 
-std::string_view version_text() { return "tavo 5.1\n"; }
+std::string_view version_text() { return "tavo " TAVO_VERSION "\n"; }
 
 namespace {
 

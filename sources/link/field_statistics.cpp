@@ -102,6 +102,32 @@ std::vector<double> FieldAutocorrelation::magnitudes(std::span<const std::comple
     return magnitudes;
 }
 
+double FieldAutocorrelation::angular_spread(std::span<const std::complex<float>> field, double sample_spacing_m,
+                                           double wave_number_rad_m) const {
+    check_length(field);
+    const std::size_t n = field.size();
+    std::vector<std::complex<double>> spectrum(field.begin(), field.end());
+    forward_transform(spectrum);
+    // Bin f holds the wave number 2 pi f / (n dx), the upper half the
+    // negative ones (the Nyquist bin taken as negative).
+    const double bin_width = 2.0 * std::numbers::pi / (static_cast<double>(n) * sample_spacing_m);
+    double power = 0, first_moment = 0;
+    for (std::size_t f = 0; f < n; ++f) {
+        const double kappa = bin_width * (f < n / 2 ? static_cast<double>(f) : static_cast<double>(f) - static_cast<double>(n));
+        const double p = std::norm(spectrum[f]);
+        power += p;
+        first_moment += p * kappa;
+    }
+    if (power == 0) return 0;
+    const double centroid = first_moment / power;
+    double second_moment = 0;
+    for (std::size_t f = 0; f < n; ++f) {
+        const double kappa = bin_width * (f < n / 2 ? static_cast<double>(f) : static_cast<double>(f) - static_cast<double>(n));
+        second_moment += std::norm(spectrum[f]) * (kappa - centroid) * (kappa - centroid);
+    }
+    return std::sqrt(second_moment / power) / wave_number_rad_m;
+}
+
 int FieldAutocorrelation::first_lag_below(std::span<const std::complex<float>> field, float threshold) const {
     check_length(field);
     const std::size_t n = field.size();
@@ -134,9 +160,30 @@ float structure_function_at(std::span<const float> x, int lag) {
     return sum / static_cast<float>(n);
 }
 
-float arrival_angle_fluctuation(std::span<const float> phase, float sample_spacing_m, float wave_number_rad_m) {
-    const float gradient_step = wave_number_rad_m * sample_spacing_m;
-    return std::sqrt(structure_function_at(phase, 1) / (gradient_step * gradient_step));
+double arrival_angle_fluctuation(std::span<const std::complex<float>> field, double sample_spacing_m,
+                                 double wave_number_rad_m) {
+    // Only the n - 1 neighbours within the field: a field that is not
+    // periodic would get a false step from its last sample to its first.
+    double weight = 0, first_moment = 0, second_moment = 0;
+    for (std::size_t j = 0; j + 1 < field.size(); ++j) {
+        const std::complex<double> product =
+            std::conj(std::complex<double>(field[j])) * std::complex<double>(field[j + 1]);
+        const double w = std::abs(product);
+        if (w == 0) continue;
+        const double local_wave_number = std::arg(product) / sample_spacing_m;
+        weight += w;
+        first_moment += w * local_wave_number;
+        second_moment += w * local_wave_number * local_wave_number;
+    }
+    if (weight == 0) return 0;
+    const double mean = first_moment / weight;
+    return std::sqrt(std::max(second_moment / weight - mean * mean, 0.0)) / wave_number_rad_m;
+}
+
+float coherence_bandwidth_fraction(float sigma_phi_rad) {
+    if (sigma_phi_rad <= 0) return 0;
+    const float fraction = std::sqrt(2.0f) / sigma_phi_rad;
+    return fraction < 1.0f ? fraction : 0.0f;
 }
 
 }  // namespace tavo

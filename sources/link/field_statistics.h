@@ -1,6 +1,7 @@
 // The few lags of the field autocorrelation and of the phase structure
 // function that a link needs, with the definitions and normalisation of XCOR
-// and STRUCT but without their n^2 sums over every lag.
+// and STRUCT but without their n^2 sums over every lag; the angular spread
+// and arrival angle of one received field.
 #pragma once
 
 #include <complex>
@@ -28,6 +29,15 @@ public:
     // double-precision transform.
     std::vector<double> magnitudes(std::span<const std::complex<float>> field) const;
 
+    // Angular spread (rad): the r.m.s. width about its centroid of the
+    // field's angular spectrum |U(kappa)|^2, U the transform of the field
+    // over its periodic length, at the angles kappa / k. By Parseval its
+    // square is <|du/dx|^2> / <|u|^2> less the squared centroid, over k^2.
+    //   sample_spacing_m: spacing of the field's samples (m).
+    //   wave_number_rad_m: the carrier's wave number (rad/m).
+    double angular_spread(std::span<const std::complex<float>> field, double sample_spacing_m,
+                          double wave_number_rad_m) const;
+
 private:
     void check_length(std::span<const std::complex<float>> field) const;
     // In place, exp(-2 pi i f j / n).
@@ -37,13 +47,21 @@ private:
     std::vector<std::complex<double>> twiddles_;
 };
 
-// Arrival-angle fluctuation (rad): the r.m.s. difference of neighbouring
-// phase samples over the wave number times their spacing, that is the r.m.s.
-// phase gradient over k.
-//   phase: the (detrended) phase of the field (rad), at samples
-//     `sample_spacing_m` apart (m).
+// Arrival-angle fluctuation (rad): the intensity-weighted r.m.s. of the
+// field's local wave number about its intensity-weighted mean, over k. The
+// local wave number between neighbours j and j + 1 is
+// arg(conj(u_j) u_(j+1)) / spacing, which needs no unwrapped phase, weighted
+// by |u_j| |u_(j+1)|, so that the phase slips at deep fades count for
+// nothing. It is the angular spread less its amplitude-gradient part.
+//   field: the received field, samples `sample_spacing_m` apart (m).
 //   wave_number_rad_m: the carrier's wave number (rad/m).
-float arrival_angle_fluctuation(std::span<const float> phase, float sample_spacing_m, float wave_number_rad_m);
+double arrival_angle_fluctuation(std::span<const std::complex<float>> field, double sample_spacing_m,
+                                 double wave_number_rad_m);
+
+// Coherence bandwidth as a fraction of the carrier, sqrt(2) / sigma-phi;
+// 0 (no finite value) without phase scintillation and from 1 on, where it
+// would reach past the carrier itself.
+float coherence_bandwidth_fraction(float sigma_phi_rad);
 
 // One value of the circular structure function, (1/n) sum (x(i + lag) - x(i))^2,
 // summed as STRUCT sums it (`lag` in samples).

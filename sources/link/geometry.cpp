@@ -124,8 +124,12 @@ StepTime step_time(int step, float time_step_hours, float start_week_seconds) {
 
 float local_time_hours(float ut_hours, float station_longitude_deg) {
     float local_time = ut_hours + station_longitude_deg * 24.0f / 360.0f;
-    if (local_time < 0.0f) local_time += 24.0f;
-    if (local_time > 24.0f) local_time -= 24.0f;
+    // A trajectory's universal time may run days past its start: wrap by
+    // whole days, leaving a time of 0 to 24 h as it is.
+    if (local_time < 0.0f || local_time > 24.0f) {
+        local_time = std::fmod(local_time, 24.0f);
+        if (local_time < 0.0f) local_time += 24.0f;
+    }
     return local_time;
 }
 

@@ -32,7 +32,6 @@ LinkEffects link_effects(const LinkGeometry& geometry, const LinkSetup& setup, L
     inputs.wave_number_rad_m = k;
     inputs.link_distance_m = geometry.distance_m;
     inputs.transmitter_altitude_km = setup.transmitter_altitude_km;
-    inputs.transmitter_latitude_deg = geometry.transmitter_latitude_deg;
     inputs.received_power_db = effects.mean_effects.received_power_db;
     inputs.receiver = setup.receiver;
     inputs.corrected_geomagnetic = setup.corrected_geomagnetic;

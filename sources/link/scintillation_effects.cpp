@@ -7,6 +7,7 @@
 #include "link/field_statistics.h"
 #include "phase/phase.h"
 #include "utilities/constants.h"
+#include "utilities/ellipsoid.h"
 #include "utilities/numerical.h"
 #include "utilities/text_and_statistics.h"
 
@@ -157,6 +158,36 @@ ReceivedField receive_through_screen(float phase_variance, float screen_distance
     return received;
 }
 
+ScreenDrift screen_drift(const RayPath& path, float screen_distance_m, float link_distance_m,
+                         float transmitter_altitude_km) {
+    // The path is the one the layer was found on: the point at the layer's
+    // distance is the layer's own point, whatever rule placed it.
+    const double* station = path.column(0);
+    int nearest = 0;
+    double nearest_offset = std::abs(double{screen_distance_m});
+    for (int i = 1; i < path.point_count; ++i) {
+        const double* p = path.column(i);
+        const double dx = p[0] - station[0], dy = p[1] - station[1], dz = p[2] - station[2];
+        const double offset = std::abs(std::sqrt(dx * dx + dy * dy + dz * dz) - screen_distance_m);
+        if (offset < nearest_offset) {
+            nearest = i;
+            nearest_offset = offset;
+        }
+    }
+    const double* place = path.column(nearest);
+    ScreenDrift drift;
+    drift.latitude_deg = geodetic_position({static_cast<float>(place[0]), static_cast<float>(place[1]),
+                                            static_cast<float>(place[2])})
+                             .latitude_deg;
+
+    const float orbit_radius_km = earth_radius_km + transmitter_altitude_km;
+    const float satellite_speed =
+        std::sqrt((2.0f / orbit_radius_km - 1.0f / orbit_radius_km) * 5.164e12f) / 3.6f;
+    const float minimum_speed = std::fabs(drift.latitude_deg) < 55.0f ? 50.0f : 1000.0f;
+    drift.speed_m_s = std::max(satellite_speed * screen_distance_m / link_distance_m, minimum_speed);
+    return drift;
+}
+
 namespace {
 
 // The statistics of the field received through the equivalent layer of
@@ -168,27 +199,26 @@ void add_field_effects(const ScintillationInputs& in, float screen_distance, flo
                                                           in.project_folder);
     effects.sigma_phi_rad = received.sigma_phi_rad;
     effects.s4 = received.s4;
-    variance = received.phase_variance;
     const float k = in.wave_number_rad_m;
     const float sample_spacing = received.x_axis[1] - received.x_axis[0];
-    const float arrival_angle_rad = arrival_angle_fluctuation(received.detrended_phase, sample_spacing, k);
     const int decorrelation = in.field_autocorrelation->first_lag_below(received.field, 0.5f);
     effects.coherence_length_m =
         decorrelation > 0 ? static_cast<float>(decorrelation - 1) * screen_sample_spacing_m : 0.0f;
 
-    const float orbit_radius_km = earth_radius_km + in.transmitter_altitude_km;
-    const float satellite_speed =
-        std::sqrt((2.0f / orbit_radius_km - 1.0f / orbit_radius_km) * 5.164e12f) / 3.6f;
-    const float minimum_speed = std::fabs(in.transmitter_latitude_deg) < 55.0f ? 50.0f : 1000.0f;
-    const float drift_speed = std::max(satellite_speed * screen_distance / in.link_distance_m, minimum_speed);
+    const float drift_speed =
+        screen_drift(*in.path, screen_distance, in.link_distance_m, in.transmitter_altitude_km).speed_m_s;
 
     const float coherence = effects.coherence_length_m;
     effects.range_fluctuation_m = effects.sigma_phi_rad / k;
+    // Both angles come from the field itself: the phase's 2 pi slips at
+    // deep fades and a coherence length that does not come out leave them
+    // defined.
     effects.angular_spread_mrad =
-        coherence > 0 ? std::sqrt(2.0f * variance / ((coherence * k) * (coherence * k))) * 1000.0f : 0.0f;
-    effects.coherence_time_s = coherence / drift_speed;
-    effects.coherence_bandwidth = effects.sigma_phi_rad > 0 ? std::sqrt(2.0f) / effects.sigma_phi_rad : 0.0f;
-    effects.arrival_angle_mrad = arrival_angle_rad * 1000.0f;
+        static_cast<float>(in.field_autocorrelation->angular_spread(received.field, sample_spacing, k) * 1000.0);
+    effects.arrival_angle_mrad = static_cast<float>(arrival_angle_fluctuation(received.field, sample_spacing, k) * 1000.0);
+    // A field that never decorrelates has no finite coherence time either.
+    effects.coherence_time_s = coherence > 0 ? coherence / drift_speed : 0.0f;
+    effects.coherence_bandwidth = coherence_bandwidth_fraction(effects.sigma_phi_rad);
 }
 
 }  // namespace

@@ -52,6 +52,22 @@ struct ReceivedField {
 ReceivedField receive_through_screen(float phase_variance, float screen_distance_m, float wave_number_rad_m,
                                      const std::string& project_folder);
 
+// Where the phase screen of a link lies, and how fast it drifts across the
+// line of sight.
+struct ScreenDrift {
+    float latitude_deg = 0;  // geodetic latitude of the screen's place (degrees)
+    float speed_m_s = 0;
+};
+
+// The screen's place is the point of `path` whose straight-line distance
+// from the station (point 0) is nearest `screen_distance_m`, the equivalent
+// layer's distance. The drift is the satellite's apparent motion at that
+// distance, its orbital speed times screen distance over `link_distance_m`,
+// raised to at least 50 m/s where the screen lies below 55 degrees of
+// latitude and 1000 m/s above.
+ScreenDrift screen_drift(const RayPath& path, float screen_distance_m, float link_distance_m,
+                         float transmitter_altitude_km);
+
 // What the scintillation step of a link receives.
 struct ScintillationInputs {
     const RayPath* path = nullptr;          // the traced ray and its densities
@@ -59,7 +75,6 @@ struct ScintillationInputs {
     float wave_number_rad_m = 0;
     float link_distance_m = 0;              // station to transmitter (m)
     float transmitter_altitude_km = 0;
-    float transmitter_latitude_deg = 0;
     float received_power_db = 0;
     const Receiver* receiver = nullptr;
     const CorrectedGeomagneticTable* corrected_geomagnetic = nullptr;
@@ -69,7 +84,8 @@ struct ScintillationInputs {
 
 // The scintillation effects of a link; all zero when the link crosses no
 // irregularities. A coherence length that does not come out (the field never
-// decorrelates below 0.5) is 0, and so is the angular spread it would divide.
+// decorrelates below 0.5) is 0, and so is the coherence time it would give;
+// a coherence bandwidth of the carrier or more is 0 too (no finite value).
 ScintillationEffects scintillation_effects(const ScintillationInputs& inputs);
 
 }  // namespace tavo

@@ -75,7 +75,6 @@ MapPointResult compute_map_point(const MapPointPlace& place, const MapConditions
     inputs.wave_number_rad_m = map_wave_number(conditions.frequency_hz);
     inputs.link_distance_m = map_end_altitude_km * 1000.0f;
     inputs.transmitter_altitude_km = map_end_altitude_km;
-    inputs.transmitter_latitude_deg = place.latitude_deg;
     inputs.receiver = &receiver;
     inputs.corrected_geomagnetic = conditions.corrected_geomagnetic;
     inputs.project_folder = conditions.project_folder;

@@ -79,13 +79,15 @@ EquivalentLayer equivalent_layer(std::span<const double> path, std::span<const f
     const float gamma_one = GAMMA(1.0f), gamma_half = GAMMA(0.5f), gamma_two = GAMMA(2.0f),
                 gamma_three_halves = GAMMA(1.5f);
     float phase_variance = 0.0f;
-    float previous_radius = radius(receiver);
+    // The irregularities act along the ray: each point weighs the chord from
+    // the point before it, so a slant path through the layer counts its
+    // length there (sec of the zenith angle at the layer), not its rise.
+    PathPoint previous = receiver;
     for (std::size_t i = 1; i < count; ++i) {
         const PathPoint p = point(path, i);
-        const float r = radius(p);
-        const float radial_step = std::abs(r - previous_radius);
-        previous_radius = r;
-        const float height = r - earth_radius_m;
+        const float step = distance(p, previous);
+        previous = p;
+        const float height = radius(p) - earth_radius_m;
         const bool in_layer = height > peak_height - layer_half_thickness && height < peak_height + layer_half_thickness;
         if (!in_layer) continue;
 
@@ -94,7 +96,7 @@ EquivalentLayer equivalent_layer(std::span<const double> path, std::span<const f
         const float longitude = degrees(std::atan2(y, x));
         const float corrected_latitude = CGLAL1(latitude, longitude, geomagnetic_table).latitude_deg;
         const float fluctuation = fluctuation_ratio(corrected_latitude, height - peak_height, local_time) * density[i];
-        const float contribution = scattering * scattering * radial_step * outer_scale * (fluctuation * fluctuation);
+        const float contribution = scattering * scattering * step * outer_scale * (fluctuation * fluctuation);
         phase_variance += contribution * gamma_one / gamma_half * gamma_two / gamma_three_halves;
     }
     return {layer.screen_distance, phase_variance};

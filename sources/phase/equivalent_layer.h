@@ -26,7 +26,9 @@ bool irregularities_active(float local_time);
 //   local_time: local time (hours), a night time.
 float fluctuation_ratio(float corrected_latitude, float height_from_peak, float local_time);
 
-// Equivalent layer of a path.
+// Equivalent layer of a path. Every point inside the layer (within its
+// half-thickness of the peak's height) adds its fluctuation over the path
+// length from the point before it.
 //   path: path_record_values doubles per point, point 0 the receiver end.
 //   density: electron density per point (electrons per m^3), one per path record.
 //   local_time: local time of the link (hours).

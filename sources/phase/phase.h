@@ -61,8 +61,10 @@ extern "C" {
  *   local_time: local time of the link (hours, 0 <= t < 24).
  *   screen_distance: out, straight-line distance from path point 1 (the
  *     receiver) to the point of peak electron density (m).
- *   phase_variance: out, phase variance of the layer (rad^2); 0 when no point
- *     lies in the active layer (always by day, 4 h to 19 h).
+ *   phase_variance: out, phase variance of the layer (rad^2), summed over
+ *     the path length inside it (a slant path counts its length, not its
+ *     rise); 0 when no point lies in the active layer (always by day, 4 h to
+ *     19 h).
  *   path: 6 doubles per point, point after point; the first three are the
  *     Earth-centred Earth-fixed position (m), the others are not read.
  *   density: electron density per point (electrons per m^3).

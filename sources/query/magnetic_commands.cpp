@@ -18,13 +18,24 @@ std::optional<double> table_year_argument(std::span<const double> arguments, std
     return std::nullopt;
 }
 
+const CorrectedGeomagneticTable& QueryModels::corrected_geomagnetic(std::optional<double> table_year) {
+    if (!corrected_geomagnetic_ || corrected_geomagnetic_->year != table_year)
+        corrected_geomagnetic_ = {table_year, corrected_geomagnetic_of(program_folder_, table_year)};
+    return corrected_geomagnetic_->table;
+}
+
+const IgrfCoefficientFile& QueryModels::field_coefficients() {
+    if (!field_coefficients_) field_coefficients_ = IgrfCoefficientFile::read_program_folder(program_folder_);
+    return *field_coefficients_;
+}
+
 // field ALT_KM LAT LON YEAR -> D I F grid_variation
 int query_field(const QueryContext& context, std::span<const double> arguments) {
     const float altitude = static_cast<float>(arguments[0]);
     const float latitude = static_cast<float>(arguments[1]);
     const float longitude = static_cast<float>(arguments[2]);
     const float year = static_cast<float>(arguments[3]);
-    const IgrfCoefficientFile coefficients = IgrfCoefficientFile::read_program_folder(context.program_folder);
+    const IgrfCoefficientFile& coefficients = context.models.field_coefficients();
     // Without a block for the year the model would give a zero field.
     if (coefficients.block_for(year) == nullptr || year < coefficients.blocks().front().first_year) {
         context.errors << "tavo-query: no coefficient block in " << igrf_file_path(context.program_folder)
@@ -41,8 +52,7 @@ int query_field(const QueryContext& context, std::span<const double> arguments) 
 
 // cgm LAT LON [YEAR] -> cgm_latitude cgm_longitude
 int query_cgm(const QueryContext& context, std::span<const double> arguments) {
-    const CorrectedGeomagneticTable table =
-        corrected_geomagnetic_of(context.program_folder, table_year_argument(arguments, 2));
+    const CorrectedGeomagneticTable& table = context.models.corrected_geomagnetic(table_year_argument(arguments, 2));
     const CorrectedGeomagnetic point =
         CGLAL1(static_cast<float>(arguments[0]), static_cast<float>(arguments[1]), table.data());
     const double values[] = {point.latitude_deg, point.longitude_deg};
@@ -53,7 +63,7 @@ int query_cgm(const QueryContext& context, std::span<const double> arguments) {
 // dip LAT LON [YEAR] -> dip_latitude modip
 int query_dip(const QueryContext& context, std::span<const double> arguments) {
     const double latitude = arguments[0];
-    ElectronDensityModel model(context.program_folder, default_recent_profiles, dip_latitude_files_of(table_year_argument(arguments, 2)));
+    ElectronDensityModel& model = context.models.density(table_year_argument(arguments, 2));
     const double dip_latitude = model.dip_latitude(latitude, arguments[1]);
     const double values[] = {dip_latitude, magnetic_dip(dip_latitude, latitude).modip_deg};
     print_query_result(context, "dip_latitude modip", values);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,9 @@ void print_usage(std::ostream& out) {
             out << ' ' << (argument.optional ? "[" : "") << argument.name << (argument.optional ? "]" : "");
         out << '\n';
     }
+    out << "  tavo-query SUBCOMMAND -   (every subcommand but orbit: the ARGUMENTS of one query a line of standard\n"
+           "  input, one result line each after one header line; a line that cannot be computed gives the line\n"
+           "  \"ERROR: line N: what was wrong\" and the next lines go on, the exit status being 2 at the end)\n";
     out << "Ranges:";
     std::vector<std::string_view> listed;
     for (const Subcommand& subcommand : subcommands)
@@ -106,15 +110,103 @@ std::optional<std::string> argument_fault(const Subcommand& subcommand, std::spa
 
 // The arguments the models take at the bound of their span: warned about,
 // then used as that bound.
-void take_used_values(const Subcommand& subcommand, std::vector<double>& values) {
+void take_used_values(const Subcommand& subcommand, std::vector<double>& values, const std::string& where) {
     for (std::size_t k = 0; k < values.size(); ++k) {
         const Argument& argument = subcommand.arguments[k];
         const double value = values[k] * argument.scale;
         if (const std::optional<std::string> warning = limit_warning(*argument.limit, value)) {
-            std::cerr << "tavo-query: warning: " << argument.name << ": " << *warning << '\n';
+            std::cerr << "tavo-query: warning: " << where << argument.name << ": " << *warning << '\n';
             values[k] = used_value(*argument.limit, value) / argument.scale;
         }
     }
+}
+
+// The number of arguments given refused: fewer than the required ones or more than all.
+bool wrong_count(const Subcommand& subcommand, std::size_t given) {
+    const auto required = static_cast<std::size_t>(std::count_if(
+        subcommand.arguments.begin(), subcommand.arguments.end(), [](const Argument& argument) { return !argument.optional; }));
+    return given < required || given > subcommand.arguments.size();
+}
+
+// The words of the numbers as numbers within their ranges, or what is wrong with them.
+std::optional<std::string> read_numbers(const Subcommand& subcommand, std::span<const std::string> words,
+                                        std::vector<double>& numbers) {
+    numbers.clear();
+    for (const std::string& word : words) {
+        double value = 0;
+        if (!parse_real(word, value))
+            return std::string(subcommand.arguments[numbers.size()].name) + " \"" + word + "\" is not a number";
+        numbers.push_back(value);
+    }
+    return argument_fault(subcommand, numbers);
+}
+
+int run_subcommand(const Subcommand& subcommand, const QueryContext& context, std::string_view text,
+                   std::span<const double> numbers) {
+    return subcommand.run_with_text ? subcommand.run_with_text(context, text, numbers) : subcommand.run(context, numbers);
+}
+
+// The arguments of the subcommand's queries from standard input, a query a
+// line, as a stream of points is given to the command-line tools of geodesy:
+// the subcommand fixed once, its models loaded once. Each line gives its
+// result line (the header line once, before the first), or "ERROR: line N:
+// ..." in its place so that the output keeps the input's lines.
+int run_stream(const Subcommand& subcommand, QueryModels& models, const std::string& program_folder) {
+    std::ostringstream result, messages;
+    const QueryContext context{program_folder, result, messages, models};
+    bool header_written = false;
+    long long line_number = 0, failed = 0, first_failed = 0;
+    std::vector<double> numbers;
+    for (std::string line; std::getline(std::cin, line);) {
+        ++line_number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::vector<std::string> words = split_words(line);
+        std::optional<std::string> fault;
+        if (wrong_count(subcommand, words.size())) {
+            std::ostringstream expected;
+            for (const Argument& argument : subcommand.arguments)
+                expected << (expected.tellp() > 0 ? " " : "") << (argument.optional ? "[" : "") << argument.name
+                         << (argument.optional ? "]" : "");
+            fault = "expected " + expected.str() + ", found " +
+                    (words.empty() ? std::string("an empty line")
+                                    : std::to_string(words.size()) + (words.size() == 1 ? " word" : " words"));
+        }
+        if (!fault) fault = read_numbers(subcommand, words, numbers);
+        if (!fault) take_used_values(subcommand, numbers, "line " + std::to_string(line_number) + ": ");
+        if (!fault) {
+            result.str("");
+            messages.str("");
+            try {
+                if (run_subcommand(subcommand, context, "", numbers) != query_done) {
+                    std::string message = messages.str();
+                    if (message.starts_with("tavo-query: ")) message.erase(0, 12);
+                    while (!message.empty() && message.back() == '\n') message.pop_back();
+                    fault = message;
+                }
+            } catch (const std::exception& error) {
+                // The models' files, not the line: the next lines would fail alike.
+                throw std::runtime_error("line " + std::to_string(line_number) + ": " + error.what());
+            }
+        }
+        if (fault) {
+            std::cout << "ERROR: line " << line_number << ": " << *fault << '\n';
+            if (failed++ == 0) first_failed = line_number;
+        } else {
+            const std::string text = result.str();
+            const std::size_t header_end = text.find('\n') + 1;
+            if (!header_written) std::cout << std::string_view(text).substr(0, header_end);
+            header_written = true;
+            std::cout << std::string_view(text).substr(header_end);
+        }
+        // A result as soon as its line: a program can drive the stream line by line.
+        std::cout.flush();
+    }
+    if (failed > 0) {
+        std::cerr << "tavo-query: " << failed << " of " << line_number << " input lines failed (the first: line "
+                  << first_failed << ")\n";
+        return query_bad_arguments;
+    }
+    return query_done;
 }
 
 int run(int argc, char** argv) {
@@ -134,32 +226,26 @@ int run(int argc, char** argv) {
     }
     for (const Subcommand& subcommand : subcommands) {
         if (subcommand.name != name) continue;
+        const std::string program_folder = program_folder_from(argv[0]);
+        QueryModels models(program_folder);
+        if (subcommand.text_argument.empty() && argc == 3 && std::string_view(argv[2]) == "-")
+            return run_stream(subcommand, models, program_folder);
         const int text_count = subcommand.text_argument.empty() ? 0 : 1;
         const int first_number = 2 + text_count;
-        const auto required = static_cast<int>(std::count_if(subcommand.arguments.begin(), subcommand.arguments.end(),
-                                                             [](const Argument& argument) { return !argument.optional; }));
-        const int given = argc - first_number;
-        if (given < required || given > static_cast<int>(subcommand.arguments.size())) {
+        if (argc < first_number || wrong_count(subcommand, static_cast<std::size_t>(argc - first_number))) {
             print_usage(std::cerr);
             return query_bad_arguments;
         }
         std::vector<double> arguments;
-        std::optional<std::string> fault;
-        for (int k = first_number; k < argc && !fault; ++k) {
-            double value = 0;
-            if (parse_real(argv[k], value)) arguments.push_back(value);
-            else fault = std::string(subcommand.arguments[arguments.size()].name) + " \"" + argv[k] + "\" is not a number";
-        }
-        if (!fault) fault = argument_fault(subcommand, arguments);
-        if (fault) {
+        const std::vector<std::string> words(argv + first_number, argv + argc);
+        if (const std::optional<std::string> fault = read_numbers(subcommand, words, arguments)) {
             std::cerr << "tavo-query: " << *fault << '\n';
             print_usage(std::cerr);
             return query_bad_arguments;
         }
-        take_used_values(subcommand, arguments);
-        const QueryContext context{program_folder_from(argv[0]), std::cout, std::cerr};
-        const int status = subcommand.run_with_text ? subcommand.run_with_text(context, argv[2], arguments)
-                                                    : subcommand.run(context, arguments);
+        take_used_values(subcommand, arguments, "");
+        const QueryContext context{program_folder, std::cout, std::cerr, models};
+        const int status = run_subcommand(subcommand, context, text_count ? argv[2] : "", arguments);
         if (status == query_bad_arguments) print_usage(std::cerr);
         return status;
     }

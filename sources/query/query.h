@@ -6,18 +6,52 @@
 // below and give it one line in the table of main.cpp.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "ionosphere/electron_density_model.h"
+#include "magnetic_field/magnetic_field.h"
+#include "magnetic_field/util_mag.h"
+
 namespace tavo {
+
+// The models of the subcommands, loaded on first use and kept: the lines of
+// a stream (tavo-query SUBCOMMAND -) that take the same tables share one load.
+class QueryModels {
+public:
+    explicit QueryModels(std::string program_folder) : program_folder_(std::move(program_folder)) {}
+
+    // The density model with the dip latitudes of the decimal year `table_year`
+    // (those of the latest epoch without it).
+    ElectronDensityModel& density(std::optional<double> table_year);
+    // The corrected geomagnetic table of `table_year` (the latest epoch's without it).
+    const CorrectedGeomagneticTable& corrected_geomagnetic(std::optional<double> table_year);
+    // The IGRF coefficient file of the program folder.
+    const IgrfCoefficientFile& field_coefficients();
+
+private:
+    // A table with the year it was loaded for.
+    template <class Table>
+    struct Loaded {
+        std::optional<double> year;
+        Table table;
+    };
+
+    std::string program_folder_;
+    std::optional<Loaded<std::unique_ptr<ElectronDensityModel>>> density_;
+    std::optional<Loaded<CorrectedGeomagneticTable>> corrected_geomagnetic_;
+    std::optional<IgrfCoefficientFile> field_coefficients_;
+};
 
 struct QueryContext {
     std::string program_folder;  // folder holding "geophysical data/" and "CCIR/", ending with "/"
     std::ostream& output;        // header and values
     std::ostream& errors;        // messages about arguments out of range
+    QueryModels& models;         // the models the subcommands compute with
 };
 
 // Exit status of a subcommand: 0 done, 2 an argument out of range (the caller

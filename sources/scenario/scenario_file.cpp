@@ -291,7 +291,7 @@ struct TransmitterKeyword {
     int line = 0;
 };
 
-const Layout echo_title{R"~(/,/,50X,"TAVO v 5.1",/,/,50X,"input data",/,/)~"};
+const Layout echo_title{R"~(/,/,50X,"TAVO v )~" TAVO_VERSION R"~(",/,/,50X,"input data",/,/)~"};
 const Layout echo_constellation{R"~(/,A)~"};
 const Layout echo_source{R"~(/,/,"Source Characteristics",/,/,5X,"Transmitted power = ",F7.3," dB",/,/)~"};
 const Layout echo_frequency{R"~(/,"frequency =",F9.2," MHz",/)~"};
@@ -600,7 +600,7 @@ struct KeywordReader {
     std::optional<TransmitterKind> transmitter = std::nullopt;
 };
 
-// The keywords, matched over their own length in this order.
+// The keywords of data.txt (keyword_matches).
 const std::array<KeywordReader, 20> keyword_readers{{
     {"#project_name", read_project_name},
     {"#gps", read_gps, size_for_constellation, TransmitterKind::gps},
@@ -624,9 +624,21 @@ const std::array<KeywordReader, 20> keyword_readers{{
     {"#date", read_map_date},
 }};
 
-const KeywordReader* reader_of(std::string_view keyword) {
-    for (const KeywordReader& reader : keyword_readers)
+// The reader of the keyword of a line of `file`; none for a line that is no
+// keyword. A line that starts with a keyword's letters and goes on
+// ("#scintillations_off") is refused on its line, naming the keyword (the
+// longest) it starts with.
+const KeywordReader* reader_of(std::string_view keyword, const TextInput& file) {
+    const KeywordReader* resembled = nullptr;
+    for (const KeywordReader& reader : keyword_readers) {
         if (matches(keyword, reader.keyword)) return &reader;
+        if (keyword_resembles(keyword, reader.keyword) &&
+            (!resembled || reader.keyword.size() > resembled->keyword.size()))
+            resembled = &reader;
+    }
+    if (resembled)
+        file.fail("a keyword alone on its line (blanks or a comment after a blank may follow it), found \"" +
+                  std::string(keyword_word(keyword)) + "\", which goes on after " + std::string(resembled->keyword));
     return nullptr;
 }
 
@@ -654,7 +666,7 @@ ScenarioPrescan prescan_scenario(std::string_view project_folder, TextOutput& co
     while (const std::optional<std::string> line = file.next_line()) {
         if (line->empty() || (*line)[0] != '#') continue;
         const std::string keyword = keyword_of(*line);
-        const KeywordReader* reader = reader_of(keyword);
+        const KeywordReader* reader = reader_of(keyword, file);
         if (!reader || !reader->size) continue;
         if (reader->transmitter) {
             if (transmitter && transmitter->kind != *reader->transmitter)
@@ -763,7 +775,7 @@ ScenarioNotes read_scenario(std::string_view project_folder, Scenario& scenario,
         if (!keyword_line) continue;
         reading.after_frequency_values = false;
         reading.given.keyword_lines = true;
-        if (const KeywordReader* reader = reader_of(keyword_of(*line)))
+        if (const KeywordReader* reader = reader_of(keyword_of(*line), file))
             reader->read(reading);
         else
             reading.notes.warnings.push_back(file.where() + ": \"" + std::string(trimmed(*line)) +

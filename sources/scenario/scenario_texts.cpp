@@ -55,6 +55,24 @@ std::string keyword_of(std::string_view line) {
     return std::string(line.substr(0, std::min({line.size(), keyword_line_width, keyword_width})));
 }
 
+namespace {
+// What the line's trimming takes for a blank: spaces, tabs and other control characters.
+bool is_blank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+}  // namespace
+
+bool keyword_matches(std::string_view keyword, std::string_view literal) {
+    return keyword.starts_with(literal) && (keyword.size() == literal.size() || is_blank(keyword[literal.size()]));
+}
+
+bool keyword_resembles(std::string_view keyword, std::string_view literal) {
+    return keyword.starts_with(literal) && !keyword_matches(keyword, literal);
+}
+
+std::string_view keyword_word(std::string_view keyword) {
+    const auto blank = std::find_if(keyword.begin(), keyword.end(), is_blank);
+    return keyword.substr(0, static_cast<std::size_t>(blank - keyword.begin()));
+}
+
 float degrees_minutes_seconds(int degrees, int minutes, int seconds) {
     return static_cast<float>(degrees) + static_cast<float>(minutes) / 60.0f + static_cast<float>(seconds) / 3600.0f;
 }

@@ -14,10 +14,16 @@
 namespace tavo {
 
 // The keyword of a line of data.txt: its first 30 columns (of the 80 read).
-// A keyword matches a literal when it starts with it, over the literal's
-// length and case sensitive ("#gpsx" is "#gps").
+// A keyword matches a literal when it is the literal itself, case sensitive,
+// with nothing after it but blanks, or a comment after a blank ("#gps  the
+// almanac" is "#gps"). A keyword that starts with the literal's letters and
+// goes on ("#gpsx", "#UTC_offset") resembles it and matches no literal: read
+// as the shorter keyword it would change a run without a word.
 std::string keyword_of(std::string_view line);
-inline bool keyword_matches(std::string_view keyword, std::string_view literal) { return keyword.starts_with(literal); }
+bool keyword_matches(std::string_view keyword, std::string_view literal);
+bool keyword_resembles(std::string_view keyword, std::string_view literal);
+// The first word of a keyword line, as a message quotes it.
+std::string_view keyword_word(std::string_view keyword);
 
 // Degrees, minutes and seconds (each with its own sign) as degrees; also
 // hours, minutes and seconds as hours.

@@ -171,6 +171,13 @@ std::vector<RefusedScenario> refused_scenarios() {
          "data.txt, line 15: integration time 3600 is outside 0.001 to 1 (s)"},
         {"empty_station_name", replaced(Sections().text(), "Toulouse\n", "\n"),
          "data.txt, line 8: expected a station name that can start a file name, found \"\" is empty"},
+        // A keyword line is the keyword alone: with letters after it, it was read as the keyword.
+        {"scintillations_off", with([](Sections& s) { s.extra = "#scintillations_off\n"; }),
+         "data.txt, line 23: expected a keyword alone on its line (blanks or a comment after a blank may follow it), "
+         "found \"#scintillations_off\", which goes on after #scintillations"},
+        {"utc_offset_hours", with([](Sections& s) { s.extra = "#UTC_offset_hours\n2\n"; }),
+         "data.txt, line 23: expected a keyword alone on its line (blanks or a comment after a blank may follow it), "
+         "found \"#UTC_offset_hours\", which goes on after #UT"},
         // A band is a whole word, and one #frequency one carrier.
         {"band_l1xyz", with([](Sections& s) { s.frequency = "#frequency\nL1XYZ\n"; }),
          "data.txt, line 4: expected a frequency band L1, L2, L5, L3, E1, E5a, E5b, E5, E6, B1I, B1C, B2a, B2b, B3I, E2 or Other, found \"L1XYZ\""},
@@ -240,6 +247,8 @@ TEST(ScenarioRules, LenientLinesRunWithAWarning) {
         // A keyword matches over its whole length: one letter short is no keyword.
         {"keyword_a_letter_short", with([](Sections& s) { s.extra = "#scintillation\n"; }),
          "data.txt, line 23: \"#scintillation\" is no keyword; the line is skipped"},
+        // Blanks and a comment after a blank may follow a keyword.
+        {"keyword_with_a_comment", with([](Sections& s) { s.extra = "#scintillations   \t  on for this run\n#UT  \n"; }), ""},
         {"flux_beyond_the_maps", with([](Sections& s) { s.flux = "#flux_number\n250\n"; }),
          "data.txt, line 17: solar flux F10.7 250 is outside 65 to 193 (solar flux units), the span the models take: used as 193"},
         {"flux_below_the_maps", with([](Sections& s) { s.flux = "#flux_number\n50\n"; }),

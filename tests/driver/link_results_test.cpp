@@ -464,8 +464,18 @@ TEST_F(GpsResults, EveryColumnHoldsTheQuantityItNames) {
         expect_printed("coherence_bandwidth", "rms coh. band. (%f)");
         expect_printed("arrival_angle_mrad", "rms arrival angle");
         EXPECT_GT(sigma_phi, 0) << where;
-        EXPECT_NEAR(value("coherence_bandwidth"), std::sqrt(2.0) / sigma_phi, 1e-5 * std::sqrt(2.0) / sigma_phi)
-            << where;
+        // sqrt(2) / sigma-phi of the carrier, or 0 (no finite value) from the carrier itself on.
+        const double bandwidth = std::sqrt(2.0) / sigma_phi;
+        if (bandwidth >= 1 + 1e-5) {
+            EXPECT_EQ(value("coherence_bandwidth"), 0.0) << where;
+        } else if (bandwidth < 1 - 1e-5) {
+            EXPECT_NEAR(value("coherence_bandwidth"), bandwidth, 1e-5 * bandwidth) << where;
+        }
+        // No finite coherence length, no finite coherence time.
+        if (value("coherence_length_m") == 0) {
+            EXPECT_EQ(value("coherence_time_s"), 0.0) << where;
+        }
+        EXPECT_LE(value("arrival_angle_mrad"), value("angular_spread_mrad")) << where;
     }
     EXPECT_GT(active, 0);
 }

@@ -118,7 +118,9 @@ TEST(LocalTime, WrapsIntoTheDay) {
         float ut, longitude, local;
     };
     for (const Case& c : {Case{12.0f, 90.0f, 18.0f}, Case{23.0f, 30.0f, 1.0f}, Case{1.0f, -30.0f, 23.0f},
-                          Case{2.0f, 300.0f, 22.0f}, Case{0.0f, 360.0f, 24.0f}}) {
+                          Case{2.0f, 300.0f, 22.0f}, Case{0.0f, 360.0f, 24.0f},
+                          // a trajectory's universal time days after its start
+                          Case{50.5f, 0.0f, 2.5f}, Case{70.0f, 15.0f, 23.0f}, Case{-30.0f, 0.0f, 18.0f}}) {
         EXPECT_NEAR(local_time_hours(c.ut, c.longitude), c.local, 1e-5f) << c.ut << " h at " << c.longitude;
     }
     EXPECT_FLOAT_EQ(link_universal_time_hours(6.0f, 0.5f), 6.5f);

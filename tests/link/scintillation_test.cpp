@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 
 #include "link/field_statistics.h"
@@ -12,6 +13,7 @@
 #include "magnetic_field/magnetic_field.h"
 #include "phase/phase.h"
 #include "platform/text_file.h"
+#include "utilities/numerical.h"
 #include "utilities/text_and_statistics.h"
 
 namespace tavo {
@@ -122,21 +124,215 @@ TEST(FieldStatistics, CoherenceLengthFollowsTheScreenStatistics) {
 }
 
 TEST(FieldStatistics, ArrivalAngleIsTheRmsPhaseGradientOverK) {
-    // phase = a cos(K x): the gradient's r.m.s. is a K / sqrt(2), the angle
-    // that over k. The spacing is the samples' own, not a coordinate.
+    // A unit field of phase b x + a cos(K x): the local wave number is
+    // b - a K sin(K x), whose r.m.s. about its mean b is a K / sqrt(2); the
+    // angle is that over k. The spacing is the samples' own, not a
+    // coordinate, and the tilt b is the mean arrival direction, not its
+    // fluctuation.
     const float k = wave_number(1.57542e9f);
     struct Case {
-        double amplitude_rad, period_m, spacing_m;
+        double amplitude_rad, period_m, spacing_m, tilt_rad_m;
     };
-    for (const Case c : {Case{0.5, 500.0, 2500.0 / 16384}, Case{2.0, 100.0, 2500.0 / 16384}, Case{0.1, 40.0, 0.05}}) {
+    for (const Case c : {Case{0.5, 500.0, 2500.0 / 16384, 0.0}, Case{2.0, 100.0, 2500.0 / 16384, 1.5},
+                         Case{0.1, 40.0, 0.05, -3.0}, Case{1.0, 250.0, 2500.0 / 16384, 12.0}}) {
         const double big_k = 2 * M_PI / c.period_m;
         const auto samples = static_cast<std::size_t>(std::lround(100 * c.period_m / c.spacing_m));
-        std::vector<float> phase(samples);
-        for (std::size_t j = 0; j < samples; ++j) phase[j] = static_cast<float>(c.amplitude_rad * std::cos(big_k * j * c.spacing_m));
+        std::vector<std::complex<float>> field(samples);
+        for (std::size_t j = 0; j < samples; ++j) {
+            const double x = j * c.spacing_m;
+            field[j] = std::polar(1.0f, static_cast<float>(std::remainder(
+                                            c.tilt_rad_m * x + c.amplitude_rad * std::cos(big_k * x), 2 * M_PI)));
+        }
         const double expected = c.amplitude_rad * big_k / (std::sqrt(2.0) * k);
-        EXPECT_NEAR(arrival_angle_fluctuation(phase, static_cast<float>(c.spacing_m), k), expected, 2e-3 * expected)
-            << c.period_m;
+        EXPECT_NEAR(arrival_angle_fluctuation(field, c.spacing_m, k), expected, 2e-3 * expected)
+            << "period " << c.period_m << " m, tilt " << c.tilt_rad_m << " rad/m";
     }
+}
+
+TEST(FieldStatistics, ArrivalAngleIgnoresThePhaseOfDeepNulls) {
+    // The same sinusoidal phase under an amplitude |sin(Q x)| that falls to
+    // 0 on samples: where the field vanishes its phase means nothing, and
+    // there the phase may take any value (an unwrapping would slip by 2 pi).
+    // Weighted by the intensity, the r.m.s. is still a K / sqrt(2) (the
+    // weight sin^2(Q x) averages sin^2(K x) to 1/2 over whole periods).
+    const float k = wave_number(1.57542e9f);
+    const std::size_t n = 16384;
+    const double dx = 2500.0 / n, a = 1.2, big_k = 2 * M_PI * 40 / 2500.0, q = 2 * M_PI * 64 / 2500.0;
+    std::mt19937 generator(5);
+    std::uniform_real_distribution<float> any_phase(-3.14159f, 3.14159f);
+    for (const bool noisy_nulls : {false, true}) {
+        std::vector<std::complex<float>> field(n);
+        int nulls = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+            const double x = j * dx, amplitude = std::abs(std::sin(q * x));
+            float phase = static_cast<float>(std::remainder(a * std::cos(big_k * x), 2 * M_PI));
+            if (amplitude < 1e-3) {
+                ++nulls;
+                if (noisy_nulls) phase = any_phase(generator);
+            }
+            field[j] = std::polar(amplitude < 1e-6 ? 0.0f : static_cast<float>(amplitude), phase);
+        }
+        ASSERT_GE(nulls, 64) << "the amplitude has no deep nulls";
+        const double expected = a * big_k / (std::sqrt(2.0) * k);
+        EXPECT_NEAR(arrival_angle_fluctuation(field, dx, k), expected, 2e-3 * expected)
+            << (noisy_nulls ? "random phases at the nulls" : "smooth phase through the nulls");
+    }
+}
+
+TEST(FieldStatistics, TwoWavesSplitTheSpreadIntoArrivalAngleAndAmplitude) {
+    // u = 1 + r exp(i beta x): its angular spectrum is two lines, of powers
+    // 1 and r^2, so the spread is beta r / (1 + r^2) / k exactly. The local
+    // wave number of the continuous field, weighted by the intensity, has
+    // the variance beta^2 r^2 (1 - r^2) / (2 (1 + r^2)^2) for r < 1 and
+    // beta^2 (r^2 - 1) / (2 (1 + r^2)^2) for r > 1: the arrival angle, never
+    // above the spread, the rest being the amplitude's gradient. Near r = 1
+    // the nulls are deep and narrower than a sample; the unwrapped phase
+    // winds once more per period for r > 1 than for r < 1, and a sampled
+    // null adds about beta^2 pi^2 dx / 4 per period to the weighted
+    // variance, the same on both sides: no jump across r = 1.
+    const float k = wave_number(1.57542e9f);
+    const std::size_t n = 16384;
+    const double dx = 2500.0 / n, beta = 2 * M_PI * 125 / 2500.0;
+    const FieldAutocorrelation transform(n);
+    const auto two_waves = [&](double r) {
+        std::vector<std::complex<float>> field(n);
+        for (std::size_t j = 0; j < n; ++j)
+            field[j] = std::complex<float>(std::complex<double>(1.0) + r * std::polar(1.0, beta * j * dx));
+        return field;
+    };
+    const auto continuous_arrival = [&](double r) {
+        const double r2 = r * r;
+        return beta * std::sqrt((r < 1 ? r2 * (1 - r2) : r2 - 1) / 2) / (1 + r2) / k;
+    };
+    for (const double r : {0.5, 0.9, 1.1, 2.0}) {
+        const std::vector<std::complex<float>> field = two_waves(r);
+        const double spread = transform.angular_spread(field, dx, k), arrival = arrival_angle_fluctuation(field, dx, k);
+        EXPECT_NEAR(spread, beta * r / (1 + r * r) / k, 1e-5 * spread) << "r = " << r;
+        EXPECT_NEAR(arrival, continuous_arrival(r), 0.02 * continuous_arrival(r)) << "r = " << r;
+        EXPECT_LT(arrival, spread) << "r = " << r;
+    }
+    const double below = arrival_angle_fluctuation(two_waves(0.99), dx, k),
+                 above = arrival_angle_fluctuation(two_waves(1.01), dx, k);
+    EXPECT_NEAR(below / above, 1.0, 0.01) << "across r = 1";
+    const double sampled_null = std::sqrt(beta * beta * M_PI * M_PI * dx / 4 / (2 * 2500.0 / 125)) / k;
+    EXPECT_LT(below, std::hypot(continuous_arrival(0.99), sampled_null)) << "r = 0.99";
+    EXPECT_LT(below, 0.2 * transform.angular_spread(two_waves(0.99), dx, k)) << "r = 0.99";
+}
+
+TEST(FieldStatistics, AngularSpreadIsTheWidthOfTheAngularSpectrum) {
+    // A field built from a Gaussian angular spectrum of r.m.s. width w
+    // about kappa0 (random phases, amplitudes exact): the spread is w / k,
+    // whatever the centroid and the field's level.
+    const float k = wave_number(1.57542e9f);
+    const std::size_t n = 4096;
+    const double dx = 2500.0 / 16384, bin = 2 * M_PI / (n * dx);
+    const FieldAutocorrelation transform(n);
+    struct Case {
+        double width_rad_m, centroid_rad_m, level;
+    };
+    for (const Case c : {Case{0.3, 0.0, 1.0}, Case{1.0, 2.0, 1.0}, Case{0.5, -4.0, 1e-3}, Case{2.5, 0.7, 30.0}}) {
+        std::mt19937 generator(17);
+        std::uniform_real_distribution<double> any_phase(0, 2 * M_PI);
+        std::vector<float> spectrum(2 * n);
+        for (std::size_t f = 0; f < n; ++f) {
+            const double kappa = bin * (f < n / 2 ? double(f) : double(f) - double(n));
+            const double z = (kappa - c.centroid_rad_m) / c.width_rad_m;
+            const std::complex<double> value = std::polar(c.level * std::exp(-z * z / 4), any_phase(generator));
+            spectrum[2 * f] = static_cast<float>(value.real());
+            spectrum[2 * f + 1] = static_cast<float>(value.imag());
+        }
+        FOUR1(spectrum, +1);
+        std::vector<std::complex<float>> field(n);
+        for (std::size_t j = 0; j < n; ++j) field[j] = {spectrum[2 * j], spectrum[2 * j + 1]};
+        const double expected = c.width_rad_m / k;
+        EXPECT_NEAR(transform.angular_spread(field, dx, k), expected, 1e-3 * expected)
+            << "width " << c.width_rad_m << " rad/m about " << c.centroid_rad_m << " rad/m";
+    }
+    // A plane wave, however tilted, has no spread.
+    std::vector<std::complex<float>> plane(n);
+    for (std::size_t j = 0; j < n; ++j) plane[j] = std::polar(1.0f, static_cast<float>(std::remainder(bin * 37 * j * dx, 2 * M_PI)));
+    EXPECT_LT(transform.angular_spread(plane, dx, k), 1e-6);
+}
+
+// R.m.s. phase gradient (rad/m) per rad of phase of the screen spectrum of
+// expected_coherence_length, over the same harmonics.
+double screen_gradient_per_radian() {
+    double total = 0, gradient = 0;
+    for (int j = 1; j <= 8192; ++j) {
+        const double spectrum = std::pow(1.0 + (j / 5.0) * (j / 5.0), -1.5), kappa = 2 * M_PI * j / 2500.0;
+        total += spectrum;
+        gradient += kappa * kappa * spectrum;
+    }
+    return std::sqrt(gradient / total);
+}
+
+TEST(FieldStatistics, StrongScatterSpreadIsThatOfTheScreen) {
+    // Free propagation keeps |U(kappa)|^2, so the received field has the
+    // spread of exp(-i screen) (less a rounding floor), whose square is <screen'^2> / k^2
+    // (Parseval, unit amplitude): it grows as sigma-phi, like 1 / L_c, not
+    // as sigma-phi^2. For a correlation exp(-D(s) / 2) with D quadratic up
+    // to L_c it would be sqrt(2 ln 2) / (k L_c); the screen's kappa^-3
+    // spectrum makes D grow as s^2 ln(1/s), whose small-lag part widens the
+    // spectrum's wings: the ensemble gives 2.2 times that at a screen
+    // variance of 4 rad^2, falling to 1.5 at 100 rad^2, and one screen
+    // follows within 15 %.
+    const float k = wave_number(1.57542e9f);
+    const FieldAutocorrelation transform(screen_points);
+    const double gradient_per_radian = screen_gradient_per_radian(), dx = screen_sample_spacing_m;
+    double spread_per_radian = 0;
+    for (const float variance : {4.0f, 9.0f, 25.0f, 64.0f, 100.0f}) {
+        std::vector<float> screen(screen_points);
+        const float reserved = 0;
+        PHASE(screen.data(), &variance, &reserved, "", 0);
+        std::vector<std::complex<float>> screen_field(screen_points);
+        double gradient_sum = 0;
+        for (std::size_t j = 0; j < screen.size(); ++j) {
+            screen_field[j] = std::polar(1.0f, -screen[j]);
+            const double step = screen[(j + 1) % screen.size()] - screen[j];
+            gradient_sum += step * step / (dx * dx);
+        }
+        const double screen_gradient = std::sqrt(gradient_sum / double(screen.size()));
+
+        const ReceivedField received = receive_through_screen(variance, 350000.0f, k, "");
+        const double spread = transform.angular_spread(received.field, dx, k);
+        // The propagation's 32-bit rounding adds a white floor in
+        // quadrature (about 4e-4 rad r.m.s. of phase and as much of
+        // relative amplitude, spread up to the Nyquist wave number).
+        const double screen_spread = transform.angular_spread(screen_field, dx, k);
+        EXPECT_GE(spread, screen_spread) << "variance " << variance;
+        EXPECT_LT(std::sqrt(spread * spread - screen_spread * screen_spread), 0.25e-3) << "variance " << variance;
+        // Differences between neighbours miss a little of the top octave.
+        EXPECT_NEAR(spread * k / screen_gradient, 1.0, 0.06) << "variance " << variance;
+
+        const int lag = transform.first_lag_below(received.field, 0.5f);
+        ASSERT_GT(lag, 1) << "variance " << variance;
+        const double coherence_length = (lag - 1) * dx;
+        const double ratio = spread * k * coherence_length / std::sqrt(2 * std::log(2.0));
+        const double ensemble_ratio = std::sqrt(double(variance)) * gradient_per_radian *
+                                      expected_coherence_length(variance) / std::sqrt(2 * std::log(2.0));
+        EXPECT_GT(ratio, 1.0) << "variance " << variance;
+        EXPECT_LT(ratio, 2.3) << "variance " << variance;
+        EXPECT_NEAR(ratio / ensemble_ratio, 1.0, 0.15) << "variance " << variance << ", L_c " << coherence_length;
+        EXPECT_LE(arrival_angle_fluctuation(received.field, dx, k), spread) << "variance " << variance;
+
+        // Linear in sigma-phi: the spread per radian of screen stays put
+        // while the variance grows 25 times.
+        const double per_radian = spread / std::sqrt(double(variance));
+        if (spread_per_radian == 0) spread_per_radian = per_radian;
+        EXPECT_NEAR(per_radian / spread_per_radian, 1.0, 0.05) << "variance " << variance;
+    }
+}
+
+TEST(FieldStatistics, CoherenceBandwidthOfTheCarrierOrMoreHasNoFiniteValue) {
+    struct Case {
+        float sigma_phi_rad, fraction;
+        const char* what;
+    };
+    for (const Case c : {Case{0.0f, 0.0f, "no phase scintillation"}, Case{0.05f, 0.0f, "weak: 28 carriers"},
+                         Case{1.0f, 0.0f, "sqrt(2) carriers"}, Case{std::sqrt(2.0f), 0.0f, "one carrier"},
+                         Case{1.5f, std::sqrt(2.0f) / 1.5f, "just below the carrier"},
+                         Case{4.0f, std::sqrt(2.0f) / 4.0f, "strong"}})
+        EXPECT_FLOAT_EQ(coherence_bandwidth_fraction(c.sigma_phi_rad), c.fraction) << c.what;
 }
 
 Receiver receiver() { return Receiver{}; }
@@ -286,7 +482,6 @@ protected:
         in.wave_number_rad_m = wave_number(1.57542e9f);
         in.link_distance_m = geometry_.distance_m;
         in.transmitter_altitude_km = 20200.0f;
-        in.transmitter_latitude_deg = 10.0f;
         in.received_power_db = -150.0f;
         in.receiver = &receiver_;
         in.corrected_geomagnetic = &table_;
@@ -321,8 +516,10 @@ TEST_F(LinkScintillation, DaytimeLinkIsTheUndisturbedReceiver) {
 
 TEST_F(LinkScintillation, NightLinkValuesFollowFromItsPrintedResults) {
     // Early in the night the field stays correlated over the whole screen
-    // (no finite coherence length: written 0, as the spread and time it
-    // divides); near midnight it decorrelates.
+    // (no finite coherence length: written 0, as the time it would give);
+    // near midnight it decorrelates. The angles come from the received
+    // field whether it decorrelates or not; sigma-phi stays below sqrt(2),
+    // a coherence bandwidth above the carrier: no finite value.
     struct Case {
         float local_time_hours;
         bool decorrelates;
@@ -336,18 +533,29 @@ TEST_F(LinkScintillation, NightLinkValuesFollowFromItsPrintedResults) {
         EXPECT_GT(e.sigma_phi_rad, 0.0f);
         const float k = in.wave_number_rad_m;
         EXPECT_NEAR(e.range_fluctuation_m, e.sigma_phi_rad / k, 1e-6 * e.range_fluctuation_m);
-        EXPECT_NEAR(e.coherence_bandwidth, std::sqrt(2.0f) / e.sigma_phi_rad, 1e-5 * e.coherence_bandwidth);
+        ASSERT_LT(e.sigma_phi_rad, std::sqrt(2.0f)) << c.local_time_hours;
+        EXPECT_EQ(e.coherence_bandwidth, 0.0f) << c.local_time_hours;
+
+        // The same layer's field, received here: the link's angles are its
+        // spread and arrival angle, in mrad.
+        float distance = 0, variance = 0;
+        EQLAYER(&path_.point_count, &in.local_time_hours, &distance, &variance, path_.columns.data(),
+                path_.density.data(), &in.wave_number_rad_m, table_.data());
+        const ReceivedField received = receive_through_screen(variance, distance, k, in.project_folder);
+        const double spread = autocorrelation_.angular_spread(received.field, screen_sample_spacing_m, k) * 1000;
+        const double arrival = arrival_angle_fluctuation(received.field, screen_sample_spacing_m, k) * 1000;
+        EXPECT_NEAR(e.angular_spread_mrad, spread, 1e-5 * spread) << c.local_time_hours;
+        EXPECT_NEAR(e.arrival_angle_mrad, arrival, 1e-5 * arrival) << c.local_time_hours;
+        EXPECT_LE(e.arrival_angle_mrad, e.angular_spread_mrad) << c.local_time_hours;
         if (!c.decorrelates) {
             EXPECT_EQ(e.coherence_length_m, 0.0f) << c.local_time_hours;
-            EXPECT_EQ(e.angular_spread_mrad, 0.0f) << c.local_time_hours;
             EXPECT_EQ(e.coherence_time_s, 0.0f) << c.local_time_hours;
         } else {
             ASSERT_GT(e.coherence_length_m, 0.0f) << c.local_time_hours;
             // The coherence length is a whole number of field samples.
             const float samples = e.coherence_length_m / screen_sample_spacing_m;
             EXPECT_NEAR(samples, std::round(samples), 1e-3);
-            EXPECT_NEAR(e.angular_spread_mrad, std::sqrt(2.0f) * e.sigma_phi_rad / (e.coherence_length_m * k) * 1000.0f,
-                        1e-4 * e.angular_spread_mrad);
+            EXPECT_GT(e.coherence_time_s, 0.0f) << c.local_time_hours;
         }
         const TrackingPerformance t = tracking_performance(e.s4, e.sigma_phi_rad, receiver_, -150.0f, 3.0f);
         EXPECT_EQ(e.pll_jitter_deg, t.pll_jitter_deg);
@@ -355,6 +563,115 @@ TEST_F(LinkScintillation, NightLinkValuesFollowFromItsPrintedResults) {
         // The same link gives the same screen: the results repeat exactly.
         EXPECT_EQ(scintillation_effects(in).s4, e.s4);
     }
+}
+
+// Low links whose screen and satellite sub-point lie on either side of 55
+// degrees of latitude, traced through the model ionosphere near midnight.
+class ScreenDriftOfLowLinks : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::string folder = std::string(TAVO_STAGE_BIN) + "/";
+        ionosphere_ = std::make_unique<ElectronDensityModel>(folder);
+        field_.init_geomagnetic_field(IgrfCoefficientFile::read_program_folder(folder), 2020.0f);
+        TextInput table_file = TextInput::open(folder + "geophysical data/cglalo.dat");
+        table_ = RDCGDB(table_file);
+    }
+    static void TearDownTestSuite() { ionosphere_.reset(); }
+
+    struct Case {
+        const char* what;
+        float latitude_deg, longitude_deg, azimuth_deg, ut_hours;
+        bool screen_above_55;
+    };
+    struct TracedLink {
+        StationFrame station;
+        LinkGeometry geometry;
+        RayPath path;
+        float screen_distance_m = 0;
+    };
+
+    static TracedLink trace(const Case& c) {
+        const float k = wave_number(1.57542e9f);
+        TracedLink link;
+        link.station = station_frame(c.latitude_deg, c.longitude_deg, 0.0f);
+        link.geometry = link_geometry(link.station, {Placement::direction, 0, 0, gps_altitude_km, 15.0f, c.azimuth_deg},
+                                      k, 5.0f);
+        trace_mean_effects(link.geometry, {{3, 180.0f, c.ut_hours, k}, 1.57542e9f, 2020.0f}, *ionosphere_, field_,
+                           link.path);
+        const float local_time = 23.5f;
+        float variance = 0;
+        EQLAYER(&link.path.point_count, &local_time, &link.screen_distance_m, &variance, link.path.columns.data(),
+                link.path.density.data(), &k, table_.data());
+        return link;
+    }
+
+    // Orbital speed (m/s) of a circular orbit at the GPS height, from the
+    // Earth's gravitational parameter.
+    static double satellite_speed() { return std::sqrt(3.986004e14 / ((6371.2 + gps_altitude_km) * 1000.0)); }
+
+    static constexpr float gps_altitude_km = 20200.0f;
+    static inline std::unique_ptr<ElectronDensityModel> ionosphere_;
+    static inline GeomagneticField field_;
+    static inline CorrectedGeomagneticTable table_{};
+};
+
+TEST_F(ScreenDriftOfLowLinks, TheScreensOwnLatitudeSetsTheLeastDrift) {
+    // At 15 degrees of elevation a GPS satellite's sub-point lies about 62
+    // degrees of arc from the station, the layer's point 8 to 10: looking
+    // north from Sao Luis the screen is near 6 N under a satellite near
+    // 59 N, looking south from Tromso the screen is near 60 N under one near
+    // 8 N. The screen's latitude decides: the apparent motion (170 to 200
+    // m/s) at low latitude, 1000 m/s at high latitude.
+    const Case cases[] = {
+        {"Sao Luis, north", -2.53f, 315.7f, 0.0f, 2.45f, false},
+        {"Tromso, south", 69.66f, 18.94f, 180.0f, 22.24f, true},
+    };
+    for (const Case& c : cases) {
+        const TracedLink link = trace(c);
+        EXPECT_EQ(std::fabs(link.geometry.transmitter_latitude_deg) > 55.0f, !c.screen_above_55)
+            << c.what << ": sub-point at " << link.geometry.transmitter_latitude_deg;
+        // The screen on the straight line of sight (the ray bends by
+        // milliradians, metres at the layer).
+        const double d = link.screen_distance_m;
+        double place[3];
+        for (std::size_t j = 0; j < 3; ++j) place[j] = link.station.position_m[j] + d * link.geometry.line_of_sight[j];
+        const double geocentric_latitude =
+            std::atan2(place[2], std::hypot(place[0], place[1])) * 180.0 / M_PI;
+        const ScreenDrift drift =
+            screen_drift(link.path, link.screen_distance_m, link.geometry.distance_m, gps_altitude_km);
+        // Geodetic and geocentric latitude differ by at most 0.2 degrees.
+        EXPECT_NEAR(drift.latitude_deg, geocentric_latitude, 0.25) << c.what;
+        EXPECT_EQ(std::fabs(drift.latitude_deg) > 55.0f, c.screen_above_55) << c.what << ": " << drift.latitude_deg;
+        const double apparent = satellite_speed() * d / link.geometry.distance_m;
+        EXPECT_GT(apparent, 150.0) << c.what;
+        EXPECT_LT(apparent, 250.0) << c.what;
+        const double expected = c.screen_above_55 ? 1000.0 : apparent;
+        EXPECT_NEAR(drift.speed_m_s, expected, 0.005 * expected) << c.what;
+    }
+}
+
+TEST_F(ScreenDriftOfLowLinks, CoherenceTimeIsTheCoherenceLengthOverTheScreensDrift) {
+    // Sao Luis near midnight: strong enough to decorrelate; the satellite
+    // above 55 N must not set the drift to 1000 m/s.
+    const Case c{"Sao Luis, north", -2.53f, 315.7f, 0.0f, 2.45f, false};
+    const TracedLink link = trace(c);
+    const Receiver station_receiver = receiver();
+    ScintillationInputs in;
+    in.path = &link.path;
+    in.local_time_hours = 23.5f;
+    in.wave_number_rad_m = wave_number(1.57542e9f);
+    in.link_distance_m = link.geometry.distance_m;
+    in.transmitter_altitude_km = gps_altitude_km;
+    in.received_power_db = -150.0f;
+    in.receiver = &station_receiver;
+    in.corrected_geomagnetic = &table_;
+    in.project_folder = fixed_text("../scenarios/test/", 256);
+    const FieldAutocorrelation autocorrelation(screen_points);
+    in.field_autocorrelation = &autocorrelation;
+    const ScintillationEffects e = scintillation_effects(in);
+    ASSERT_GT(e.coherence_length_m, 0.0f) << c.what;
+    const double drift = satellite_speed() * link.screen_distance_m / link.geometry.distance_m;
+    EXPECT_NEAR(e.coherence_time_s, e.coherence_length_m / drift, 0.005 * e.coherence_time_s) << c.what;
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ TEST(Eqlayer, PeakAtTheReceiverCentresTheLayerThere) {
     const LayerResult alone = call_eqlayer(vertical_path({300000.0, 360000.0}), {1e12f, 5e11f}, 23.5f,
                                            l1_wave_number, table);
     EXPECT_GT(near.phase_variance, 0.0f);
-    // The point above the layer adds nothing, although its radial step is counted.
+    // The point above the layer adds nothing, although its step is counted.
     EXPECT_EQ(near.phase_variance, alone.phase_variance);
 }
 
@@ -158,6 +158,59 @@ TEST(Eqlayer, MidLatitudesAreWeakerThanTheBands) {
     const float middle = call_eqlayer(path, density, 23.5f, l1_wave_number, uniform_table(40.0f)).phase_variance;
     // The variance goes with the square of the fluctuation ratio: (0.01 / 0.25)^2.
     EXPECT_NEAR(middle / equatorial, 0.0016, 1e-8);
+}
+
+// A straight path from the ground at (latitude 0, longitude 0) rising at
+// `elevation_deg` towards the east along the equator, sampled every `step`
+// metres of length on both sides of the point at height `peak_height` (m),
+// where the density is a little higher than the uniform density elsewhere.
+struct StraightPath {
+    std::vector<double> path;
+    std::vector<float> density;
+};
+
+StraightPath straight_path_through_layer(double elevation_deg, double peak_height, double step) {
+    const double e = elevation_deg * pi / 180;
+    const double r = earth_radius_m;
+    const double peak_length = std::sqrt(std::pow(r + peak_height, 2) - std::pow(r * std::cos(e), 2)) - r * std::sin(e);
+    // Far enough either side to cross the whole layer, 100 km above and below the peak.
+    const int half = static_cast<int>(160000.0 / std::sin(e) / step);
+    StraightPath straight;
+    const auto add = [&](double length, float density) {
+        for (const double value : {r + length * std::sin(e), length * std::cos(e), 0.0, 9.0, 9.0, 9.0})
+            straight.path.push_back(value);
+        straight.density.push_back(density);
+    };
+    add(0.0, 1e9f);
+    for (int j = -half; j <= half; ++j) add(peak_length + j * step, j == 0 ? 1.001e12f : 1e12f);
+    return straight;
+}
+
+TEST(Eqlayer, SlantPathsCountTheirLengthThroughTheLayer) {
+    // Through a layer of uniform strength the variance grows with the length
+    // of path inside it: on a spherical Earth the chord between the heights
+    // 250 and 450 km, against 200 km straight up (about sec(chi) at the
+    // 350 km peak, chi the zenith angle there: 2.48 at 15 degrees).
+    const auto table = uniform_table(0.0f);
+    const double peak_height = 350000.0, step = 500.0;
+    const StraightPath vertical = straight_path_through_layer(90.0, peak_height, step);
+    const float vertical_variance =
+        call_eqlayer(vertical.path, vertical.density, 23.5f, l1_wave_number, table).phase_variance;
+    ASSERT_GT(vertical_variance, 0.0f);
+    const double r = earth_radius_m;
+    for (const double elevation_deg : {15.0, 30.0, 60.0}) {
+        const double e = elevation_deg * pi / 180;
+        const auto length_to = [&](double height) {
+            return std::sqrt(std::pow(r + height, 2) - std::pow(r * std::cos(e), 2)) - r * std::sin(e);
+        };
+        const double expected = (length_to(peak_height + 100000.0) - length_to(peak_height - 100000.0)) / 200000.0;
+        const StraightPath slant = straight_path_through_layer(elevation_deg, peak_height, step);
+        const LayerResult layer = call_eqlayer(slant.path, slant.density, 23.5f, l1_wave_number, table);
+        EXPECT_NEAR(layer.phase_variance / vertical_variance / expected, 1.0, 0.05)
+            << "elevation " << elevation_deg << ": ratio " << layer.phase_variance / vertical_variance
+            << ", path-length ratio " << expected;
+        EXPECT_NEAR(layer.screen_distance, length_to(peak_height), 1.0) << "elevation " << elevation_deg;
+    }
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ def last_call(log: Path) -> str:
 
 
 def child(log_path, examples):
+    import traceback
     import warnings
 
     import numpy as np
@@ -124,7 +125,10 @@ def child(log_path, examples):
             # A path that names no project or almanac: the program's own failure.
             assert "project_folder" in names or "almanac_path" in names, f"{name}: InputError {error}, by {last[0]}"
             return
-        values = result.items() if isinstance(result, dict) else [("result", result)]
+        if hasattr(result, "data_vars"):  # an xarray Dataset
+            values = [(key, result[key].values) for key in result.data_vars]
+        else:
+            values = result.items() if isinstance(result, dict) else [("result", result)]
         excused = allowed_nan(result)
         for key, value in values:
             if key == "path" or isinstance(value, str):
@@ -227,9 +231,26 @@ def child(log_path, examples):
            argument("frequency_mhz", 1e-6, arrays=False), st.booleans())
     def tec_map(lat, lon, date, ut, flux, frequency_hz, scintillation):
         log.write(f"  tec_map({lat!r}, {lon!r}, {date!r}, {ut!r}, {flux!r}, {frequency_hz!r}, {scintillation!r})\n")
-        settle("tec_map", lambda: tavo.tec_map(lat, lon, date, ut, flux, frequency_hz, scintillation,
-                                               as_xarray=False),
+        settle("tec_map", lambda: tavo.tec_map(lat, lon, date, ut, flux, frequency_hz, scintillation),
                {"lat", "lon", "date", "ut", "flux", "frequency_hz", "threads"})
+
+    @prop
+    @given(times, argument("flux", arrays=False), argument("height_km"), argument("latitude"), argument("longitude"),
+           st.one_of(st.none(), argument("ut_hours")), argument("altitude_km"),
+           st.one_of(st.floats(1900, 2030), argument("year", arrays=False)), threads)
+    def model_objects(time, flux, h, lat, lon, ut, alt, year, thread_count):
+        log.write(f"  Ionosphere({time!r}, {flux!r}) at {h!r}, {lat!r}, {lon!r}, ut={ut!r}; MagneticField({year!r}) at "
+                  f"{alt!r}; CorrectedGeomagnetic({year!r}); threads={thread_count!r}\n")
+        names = {"time", "flux", "height_km", "lat", "lon", "ut", "threads"}
+        settle("Ionosphere.electron_density",
+               lambda: tavo.Ionosphere(time, flux).electron_density(h, lat, lon, ut, threads=thread_count), names)
+        settle("Ionosphere.profile", lambda: tavo.Ionosphere(time, flux).profile(lat, lon, ut), names)
+        settle("Ionosphere.vertical_tec", lambda: tavo.Ionosphere(time, flux).vertical_tec(lat, lon, ut), names)
+        settle("Ionosphere.dip_latitude", lambda: tavo.Ionosphere(time, flux).dip_latitude(lat, lon), names)
+        settle("MagneticField.field", lambda: tavo.MagneticField(year).field(alt, lat, lon),
+               {"date", "alt_km", "lat", "lon"})
+        settle("CorrectedGeomagnetic.coordinates", lambda: tavo.CorrectedGeomagnetic(year).coordinates(lat, lon),
+               {"date", "year", "lat", "lon"})
 
     @prop
     @given(st.sampled_from([None, 5, b"x", "no_such_project", "a\0b"]), threads)
@@ -240,11 +261,11 @@ def child(log_path, examples):
 
     failures = []
     for test in (electron_density, profile_and_vertical_tec, field, geomagnetic_coordinates, satellite_positions,
-                 trace_link, tec_map, run_and_read_results):
+                 trace_link, tec_map, model_objects, run_and_read_results):
         try:
             test()
         except Exception as error:  # the falsifying example is in the message
-            failures.append(f"{type(error).__name__}: {error}")
+            failures.append("".join(traceback.format_exception(error))[-6000:])
     if failures:
         print("\n\n".join(failures), file=sys.stderr)
         sys.exit(1)

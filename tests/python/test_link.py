@@ -95,6 +95,21 @@ def test_scintillation_effects_as_the_demo_records(demo_run, traced):
     assert scintillating > 0  # the evening of the demo crosses the equatorial irregularities
 
 
+def test_values_without_a_finite_value_are_zero(traced):
+    """A coherence bandwidth of the carrier or more (sigma-phi up to sqrt 2),
+    and a coherence time of a field that never decorrelates, are 0."""
+    _, links = traced
+    active = links.visible & (links.layer_active == 1)
+    sigma_phi = links.sigma_phi_rad[active]
+    bandwidth = links.coherence_bandwidth[active]
+    assert np.all(bandwidth[sigma_phi <= np.sqrt(2)] == 0)
+    finite = sigma_phi > np.sqrt(2) * (1 + 1e-6)
+    assert np.allclose(bandwidth[finite], np.sqrt(2) / sigma_phi[finite], rtol=1e-5)
+    assert np.all(links.coherence_time_s[active][links.coherence_length_m[active] == 0] == 0)
+    assert np.all(links.arrival_angle_mrad[active] <= links.angular_spread_mrad[active])
+    assert np.all(links.angular_spread_mrad[active] > 0)
+
+
 def test_one_link_gives_numbers_and_its_ray(traced):
     satellites, links = traced
     t, s = np.argwhere(links.visible)[-1]
@@ -144,3 +159,13 @@ def test_a_transmitter_is_given_one_way():
     with pytest.raises(ValueError, match="either"):
         tavo.trace_link(station=STATION, transmitter=tavo.Transmitter(latitude_deg=1.0, elevation_deg=2.0),
                         time="2020-01-01", frequency_hz=1.5e9, flux=100.0)
+
+
+def test_a_link_names_its_values_as_the_columns_of_results_csv(demo_run, traced):
+    _, links = traced
+    header = (demo_run / "results.csv").read_text(encoding="utf-8").splitlines()[0].split(",")
+    # What a row says of the run or the transmitter rather than of the link's effects.
+    row_only = {"time_utc", "ut_h", "station", "transmitter", "prn", "frequency_hz", "transmitter_latitude_deg",
+                "transmitter_longitude_deg", "transmitter_altitude_km"}
+    link_only = {"visible", "distance_m"}
+    assert set(header) - row_only == set(links) - link_only, (set(header) ^ set(links))

@@ -185,3 +185,82 @@ def test_missing_data_raise_the_programs_message(tmp_path):
 
 def test_default_data_folder_is_the_staged_program_folder():
     assert tavo.default_data_folder() == str(STAGE_BIN.resolve())
+
+
+# (model object, its method's call, the module function's call it must equal)
+OBJECT_CALLS = [
+    ("Ionosphere.electron_density",
+     lambda: tavo.Ionosphere("2002-07-01T18:30", 190.0).electron_density(350.0, -15.0, -30.0),
+     lambda: tavo.electron_density(350.0, -15.0, -30.0, 7, 190.0, 18.5, "2002-07-01")),
+    ("Ionosphere.electron_density, ut and arrays",
+     lambda: tavo.Ionosphere("2002-07-01", 190.0).electron_density([200.0, 350.0], -15.0, -30.0, ut=[[3.0], [9.0]]),
+     lambda: tavo.electron_density([200.0, 350.0], -15.0, -30.0, 7, 190.0, [[3.0], [9.0]], "2002-07-01")),
+    ("Ionosphere.profile",
+     lambda: tavo.Ionosphere("2020-03-01T12:00", 120.0).profile(43.6, 1.44).hmF2,
+     lambda: tavo.profile(43.6, 1.44, 3, 120.0, 12.0, "2020-03-01").hmF2),
+    ("Ionosphere.vertical_tec",
+     lambda: tavo.Ionosphere("2001-03-19T03:00", 180.0).vertical_tec(-5.0, -40.0),
+     lambda: tavo.vertical_tec(-5.0, -40.0, 3, 180.0, 3.0, "2001-03-19")),
+    ("Ionosphere.dip_latitude",
+     lambda: tavo.Ionosphere("2001-03-19", 180.0).dip_latitude(-15.0, 330.0).modip,
+     lambda: tavo.dip_latitude(-15.0, 330.0, "2001-03-19").modip),
+    ("MagneticField.field",
+     lambda: tavo.MagneticField(2015.3).field(20000.0, 80.0, 100.0).I,
+     lambda: tavo.field(20000.0, 80.0, 100.0, 2015.3).I),
+    ("MagneticField of a date",
+     lambda: tavo.MagneticField("2020-07-02").field(0.0, [-60.0, 43.6], 200.0).F,
+     lambda: tavo.field(0.0, [-60.0, 43.6], 200.0, 2020 + 183 / 366).F),
+    ("CorrectedGeomagnetic.coordinates",
+     lambda: tavo.CorrectedGeomagnetic(2001.2).coordinates([75.0, -88.0], [-100.0, 355.0]).latitude,
+     lambda: tavo.corrected_geomagnetic([75.0, -88.0], [-100.0, 355.0], 2001.2).latitude),
+    ("CorrectedGeomagnetic, latest epoch",
+     lambda: tavo.CorrectedGeomagnetic().coordinates(43.6, 1.44).longitude,
+     lambda: tavo.corrected_geomagnetic(43.6, 1.44).longitude),
+]
+
+
+@pytest.mark.parametrize("name, method, function", OBJECT_CALLS, ids=[case[0] for case in OBJECT_CALLS])
+def test_model_objects_give_the_module_functions_values(name, method, function):
+    np.testing.assert_array_equal(method(), function(), err_msg=name)
+
+
+def test_model_objects_are_checked_when_built():
+    with pytest.raises(ValueError, match="covers the year"):
+        tavo.MagneticField(1800.0)
+    with pytest.raises(TypeError, match="one instant"):
+        tavo.Ionosphere(["2020-01-01", "2020-01-02"], 150.0)
+
+
+def test_calls_from_many_threads_give_the_values_of_one():
+    # The threads share the cached models of one date: each must get what a lone call gets.
+    import concurrent.futures
+    rng = np.random.default_rng(3)
+    points = [(rng.uniform(80, 1500), rng.uniform(-89, 89), rng.uniform(-180, 180), rng.uniform(0, 24))
+              for _ in range(200)]
+    alone = [tavo.electron_density(h, lat, lon, 5, 140.0, ut, 2011.0) for h, lat, lon, ut in points]
+    fields = [tavo.field(h, lat, lon, 2000.0 + ut).F for h, lat, lon, ut in points]
+    with concurrent.futures.ThreadPoolExecutor(8) as pool:
+        shared = list(pool.map(lambda p: tavo.electron_density(p[0], p[1], p[2], 5, 140.0, p[3], 2011.0), points))
+        shared_fields = list(pool.map(lambda p: tavo.field(p[0], p[1], p[2], 2000.0 + p[3]).F, points))
+    assert shared == alone
+    assert shared_fields == fields
+
+
+def test_the_cache_of_models_stays_small():
+    # One model per date of tables would grow without end over a long series of dates.
+    tavo._MODELS.clear()
+    for day in range(1, 29):
+        tavo.vertical_tec(0.0, 0.0, 2, 100.0, 12.0, f"2010-02-{day:02d}")
+    assert len(tavo._MODELS._models) <= 8
+    assert tavo.vertical_tec(0.0, 0.0, 2, 100.0, 12.0, "2010-02-01") == \
+        tavo.Ionosphere("2010-02-01T12:00", 100.0).vertical_tec(0.0, 0.0)
+
+
+def test_the_version_is_the_programs():
+    import subprocess
+    printed = subprocess.run([str(STAGE_BIN / "tavo"), "--version"], capture_output=True, text=True, check=True).stdout
+    assert printed == f"tavo {tavo.__version__}\n"
+    # Both are the project's version in CMake.
+    import re
+    declared = re.search(r"project\(tavo VERSION ([0-9.]+)", (SOURCE_DIR / "CMakeLists.txt").read_text()).group(1)
+    assert tavo.__version__ == declared

@@ -1,6 +1,7 @@
 // tavo-query as users run it from the staged program folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -211,6 +212,110 @@ TEST(TavoQuery, OrbitOfAnAlmanacWithAnOrbitInsideTheEarthIsRefused) {
     EXPECT_TRUE(run.standard_error.starts_with("tavo-query: " + path + ", line 8: expected the square root of a "
                                                "semi-major axis"))
         << run.standard_error;
+}
+
+// "SUBCOMMAND -": a query a line of standard input, with the models kept from
+// line to line. Each line gives the values its single call prints (the header
+// once, before the first result), or an error line naming it in its place;
+// the lines after a bad one go on, and the status tells at the end.
+TEST(TavoQuery, StandardInputGivesALineForEachLineWithTheValuesOfSingleCalls) {
+    struct Line {
+        std::string arguments;
+        std::string error;  // after "ERROR: line N: "; empty for a line that gives values
+    };
+    struct Stream {
+        std::string subcommand;
+        std::vector<Line> lines;
+    };
+    const std::vector<Stream> streams{
+        {"density",
+         {{"HEIGHT_KM LAT LON MONTH FLUX UT", "HEIGHT_KM \"HEIGHT_KM\" is not a number"},  // before any result: the header follows it
+          {"300 10 20 3 150 14", ""},
+          {"300 10 20 3 0 14", "FLUX: solar flux F10.7 0 is outside 1 to 1000 (solar flux units)"},
+          {"450 -35.5 200 7 90 2.5", ""},
+          {"", "expected HEIGHT_KM LAT LON MONTH FLUX UT [YEAR], found an empty line"},
+          {"300 10 20 3 150", "expected HEIGHT_KM LAT LON MONTH FLUX UT [YEAR], found 5 words"},
+          {"300", "expected HEIGHT_KM LAT LON MONTH FLUX UT [YEAR], found 1 word"},
+          {"300 10 20 3 150 14 2010 1", "expected HEIGHT_KM LAT LON MONTH FLUX UT [YEAR], found 8 words"},
+          // Other tables for another year, and back.
+          {"300 10 20 3 150 14 2001.2", ""},
+          {"300, 10, 20, 3, 150, 14\r", ""},
+          {"300 95 20 3 150 14", "LAT: latitude 95 is outside -90 to 90 (degrees)"},
+          {"300 10 20 3 150 14 2001.2", ""}}},
+        {"field",
+         {{"120 -20.5 310 2007.25", ""}, {"0 40 10 1850", "no coefficient block in ./geophysical data/igrf covers the year 1850"}, {"0 40 10 2020", ""}}},
+        {"cgm", {{"69.7 18.9", ""}, {"69.7 18.9 2002.6", ""}, {"69.7 x", "LON \"x\" is not a number"}, {"-60 100", ""}}},
+        {"dip", {{"40 10 2000", ""}, {"-91 0", "LAT: latitude -91 is outside -90 to 90 (degrees)"}, {"40 10", ""}}},
+        {"profile", {{"10 0 3 150 12", ""}, {"10 0 3 150 24.5", "UT: universal time 24.5 is outside 0 to 24 (hours)"}, {"-40 120 11 80 3", ""}}},
+        {"vtec", {{"10 0 3 150 12", ""}, {"10 0 2.5 150 12", "MONTH: month 2.5 is not a whole number from 1 to 12"},
+                  {"-40 120 11 80 3 2015", ""}}},
+        {"ccir", {{"20 15 30 4 100 12", ""}, {"20 15 30 4 200 12", "R12: sunspot number R12 200 is outside 0 to 150.1 (12-month mean)"}, {"-5 0 10 9 0 0", ""}}},
+        {"screen", {{"0.1 1000 1.5e9", ""}, {"0.1 1000 0", "FREQUENCY_HZ 0: carrier frequency 0 is outside 100 to 100000 (MHz)"}, {"2 50000 1.2e9", ""}}},
+    };
+    for (const Stream& stream : streams) {
+        std::string input;
+        std::vector<std::string> expected;
+        int failed = 0, first_failed = 0;
+        for (std::size_t k = 0; k < stream.lines.size(); ++k) {
+            const Line& line = stream.lines[k];
+            input += line.arguments + "\n";
+            if (!line.error.empty()) {
+                expected.push_back("ERROR: line " + std::to_string(k + 1) + ": " + line.error);
+                if (failed++ == 0) first_failed = static_cast<int>(k + 1);
+                continue;
+            }
+            std::string words = line.arguments;
+            std::replace(words.begin(), words.end(), ',', ' ');
+            if (!words.empty() && words.back() == '\r') words.pop_back();
+            const testing::QueryRun single = run_query(stream.subcommand + " " + words);
+            ASSERT_EQ(single.status, 0) << stream.subcommand << " " << words;
+            ASSERT_EQ(single.lines.size(), 2u) << stream.subcommand << " " << words;
+            if (std::find(expected.begin(), expected.end(), single.lines[0]) == expected.end())
+                expected.push_back(single.lines[0]);
+            expected.push_back(single.lines[1]);
+        }
+        const testing::ProgramRun run = testing::run_program("query_stream_" + stream.subcommand,
+                                                             stream.subcommand + " -", input, TAVO_TEST_STAGE_BIN,
+                                                             "./tavo-query");
+        std::vector<std::string> printed;
+        std::istringstream lines(run.standard_output);
+        for (std::string line; std::getline(lines, line);) printed.push_back(line);
+        ASSERT_EQ(printed.size(), expected.size()) << stream.subcommand << ":\n" << run.standard_output;
+        for (std::size_t k = 0; k < expected.size(); ++k)
+            EXPECT_EQ(printed[k], expected[k]) << stream.subcommand << " output line " << k + 1;
+        EXPECT_EQ(run.exit_status, failed > 0 ? 2 : 0) << stream.subcommand;
+        EXPECT_EQ(run.standard_error, "tavo-query: " + std::to_string(failed) + " of " +
+                                          std::to_string(stream.lines.size()) + " input lines failed (the first: line " +
+                                          std::to_string(first_failed) + ")\n")
+            << stream.subcommand;
+    }
+    // A clean stream: status 0, nothing on standard error; orbit (a line per satellite) has no stream.
+    const testing::ProgramRun clean =
+        testing::run_program("query_stream_clean", "dip -", "40 10\n-10 300 2012\n", TAVO_TEST_STAGE_BIN, "./tavo-query");
+    EXPECT_EQ(clean.exit_status, 0);
+    EXPECT_EQ(clean.standard_error, "");
+    EXPECT_EQ(std::count(clean.standard_output.begin(), clean.standard_output.end(), '\n'), 3);
+    const testing::ProgramRun orbit =
+        testing::run_program("query_stream_orbit", "orbit galileo -", "43200\n", TAVO_TEST_STAGE_BIN, "./tavo-query");
+    EXPECT_EQ(orbit.exit_status, 2);
+    EXPECT_EQ(orbit.standard_output, "");
+}
+
+// A model that cannot be loaded is no fault of the line: the stream ends there,
+// naming the line and the file, with the status of a failed run.
+TEST(TavoQuery, AStreamWhoseModelsCannotBeLoadedStopsAtItsFirstLine) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(TAVO_TEST_WORK_DIR) / "query_without_data";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const char* entry : {"tavo-query", "libphase.so"})
+        fs::create_symlink(fs::path(TAVO_STAGE_BIN) / entry, folder / entry);
+    const testing::ProgramRun run =
+        testing::run_program("query_stream_without_data", "dip -", "40 10\n40 11\n", folder, "./tavo-query");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_EQ(run.standard_error, "tavo-query: line 1: ./geophysical data/diplats.asc: cannot open the file for reading "
+                                  "(no such readable file)\n");
 }
 
 TEST(TavoQuery, HelpPrintsTheUsageOnStandardOutput) {

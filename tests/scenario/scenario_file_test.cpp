@@ -304,10 +304,59 @@ TEST_F(ScenarioFileTest, WeekdaysInAnyCaseAndTheStartDateIsKept) {
 }
 
 TEST_F(ScenarioFileTest, KeywordMatching) {
-    EXPECT_EQ(read("#gpsx\nalmanac.txt\n").transmitter_kind, TransmitterKind::gps);
-    EXPECT_EQ(read("#gpsx\nalmanac.txt\n").link_capacity, 31);
-    EXPECT_EQ(read("# gps\nalmanac.txt\n").transmitter_kind, TransmitterKind::none);
-    EXPECT_EQ(read("#GPS\nalmanac.txt\n").transmitter_kind, TransmitterKind::none);
+    // A keyword line is the keyword itself, case sensitive: blanks, or a comment after a blank, may
+    // follow it. A line that starts with a keyword's letters and goes on is refused on its line (read
+    // as the keyword it would change the run unseen); a line no keyword starts is skipped.
+    struct Case {
+        std::string line;
+        TransmitterKind kind;  // the transmitter the line gives, the line being the second of data.txt
+        bool scintillations;
+        std::string refusal;   // part of the message; empty when the file is read
+    };
+    const Case cases[] = {
+        {"#gps", TransmitterKind::gps, false, ""},
+        {"#gps   ", TransmitterKind::gps, false, ""},
+        {"#gps\t", TransmitterKind::gps, false, ""},
+        {"#gps  the almanac follows", TransmitterKind::gps, false, ""},
+        {"#gps\tthe almanac follows", TransmitterKind::gps, false, ""},
+        {"#scintillations", TransmitterKind::none, true, ""},
+        {"#scintillations  on", TransmitterKind::none, true, ""},
+        {"#gpsx", TransmitterKind::none, false, "found \"#gpsx\", which goes on after #gps"},
+        {"#gps_almanac follows", TransmitterKind::none, false, "found \"#gps_almanac\", which goes on after #gps"},
+        {"#scintillations_off", TransmitterKind::none, false,
+         "found \"#scintillations_off\", which goes on after #scintillations"},
+        {"#UTC_offset_hours", TransmitterKind::none, false, "found \"#UTC_offset_hours\", which goes on after #UT"},
+        {"#time_zone 2", TransmitterKind::none, false, "found \"#time_zone\", which goes on after #time"},
+        {"#maps_frequency2", TransmitterKind::none, false,
+         "found \"#maps_frequency2\", which goes on after #maps_frequency"},
+        {"#galileo,", TransmitterKind::none, false, "found \"#galileo,\", which goes on after #galileo"},
+        // Case sensitive: another case, a blank after the sign or a letter short is no keyword.
+        {"#GPS", TransmitterKind::none, false, ""},
+        {"#Scintillations_off", TransmitterKind::none, false, ""},
+        {"#utc_offset_hours", TransmitterKind::none, false, ""},
+        {"# gps", TransmitterKind::none, false, ""},
+        {"#scintillation", TransmitterKind::none, false, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string quoted = "\"" + c.line + "\"";
+        try {
+            // The tested line is the second of the file.
+            const Scenario s = read("\n" + c.line + "\nalmanac.txt\n");
+            EXPECT_TRUE(c.refusal.empty()) << quoted << " was read, expected " << c.refusal;
+            EXPECT_EQ(s.transmitter_kind, c.kind) << quoted;
+            EXPECT_EQ(s.scintillations, c.scintillations) << quoted;
+            if (c.kind == TransmitterKind::gps) {
+                EXPECT_EQ(s.link_capacity, 31) << quoted;
+            }
+        } catch (const InputError& error) {
+            const std::string message = error.what();
+            EXPECT_FALSE(c.refusal.empty()) << quoted << " was refused: " << message;
+            EXPECT_NE(message.find("data.txt, line 2: expected a keyword alone on its line (blanks or a comment "
+                                   "after a blank may follow it), " + c.refusal),
+                      std::string::npos)
+                << quoted << ": " << message;
+        }
+    }
     // Comments and value lines that no keyword takes are skipped.
     const Scenario s = read("a comment\n#unknown keyword\n42\n#galileo\n#scintillations\n");
     EXPECT_EQ(s.transmitter_kind, TransmitterKind::galileo);

@@ -12,6 +12,18 @@ the sphere of radius 6371.2 km, their latitudes geocentric. Times of day are in
 hours of universal time, the solar flux is F10.7,
 densities are electrons/m^3 and TEC is in TEC units (1e16 electrons/m^2).
 
+The models can be held as objects built once for a date (Ionosphere,
+MagneticField, CorrectedGeomagnetic); the model functions take theirs from a
+small cache of the models built last, so only the first call of a date reads
+the data files.
+
+Names: tables (trace_link, the results of a links run) take the column names
+of results.csv (``tec_tecu``, ``sigma_phi_rad``: quantity_unit); grids
+(tec_map, the maps of a map run) the variable names and units of maps.nc
+(``tec``, ``sigma_phi``). Tables are pandas DataFrames, grids xarray
+Datasets: those functions need pandas, or xarray and netCDF4, and say so
+when they are missing.
+
 Failures of the program arrive as ``tavo.InputError`` (a file that cannot be
 read: its name, the line and what was expected) or ``tavo.RayPathOverflow``.
 Every argument is checked before the models run, against the table of input
@@ -26,30 +38,37 @@ effects of a link below the station's mask angle.
 
 from __future__ import annotations
 
+import collections
 import dataclasses
 import datetime as _datetime
+import importlib
 import os
+import threading
 import warnings as _warnings
 from pathlib import Path
 
 import numpy as np
 
 from . import _tavo
-from ._tavo import InputError, RayPathOverflow
+from ._tavo import InputError, RayPathOverflow, __version__
 
 InputError.__module__ = RayPathOverflow.__module__ = __name__
 
 __all__ = [
     "InputError", "RayPathOverflow", "Record", "Station", "Transmitter", "Receiver",
+    "Ionosphere", "MagneticField", "CorrectedGeomagnetic",
     "electron_density", "profile", "vertical_tec", "field", "corrected_geomagnetic", "dip_latitude",
     "satellite_positions", "trace_link", "tec_map", "run", "read_results", "default_data_folder", "input_limits",
 ]
 
 
+_DEFAULT_DATA_FOLDER = str(Path(__file__).resolve().parent.parent.parent / "bin")
+
+
 def default_data_folder() -> str:
     """The staged program folder beside this package (build/bin), which holds
     "CCIR/" and "geophysical data/"."""
-    return str(Path(__file__).resolve().parent.parent.parent / "bin")
+    return _DEFAULT_DATA_FOLDER
 
 
 def _path(argument, path) -> str:
@@ -64,7 +83,7 @@ def _path(argument, path) -> str:
 
 
 def _folder(data_folder) -> str:
-    return _path("data_folder", data_folder) if data_folder is not None else default_data_folder()
+    return _path("data_folder", data_folder) if data_folder is not None else _DEFAULT_DATA_FOLDER
 
 
 # ---------------------------------------------------------------------------
@@ -140,9 +159,9 @@ def _threads(threads):
     return None if threads is None else int(_checked_scalar("threads", threads, "threads"))
 
 
-def _checked_year(year):
-    year = _table_year(year)
-    return None if year is None else _checked_scalar("year", year, "year")
+def _checked_year(year, argument="year"):
+    year = _table_year(year, argument)
+    return None if year is None else _checked_scalar(argument, year, "year")
 
 
 def _check_field_years(argument, years, data_folder):
@@ -150,7 +169,7 @@ def _check_field_years(argument, years, data_folder):
     block for a year the field would be zero."""
     for year in np.unique(years):
         try:
-            _tavo.field(0.0, 0.0, 0.0, float(year), _folder(data_folder), 1)
+            _field_model(data_folder).require_year(float(year))
         except ValueError as error:
             raise ValueError(f"{argument}: {error}") from None
 
@@ -183,7 +202,7 @@ class Record(dict):
 # Models
 
 
-def _table_year(year):
+def _table_year(year, argument="year"):
     """The decimal year of the geomagnetic tables: a number as given; a date
     or time (datetime, numpy datetime64, pandas Timestamp) at the start of its
     day, as a run dated that day takes it; None stays None (the latest epoch)."""
@@ -191,11 +210,186 @@ def _table_year(year):
         return None
     if isinstance(year, (int, float, np.integer, np.floating)) and not isinstance(year, bool):
         return float(year)
-    day = _instants("year", year).astype("datetime64[D]")
+    day = _instants(argument, year).astype("datetime64[D]")
     first = day.astype("datetime64[Y]")
     days_in_year = ((first + np.timedelta64(1, "Y")).astype("datetime64[D]") - first.astype("datetime64[D]"))
     return float(first.astype(np.int64) + 1970
                  + (day - first.astype("datetime64[D]")) / days_in_year)
+
+
+class _ModelCache:
+    """The models built last, by what each depends on (kind, program folder,
+    date of its tables): a call of a module function finds its model here
+    instead of reading the data files again. At most `size` models are kept,
+    the least recently used leaving first; threads share it safely."""
+
+    def __init__(self, size):
+        self._size = size
+        self._models = collections.OrderedDict()
+        self._lock = threading.Lock()
+
+    def get(self, key, build):
+        with self._lock:
+            model = self._models.get(key)
+            if model is not None:
+                self._models.move_to_end(key)
+                return model
+        model = build()  # outside the lock: reading the files may take a while
+        with self._lock:
+            model = self._models.setdefault(key, model)
+            self._models.move_to_end(key)
+            while len(self._models) > self._size:
+                self._models.popitem(last=False)
+        return model
+
+    def clear(self):
+        with self._lock:
+            self._models.clear()
+
+
+_MODELS = _ModelCache(8)
+
+
+def _ionosphere_model(year, data_folder):
+    folder = _folder(data_folder)
+    return _MODELS.get(("ionosphere", folder, year), lambda: _tavo.IonosphereModel(folder, year))
+
+
+def _field_model(data_folder):
+    folder = _folder(data_folder)
+    return _MODELS.get(("field", folder), lambda: _tavo.FieldModel(folder))
+
+
+def _corrected_geomagnetic_model(year, data_folder):
+    folder = _folder(data_folder)
+    return _MODELS.get(("corrected_geomagnetic", folder, year), lambda: _tavo.CorrectedGeomagneticModel(folder, year))
+
+
+def _instant(time):
+    """A single UTC instant as datetime64[ns]."""
+    instant = _utc_datetime64(time)
+    if instant.ndim != 0:
+        raise TypeError(f"time must be one instant, not an array of shape {instant.shape}")
+    return instant[()]
+
+
+class Ionosphere:
+    """The model ionosphere (NeQuick) of one instant and solar flux, built once.
+
+    time: a UTC instant (datetime, numpy.datetime64, pandas Timestamp or ISO
+    text; a naive one is UTC): its month is the model's, its universal time
+    the default of the methods, and its day gives the dip-latitude grids
+    (interpolated between the five-year epochs around it, as a run dated that
+    day takes them). flux: solar flux F10.7 (1 to 1000; outside 65 to 193,
+    the span of the maps, the nearer bound is used, with a warning).
+
+    The methods take numbers or arrays that broadcast against each other;
+    ``ut=`` (hours, an array too) replaces the instant's universal time.
+    The first call reads the model's maps for the month; later calls reuse
+    them (a scalar call costs microseconds).
+
+        >>> night = tavo.Ionosphere("2020-01-01T23:00", 180.0)
+        >>> night.electron_density(350.0, -2.5, -44.3)       # m^-3
+        >>> night.vertical_tec(lat, lon, ut=np.arange(24))   # TECU over the day
+    """
+
+    def __init__(self, time, flux, *, data_folder=None):
+        _instants("time", time)
+        self.time = _instant(time)
+        _, month, ut_hours = _calendar(self.time)
+        self.month = int(month)
+        self.ut_hours = float(ut_hours)
+        self.flux = _checked_scalar("flux", flux, "flux")
+        self.year = _table_year(self.time)
+        self._model = _ionosphere_model(self.year, data_folder)
+
+    def __repr__(self):
+        return f"tavo.Ionosphere({str(self.time)[:19]!r}, {self.flux!r})"
+
+    def _ut(self, ut):
+        return self.ut_hours if ut is None else _checked("ut", ut, "ut_hours")
+
+    def electron_density(self, height_km, lat, lon, ut=None, *, threads=None):
+        """Electron density (electrons/m^3) at heights above the sphere (km),
+        geographic latitudes (degrees, -90 .. 90) and longitudes (degrees east)."""
+        height_km, lat, lon, ut = _broadcast(
+            "height_km, lat, lon, ut", _checked("height_km", height_km, "height_km"), _checked("lat", lat, "latitude"),
+            _checked("lon", lon, "longitude"), np.asarray(self._ut(ut), dtype=float))
+        return _scalar_or_array(self._model.electron_density(height_km, lat, lon, self.month, self.flux, ut,
+                                                             _threads(threads)))
+
+    def _places(self, lat, lon, ut):
+        return _broadcast("lat, lon, ut", _checked("lat", lat, "latitude"), _checked("lon", lon, "longitude"),
+                          np.asarray(self._ut(ut), dtype=float))
+
+    def profile(self, lat, lon, ut=None, *, threads=None) -> "Record":
+        """Profile parameters above each point, as tavo.profile gives them."""
+        lat, lon, ut = self._places(lat, lon, ut)
+        return _results(self._model.profile(lat, lon, self.month, self.flux, ut, _threads(threads)))
+
+    def vertical_tec(self, lat, lon, ut=None, *, threads=None):
+        """Vertical TEC (TEC units) from the ground to 20000 km above each point."""
+        lat, lon, ut = self._places(lat, lon, ut)
+        return _scalar_or_array(self._model.vertical_tec(lat, lon, self.month, self.flux, ut, _threads(threads)))
+
+    def dip_latitude(self, lat, lon, *, threads=None) -> "Record":
+        """Dip latitude of the model's grids and modip (degrees), as tavo.dip_latitude gives them."""
+        lat, lon = _broadcast("lat, lon", _checked("lat", lat, "latitude"), _checked("lon", lon, "longitude"))
+        return _results(self._model.dip_latitude(lat, lon, _threads(threads)))
+
+
+class MagneticField:
+    """The geomagnetic field (IGRF coefficients, 32-bit arithmetic) of one
+    date, built once: ``MagneticField(2020.5).field(alt_km, lat, lon)``.
+
+    date: a decimal year, or a date or time (its day's decimal year), within
+    the coefficient file (ValueError otherwise).
+    """
+
+    def __init__(self, date, *, data_folder=None):
+        self.year = _checked_year(date, "date")
+        if self.year is None:
+            raise TypeError("date: a decimal year, or a date or time, not None")
+        self._model = _field_model(data_folder)
+        _check_field_years("date", [self.year], data_folder)
+
+    def __repr__(self):
+        return f"tavo.MagneticField({self.year!r})"
+
+    def field(self, alt_km, lat, lon, *, threads=None) -> "Record":
+        """The field at altitudes above the WGS-84 ellipsoid (km) and geodetic
+        latitudes and longitudes (degrees): a Record of D, I, F and
+        grid_variation, as tavo.field gives them."""
+        alt_km, lat, lon = _broadcast("alt_km, lat, lon", _checked("alt_km", alt_km, "altitude_km"),
+                                      _checked("lat", lat, "latitude"), _checked("lon", lon, "longitude"))
+        return _results(self._model.field(alt_km, lat, lon, self.year, _threads(threads)))
+
+
+class CorrectedGeomagnetic:
+    """The corrected geomagnetic coordinates of one date, their table built
+    once: ``CorrectedGeomagnetic("2001-03-19").coordinates(lat, lon)``.
+
+    date: a decimal year, or a date or time; the table is interpolated
+    linearly between the five-year epochs 1965 .. 2030 around it, as a run
+    dated then takes it. Without a date, the latest epoch ("cglalo.dat").
+    """
+
+    def __init__(self, date=None, *, data_folder=None):
+        self.year = _checked_year(date, "date")
+        self._model = _corrected_geomagnetic_model(self.year, data_folder)
+
+    def __repr__(self):
+        return f"tavo.CorrectedGeomagnetic({self.year!r})"
+
+    def coordinates(self, lat, lon, *, threads=None) -> "Record":
+        """Corrected geomagnetic latitude and longitude (0 .. 360) of
+        geographic points (degrees): a Record of latitude and longitude."""
+        lat, lon = _broadcast("lat, lon", _checked("lat", lat, "latitude"), _checked("lon", lon, "longitude"))
+        return _results(self._model.coordinates(lat, lon, _threads(threads)))
+
+
+# The module functions: each call takes its model from the cache of the
+# models built last (built on the first call of their tables' date).
 
 
 def electron_density(height_km, lat, lon, month, flux, ut, year=None, *, data_folder=None, threads=None):
@@ -211,11 +405,12 @@ def electron_density(height_km, lat, lon, month, flux, ut, year=None, *, data_fo
     epochs 1965 .. 2025 around it are interpolated linearly (from 2025 towards
     the grid of 2030 of the field's secular variation; before 1965 and after
     2030 the end grid is held). Without it, the latest epoch (2025).
+    The model of a date is kept between calls (see Ionosphere).
     """
     arrays = _broadcast("height_km, lat, lon, month, flux, ut", _checked("height_km", height_km, "height_km"),
                         *_model_conditions(lat, lon, month, flux, ut))
-    return _scalar_or_array(_tavo.electron_density(*arrays, _checked_year(year), _folder(data_folder),
-                                                   _threads(threads)))
+    model = _ionosphere_model(_checked_year(year), data_folder)
+    return _scalar_or_array(model.electron_density(*arrays, _threads(threads)))
 
 
 def _model_conditions(lat, lon, month, flux, ut):
@@ -231,8 +426,8 @@ def profile(lat, lon, month, flux, ut, year=None, *, data_folder=None, threads=N
     foF1 (MHz), M3000F2, hmF2, hmF1, hmE (km), NmF2 (electrons/m^3), modip and
     dip (degrees), and the layer thicknesses B2bot, B1top, B1bot, BEtop, BEbot (km).
     """
-    return _results(_tavo.profile(*_model_conditions(lat, lon, month, flux, ut), _checked_year(year),
-                                  _folder(data_folder), _threads(threads)))
+    model = _ionosphere_model(_checked_year(year), data_folder)
+    return _results(model.profile(*_model_conditions(lat, lon, month, flux, ut), _threads(threads)))
 
 
 def vertical_tec(lat, lon, month, flux, ut, year=None, *, data_folder=None, threads=None):
@@ -241,8 +436,8 @@ def vertical_tec(lat, lon, month, flux, ut, year=None, *, data_folder=None, thre
     Arguments as for electron_density (without the height); without a year,
     the dip latitudes of the latest epoch (2025).
     """
-    return _scalar_or_array(_tavo.vertical_tec(*_model_conditions(lat, lon, month, flux, ut), _checked_year(year),
-                                               _folder(data_folder), _threads(threads)))
+    model = _ionosphere_model(_checked_year(year), data_folder)
+    return _scalar_or_array(model.vertical_tec(*_model_conditions(lat, lon, month, flux, ut), _threads(threads)))
 
 
 def field(alt_km, lat, lon, year, *, data_folder=None, threads=None) -> Record:
@@ -258,7 +453,7 @@ def field(alt_km, lat, lon, year, *, data_folder=None, threads=None) -> Record:
                         _checked("lat", lat, "latitude"), _checked("lon", lon, "longitude"),
                         _checked("year", year, "year"))
     _check_field_years("year", arrays[3], data_folder)
-    return _results(_tavo.field(*arrays, _folder(data_folder), _threads(threads)))
+    return _results(_field_model(data_folder).field(*arrays, _threads(threads)))
 
 
 def corrected_geomagnetic(lat, lon, year=None, *, data_folder=None, threads=None) -> Record:
@@ -268,8 +463,8 @@ def corrected_geomagnetic(lat, lon, year=None, *, data_folder=None, threads=None
     between the five-year epochs 1965 .. 2030 around it, as a run dated then
     takes it; without a year, the latest epoch ("cglalo.dat")."""
     arrays = _broadcast("lat, lon", _checked("lat", lat, "latitude"), _checked("lon", lon, "longitude"))
-    return _results(_tavo.corrected_geomagnetic(*arrays, _checked_year(year), _folder(data_folder),
-                                                _threads(threads)))
+    model = _corrected_geomagnetic_model(_checked_year(year), data_folder)
+    return _results(model.coordinates(*arrays, _threads(threads)))
 
 
 def dip_latitude(lat, lon, year=None, *, data_folder=None, threads=None) -> Record:
@@ -279,7 +474,7 @@ def dip_latitude(lat, lon, year=None, *, data_folder=None, threads=None) -> Reco
     interpolated linearly between the five-year epochs around it; without a
     year, the latest epoch ("diplats.asc")."""
     arrays = _broadcast("lat, lon", _checked("lat", lat, "latitude"), _checked("lon", lon, "longitude"))
-    return _results(_tavo.dip_latitude(*arrays, _checked_year(year), _folder(data_folder), _threads(threads)))
+    return _results(_ionosphere_model(_checked_year(year), data_folder).dip_latitude(*arrays, _threads(threads)))
 
 
 def satellite_positions(almanac_path, week_seconds) -> Record:
@@ -446,7 +641,9 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
       angular_spread_mrad, coherence_length_m, pll_jitter_deg, dll_jitter_m,
       carrier_to_noise_db, loss_of_lock_probability, range_fluctuation_m,
       coherence_time_s, coherence_bandwidth (fraction of the carrier),
-      arrival_angle_mrad.
+      arrival_angle_mrad; 0 means no finite value for the coherence length
+      and time (the field never decorrelates below 0.5) and for a coherence
+      bandwidth of the carrier or more.
     Effects are NaN for a link below the station's mask angle. With path=True,
     ``path`` is the ray as an (n, 3) array of Earth-fixed positions (m), or a
     list of them.
@@ -524,8 +721,35 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
 # A map
 
 
-def tec_map(lat, lon, date, ut, flux, frequency_hz, scintillation=False, *, as_xarray=None, data_folder=None,
-            threads=None):
+def _require(package, debian_package, needed_by):
+    """The package `package`, which `needed_by` returns its results in."""
+    try:
+        return importlib.import_module(package)
+    except ImportError as error:
+        raise ImportError(f"tavo.{needed_by} needs the Python package {package} (Debian: {debian_package}), "
+                          f"which does not import: {error}", name=package) from error
+
+
+# Grids the module gives besides those of maps.nc: (name, long name, units).
+_MORE_GRIDS = {"local_time": ("solar local time of the ground point", "hour"),
+               "layer_active": ("the vertical link crosses irregularities (1) or not (0)", "1")}
+
+
+def _grid_attributes(scintillation):
+    """long_name and units of every grid, those of maps.nc by its own names."""
+    attributes = {name: {"long_name": long_name, "units": units}
+                  for name, long_name, units in _tavo.map_grid_names(bool(scintillation))}
+    attributes.update({name: {"long_name": long_name, "units": units}
+                       for name, (long_name, units) in _MORE_GRIDS.items()})
+    return attributes
+
+
+def _axis_coordinates(latitudes, longitudes):
+    return {"lat": ("lat", latitudes, {"standard_name": "latitude", "units": "degrees_north"}),
+            "lon": ("lon", longitudes, {"standard_name": "longitude", "units": "degrees_east"})}
+
+
+def tec_map(lat, lon, date, ut, flux, frequency_hz, scintillation=False, *, data_folder=None, threads=None):
     """A world map as a map run computes it: the vertical link from every
     point of the grid to 20000 km above it, traced through the model.
 
@@ -536,11 +760,15 @@ def tec_map(lat, lon, date, ut, flux, frequency_hz, scintillation=False, *, as_x
     coordinates and dip latitudes are those of the date, interpolated between
     the five-year epochs around it, as in a map run.
 
-    Returns arrays of shape (len(lat), len(lon)): tec_tecu, faraday_rotation_deg,
-    local_time_h, and with scintillation s4, sigma_phi_rad (rad) and
-    layer_active; as an xarray Dataset (coordinates lat, lon) when xarray is
-    importable and as_xarray is not False, as a Record of arrays otherwise.
+    Returns an xarray Dataset (xarray is required) on the coordinates lat
+    and lon, its grids named as in maps.nc, each with its long_name and
+    units: tec (1e16 m-2, TEC units), faraday_rotation (degree) and with
+    scintillation s4 (1) and sigma_phi (rad); besides them local_time (hour)
+    and, with scintillation, layer_active (bool). Its attributes, as the
+    global ones of maps.nc: scenario_date, universal_time_h, f107,
+    frequency_hz.
     """
+    xarray = _require("xarray", "python3-xarray", "tec_map")
     date = _instants("date", date)
     if date.ndim != 0:
         raise TypeError(f"date: one date, not an array of shape {date.shape}")
@@ -557,23 +785,12 @@ def tec_map(lat, lon, date, ut, flux, frequency_hz, scintillation=False, *, as_x
     frequency_hz = _checked_scalar("frequency_hz", frequency_hz, "frequency_mhz", 1e-6)
     arrays = _tavo.map_points(latitudes, longitudes, int(year), int(month), int(day), ut, flux,
                               frequency_hz, bool(scintillation), _folder(data_folder), _threads(threads))
-    if as_xarray is False:
-        return Record(arrays, latitude=latitudes, longitude=longitudes)
-    try:
-        import xarray
-    except ImportError:
-        if as_xarray:
-            raise
-        return Record(arrays, latitude=latitudes, longitude=longitudes)
-    units = {"tec_tecu": "TECU", "faraday_rotation_deg": "degree", "local_time_h": "hour", "s4": "1",
-             "sigma_phi_rad": "rad", "layer_active": "1"}
-    dataset = xarray.Dataset(
-        {name: (("lat", "lon"), values, {"units": units[name]}) for name, values in arrays.items()},
-        coords={"lat": ("lat", latitudes, {"units": "degrees_north"}),
-                "lon": ("lon", longitudes, {"units": "degrees_east"})},
-        attrs={"ut_hours": float(ut), "flux": float(flux), "frequency_hz": float(frequency_hz),
-               "date": str(np.datetime64(date, "D"))})
-    return dataset
+    attributes = _grid_attributes(scintillation)
+    return xarray.Dataset(
+        {name: (("lat", "lon"), values, attributes[name]) for name, values in arrays.items()},
+        coords=_axis_coordinates(latitudes, longitudes),
+        attrs={"scenario_date": str(np.datetime64(date, "D")), "universal_time_h": float(ut), "f107": float(flux),
+               "frequency_hz": float(frequency_hz)})
 
 
 # ---------------------------------------------------------------------------
@@ -583,7 +800,9 @@ def tec_map(lat, lon, date, ut, flux, frequency_hz, scintillation=False, *, as_x
 def run(project_folder, threads=None, quiet=True, *, data_folder=None, working_folder=None):
     """Runs the project in `project_folder` (its data.txt) exactly as
     ``tavo -d PROJECT_FOLDER`` does, writing the same files there, and
-    returns its results as read_results reads them.
+    returns the results this run wrote, as read_results reads them: a links
+    run's results.csv as a pandas DataFrame, a map run's maps as an xarray
+    Dataset (never the results of another kind an earlier run left).
 
     threads: threads that compute the links or map points (default: every
     core); quiet: print nothing (the console blocks of the links and map
@@ -597,88 +816,100 @@ def run(project_folder, threads=None, quiet=True, *, data_folder=None, working_f
     """
     project = os.path.abspath(_path("project_folder", project_folder))
     working = _path("working_folder", working_folder) if working_folder is not None else _folder(data_folder)
-    _tavo.run(project, os.path.abspath(_folder(data_folder)), working, _threads(threads), bool(quiet))
-    return read_results(project)
+    kind = _tavo.run(project, os.path.abspath(_folder(data_folder)), working, _threads(threads), bool(quiet))
+    # This run has just read data.txt and written its results: they are its own whatever the file times say.
+    return _read_results(Path(project), kind, check_age=False)
 
 
-# The map tables of a map run and the names of their values.
-_MAP_TABLES = {"TEC map.txt": "tec_tecu", "s4 map.txt": "s4", "phase_scint map.txt": "sigma_phi_rad"}
-# The grids of maps.nc and the names of their values.
-_NETCDF_NAMES = {"tec": "tec_tecu", "faraday_rotation": "faraday_rotation_deg", "sigma_phi": "sigma_phi_rad"}
+# The map tables of a map run and the names of their grids in maps.nc.
+_MAP_TABLES = {"TEC map.txt": "tec", "s4 map.txt": "s4", "phase_scint map.txt": "sigma_phi"}
+# The files of each kind of run that read_results reads, the first found.
+_RESULT_FILES = {"links": ["results.csv"], "maps": ["maps.nc", *_MAP_TABLES]}
 
 
 def _read_map_table(path):
     """Latitudes, longitudes and values of a map table: two lines of start,
-    step and count (latitude, then longitude), then one row per latitude."""
+    step and count (latitude, then longitude), then one row per latitude. A
+    table with fewer rows than its axes say is that of a run that did not end."""
     lines = Path(path).read_text(encoding="latin-1").splitlines()
     axes = []
     for line in lines[:2]:
         start, step, count = line.split()
         axes.append(np.float32(start) + np.arange(int(count), dtype=np.float32) * np.float32(step))
-    values = np.array([row.split() for row in lines[2:] if row.strip()], dtype=float)
-    return axes[0].astype(float), axes[1].astype(float), values.reshape(len(axes[0]), len(axes[1]))
+    if len(axes) < 2:
+        raise InputError(f"{path}: no axis lines (start, step and count of the latitudes, then of the longitudes)")
+    rows = [row.split() for row in lines[2:] if row.strip()]
+    if len(rows) != len(axes[0]) or any(len(row) != len(axes[1]) for row in rows):
+        raise InputError(f"{path}: {len(rows)} rows where its axes say {len(axes[0])} of {len(axes[1])} values: "
+                         "the map of a run that did not end")
+    values = np.array(rows, dtype=float)
+    return axes[0].astype(float), axes[1].astype(float), values
 
 
 def _read_results_csv(path):
-    """results.csv as a pandas DataFrame, or a Record of numpy arrays without pandas."""
-    try:
-        import pandas
-    except ImportError:
-        pandas = None
-    if pandas is not None:
-        table = pandas.read_csv(path, parse_dates=["time_utc"])
-        if "layer_active" in table:
-            table["layer_active"] = table["layer_active"].astype(bool)
-        return table
-    import csv
-    with open(path, newline="", encoding="utf-8") as file:
-        rows = list(csv.reader(file))
-    header, rows = rows[0], rows[1:]
-    columns = list(zip(*rows)) if rows else [()] * len(header)
-    record = Record()
-    for name, texts in zip(header, columns):
-        if name == "time_utc":
-            record[name] = np.array([text.rstrip("Z") for text in texts], dtype="datetime64[ns]")
-        elif name in ("station", "transmitter"):
-            record[name] = np.array(texts, dtype=str)
-        elif name == "layer_active":
-            record[name] = np.array(texts, dtype=float).astype(bool)
-        elif name == "prn":
-            record[name] = np.array(texts, dtype=int)
-        else:
-            record[name] = np.array(texts, dtype=float)
-    return record
+    """results.csv as a pandas DataFrame: time_utc as times, layer_active as booleans."""
+    pandas = _require("pandas", "python3-pandas", "read_results")
+    table = pandas.read_csv(path, parse_dates=["time_utc"])
+    if "layer_active" in table:
+        table["layer_active"] = table["layer_active"].astype(bool)
+    return table
 
 
-def read_results(project_folder):
-    """The results of a finished run of `project_folder`.
+def _read_maps(folder, found):
+    """A map run's grids as an xarray Dataset: maps.nc, or the map tables of
+    a program built without NetCDF."""
+    xarray = _require("xarray", "python3-xarray", "read_results")
+    if found.name == "maps.nc":
+        _require("netCDF4", "python3-netcdf4", "read_results")
+        # The grids of one instant, on the time axis of maps.nc.
+        return xarray.load_dataset(found, engine="netcdf4").isel(time=0)
+    attributes = _grid_attributes(True)
+    grids, latitudes, longitudes = {}, None, None
+    for table, name in _MAP_TABLES.items():
+        if (folder / table).exists():
+            latitudes, longitudes, values = _read_map_table(folder / table)
+            grids[name] = (("lat", "lon"), values, attributes[name])
+    return xarray.Dataset(grids, coords=_axis_coordinates(latitudes, longitudes))
 
-    A links run: its results.csv (one row per visible link and time step,
-    the columns of docs/results.md) as a pandas DataFrame when pandas is
-    importable, as a Record of numpy arrays otherwise. A map run: its maps
-    as an xarray Dataset (maps.nc when the run wrote it, the map tables
-    otherwise) when xarray is importable, as a Record of arrays (latitude,
-    longitude, tec_tecu, s4, sigma_phi_rad) otherwise.
+
+def read_results(project_folder, kind=None):
+    """The results of the last run of `project_folder`, of either kind:
+
+    - a links run: its results.csv (one row per visible link and time step,
+      the columns of docs/results.md) as a pandas DataFrame (pandas is
+      required);
+    - a map run: its grids as an xarray Dataset (xarray and netCDF4 are
+      required): maps.nc, with its names and units (tec, faraday_rotation,
+      s4, sigma_phi), or without it the map tables (tec, s4, sigma_phi).
+
+    kind: "links" or "maps" reads that kind only; without it, the kind whose
+    files the folder holds (both kinds at once are refused: say which).
+    Results older than the project's data.txt belong to an earlier scenario
+    and are refused (InputError), as are map tables cut short by a run that
+    did not end; run the project again.
     """
-    folder = Path(_path("project_folder", project_folder))
-    if (folder / "results.csv").exists():
-        return _read_results_csv(folder / "results.csv")
-    try:
-        import xarray
-    except ImportError:
-        xarray = None
-    if xarray is not None and (folder / "maps.nc").exists():
-        # maps.nc names its grids as the CF file does (docs/results.md), on
-        # a time axis of one instant; the module names them as results.csv.
-        maps = xarray.load_dataset(folder / "maps.nc").isel(time=0)
-        return maps.rename({grid: name for grid, name in _NETCDF_NAMES.items() if grid in maps})
-    tables = {name: folder / table for table, name in _MAP_TABLES.items() if (folder / table).exists()}
-    if not tables:
-        raise InputError(f"{folder}: no results.csv, maps.nc or map table (TEC map.txt) in the project folder")
-    maps = Record()
-    for name, path in tables.items():
-        maps["latitude"], maps["longitude"], maps[name] = _read_map_table(path)
-    if xarray is None:
-        return maps
-    return xarray.Dataset({name: (("lat", "lon"), maps[name]) for name in tables},
-                          coords={"lat": maps["latitude"], "lon": maps["longitude"]})
+    return _read_results(Path(_path("project_folder", project_folder)), kind, check_age=True)
+
+
+def _read_results(folder, kind, check_age):
+    if kind is not None and kind not in _RESULT_FILES:
+        raise ValueError(f"kind must be 'links' or 'maps' (got {kind!r})")
+    found = {}
+    for run_kind, names in _RESULT_FILES.items():
+        present = [folder / name for name in names if (folder / name).exists()]
+        if present and kind in (None, run_kind):
+            found[run_kind] = present[0]
+    if not found:
+        expected = " or ".join(_RESULT_FILES[kind]) if kind else "results.csv, maps.nc or map table (TEC map.txt)"
+        raise InputError(f"{folder}: no {expected} in the project folder")
+    if len(found) > 1:
+        raise InputError(f"{folder}: both {found['links'].name} (a links run) and {found['maps'].name} (a map run): "
+                         "read_results(..., kind='links' or 'maps') says which")
+    (run_kind, path), = found.items()
+    scenario = folder / "data.txt"
+    if check_age and scenario.exists() and path.stat().st_mtime_ns < scenario.stat().st_mtime_ns:
+        raise InputError(f"{path}: older than {scenario}, the results of an earlier scenario; "
+                         "run the project again")
+    if run_kind == "links":
+        return _read_results_csv(path)
+    return _read_maps(folder, path)
