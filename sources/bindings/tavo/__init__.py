@@ -40,6 +40,7 @@ from __future__ import annotations
 
 import collections
 import dataclasses
+import math
 import datetime as _datetime
 import importlib
 import os
@@ -91,6 +92,10 @@ def _folder(data_folder) -> str:
 
 
 _LIMITS = {row["key"]: row for row in _tavo.input_limits()}
+# The same rows as tuples, for the check of a plain number (a scalar call
+# costs microseconds: the check must not cost more).
+_BOUNDS = {key: (row["low"], row["high"], row["whole"], row["used_low"], row["used_high"])
+           for key, row in _LIMITS.items()}
 
 
 def input_limits() -> list:
@@ -118,6 +123,12 @@ def _checked(argument, value, key, scale=1.0):
     (in the row's unit after multiplying by `scale`): ValueError naming the
     argument for the first value outside; for a row with a span the models
     take, a warning and the values brought into the span."""
+    if isinstance(value, float) or type(value) is int:
+        low, high, whole, used_low, used_high = _BOUNDS[key]
+        number = value * scale
+        # NaN fails every comparison: it goes on to the refusal below.
+        if low <= number <= high and used_low <= number <= used_high and (not whole or number == math.floor(number)):
+            return float(value)
     array = _numbers(argument, value)
     limit = _LIMITS[key]
     scaled = array * scale if scale != 1.0 else array
@@ -140,6 +151,8 @@ def _checked(argument, value, key, scale=1.0):
 
 def _checked_scalar(argument, value, key, scale=1.0):
     array = _checked(argument, value, key, scale)
+    if isinstance(array, float):
+        return array
     if array.ndim != 0:
         raise TypeError(f"{argument}: a number, not an array of shape {array.shape}")
     return float(array)
@@ -147,6 +160,9 @@ def _checked_scalar(argument, value, key, scale=1.0):
 
 def _broadcast(names, *arrays):
     """The arrays, refused with their names unless they broadcast together."""
+    if all(type(array) is float for array in arrays):
+        return arrays
+    arrays = [np.asarray(array) for array in arrays]
     try:
         np.broadcast_shapes(*(array.shape for array in arrays))
     except ValueError:
@@ -681,7 +697,7 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
     _check_field_years("time", year, data_folder)
     velocity = None
     if transmitter.velocity_m_s is not None:
-        velocity = _checked("transmitter.velocity_m_s", transmitter.velocity_m_s, "velocity_m_s")
+        velocity = np.asarray(_checked("transmitter.velocity_m_s", transmitter.velocity_m_s, "velocity_m_s"))
         if velocity.ndim == 0 or velocity.shape[-1] != 3:
             raise ValueError(f"transmitter.velocity_m_s: 3 components (m/s) per link, got shape {velocity.shape}")
     try:
