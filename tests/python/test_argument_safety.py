@@ -35,8 +35,8 @@ def test_no_argument_ends_the_interpreter_hangs_or_gives_nan(tmp_path):
 
 
 def last_call(log: Path) -> str:
-    lines = log.read_text().splitlines() if log.exists() else []
-    return lines[-1] if lines else "(none)"
+    calls = [line.strip() for line in (log.read_text().splitlines() if log.exists() else []) if line.startswith("  ")]
+    return calls[-1] if calls else "(none)"
 
 
 # ---------------------------------------------------------------------------
@@ -225,6 +225,20 @@ def child(log_path, examples):
             scintillation=scintillation, receiver=receiver, transmitted_power_w=power, atmospheric_losses_db=losses,
             threads=thread_count), names, allowed)
 
+    # Random links rarely cross an active scintillation layer: this one does
+    # (the demo's station near the magnetic equator, an hour after sunset),
+    # so that the carrier and the receiver reach the phase library.
+    @prop
+    @given(argument("frequency_mhz", 1e-6), argument("flux"), receivers, argument("elevation_deg"))
+    def scintillating_link(frequency_hz, flux, receiver, elevation):
+        log.write(f"  trace_link(scintillation=True, frequency_hz={frequency_hz!r}, flux={flux!r}, {receiver!r}, "
+                  f"elevation_deg={elevation!r})\n")
+        settle("trace_link", lambda: tavo.trace_link(
+            station=tavo.Station(-2.52, -44.3), transmitter=tavo.Transmitter(elevation_deg=elevation, azimuth_deg=120.0),
+            time="2020-01-01T23:00", frequency_hz=frequency_hz, flux=flux, scintillation=True, receiver=receiver),
+            {"frequency_hz", "flux", "receiver", "transmitter"},
+            lambda result: {**not_visible(result), "doppler_hz": True})
+
     @prop
     @given(st.lists(reals("latitude"), min_size=1, max_size=2), st.lists(reals("longitude"), min_size=1, max_size=2),
            times, argument("ut_hours", arrays=False), argument("flux", arrays=False),
@@ -261,7 +275,7 @@ def child(log_path, examples):
 
     failures = []
     for test in (electron_density, profile_and_vertical_tec, field, geomagnetic_coordinates, satellite_positions,
-                 trace_link, tec_map, model_objects, run_and_read_results):
+                 trace_link, scintillating_link, tec_map, model_objects, run_and_read_results):
         try:
             test()
         except Exception as error:  # the falsifying example is in the message
