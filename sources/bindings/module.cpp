@@ -20,4 +20,5 @@ PYBIND11_MODULE(_tavo, module) {
     tavo::bindings::add_link(module);
     tavo::bindings::add_map(module);
     tavo::bindings::add_run(module);
+    tavo::bindings::add_limits(module);
 }

@@ -109,9 +109,8 @@ Sweep<CampaignStation> read_stations(TextInput& file) {
         double altitude = 0;
         if (!parse_real(words[7], altitude)) file.fail(expected + ", found \"" + words[7] + "\"");
         // The range of data.txt's station altitude, or every run of the station would fail.
-        if (!station_altitude_range_m.holds(static_cast<float>(altitude)))
-            file.fail(expected + ": an altitude (m) from" + free_format_line({station_altitude_range_m.low}) + " to" +
-                      free_format_line({station_altitude_range_m.high}) + ", found \"" + words[7] + "\"");
+        if (const std::optional<std::string> fault = limit_fault(station_altitude_limit, altitude))
+            file.fail(expected + ": " + *fault);
         station.altitude_m = static_cast<float>(altitude);
         const std::array<int, 6>& a = station.angles;
         if (std::fabs(degrees_minutes_seconds(a[0], a[1], a[2])) > 90.0f ||
@@ -173,7 +172,7 @@ Campaign read_campaign(std::string_view path) {
             campaign.fluxes = read_values(file, "flux values F10.7", 65.0, 999.99);
         } else if (keyword_matches(keyword, "#frequencies")) {
             // Below the lowest carrier the ray bends back in the ionosphere.
-            campaign.frequencies_mhz = read_values(file, "frequencies (MHz)", min_carrier_hz / 1e6, 99999.0);
+            campaign.frequencies_mhz = read_values(file, "frequencies (MHz)", carrier_limit.low, carrier_limit.high);
         } else {
             file.fail("a campaign keyword (#template, #runs_folder, #dates, #stations, #fluxes, #frequencies), found " +
                       std::string(trimmed(keyword)));

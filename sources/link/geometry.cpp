@@ -399,6 +399,9 @@ LinkGeometry link_geometry(const StationFrame& station, const TransmitterPlaceme
         set_elevation_azimuth(station, link.transmitter_position_m, link);
         link.visible = link.elevation_deg >= mask_angle_deg;
     }
+    // A transmitter at the station (within a metre) has no line of sight to
+    // trace a ray along.
+    if (!(link.distance_m >= 1.0f)) link.visible = false;
     link.line_of_sight = normalised(line_of_sight);
     link.transmitter_direction = normalised(link.transmitter_position_m);
     const Vector3 wave_vector = scaled(line_of_sight, wave_number_rad_m);

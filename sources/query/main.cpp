@@ -15,39 +15,32 @@
 #include "platform/free_format.h"
 #include "platform/process.h"
 #include "query/query.h"
+#include "scenario/input_limits.h"
 
 namespace tavo {
 namespace {
 
-// A numeric argument and the range in which the models take it as tavo
-// does; a value outside is refused with its name, never computed.
+// A numeric argument and its row of the table of input limits: a value
+// outside is refused with its name and the table's words, never computed; a
+// value the models take at the bound of their span is computed with a warning.
+// `scale` turns the argument into the row's unit.
 struct Argument {
     std::string_view name;
-    double low = -std::numeric_limits<double>::max();
-    double high = std::numeric_limits<double>::max();
-    bool low_excluded = false;
-    bool whole = false;
+    const InputLimit* limit;
     bool optional = false;  // may be left out, with the ones after it
-
-    bool holds(double value) const {
-        return std::isfinite(value) && (low_excluded ? value > low : value >= low) && value <= high &&
-               (!whole || value == std::floor(value));
-    }
+    double scale = 1;
 };
 
-// Heights from the ground to the top of the model; fluxes as the maps take
-// them (tavo raises a lower one to 65 and uses a higher one as 193); R12 up to
-// that of F10.7 = 193.
-const Argument height{"HEIGHT_KM", 0, 20000};
-const Argument altitude{"ALT_KM", 0, 20000};
-const Argument latitude{"LAT", -90, 90};
-const Argument longitude{"LON", -360, 360};
-const Argument month{"MONTH", 1, 12, false, true};
-const Argument flux{"FLUX", 65, 193};
-const Argument universal_time{"UT", 0, 24};
+const Argument height{"HEIGHT_KM", &height_limit};
+const Argument altitude{"ALT_KM", &altitude_limit};
+const Argument latitude{"LAT", &latitude_limit};
+const Argument longitude{"LON", &longitude_limit};
+const Argument month{"MONTH", &month_limit};
+const Argument flux{"FLUX", &flux_limit};
+const Argument universal_time{"UT", &universal_time_limit};
 // The date whose geomagnetic tables are taken (interpolated between the epochs around it); the
 // latest epoch's without it.
-const Argument table_year{"YEAR", 1, 9999, false, false, true};
+const Argument table_year{"YEAR", &table_year_limit, true};
 
 struct Subcommand {
     std::string_view name;
@@ -58,19 +51,21 @@ struct Subcommand {
 };
 
 const std::vector<Subcommand> subcommands = {
-    {"field", "", {altitude, latitude, longitude, {"YEAR", 1, 9999}}, query_field},
+    {"field", "", {altitude, latitude, longitude, {"YEAR", &table_year_limit}}, query_field},
     {"cgm", "", {latitude, longitude, table_year}, query_cgm},
     {"dip", "", {latitude, longitude, table_year}, query_dip},
-    {"screen", "", {{"PHASE_VARIANCE", 0}, {"DISTANCE_M", 0}, {"FREQUENCY_HZ", 0, 1e12, true}}, query_screen},
+    {"screen", "", {{"PHASE_VARIANCE", &phase_variance_limit}, {"DISTANCE_M", &screen_distance_limit},
+                    {"FREQUENCY_HZ", &carrier_limit, false, 1e-6}}, query_screen},
     {"density", "", {height, latitude, longitude, month, flux, universal_time, table_year}, query_density},
     {"profile", "", {latitude, longitude, month, flux, universal_time, table_year}, query_profile},
-    {"ccir", "", {{"MODIP", -90, 90}, latitude, longitude, month, {"R12", 0, 150.1}, universal_time}, query_ccir},
+    {"ccir", "", {{"MODIP", &modip_limit}, latitude, longitude, month, {"R12", &r12_limit}, universal_time}, query_ccir},
     {"vtec", "", {latitude, longitude, month, flux, universal_time, table_year}, query_vtec},
-    {"orbit", "ALMANAC_FILE|galileo", {{"WEEK_SECONDS", 0, 604800}}, nullptr, query_orbit},
+    {"orbit", "ALMANAC_FILE|galileo", {{"WEEK_SECONDS", &week_seconds_limit}}, nullptr, query_orbit},
 };
 
 void print_usage(std::ostream& out) {
-    out << "usage: tavo-query SUBCOMMAND ARGUMENTS   (tavo-query --help: this text)\n";
+    out << "usage: tavo-query SUBCOMMAND ARGUMENTS   (tavo-query --help: this text; tavo-query limits: the table\n"
+           "of the ranges of every input of tavo, tavo-query and the Python module)\n";
     for (const Subcommand& subcommand : subcommands) {
         out << "  tavo-query " << subcommand.name;
         if (!subcommand.text_argument.empty()) out << ' ' << subcommand.text_argument;
@@ -81,29 +76,49 @@ void print_usage(std::ostream& out) {
     out << "  tavo-query SUBCOMMAND -   (every subcommand but orbit: the ARGUMENTS of one query a line of standard\n"
            "  input, one result line each after one header line; a line that cannot be computed gives the line\n"
            "  \"ERROR: line N: what was wrong\" and the next lines go on, the exit status being 2 at the end)\n";
-    out << "Ranges: HEIGHT_KM and ALT_KM 0 .. 20000, LAT -90 .. 90, LON -360 .. 360, MONTH 1 .. 12 (whole),\n"
-           "FLUX 65 .. 193, R12 0 .. 150.1, UT 0 .. 24, WEEK_SECONDS 0 .. 604800, YEAR 1 .. 9999; every number\n"
-           "finite. YEAR (a decimal year, 2002.5 is 2 July 2002) is the date of the dip latitudes and corrected\n"
+    out << "Ranges:";
+    std::vector<std::string_view> listed;
+    for (const Subcommand& subcommand : subcommands)
+        for (const Argument& argument : subcommand.arguments) {
+            if (std::find(listed.begin(), listed.end(), argument.name) != listed.end()) continue;
+            listed.push_back(argument.name);
+            const InputLimit& limit = *argument.limit;
+            out << (listed.size() == 1 ? " " : ", ") << argument.name << ' ' << limit_number(limit.low / argument.scale)
+                << " .. " << limit_number(limit.high / argument.scale) << (limit.whole ? " (whole)" : "");
+        }
+    out << ";\nevery number finite. FLUX outside " << limit_number(flux_limit.used_low) << " .. "
+        << limit_number(flux_limit.used_high)
+        << " is used as the nearer bound, with a warning.\n"
+           "YEAR (a decimal year, 2002.5 is 2 July 2002) is the date of the dip latitudes and corrected\n"
            "geomagnetic coordinates, interpolated between the five-year epochs 1965 .. 2025 around it (from\n"
            "2025 towards the tables of 2030, the end of the field model's secular variation; before 1965 and\n"
            "after 2030 the end tables). An argument in [ ] may be left out: cgm, dip, density, profile and\n"
            "vtec then take the tables of the latest epoch, 2025.\n";
 }
 
-// The first argument outside its range, named with its value and range.
+// The first argument outside its range, named with the table's words.
 std::optional<std::string> argument_fault(const Subcommand& subcommand, std::span<const double> values) {
     for (std::size_t k = 0; k < values.size(); ++k) {
         const Argument& argument = subcommand.arguments[k];
-        if (argument.holds(values[k])) continue;
-        std::ostringstream fault;
-        fault << argument.name << ' ' << values[k] << " is outside " << (argument.low_excluded ? "(" : "[")
-              << argument.low << ", ";
-        if (argument.high < std::numeric_limits<double>::max()) fault << argument.high << ']';
-        else fault << "...)";
-        if (argument.whole) fault << " or not a whole number";
-        return fault.str();
+        // An argument in another unit than its row's is named with its value as given.
+        if (const std::optional<std::string> fault = limit_fault(*argument.limit, values[k] * argument.scale))
+            return std::string(argument.name) + (argument.scale == 1 ? "" : " " + limit_number(values[k])) + ": " +
+                   *fault;
     }
     return std::nullopt;
+}
+
+// The arguments the models take at the bound of their span: warned about,
+// then used as that bound.
+void take_used_values(const Subcommand& subcommand, std::vector<double>& values, const std::string& where) {
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const Argument& argument = subcommand.arguments[k];
+        const double value = values[k] * argument.scale;
+        if (const std::optional<std::string> warning = limit_warning(*argument.limit, value)) {
+            std::cerr << "tavo-query: warning: " << where << argument.name << ": " << *warning << '\n';
+            values[k] = used_value(*argument.limit, value) / argument.scale;
+        }
+    }
 }
 
 // The number of arguments given refused: fewer than the required ones or more than all.
@@ -157,6 +172,7 @@ int run_stream(const Subcommand& subcommand, QueryModels& models, const std::str
                                     : std::to_string(words.size()) + (words.size() == 1 ? " word" : " words"));
         }
         if (!fault) fault = read_numbers(subcommand, words, numbers);
+        if (!fault) take_used_values(subcommand, numbers, "line " + std::to_string(line_number) + ": ");
         if (!fault) {
             result.str("");
             messages.str("");
@@ -203,6 +219,11 @@ int run(int argc, char** argv) {
         print_usage(std::cout);
         return query_done;
     }
+    // The table of input limits, as docs/input_limits.md lists it.
+    if (name == "limits" && argc == 2) {
+        std::cout << input_limits_markdown();
+        return query_done;
+    }
     for (const Subcommand& subcommand : subcommands) {
         if (subcommand.name != name) continue;
         const std::string program_folder = program_folder_from(argv[0]);
@@ -222,6 +243,7 @@ int run(int argc, char** argv) {
             print_usage(std::cerr);
             return query_bad_arguments;
         }
+        take_used_values(subcommand, arguments, "");
         const QueryContext context{program_folder, std::cout, std::cerr, models};
         const int status = run_subcommand(subcommand, context, text_count ? argv[2] : "", arguments);
         if (status == query_bad_arguments) print_usage(std::cerr);

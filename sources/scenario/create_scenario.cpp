@@ -33,8 +33,11 @@ constexpr std::size_t map_day_name_width = 9;
 
 
 
-// The flux of both dialogues: 65 and 193 themselves are refused.
-bool flux_in_range(float flux) { return flux > 65.0f && flux < 193.0f; }
+// The flux of both dialogues: within the span the ionosphere maps take, its
+// bounds themselves refused.
+bool flux_in_range(float flux) {
+    return flux > static_cast<float>(flux_limit.used_low) && flux < static_cast<float>(flux_limit.used_high);
+}
 
 // ---- Console prompts and records shown back -------------------------------
 
@@ -254,12 +257,6 @@ auto ask_until_usable(Dialogue& dialogue, Ask ask, Read read, Fault fault) {
     }
 }
 
-// A real within [low, high], or the reason it is not.
-std::optional<std::string> outside(float value, float low, float high, std::string_view what) {
-    if (value >= low && value <= high) return std::nullopt;
-    return std::string(what) + " from" + free_format_line({low}) + " to" + free_format_line({high});
-}
-
 // Asks a section again from its first prompt until it is confirmed. Every
 // pass starts from nothing, so a rejected pass leaves no flag behind.
 template <typename AskSection>
@@ -350,7 +347,7 @@ void ask_band(Dialogue& dialogue, TransmitterSection& section) {
         section.band_name = "Other";
         const float megahertz = ask_until_usable(
             dialogue, [] {}, [&] { return dialogue.real("the frequency (MHz)"); },
-            [](float value) { return outside(value * 1e6f, min_carrier_hz, 1e12f, "a carrier (Hz)"); });
+            [](float value) { return limit_fault(carrier_limit, value); });
         section.frequency_hz = megahertz * 1e6f;
         return;
     }
@@ -411,12 +408,12 @@ TransmitterSection ask_transmitter(Dialogue& dialogue, std::string_view project_
     }
     section.power_w = ask_until_usable(
         dialogue, [&] { dialogue.ask("Power transmitted (W)"); }, [&] { return dialogue.real("the transmitted power (W)"); },
-        [](float power) { return outside(power, min_power_w, max_power_w, "a transmitted power (W)"); });
+        [](float power) { return limit_fault(transmitted_power_limit, power); });
     ask_band(dialogue, section);
     section.atmospheric_losses_db = ask_until_usable(
         dialogue, [&] { dialogue.ask("atmospheric_losses (typical 0.5 dB)"); },
         [&] { return dialogue.real("the atmospheric losses (dB)"); },
-        [](float losses) { return outside(losses, 0.0f, max_losses_db, "atmospheric losses (dB)"); });
+        [](float losses) { return limit_fault(atmospheric_losses_limit, losses); });
 
     TextOutput& console = dialogue.console();
     console.write(transmitter_heading, {section.definition});
@@ -484,32 +481,25 @@ struct ReceiverSection {
 struct ReceiverQuestion {
     std::string_view prompt;
     float Receiver::*field;
-    ValueRange range;
-    bool whole = false;
+    const InputLimit* limit;
 };
 constexpr std::array<ReceiverQuestion, 11> receiver_questions{{
-    {"mask elevation angle (degrees) (typical 5 degrees)", &Receiver::mask_angle, mask_angle_range_deg},
-    {"temperature degrees C (typical 20 degrees)", &Receiver::temperature_c, receiver_temperature_range_c},
-    {"oscillator noise (rad) (typical 0.122 rad)", &Receiver::oscillator_noise, oscillator_noise_range_rad},
+    {"mask elevation angle (degrees) (typical 5 degrees)", &Receiver::mask_angle, &mask_angle_limit},
+    {"temperature degrees C (typical 20 degrees)", &Receiver::temperature_c, &receiver_temperature_limit},
+    {"oscillator noise (rad) (typical 0.122 rad)", &Receiver::oscillator_noise, &oscillator_noise_limit},
     {"Loop natural frequency (Hz) (typical 3 Hz)", &Receiver::loop_natural_frequency_hz,
-     loop_natural_frequency_range_hz},
-    {"insertion loss (dB) (typical 2.5 dB)", &Receiver::insertion_loss_db, insertion_loss_range_db},
-    {"Chip length (typical 293.0523 m.)", &Receiver::chip_length_m, chip_length_range_m},
-    {"Bandwidth DLL (typical 10 Hz)", &Receiver::bandwidth_dll_hz, dll_bandwidth_range_hz},
-    {"Correlator spacing (typical 0.1 chips)", &Receiver::correlator_spacing, correlator_spacing_range_chips},
-    {"Integration time (typical 0.01 s.)", &Receiver::integration_time_s, integration_time_range_s},
-    {"Bandwidth PLL (typical 10 Hz)", &Receiver::bandwidth_pll_hz, pll_bandwidth_range_hz},
-    {"Loop order (typical 3)", &Receiver::loop_order, loop_order_range, true},
+     &loop_natural_frequency_limit},
+    {"insertion loss (dB) (typical 2.5 dB)", &Receiver::insertion_loss_db, &insertion_loss_limit},
+    {"Chip length (typical 293.0523 m.)", &Receiver::chip_length_m, &chip_length_limit},
+    {"Bandwidth DLL (typical 10 Hz)", &Receiver::bandwidth_dll_hz, &dll_bandwidth_limit},
+    {"Correlator spacing (typical 0.1 chips)", &Receiver::correlator_spacing, &correlator_spacing_limit},
+    {"Integration time (typical 0.01 s.)", &Receiver::integration_time_s, &integration_time_limit},
+    {"Bandwidth PLL (typical 10 Hz)", &Receiver::bandwidth_pll_hz, &pll_bandwidth_limit},
+    {"Loop order (typical 3)", &Receiver::loop_order, &loop_order_limit},
 }};
 
 std::optional<std::string> receiver_value_fault(const ReceiverQuestion& question, float value) {
-    if (question.range.holds(value) && (!question.whole || value == std::floor(value))) return std::nullopt;
-    // The correlator spacing's range starts at the smallest positive real.
-    const std::string range = question.range.low > 0 && question.range.low < 1e-30f
-                                  ? "a value above 0 to" + free_format_line({question.range.high})
-                                  : "a value from" + free_format_line({question.range.low}) + " to" +
-                                        free_format_line({question.range.high});
-    return range + (question.whole ? " (a whole number)" : "");
+    return limit_fault(*question.limit, value);
 }
 
 // The station name starts the result file names: one that could not be part
@@ -544,11 +534,9 @@ ReceiverSection ask_receiver(Dialogue& dialogue) {
         if (!altitude) continue;
         section.altitude_m = static_cast<float>(*altitude);
         const float longitude = degrees_minutes_seconds(section.position[3], section.position[4], section.position[5]);
-        std::optional<std::string> fault = outside(section.latitude_deg(), -90.0f, 90.0f, "a latitude (degrees)");
-        if (!fault) fault = outside(longitude, -360.0f, 360.0f, "a longitude (degrees)");
-        if (!fault)
-            fault = outside(section.altitude_m, station_altitude_range_m.low, station_altitude_range_m.high,
-                            "an altitude (m)");
+        std::optional<std::string> fault = limit_fault(latitude_limit, section.latitude_deg());
+        if (!fault) fault = limit_fault(longitude_limit, longitude);
+        if (!fault) fault = limit_fault(station_altitude_limit, *altitude);
         if (!fault) break;
         dialogue.refuse(*fault);
     }
@@ -758,20 +746,23 @@ MapsSection ask_maps(Dialogue& dialogue) {
         [](const std::array<int, 7>& a) -> std::optional<std::string> {
             const float first = degrees_minutes_seconds(a[0], a[1], a[2]);
             const float last = first + static_cast<float>(a[6] - 1) * degrees_minutes_seconds(a[3], a[4], a[5]);
-            if (a[6] < 1) return std::string("at least one point");
-            if (std::fabs(first) > 90.0f || std::fabs(last) > 90.0f) return std::string("latitudes within -90 to 90");
-            return std::nullopt;
+            if (auto fault = limit_fault(map_points_limit, static_cast<double>(a[6]))) return fault;
+            if (auto fault = limit_fault(latitude_limit, first)) return fault;
+            return limit_fault(latitude_limit, last);
         });
     section.longitude = ask_until_usable(
         dialogue, [] {}, [&] { return ask_grid_axis(dialogue, "longitude"); },
         [](const std::array<int, 7>& a) -> std::optional<std::string> {
-            if (a[6] < 1) return std::string("at least one point");
-            return std::nullopt;
+            const float first = degrees_minutes_seconds(a[0], a[1], a[2]);
+            const float last = first + static_cast<float>(a[6] - 1) * degrees_minutes_seconds(a[3], a[4], a[5]);
+            if (auto fault = limit_fault(map_points_limit, static_cast<double>(a[6]))) return fault;
+            if (auto fault = limit_fault(longitude_limit, first)) return fault;
+            return limit_fault(longitude_limit, last);
         });
     section.frequency_mhz = ask_until_usable(
         dialogue, [&] { dialogue.ask("operationnal frequency (MHz) ?"); },
         [&] { return dialogue.real("the map frequency (MHz)"); },
-        [](float megahertz) { return outside(megahertz * 1e6f, min_carrier_hz, 1e12f, "a carrier (Hz)"); });
+        [](float megahertz) { return limit_fault(carrier_limit, megahertz); });
     dialogue.ask("flux number ?");
     do {
         section.flux = dialogue.usable([&] { return dialogue.real("the solar flux F10.7"); }).value_or(0.0f);

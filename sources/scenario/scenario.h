@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scenario/calendar.h"
+#include "scenario/input_limits.h"
 
 namespace tavo {
 
@@ -47,9 +48,8 @@ constexpr bool has_scintillation_maps(MapKind kind) { return kind != MapKind::te
 // The Glonass band whose carriers follow from the satellites' channels.
 enum class GlonassBand { none, l1, l2 };
 
-// Largest map grid read: every point is a ray traced to 20000 km, and the
-// per-link lists and the map grids hold ten reals per point.
-inline constexpr int max_map_points = 1000000;
+// Largest map grid read (the table of input limits gives the reason).
+inline constexpr int max_map_points = static_cast<int>(map_points_limit.high);
 
 // The grid of a map run: latitudes first, longitudes varying fastest.
 struct MapGrid {
@@ -155,46 +155,9 @@ struct TimeSpan {
     float length_hours() const;
 };
 
-// The ray crosses the ionosphere only well above the largest F2 peak plasma
-// frequency of the model (about 20 MHz); below, the ray bends back.
-inline constexpr float min_carrier_hz = 100e6f;
+// The limits of the values read are in the table of scenario/input_limits.h.
+inline constexpr int max_span_days = static_cast<int>(trajectory_time_limit.high / 24);
 
-// Powers and losses that leave the receiver a signal to track.
-inline constexpr float min_power_w = 1e-3f;
-inline constexpr float max_power_w = 1e9f;
-inline constexpr float max_losses_db = 100.0f;
-
-// Longest time span of a run; the times of a trajectory's points are bounded
-// by it too.
-inline constexpr int max_span_days = 366;
-inline constexpr float max_trajectory_hours = static_cast<float>(max_span_days * 24);
-
-// The values of the station and its receiver that the link and tracking
-// formulas give finite results for, and that real stations and receivers
-// have: a value outside its range is refused on its line.
-struct ValueRange {
-    float low, high;
-    constexpr bool holds(float value) const { return value >= low && value <= high; }
-};
-// From below the shore of the Dead Sea to a stratospheric balloon: the ray
-// starts below the ionosphere.
-inline constexpr ValueRange station_altitude_range_m{-1000.0f, 50000.0f};
-inline constexpr ValueRange mask_angle_range_deg{0.0f, 90.0f};
-// The noise temperature (kelvin, 273.18 above degrees Celsius) goes into a logarithm.
-inline constexpr ValueRange receiver_temperature_range_c{-273.0f, 1000.0f};
-inline constexpr ValueRange oscillator_noise_range_rad{0.0f, 6.2831853f};
-inline constexpr ValueRange loop_natural_frequency_range_hz{0.01f, 100.0f};
-inline constexpr ValueRange insertion_loss_range_db{0.0f, max_losses_db};
-inline constexpr ValueRange chip_length_range_m{1.0f, 10000.0f};
-inline constexpr ValueRange dll_bandwidth_range_hz{0.01f, 1000.0f};
-inline constexpr ValueRange correlator_spacing_range_chips{1.17549435e-38f, 2.0f};
-inline constexpr ValueRange integration_time_range_s{0.001f, 1.0f};
-inline constexpr ValueRange pll_bandwidth_range_hz{0.01f, 1000.0f};
-inline constexpr ValueRange loop_order_range{2.0f, 9.0f};
-// Each realisation is one more screen drawn and propagated per scintillating
-// link-step (about 6 ms of CPU): a thousand keep a day of a constellation's
-// links within hours.
-inline constexpr ValueRange screen_realisations_range{1.0f, 1000.0f};
 struct TimeReference {
     bool gps_time = false;
     bool universal_time = false;

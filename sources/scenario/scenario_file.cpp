@@ -12,6 +12,7 @@
 #include "platform/layout.h"
 #include "platform/text_file.h"
 #include "scenario/almanac.h"
+#include "scenario/input_limits.h"
 #include "scenario/scenario.h"
 #include "scenario/scenario_texts.h"
 #include "utilities/constants.h"
@@ -51,35 +52,21 @@ std::vector<float> read_singles(TextInput& file, std::size_t count, std::string_
 }
 float read_single(TextInput& file, std::string_view expected) { return read_singles(file, 1, expected)[0]; }
 
-// A quantity the program divides by or takes the logarithm of.
-float above_zero(float value, const TextInput& file, std::string_view what) {
-    if (!(value > 0)) file.fail(std::string(what) + " above zero, found" + free_format_line({value}));
+// A value outside its row of the table of input limits is refused on its
+// line, in the words every face of the program uses.
+template <typename Real>
+Real within_limit(Real value, const InputLimit& limit, const TextInput& file) {
+    if (const std::optional<std::string> fault = limit_fault(limit, value)) throw InputError(file.where() + ": " + *fault);
     return value;
 }
 
-// A carrier given in MHz, in Hz: the wave number and the Faraday rotation
-// divide by it, and the result file names hold it in whole MHz as an integer.
-float megahertz_to_hertz(float megahertz, const TextInput& file) {
-    const float hertz = above_zero(megahertz, file, "a frequency (MHz)") * 1e6f;
-    if (!(megahertz < 2147483648.0f))
-        file.fail("a frequency (MHz) below 2^31, found" + free_format_line({megahertz}));
-    return hertz;
-}
-
-
+// A carrier given in MHz, in Hz.
 float crossing_carrier_hz(float megahertz, const TextInput& file) {
-    const float hertz = megahertz_to_hertz(megahertz, file);
-    if (hertz < min_carrier_hz)
-        file.fail("a carrier of at least" + free_format_line({min_carrier_hz / 1e6f}) +
-                  " MHz (below, the ionosphere reflects the ray), found" + free_format_line({megahertz}) + " MHz");
-    return hertz;
+    return within_limit(megahertz, carrier_limit, file) * 1e6f;
 }
 
-
-float at_or_above_ground(float altitude_km, const TextInput& file, std::string_view what) {
-    if (!(altitude_km >= 0))
-        file.fail(std::string(what) + " altitude (km) at or above the ground, found" + free_format_line({altitude_km}));
-    return altitude_km;
+float transmitter_altitude(float altitude_km, const TextInput& file) {
+    return within_limit(altitude_km, transmitter_altitude_limit, file);
 }
 
 // A file named on the current line of data.txt; a name that is not a readable
@@ -137,35 +124,16 @@ struct MapAxes {
 };
 std::vector<int> read_map_axis(TextInput& file, const std::string& axis) {
     const std::vector<int> line = read_integers(file, 7, "the " + axis + " line of the map grid (seven integers)");
-    if (line[6] < 1) file.fail("a " + axis + " count of the map grid of at least 1, found " + std::to_string(line[6]));
+    within_limit(static_cast<double>(line[6]), map_points_limit, file);
     return line;
 }
 MapAxes read_map_axes(TextInput& file) {
     MapAxes axes{read_map_axis(file, "latitude"), {}};
     axes.longitude = read_map_axis(file, "longitude");
-    const long long points = static_cast<long long>(axes.latitude[6]) * axes.longitude[6];
-    if (points > max_map_points)
-        file.fail("a map grid of at most " + std::to_string(max_map_points) + " points, found " +
-                  std::to_string(axes.latitude[6]) + " x " + std::to_string(axes.longitude[6]));
+    within_limit(static_cast<double>(axes.latitude[6]) * axes.longitude[6], map_points_limit, file);
     return axes;
 }
 
-// A value the program can use only within [low, high], refused on its line.
-float within(float value, float low, float high, const TextInput& file, std::string_view what) {
-    if (!(value >= low && value <= high))
-        file.fail(std::string(what) + " from" + free_format_line({low}) + " to" + free_format_line({high}) + ", found" +
-                  free_format_line({value}));
-    return value;
-}
-float in_range(float value, const ValueRange& range, const TextInput& file, std::string_view what) {
-    return within(value, range.low, range.high, file, what);
-}
-float latitude_within_range(float latitude, const TextInput& file, std::string_view what) {
-    return within(latitude, -90.0f, 90.0f, file, std::string(what) + " latitude (degrees)");
-}
-float longitude_within_range(float longitude, const TextInput& file, std::string_view what) {
-    return within(longitude, -360.0f, 360.0f, file, std::string(what) + " longitude (degrees)");
-}
 
 // A line of the "#time" and "#date" keywords: a weekday name, then day of
 // month, month, year, hours, minutes, seconds.
@@ -234,23 +202,18 @@ std::string instant_text(const CalendarDate& start_date, const DatedLine& start,
     return date_text(date) + " " + clock_text(since_midnight - days * 86400);
 }
 
-// The ionosphere maps start at a flux of 65: a lower one is used as 65, said
-// on the console as before and warned about with its line.
-float flux_at_least_65(float flux, std::string_view message, const TextInput& file, TextOutput& console,
-                       std::vector<std::string>& warnings) {
-    if (flux >= 65.0f) return flux;
-    console.write_line(free_format_line({message}));
-    warnings.push_back(file.where() + ": a solar flux F10.7 of" + free_format_line({flux}) +
-                       " is below the ionosphere maps, which use it as 65");
-    return 65.0f;
-}
-
-// The ionosphere maps take fluxes up to 193; a higher one is used as 193.
-constexpr float highest_model_flux = 193.0f;
-void warn_of_capped_flux(float flux, const TextInput& file, std::vector<std::string>& warnings) {
-    if (flux > highest_model_flux)
-        warnings.push_back(file.where() + ": a solar flux F10.7 of" + free_format_line({flux}) +
-                           " is beyond the ionosphere maps, which use it as" + free_format_line({highest_model_flux}));
+// The ionosphere maps take fluxes from 65 to 193: a flux outside is used as
+// the nearer bound, with a warning naming its line. A flux below 65 is also
+// said on the console, as it always was; a higher one is kept in the
+// scenario (the model takes it as 193).
+float read_flux(std::string_view expected, std::string_view console_message, TextInput& file, TextOutput& console,
+                std::vector<std::string>& warnings) {
+    const float flux = within_limit(read_single(file, expected), flux_limit, file);
+    if (const std::optional<std::string> warning = limit_warning(flux_limit, flux))
+        warnings.push_back(file.where() + ": " + *warning);
+    if (flux >= static_cast<float>(flux_limit.used_low)) return flux;
+    console.write_line(free_format_line({console_message}));
+    return static_cast<float>(flux_limit.used_low);
 }
 
 // Trajectory point of form 1: Earth-centred x, y, z (m) to geodetic
@@ -304,20 +267,18 @@ std::size_t read_trajectory_points(TextInput& file, TrajectoryForm form, std::si
             const GeographicPoint geographic = from_earth_centred(values[0], values[1], values[2]);
             links.latitude[read] = geographic.latitude_deg;
             links.longitude[read] = geographic.longitude_deg;
-            links.altitude[read] = at_or_above_ground(geographic.altitude_km, file, "a trajectory point's");
+            links.altitude[read] = transmitter_altitude(geographic.altitude_km, file);
         } else if (form == TrajectoryForm::direction) {
-            links.azimuth[read] = within(values[0], -360.0f, 360.0f, file, "a trajectory point's azimuth (degrees)");
-            links.elevation[read] = within(values[1], 0.0f, 90.0f, file,
-                                           "a trajectory point's elevation above the horizon (degrees)");
-            links.altitude[read] = at_or_above_ground(values[2], file, "a trajectory point's");
+            links.azimuth[read] = within_limit(values[0], azimuth_limit, file);
+            links.elevation[read] = within_limit(values[1], elevation_limit, file);
+            links.altitude[read] = transmitter_altitude(values[2], file);
         } else {
-            links.latitude[read] = latitude_within_range(values[0], file, "a trajectory point's");
-            links.longitude[read] = longitude_within_range(values[1], file, "a trajectory point's");
-            links.altitude[read] = at_or_above_ground(values[2], file, "a trajectory point's");
+            links.latitude[read] = within_limit(values[0], latitude_limit, file);
+            links.longitude[read] = within_limit(values[1], longitude_limit, file);
+            links.altitude[read] = transmitter_altitude(values[2], file);
         }
         // A point's time spans the plots' time axis: it is bounded as a time span is.
-        links.time_hours[read] = within(values[3], -max_trajectory_hours, max_trajectory_hours, file,
-                                        "a trajectory point's time (hours from 0 h of the start day)");
+        links.time_hours[read] = within_limit(values[3], trajectory_time_limit, file);
     }
     return read;
 }
@@ -377,9 +338,9 @@ void read_galileo(ScenarioReading& r) {
 void read_fixed_point(ScenarioReading& r) {
     const std::vector<float> point =
         read_singles(r.file, 3, "the fixed point: latitude, longitude (degrees) and altitude (km)");
-    latitude_within_range(point[0], r.file, "a fixed-point");
-    longitude_within_range(point[1], r.file, "a fixed-point");
-    at_or_above_ground(point[2], r.file, "a fixed-point");
+    within_limit(point[0], latitude_limit, r.file);
+    within_limit(point[1], longitude_limit, r.file);
+    transmitter_altitude(point[2], r.file);
     if (r.links.size() >= 1) {
         r.links.latitude[0] = point[0];
         r.links.longitude[0] = point[1];
@@ -406,7 +367,7 @@ void read_orbit_trajectory(ScenarioReading& r) {
 void read_power_transmitted(ScenarioReading& r) {
     const float power_w = read_single(r.file, "the transmitted power (W)");
     r.s.transmitted_power_db =
-        10.0f * std::log10(within(power_w, min_power_w, max_power_w, r.file, "a transmitted power (W)"));
+        10.0f * std::log10(within_limit(power_w, transmitted_power_limit, r.file));
 }
 
 // The band is the first word of its line: a word that only starts with a
@@ -455,8 +416,8 @@ void refuse_a_second_frequency(const std::string& line, const TextInput& file) {
 }
 
 void read_atmospheric_losses(ScenarioReading& r) {
-    r.s.atmospheric_losses_db = within(read_single(r.file, "the atmospheric losses (dB)"), 0.0f, max_losses_db, r.file,
-                                       "atmospheric losses (dB)");
+    r.s.atmospheric_losses_db =
+        within_limit(read_single(r.file, "the atmospheric losses (dB)"), atmospheric_losses_limit, r.file);
 }
 
 void read_receiver(ScenarioReading& r) {
@@ -479,49 +440,35 @@ void read_receiver(ScenarioReading& r) {
             file.fail("an integer of the station position, found \"" + position[k] + "\"");
     double altitude_m = 0;
     if (!parse_real(position[6], altitude_m)) file.fail("the station altitude (m), found \"" + position[6] + "\"");
-    s.station_latitude =
-        latitude_within_range(degrees_minutes_seconds(angles[0], angles[1], angles[2]), file, "a station");
-    s.station_longitude =
-        longitude_within_range(degrees_minutes_seconds(angles[3], angles[4], angles[5]), file, "a station");
+    s.station_latitude = within_limit(degrees_minutes_seconds(angles[0], angles[1], angles[2]), latitude_limit, file);
+    s.station_longitude = within_limit(degrees_minutes_seconds(angles[3], angles[4], angles[5]), longitude_limit, file);
     if (s.station_longitude < 0) s.station_longitude += 360.0f;
     // Checked as read: a value beyond a 32-bit real would become an infinity.
-    if (!station_altitude_range_m.holds(altitude_m))
-        file.fail("a station altitude (m) from" + free_format_line({station_altitude_range_m.low}) + " to" +
-                  free_format_line({station_altitude_range_m.high}) + ", found" + free_format_line({altitude_m}));
+    within_limit(altitude_m, station_altitude_limit, file);
     s.station_altitude_km = static_cast<float>(altitude_m / 1000.0);
     file.read_line("the antenna pattern line");
     Receiver& receiver = s.receiver;
-    receiver.mask_angle = in_range(read_single(file, "the mask elevation angle (degrees)"), mask_angle_range_deg, file,
-                                   "a mask elevation angle (degrees)");
+    receiver.mask_angle = within_limit(read_single(file, "the mask elevation angle (degrees)"), mask_angle_limit, file);
     const std::vector<float> loop =
         read_singles(file, 5, "temperature, oscillator noise, (unused), loop natural frequency and insertion loss");
-    receiver.temperature_c = in_range(loop[0], receiver_temperature_range_c, file, "a receiver temperature (degrees Celsius)");
-    receiver.oscillator_noise = in_range(loop[1], oscillator_noise_range_rad, file, "an oscillator phase noise (rad)");
-    receiver.loop_natural_frequency_hz =
-        in_range(loop[3], loop_natural_frequency_range_hz, file, "a loop natural frequency (Hz)");
-    receiver.insertion_loss_db = in_range(loop[4], insertion_loss_range_db, file, "an insertion loss (dB)");
+    receiver.temperature_c = within_limit(loop[0], receiver_temperature_limit, file);
+    receiver.oscillator_noise = within_limit(loop[1], oscillator_noise_limit, file);
+    receiver.loop_natural_frequency_hz = within_limit(loop[3], loop_natural_frequency_limit, file);
+    receiver.insertion_loss_db = within_limit(loop[4], insertion_loss_limit, file);
     const std::vector<float> code = read_singles(file, 3, "chip length, DLL bandwidth and correlator spacing");
-    receiver.chip_length_m = in_range(code[0], chip_length_range_m, file, "a chip length (m)");
-    receiver.bandwidth_dll_hz = in_range(code[1], dll_bandwidth_range_hz, file, "a DLL bandwidth (Hz)");
-    receiver.correlator_spacing =
-        in_range(code[2], correlator_spacing_range_chips, file, "a correlator spacing (chips) above zero,");
+    receiver.chip_length_m = within_limit(code[0], chip_length_limit, file);
+    receiver.bandwidth_dll_hz = within_limit(code[1], dll_bandwidth_limit, file);
+    receiver.correlator_spacing = within_limit(code[2], correlator_spacing_limit, file);
     const std::vector<float> carrier = read_singles(file, 3, "integration time, PLL bandwidth and loop order");
-    receiver.integration_time_s = in_range(carrier[0], integration_time_range_s, file, "an integration time (s)");
-    receiver.bandwidth_pll_hz = in_range(carrier[1], pll_bandwidth_range_hz, file, "a PLL bandwidth (Hz)");
-    receiver.loop_order = carrier[2];
-    // The scintillation term of the PLL jitter has a value for loop orders above half the
-    // phase spectral index (3): an order 1 loop would have an infinite jitter.
-    if (!(loop_order_range.holds(carrier[2]) && carrier[2] == std::floor(carrier[2])))
-        file.fail("a PLL order of 2 to 9 (whole number; the tracking jitter has no value for order 1), found" +
-                  free_format_line({carrier[2]}));
+    receiver.integration_time_s = within_limit(carrier[0], integration_time_limit, file);
+    receiver.bandwidth_pll_hz = within_limit(carrier[1], pll_bandwidth_limit, file);
+    receiver.loop_order = within_limit(carrier[2], loop_order_limit, file);
 }
 
 void read_flux_number(ScenarioReading& r) {
     r.given.flux = true;
-    r.s.flux = flux_at_least_65(read_single(r.file, "the solar flux F10.7"),
-                                "the flux value should not be below 65. has been set to 65.", r.file, r.console,
-                                r.notes.warnings);
-    warn_of_capped_flux(r.s.flux, r.file, r.notes.warnings);
+    r.s.flux = read_flux("the solar flux F10.7", "the flux value should not be below 65. has been set to 65.", r.file,
+                         r.console, r.notes.warnings);
 }
 
 void read_time(ScenarioReading& r) {
@@ -575,11 +522,7 @@ void read_scintillations(ScenarioReading& r) { r.s.scintillations = true; }
 
 void read_screen_realisations(ScenarioReading& r) {
     const int count = read_integer(r.file, "the number of screen realisations");
-    if (!screen_realisations_range.holds(static_cast<float>(count)))
-        r.file.fail("a number of screen realisations from " +
-                    std::to_string(static_cast<int>(screen_realisations_range.low)) + " to " +
-                    std::to_string(static_cast<int>(screen_realisations_range.high)) + ", found " +
-                    std::to_string(count));
+    within_limit(static_cast<double>(count), screen_realisations_limit, r.file);
     r.s.screen_realisations = count;
 }
 
@@ -606,14 +549,12 @@ void read_maps_coordinates(ScenarioReading& r) {
                   longitude[6]};
     const float last_latitude =
         s.map_grid.latitude_start_deg + static_cast<float>(latitude[6] - 1) * s.map_grid.latitude_step_deg;
-    if (std::fabs(s.map_grid.latitude_start_deg) > 90.0f || std::fabs(last_latitude) > 90.0f)
-        file.fail("map latitudes within -90 to 90 degrees, found" + free_format_line({s.map_grid.latitude_start_deg}) +
-                  " to" + free_format_line({last_latitude}));
+    within_limit(s.map_grid.latitude_start_deg, latitude_limit, file);
+    within_limit(last_latitude, latitude_limit, file);
     const float last_longitude =
         s.map_grid.longitude_start_deg + static_cast<float>(longitude[6] - 1) * s.map_grid.longitude_step_deg;
-    if (!(std::fabs(s.map_grid.longitude_start_deg) <= 360.0f && std::fabs(last_longitude) <= 360.0f))
-        file.fail("map longitudes within -360 to 360 degrees, found" +
-                  free_format_line({s.map_grid.longitude_start_deg}) + " to" + free_format_line({last_longitude}));
+    within_limit(s.map_grid.longitude_start_deg, longitude_limit, file);
+    within_limit(last_longitude, longitude_limit, file);
 }
 
 void read_maps_frequency(ScenarioReading& r) {
@@ -624,10 +565,8 @@ void read_maps_frequency(ScenarioReading& r) {
 
 void read_maps_flux_number(ScenarioReading& r) {
     r.given.map_flux = true;
-    r.s.flux = flux_at_least_65(read_single(r.file, "the solar flux F10.7 of the map"),
-                                "the flux value should not be below 65. has been set to 65", r.file, r.console,
-                                r.notes.warnings);
-    warn_of_capped_flux(r.s.flux, r.file, r.notes.warnings);
+    r.s.flux = read_flux("the solar flux F10.7 of the map", "the flux value should not be below 65. has been set to 65",
+                         r.file, r.console, r.notes.warnings);
 }
 
 void read_map_date(ScenarioReading& r) {

@@ -103,7 +103,7 @@ TEST(FiniteResults, EdgeScenariosRunWithFiniteNumbers) {
                                       "#flux_number\n400\n" + night},
         // Every station and receiver value at the low, then the high end of its range.
         {"receiver_at_its_lowest", "#fixed_point\n0 -40 35786\n#frequency\nL1\n#receiver\n1\n1\nLow\nstatic\n"
-                                   "-2 -31 0 -44 -18 0 -1000\npattern\n0.0\n-273 0 0 0.01 0\n1 0.01 1.2e-38\n"
+                                   "-2 -31 0 -44 -18 0 -1000\npattern\n0.0\n-273 0 0 0.01 0\n1 0.01 0.001\n"
                                    "0.001 0.01 2\n#flux_number\n65\n" + night},
         {"receiver_at_its_highest", "#power_transmitted\n0.001\n#atmospheric_losses\n100\n#fixed_point\n0 -40 35786\n"
                                     "#frequency\nL1\n#receiver\n1\n1\nHigh\nstatic\n-2 -31 0 -44 -18 0 50000\n"

@@ -81,13 +81,13 @@ TEST_F(CampaignFileTest, RefusesWhatCannotBeRun) {
          "line 7: expected station 1: name, latitude"},
         {"altitude not a number", folders + "#stations\n1\nA 1 0 0 0 0 0 high\n", "found \"high\""},
         {"altitude that data.txt refuses", folders + "#stations\n1\nA 1 0 0 0 0 0 1e6\n",
-         "line 7: expected station 1: name, latitude and longitude (degrees minutes seconds each), altitude (m): an "
-         "altitude (m) from -1000 to 50000, found \"1e6\""},
+         "line 7: expected station 1: name, latitude and longitude (degrees minutes seconds each), altitude (m): "
+         "station altitude 1000000 is outside -1000 to 50000 (m)"},
         {"flux the reader would change", folders + "#fluxes\n2\n100 60\n", "line 7: expected flux values F10.7 from 65"},
         {"count beyond the values", folders + "#fluxes\n3\n100 120\n", "expected flux values F10.7"},
         {"frequency of zero", folders + "#frequencies\n1\n0\n", "expected frequencies (MHz) from 1"},
         {"frequency the ray does not cross the ionosphere at", folders + "#frequencies\n2\n1575.42 50\n",
-         "line 7: expected frequencies (MHz) from 100 to 99999, found 50"},
+         "line 7: expected frequencies (MHz) from 100 to 100000, found 50"},
         // The runs' folders are emptied of the campaign's files: a template among them is refused.
         {"template inside the runs folder", "#template\nr/F120.00\n#runs_folder\nr\n#fluxes\n1\n120\n",
          "line 2: expected a template project outside the folder of the runs"},

@@ -281,7 +281,7 @@ TEST_F(CampaignRunTest, SweepValuesNoRunCanTakeAreRefusedBeforeAnyRun) {
     };
     const std::vector<Case> cases{
         {"carrier below the ionosphere's plasma frequencies", "#frequencies\n2\n1575.42 50\n",
-         "c.txt, line 15: expected frequencies (MHz) from 100 to 99999, found 50"},
+         "c.txt, line 15: expected frequencies (MHz) from 100 to 100000, found 50"},
         {"year beyond the field coefficients",
          "#dates\n2100 1 1 10 0 0\n2100 1 2 10 0 0\n24 0 0\n",
          "c.txt, line 13: expected instants in years that the field coefficients of ./geophysical data/igrf cover, found the year 2100"},

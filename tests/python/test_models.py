@@ -158,12 +158,12 @@ def test_shapes_that_do_not_broadcast_are_refused():
 
 
 @pytest.mark.parametrize("call, message", [
-    (lambda: tavo.electron_density(300, 91.0, 0, 1, 100, 0), "latitude must lie within -90 .. 90"),
-    (lambda: tavo.profile([0, 10], 0, [1, 13], 100, 0), "month must be a whole number 1 .. 12"),
-    (lambda: tavo.vertical_tec(0, 0, 2.5, 100, 0), "month must be a whole number 1 .. 12"),
-    (lambda: tavo.electron_density(300, 0, 0, 1, -1.0, 0), "solar flux must not be negative"),
+    (lambda: tavo.electron_density(300, 91.0, 0, 1, 100, 0), "lat: latitude 91 is outside -90 to 90"),
+    (lambda: tavo.profile([0, 10], 0, [1, 13], 100, 0), "month: month 13 is outside 1 to 12"),
+    (lambda: tavo.vertical_tec(0, 0, 2.5, 100, 0), "month: month 2.5 is not a whole number from 1 to 12"),
+    (lambda: tavo.electron_density(300, 0, 0, 1, -1.0, 0), "flux: solar flux F10.7 -1 is outside 1 to 1000"),
     (lambda: tavo.field(0, 0, 0, 1800.0), "covers the year"),
-    (lambda: tavo.corrected_geomagnetic(-95.0, 0), "latitude must lie within"),
+    (lambda: tavo.corrected_geomagnetic(-95.0, 0), "lat: latitude -95 is outside -90 to 90"),
     (lambda: tavo.electron_density(300, 0, 0, 1, 100, 0, threads=0), "threads"),
 ])
 def test_arguments_out_of_range_raise_value_errors(call, message):

@@ -140,22 +140,23 @@ TEST(TavoQuery, ArgumentsOutsideTheirRangeAreNamed) {
         std::string message;
     };
     const std::vector<Case> cases{
-        {"density -5 10 0 3 150 12", "tavo-query: HEIGHT_KM -5 is outside [0, 20000]"},
-        {"density 25000 10 0 3 150 12", "tavo-query: HEIGHT_KM 25000 is outside [0, 20000]"},
-        {"field -1 40 10 2020", "tavo-query: ALT_KM -1 is outside [0, 20000]"},
-        {"vtec 10 0 3 150 24.5", "tavo-query: UT 24.5 is outside [0, 24]"},
-        {"profile 10 0 3 150 -1", "tavo-query: UT -1 is outside [0, 24]"},
-        {"vtec 10 0 3 50 12", "tavo-query: FLUX 50 is outside [65, 193]"},
-        {"density 300 10 0 3 250 12", "tavo-query: FLUX 250 is outside [65, 193]"},
-        {"ccir 20 15 30 4 200 12", "tavo-query: R12 200 is outside [0, 150.1]"},
-        {"vtec 10 0 2.5 150 12", "tavo-query: MONTH 2.5 is outside [1, 12] or not a whole number"},
-        {"cgm 95 10", "tavo-query: LAT 95 is outside [-90, 90]"},
-        {"dip 10 400", "tavo-query: LON 400 is outside [-360, 360]"},
+        {"density -5 10 0 3 150 12", "tavo-query: HEIGHT_KM: height -5 is outside 0 to 20000 (km)"},
+        {"density 25000 10 0 3 150 12", "tavo-query: HEIGHT_KM: height 25000 is outside 0 to 20000 (km)"},
+        {"field -1 40 10 2020", "tavo-query: ALT_KM: altitude -1 is outside 0 to 20000 (km)"},
+        {"vtec 10 0 3 150 24.5", "tavo-query: UT: universal time 24.5 is outside 0 to 24 (hours)"},
+        {"profile 10 0 3 150 -1", "tavo-query: UT: universal time -1 is outside 0 to 24 (hours)"},
+        {"vtec 10 0 3 0 12", "tavo-query: FLUX: solar flux F10.7 0 is outside 1 to 1000 (solar flux units)"},
+        {"density 300 10 0 3 -5 12", "tavo-query: FLUX: solar flux F10.7 -5 is outside 1 to 1000 (solar flux units)"},
+        {"ccir 20 15 30 4 200 12", "tavo-query: R12: sunspot number R12 200 is outside 0 to 150.1 (12-month mean)"},
+        {"vtec 10 0 2.5 150 12", "tavo-query: MONTH: month 2.5 is not a whole number from 1 to 12"},
+        {"cgm 95 10", "tavo-query: LAT: latitude 95 is outside -90 to 90 (degrees)"},
+        {"dip 10 400", "tavo-query: LON: longitude 400 is outside -360 to 360 (degrees)"},
         {"density 300 10 0 3 1e999 12", "tavo-query: FLUX \"1e999\" is not a number"},
         {"vtec 10 0 3 nan 12", "tavo-query: FLUX \"nan\" is not a number"},
-        {"screen 0.1 1000 0", "tavo-query: FREQUENCY_HZ 0 is outside (0, 1e+12]"},
-        {"screen -1 1000 1.5e9", "tavo-query: PHASE_VARIANCE -1 is outside [0, ...)"},
-        {"orbit galileo -5", "tavo-query: WEEK_SECONDS -5 is outside [0, 604800]"},
+        {"screen 0.1 1000 0", "tavo-query: FREQUENCY_HZ 0: carrier frequency 0 is outside 100 to 100000 (MHz)"},
+        {"screen 0.1 1000 1e3", "tavo-query: FREQUENCY_HZ 1000: carrier frequency 0.001 is outside 100 to 100000 (MHz)"},
+        {"screen -1 1000 1.5e9", "tavo-query: PHASE_VARIANCE: phase variance -1 is outside 0 to 10000 (rad^2)"},
+        {"orbit galileo -5", "tavo-query: WEEK_SECONDS: time of the GPS week -5 is outside 0 to 604800 (s)"},
     };
     for (const Case& c : cases) {
         const testing::ProgramRun run = testing::run_program("query_range", c.arguments, "", TAVO_TEST_STAGE_BIN,
@@ -164,6 +165,32 @@ TEST(TavoQuery, ArgumentsOutsideTheirRangeAreNamed) {
         EXPECT_EQ(run.standard_output, "") << c.arguments;
         EXPECT_TRUE(run.standard_error.starts_with(c.message + "\n")) << c.arguments << ": " << run.standard_error;
         EXPECT_NE(run.standard_error.find("usage: tavo-query"), std::string::npos);
+    }
+}
+
+// A flux outside the span of the ionosphere maps is computed at its nearer
+// bound, as a run computes it, and the warning says so.
+TEST(TavoQuery, FluxOutsideTheMapsIsUsedAtTheirBoundWithAWarning) {
+    struct Case {
+        std::string arguments, at_the_bound, warning;
+    };
+    const std::vector<Case> cases{
+        {"vtec 10 0 3 50 12", "vtec 10 0 3 65 12",
+         "tavo-query: warning: FLUX: solar flux F10.7 50 is outside 65 to 193 (solar flux units), the span the models "
+         "take: used as 65\n"},
+        {"density 300 10 0 3 250 12", "density 300 10 0 3 193 12",
+         "tavo-query: warning: FLUX: solar flux F10.7 250 is outside 65 to 193 (solar flux units), the span the "
+         "models take: used as 193\n"},
+    };
+    for (const Case& c : cases) {
+        const testing::ProgramRun run = testing::run_program("query_flux", c.arguments, "", TAVO_TEST_STAGE_BIN,
+                                                             "./tavo-query");
+        const testing::ProgramRun bound = testing::run_program("query_flux", c.at_the_bound, "", TAVO_TEST_STAGE_BIN,
+                                                               "./tavo-query");
+        EXPECT_EQ(run.exit_status, 0) << c.arguments;
+        EXPECT_EQ(run.standard_error, c.warning) << c.arguments;
+        EXPECT_EQ(bound.standard_error, "") << c.at_the_bound;
+        EXPECT_EQ(run.standard_output, bound.standard_output) << c.arguments;
     }
 }
 
@@ -204,7 +231,7 @@ TEST(TavoQuery, StandardInputGivesALineForEachLineWithTheValuesOfSingleCalls) {
         {"density",
          {{"HEIGHT_KM LAT LON MONTH FLUX UT", "HEIGHT_KM \"HEIGHT_KM\" is not a number"},  // before any result: the header follows it
           {"300 10 20 3 150 14", ""},
-          {"300 10 20 3 50 14", "FLUX 50 is outside [65, 193]"},
+          {"300 10 20 3 0 14", "FLUX: solar flux F10.7 0 is outside 1 to 1000 (solar flux units)"},
           {"450 -35.5 200 7 90 2.5", ""},
           {"", "expected HEIGHT_KM LAT LON MONTH FLUX UT [YEAR], found an empty line"},
           {"300 10 20 3 150", "expected HEIGHT_KM LAT LON MONTH FLUX UT [YEAR], found 5 words"},
@@ -213,17 +240,17 @@ TEST(TavoQuery, StandardInputGivesALineForEachLineWithTheValuesOfSingleCalls) {
           // Other tables for another year, and back.
           {"300 10 20 3 150 14 2001.2", ""},
           {"300, 10, 20, 3, 150, 14\r", ""},
-          {"300 95 20 3 150 14", "LAT 95 is outside [-90, 90]"},
+          {"300 95 20 3 150 14", "LAT: latitude 95 is outside -90 to 90 (degrees)"},
           {"300 10 20 3 150 14 2001.2", ""}}},
         {"field",
          {{"120 -20.5 310 2007.25", ""}, {"0 40 10 1850", "no coefficient block in ./geophysical data/igrf covers the year 1850"}, {"0 40 10 2020", ""}}},
         {"cgm", {{"69.7 18.9", ""}, {"69.7 18.9 2002.6", ""}, {"69.7 x", "LON \"x\" is not a number"}, {"-60 100", ""}}},
-        {"dip", {{"40 10 2000", ""}, {"-91 0", "LAT -91 is outside [-90, 90]"}, {"40 10", ""}}},
-        {"profile", {{"10 0 3 150 12", ""}, {"10 0 3 150 24.5", "UT 24.5 is outside [0, 24]"}, {"-40 120 11 80 3", ""}}},
-        {"vtec", {{"10 0 3 150 12", ""}, {"10 0 2.5 150 12", "MONTH 2.5 is outside [1, 12] or not a whole number"},
+        {"dip", {{"40 10 2000", ""}, {"-91 0", "LAT: latitude -91 is outside -90 to 90 (degrees)"}, {"40 10", ""}}},
+        {"profile", {{"10 0 3 150 12", ""}, {"10 0 3 150 24.5", "UT: universal time 24.5 is outside 0 to 24 (hours)"}, {"-40 120 11 80 3", ""}}},
+        {"vtec", {{"10 0 3 150 12", ""}, {"10 0 2.5 150 12", "MONTH: month 2.5 is not a whole number from 1 to 12"},
                   {"-40 120 11 80 3 2015", ""}}},
-        {"ccir", {{"20 15 30 4 100 12", ""}, {"20 15 30 4 200 12", "R12 200 is outside [0, 150.1]"}, {"-5 0 10 9 0 0", ""}}},
-        {"screen", {{"0.1 1000 1.5e9", ""}, {"0.1 1000 0", "FREQUENCY_HZ 0 is outside (0, 1e+12]"}, {"2 50000 1.2e9", ""}}},
+        {"ccir", {{"20 15 30 4 100 12", ""}, {"20 15 30 4 200 12", "R12: sunspot number R12 200 is outside 0 to 150.1 (12-month mean)"}, {"-5 0 10 9 0 0", ""}}},
+        {"screen", {{"0.1 1000 1.5e9", ""}, {"0.1 1000 0", "FREQUENCY_HZ 0: carrier frequency 0 is outside 100 to 100000 (MHz)"}, {"2 50000 1.2e9", ""}}},
     };
     for (const Stream& stream : streams) {
         std::string input;

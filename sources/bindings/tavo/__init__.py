@@ -25,14 +25,22 @@ Datasets: those functions need pandas, or xarray and netCDF4, and say so
 when they are missing.
 
 Failures of the program arrive as ``tavo.InputError`` (a file that cannot be
-read: its name, the line and what was expected) or ``tavo.RayPathOverflow``;
-arguments out of range as ``ValueError``.
+read: its name, the line and what was expected) or ``tavo.RayPathOverflow``.
+Every argument is checked before the models run, against the table of input
+limits that data.txt and tavo-query use too (``input_limits()``, listed in
+docs/input_limits.md): a value outside its range raises ``ValueError`` naming
+the argument, its value and the range, in the words of data.txt's message; an
+argument of the wrong type raises ``TypeError``. A solar flux outside the span
+of the ionosphere maps (65 to 193) is used at the nearer bound, with a
+warning, as a run uses it. NaN in a result means only "not computed": the
+effects of a link below the station's mask angle.
 """
 
 from __future__ import annotations
 
 import collections
 import dataclasses
+import math
 import datetime as _datetime
 import importlib
 import os
@@ -52,7 +60,7 @@ __all__ = [
     "Ionosphere", "MagneticField", "CorrectedGeomagnetic",
     "electron_density", "profile", "vertical_tec", "field", "corrected_geomagnetic", "dip_latitude",
     "satellite_positions", "trace_link", "link_screen_identity", "tec_map", "run", "read_results",
-    "default_data_folder",
+    "default_data_folder", "input_limits",
 ]
 
 
@@ -65,8 +73,126 @@ def default_data_folder() -> str:
     return _DEFAULT_DATA_FOLDER
 
 
+def _path(argument, path) -> str:
+    if not isinstance(path, (str, os.PathLike)):
+        raise TypeError(f"{argument}: a path (str or os.PathLike), not {type(path).__name__}")
+    text = os.fspath(path)
+    if not isinstance(text, str):
+        raise TypeError(f"{argument}: a path as text, not {type(text).__name__}")
+    if "\0" in text:
+        raise ValueError(f"{argument}: a path without a NUL character")
+    return text
+
+
 def _folder(data_folder) -> str:
-    return os.fspath(data_folder) if data_folder is not None else _DEFAULT_DATA_FOLDER
+    return _path("data_folder", data_folder) if data_folder is not None else _DEFAULT_DATA_FOLDER
+
+
+# ---------------------------------------------------------------------------
+# Arguments
+
+
+_LIMITS = {row["key"]: row for row in _tavo.input_limits()}
+# The same rows as tuples, for the check of a plain number (a scalar call
+# costs microseconds: the check must not cost more).
+_BOUNDS = {key: (row["low"], row["high"], row["whole"], row["used_low"], row["used_high"])
+           for key, row in _LIMITS.items()}
+
+
+def input_limits() -> list:
+    """The table of input limits shared by data.txt, the dialogue, tavo-query
+    and this module: one dict per quantity with its key, quantity, unit, the
+    range outside which a value is refused (low, high; whole for whole
+    numbers) and the span the models take (used_low, used_high: a value
+    outside it is used as the nearer bound, with a warning)."""
+    return [dict(row) for row in _LIMITS.values()]
+
+
+def _numbers(argument, value):
+    """`value` as an array of 64-bit reals; TypeError for anything else."""
+    if isinstance(value, (str, bytes)) or value is None:
+        raise TypeError(f"{argument}: a number or an array of numbers, not {type(value).__name__}")
+    array = np.asarray(value)
+    if array.dtype.kind not in "biuf":
+        raise TypeError(f"{argument}: a number or an array of numbers, not {type(value).__name__}"
+                        + (f" of {array.dtype}" if isinstance(value, np.ndarray) else ""))
+    return array.astype(float)
+
+
+def _checked(argument, value, key, scale=1.0):
+    """The array of `value` within its row `key` of the table of input limits
+    (in the row's unit after multiplying by `scale`): ValueError naming the
+    argument for the first value outside; for a row with a span the models
+    take, a warning and the values brought into the span."""
+    if isinstance(value, float) or type(value) is int:
+        low, high, whole, used_low, used_high = _BOUNDS[key]
+        number = value * scale
+        # NaN fails every comparison: it goes on to the refusal below.
+        if low <= number <= high and used_low <= number <= used_high and (not whole or number == math.floor(number)):
+            return float(value)
+    array = _numbers(argument, value)
+    limit = _LIMITS[key]
+    scaled = array * scale if scale != 1.0 else array
+    with np.errstate(invalid="ignore"):
+        bad = ~((scaled >= limit["low"]) & (scaled <= limit["high"]))
+        if limit["whole"]:
+            bad |= scaled != np.floor(scaled)
+    if bad.any():
+        given = array[bad].flat[0]
+        named = argument if scale == 1.0 else f"{argument} {_tavo.limit_number(float(given))}"
+        raise ValueError(f"{named}: {_tavo.limit_fault(key, float(scaled[bad].flat[0]))}")
+    if limit["used_low"] > limit["low"] or limit["used_high"] < limit["high"]:
+        outside = (scaled < limit["used_low"]) | (scaled > limit["used_high"])
+        if outside.any():
+            _warnings.warn(f"{argument}: {_tavo.limit_warning(key, float(scaled[outside].flat[0]))}"
+                           + (f" (and {int(outside.sum()) - 1} more)" if outside.sum() > 1 else ""), stacklevel=3)
+            array = np.clip(scaled, limit["used_low"], limit["used_high"]) / scale
+    return array
+
+
+def _checked_scalar(argument, value, key, scale=1.0):
+    array = _checked(argument, value, key, scale)
+    if isinstance(array, float):
+        return array
+    if array.ndim != 0:
+        raise TypeError(f"{argument}: a number, not an array of shape {array.shape}")
+    return float(array)
+
+
+def _broadcast(names, *arrays):
+    """The arrays, refused with their names unless they broadcast together."""
+    if all(type(array) is float for array in arrays):
+        return arrays
+    arrays = [np.asarray(array) for array in arrays]
+    try:
+        np.broadcast_shapes(*(array.shape for array in arrays))
+    except ValueError:
+        shapes = ", ".join(str(array.shape) for array in arrays)
+        raise ValueError(f"{names}: arrays that broadcast together, not shapes {shapes}") from None
+    return arrays
+
+
+def _threads(threads):
+    return None if threads is None else int(_checked_scalar("threads", threads, "threads"))
+
+
+def _checked_realisations(count):
+    return int(_checked_scalar("screen_realisations", count, "screen_realisations"))
+
+
+def _checked_year(year, argument="year"):
+    year = _table_year(year, argument)
+    return None if year is None else _checked_scalar(argument, year, "year")
+
+
+def _check_field_years(argument, years, data_folder):
+    """The field coefficients must cover the years of the times: without a
+    block for a year the field would be zero."""
+    for year in np.unique(years):
+        try:
+            _field_model(data_folder).require_year(float(year))
+        except ValueError as error:
+            raise ValueError(f"{argument}: {error}") from None
 
 
 def _scalar_or_array(array):
@@ -97,7 +223,7 @@ class Record(dict):
 # Models
 
 
-def _table_year(year):
+def _table_year(year, argument="year"):
     """The decimal year of the geomagnetic tables: a number as given; a date
     or time (datetime, numpy datetime64, pandas Timestamp) at the start of its
     day, as a run dated that day takes it; None stays None (the latest epoch)."""
@@ -105,7 +231,7 @@ def _table_year(year):
         return None
     if isinstance(year, (int, float, np.integer, np.floating)) and not isinstance(year, bool):
         return float(year)
-    day = _utc_datetime64(year).astype("datetime64[D]")
+    day = _instants(argument, year).astype("datetime64[D]")
     first = day.astype("datetime64[Y]")
     days_in_year = ((first + np.timedelta64(1, "Y")).astype("datetime64[D]") - first.astype("datetime64[D]"))
     return float(first.astype(np.int64) + 1970
@@ -175,8 +301,8 @@ class Ionosphere:
     text; a naive one is UTC): its month is the model's, its universal time
     the default of the methods, and its day gives the dip-latitude grids
     (interpolated between the five-year epochs around it, as a run dated that
-    day takes them). flux: solar flux F10.7 (not negative; above 193 the maps
-    of 193 are used).
+    day takes them). flux: solar flux F10.7 (1 to 1000; outside 65 to 193,
+    the span of the maps, the nearer bound is used, with a warning).
 
     The methods take numbers or arrays that broadcast against each other;
     ``ut=`` (hours, an array too) replaces the instant's universal time.
@@ -189,11 +315,12 @@ class Ionosphere:
     """
 
     def __init__(self, time, flux, *, data_folder=None):
+        _instants("time", time)
         self.time = _instant(time)
         _, month, ut_hours = _calendar(self.time)
         self.month = int(month)
         self.ut_hours = float(ut_hours)
-        self.flux = float(flux)
+        self.flux = _checked_scalar("flux", flux, "flux")
         self.year = _table_year(self.time)
         self._model = _ionosphere_model(self.year, data_folder)
 
@@ -201,25 +328,35 @@ class Ionosphere:
         return f"tavo.Ionosphere({str(self.time)[:19]!r}, {self.flux!r})"
 
     def _ut(self, ut):
-        return self.ut_hours if ut is None else ut
+        return self.ut_hours if ut is None else _checked("ut", ut, "ut_hours")
 
     def electron_density(self, height_km, lat, lon, ut=None, *, threads=None):
         """Electron density (electrons/m^3) at heights above the sphere (km),
         geographic latitudes (degrees, -90 .. 90) and longitudes (degrees east)."""
-        return _scalar_or_array(self._model.electron_density(height_km, lat, lon, self.month, self.flux,
-                                                             self._ut(ut), threads))
+        height_km, lat, lon, ut = _broadcast(
+            "height_km, lat, lon, ut", _checked("height_km", height_km, "height_km"), _checked("lat", lat, "latitude"),
+            _checked("lon", lon, "longitude"), np.asarray(self._ut(ut), dtype=float))
+        return _scalar_or_array(self._model.electron_density(height_km, lat, lon, self.month, self.flux, ut,
+                                                             _threads(threads)))
+
+    def _places(self, lat, lon, ut):
+        return _broadcast("lat, lon, ut", _checked("lat", lat, "latitude"), _checked("lon", lon, "longitude"),
+                          np.asarray(self._ut(ut), dtype=float))
 
     def profile(self, lat, lon, ut=None, *, threads=None) -> "Record":
         """Profile parameters above each point, as tavo.profile gives them."""
-        return _results(self._model.profile(lat, lon, self.month, self.flux, self._ut(ut), threads))
+        lat, lon, ut = self._places(lat, lon, ut)
+        return _results(self._model.profile(lat, lon, self.month, self.flux, ut, _threads(threads)))
 
     def vertical_tec(self, lat, lon, ut=None, *, threads=None):
         """Vertical TEC (TEC units) from the ground to 20000 km above each point."""
-        return _scalar_or_array(self._model.vertical_tec(lat, lon, self.month, self.flux, self._ut(ut), threads))
+        lat, lon, ut = self._places(lat, lon, ut)
+        return _scalar_or_array(self._model.vertical_tec(lat, lon, self.month, self.flux, ut, _threads(threads)))
 
     def dip_latitude(self, lat, lon, *, threads=None) -> "Record":
         """Dip latitude of the model's grids and modip (degrees), as tavo.dip_latitude gives them."""
-        return _results(self._model.dip_latitude(lat, lon, threads))
+        lat, lon = _broadcast("lat, lon", _checked("lat", lat, "latitude"), _checked("lon", lon, "longitude"))
+        return _results(self._model.dip_latitude(lat, lon, _threads(threads)))
 
 
 class MagneticField:
@@ -231,9 +368,11 @@ class MagneticField:
     """
 
     def __init__(self, date, *, data_folder=None):
-        self.year = _table_year(date)
+        self.year = _checked_year(date, "date")
+        if self.year is None:
+            raise TypeError("date: a decimal year, or a date or time, not None")
         self._model = _field_model(data_folder)
-        self._model.require_year(self.year)
+        _check_field_years("date", [self.year], data_folder)
 
     def __repr__(self):
         return f"tavo.MagneticField({self.year!r})"
@@ -242,7 +381,9 @@ class MagneticField:
         """The field at altitudes above the WGS-84 ellipsoid (km) and geodetic
         latitudes and longitudes (degrees): a Record of D, I, F and
         grid_variation, as tavo.field gives them."""
-        return _results(self._model.field(alt_km, lat, lon, self.year, threads))
+        alt_km, lat, lon = _broadcast("alt_km, lat, lon", _checked("alt_km", alt_km, "altitude_km"),
+                                      _checked("lat", lat, "latitude"), _checked("lon", lon, "longitude"))
+        return _results(self._model.field(alt_km, lat, lon, self.year, _threads(threads)))
 
 
 class CorrectedGeomagnetic:
@@ -255,7 +396,7 @@ class CorrectedGeomagnetic:
     """
 
     def __init__(self, date=None, *, data_folder=None):
-        self.year = _table_year(date)
+        self.year = _checked_year(date, "date")
         self._model = _corrected_geomagnetic_model(self.year, data_folder)
 
     def __repr__(self):
@@ -264,7 +405,8 @@ class CorrectedGeomagnetic:
     def coordinates(self, lat, lon, *, threads=None) -> "Record":
         """Corrected geomagnetic latitude and longitude (0 .. 360) of
         geographic points (degrees): a Record of latitude and longitude."""
-        return _results(self._model.coordinates(lat, lon, threads))
+        lat, lon = _broadcast("lat, lon", _checked("lat", lat, "latitude"), _checked("lon", lon, "longitude"))
+        return _results(self._model.coordinates(lat, lon, _threads(threads)))
 
 
 # The module functions: each call takes its model from the cache of the
@@ -276,8 +418,9 @@ def electron_density(height_km, lat, lon, month, flux, ut, year=None, *, data_fo
 
     height_km: height above the sphere (km); lat: geographic latitude
     (degrees, -90 .. 90); lon: longitude (degrees east); month: 1 .. 12;
-    flux: solar flux F10.7 (not negative; above 193 the maps of 193 are used);
-    ut: universal time (hours). Arrays broadcast; the result has their shape.
+    flux: solar flux F10.7 (1 to 1000; outside 65 to 193, the span of the maps,
+    the nearer bound is used, with a warning); ut: universal time (hours, 0 to 24).
+    Every range is that of ``input_limits()``. Arrays broadcast; the result has their shape.
     year: the date of the dip latitudes (modip), a decimal year or a date or
     time (its day, as a run dated then takes it); the grids of the five-year
     epochs 1965 .. 2025 around it are interpolated linearly (from 2025 towards
@@ -285,8 +428,16 @@ def electron_density(height_km, lat, lon, month, flux, ut, year=None, *, data_fo
     2030 the end grid is held). Without it, the latest epoch (2025).
     The model of a date is kept between calls (see Ionosphere).
     """
-    model = _ionosphere_model(_table_year(year), data_folder)
-    return _scalar_or_array(model.electron_density(height_km, lat, lon, month, flux, ut, threads))
+    arrays = _broadcast("height_km, lat, lon, month, flux, ut", _checked("height_km", height_km, "height_km"),
+                        *_model_conditions(lat, lon, month, flux, ut))
+    model = _ionosphere_model(_checked_year(year), data_folder)
+    return _scalar_or_array(model.electron_density(*arrays, _threads(threads)))
+
+
+def _model_conditions(lat, lon, month, flux, ut):
+    return _broadcast("lat, lon, month, flux, ut", _checked("lat", lat, "latitude"),
+                      _checked("lon", lon, "longitude"), _checked("month", month, "month"),
+                      _checked("flux", flux, "flux"), _checked("ut", ut, "ut_hours"))
 
 
 def profile(lat, lon, month, flux, ut, year=None, *, data_folder=None, threads=None) -> Record:
@@ -296,7 +447,8 @@ def profile(lat, lon, month, flux, ut, year=None, *, data_folder=None, threads=N
     foF1 (MHz), M3000F2, hmF2, hmF1, hmE (km), NmF2 (electrons/m^3), modip and
     dip (degrees), and the layer thicknesses B2bot, B1top, B1bot, BEtop, BEbot (km).
     """
-    return _results(_ionosphere_model(_table_year(year), data_folder).profile(lat, lon, month, flux, ut, threads))
+    model = _ionosphere_model(_checked_year(year), data_folder)
+    return _results(model.profile(*_model_conditions(lat, lon, month, flux, ut), _threads(threads)))
 
 
 def vertical_tec(lat, lon, month, flux, ut, year=None, *, data_folder=None, threads=None):
@@ -305,8 +457,8 @@ def vertical_tec(lat, lon, month, flux, ut, year=None, *, data_folder=None, thre
     Arguments as for electron_density (without the height); without a year,
     the dip latitudes of the latest epoch (2025).
     """
-    model = _ionosphere_model(_table_year(year), data_folder)
-    return _scalar_or_array(model.vertical_tec(lat, lon, month, flux, ut, threads))
+    model = _ionosphere_model(_checked_year(year), data_folder)
+    return _scalar_or_array(model.vertical_tec(*_model_conditions(lat, lon, month, flux, ut), _threads(threads)))
 
 
 def field(alt_km, lat, lon, year, *, data_folder=None, threads=None) -> Record:
@@ -318,7 +470,11 @@ def field(alt_km, lat, lon, year, *, data_folder=None, threads=None) -> Record:
     degrees), I (inclination, downwards positive, degrees), F (intensity, nT),
     grid_variation (degrees; -999 below 55 degrees of latitude).
     """
-    return _results(_field_model(data_folder).field(alt_km, lat, lon, year, threads))
+    arrays = _broadcast("alt_km, lat, lon, year", _checked("alt_km", alt_km, "altitude_km"),
+                        _checked("lat", lat, "latitude"), _checked("lon", lon, "longitude"),
+                        _checked("year", year, "year"))
+    _check_field_years("year", arrays[3], data_folder)
+    return _results(_field_model(data_folder).field(*arrays, _threads(threads)))
 
 
 def corrected_geomagnetic(lat, lon, year=None, *, data_folder=None, threads=None) -> Record:
@@ -327,7 +483,9 @@ def corrected_geomagnetic(lat, lon, year=None, *, data_folder=None, threads=None
     ``year`` (a decimal year, or a date or time), interpolated linearly
     between the five-year epochs 1965 .. 2030 around it, as a run dated then
     takes it; without a year, the latest epoch ("cglalo.dat")."""
-    return _results(_corrected_geomagnetic_model(_table_year(year), data_folder).coordinates(lat, lon, threads))
+    arrays = _broadcast("lat, lon", _checked("lat", lat, "latitude"), _checked("lon", lon, "longitude"))
+    model = _corrected_geomagnetic_model(_checked_year(year), data_folder)
+    return _results(model.coordinates(*arrays, _threads(threads)))
 
 
 def dip_latitude(lat, lon, year=None, *, data_folder=None, threads=None) -> Record:
@@ -336,7 +494,8 @@ def dip_latitude(lat, lon, year=None, *, data_folder=None, threads=None) -> Reco
     The grid is that of ``year`` (a decimal year, or a date or time),
     interpolated linearly between the five-year epochs around it; without a
     year, the latest epoch ("diplats.asc")."""
-    return _results(_ionosphere_model(_table_year(year), data_folder).dip_latitude(lat, lon, threads))
+    arrays = _broadcast("lat, lon", _checked("lat", lat, "latitude"), _checked("lon", lon, "longitude"))
+    return _results(_ionosphere_model(_checked_year(year), data_folder).dip_latitude(*arrays, _threads(threads)))
 
 
 def satellite_positions(almanac_path, week_seconds) -> Record:
@@ -350,8 +509,8 @@ def satellite_positions(almanac_path, week_seconds) -> Record:
     (degrees, 0 .. 360) and altitude_km. Warnings of the almanac reader are
     given as Python warnings.
     """
-    almanac = "galileo" if almanac_path == "galileo" else os.fspath(almanac_path)
-    result = _tavo.satellite_positions(almanac, np.atleast_1d(np.asarray(week_seconds, dtype=float)))
+    almanac = "galileo" if almanac_path == "galileo" else _path("almanac_path", almanac_path)
+    result = _tavo.satellite_positions(almanac, np.atleast_1d(_checked("week_seconds", week_seconds, "week_seconds")))
     warnings_text = result.pop("warnings")
     if warnings_text:
         _warnings.warn(warnings_text.strip(), stacklevel=2)
@@ -393,7 +552,7 @@ class Transmitter:
         by_position = self.latitude_deg is not None or self.longitude_deg is not None
         by_direction = self.elevation_deg is not None or self.azimuth_deg is not None
         if by_position == by_direction:
-            raise ValueError("a Transmitter is given either by latitude_deg and longitude_deg "
+            raise ValueError("transmitter: a Transmitter is given either by latitude_deg and longitude_deg "
                              "or by elevation_deg and azimuth_deg")
         if by_position:
             return _tavo.Placement.position, self.latitude_deg, self.longitude_deg, 0.0, 0.0
@@ -434,6 +593,24 @@ def _utc_datetime64(time):
     if hasattr(time, "tz_convert") and getattr(time, "tz", None) is not None:  # pandas, time-zone aware
         time = time.tz_convert("UTC").tz_localize(None)
     return np.asarray(naive_utc(time), dtype="datetime64[ns]")
+
+
+def _instants(argument, time):
+    """datetime64[ns] of `time` (see _utc_datetime64); TypeError for what is
+    no time, ValueError for a time that is not (NaT)."""
+    if isinstance(time, (bool, int, float, complex, np.number)) or time is None:
+        raise TypeError(f"{argument}: a time (datetime, numpy.datetime64, pandas Timestamp or ISO text), "
+                        f"not {type(time).__name__}")
+    try:
+        instants = _utc_datetime64(time)
+    except (TypeError, ValueError, OverflowError) as error:
+        raise TypeError(f"{argument}: a time (datetime, numpy.datetime64, pandas Timestamp or ISO text), "
+                        f"not {time!r} ({error})") from None
+    if instants.size == 0:
+        raise ValueError(f"{argument}: at least one time")
+    if np.isnat(instants).any():
+        raise ValueError(f"{argument}: a time that is not NaT")
+    return instants
 
 
 def _calendar(time):
@@ -498,30 +675,64 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
     ``path`` is the ray as an (n, 3) array of Earth-fixed positions (m), or a
     list of them.
     """
+    if not isinstance(station, Station):
+        raise TypeError(f"station: a tavo.Station, not {type(station).__name__}")
+    if not isinstance(transmitter, Transmitter):
+        raise TypeError(f"transmitter: a tavo.Transmitter, not {type(transmitter).__name__}")
+    if receiver is not None and not isinstance(receiver, Receiver):
+        raise TypeError(f"receiver: a tavo.Receiver, not {type(receiver).__name__}")
     placement, latitude, longitude, elevation, azimuth = transmitter._placement()
+    time = _instants("time", time)
+    station_values = (
+        _checked_scalar("station.latitude_deg", station.latitude_deg, "latitude"),
+        _checked_scalar("station.longitude_deg", station.longitude_deg, "longitude"),
+        _checked_scalar("station.altitude_km", station.altitude_km, "station_altitude_m", 1000.0),
+        _checked_scalar("station.mask_angle_deg", station.mask_angle_deg, "mask_angle_deg"))
+    if placement == _tavo.Placement.position:
+        latitude = _checked("transmitter.latitude_deg", latitude, "latitude")
+        longitude = _checked("transmitter.longitude_deg", longitude, "longitude")
+    else:
+        elevation = _checked("transmitter.elevation_deg", elevation, "elevation_deg")
+        azimuth = _checked("transmitter.azimuth_deg", azimuth, "azimuth_deg")
+    altitude = _checked("transmitter.altitude_km", transmitter.altitude_km, "transmitter_altitude_km")
+    frequency_hz = _checked("frequency_hz", frequency_hz, "frequency_mhz", 1e-6)
+    flux = _checked("flux", flux, "flux")
+    transmitted_power_w = _checked_scalar("transmitted_power_w", transmitted_power_w, "transmitted_power_w")
+    atmospheric_losses_db = _checked_scalar("atmospheric_losses_db", atmospheric_losses_db, "atmospheric_losses_db")
+    receiver_fields = None
+    if scintillation:
+        receiver_fields = {name: _checked_scalar(f"receiver.{name}", value, name)
+                           for name, value in dataclasses.asdict(receiver or Receiver()).items()}
+    threads = _threads(threads)
     year, month, ut_hours = _calendar(time)
-    velocity = None if transmitter.velocity_m_s is None else np.asarray(transmitter.velocity_m_s, dtype=float)
-    arrays = np.broadcast_arrays(year, month, ut_hours, np.asarray(frequency_hz, dtype=float),
-                                 np.asarray(flux, dtype=float), np.asarray(latitude, dtype=float),
-                                 np.asarray(longitude, dtype=float), np.asarray(transmitter.altitude_km, dtype=float),
-                                 np.asarray(elevation, dtype=float), np.asarray(azimuth, dtype=float),
-                                 *([] if velocity is None else [velocity[..., 0]]))
+    _check_field_years("time", year, data_folder)
+    velocity = None
+    if transmitter.velocity_m_s is not None:
+        velocity = np.asarray(_checked("transmitter.velocity_m_s", transmitter.velocity_m_s, "velocity_m_s"))
+        if velocity.ndim == 0 or velocity.shape[-1] != 3:
+            raise ValueError(f"transmitter.velocity_m_s: 3 components (m/s) per link, got shape {velocity.shape}")
+    try:
+        arrays = np.broadcast_arrays(year, month, ut_hours, frequency_hz, flux, np.asarray(latitude, dtype=float),
+                                     np.asarray(longitude, dtype=float), altitude,
+                                     np.asarray(elevation, dtype=float), np.asarray(azimuth, dtype=float),
+                                     *([] if velocity is None else [velocity[..., 0]]))
+    except ValueError as error:
+        raise ValueError(f"time, transmitter, frequency_hz and flux: arrays that broadcast together ({error})") from None
     shape = arrays[0].shape
     flat = [np.ascontiguousarray(a).ravel() for a in arrays[:10]]
     if velocity is not None:
         velocity = np.ascontiguousarray(np.broadcast_to(velocity, shape + (3,))).reshape(-1, 3)
-    budget = _tavo.LinkBudget(transmitted_power_w, atmospheric_losses_db, transmitter_gain_pattern, galileo)
-    receiver_fields = dataclasses.asdict(receiver or Receiver()) if scintillation else None
-    first = np.ravel(_utc_datetime64(time))[0]
+    budget = _tavo.LinkBudget(transmitted_power_w, atmospheric_losses_db, bool(transmitter_gain_pattern), bool(galileo))
+    first = np.ravel(time)[0]
     first_year, first_month, _ = _calendar(first)
     table_date = (int(first_year), int(first_month), int(_day_of_month(first)))
     result = _tavo.trace_links(
-        station.latitude_deg, station.longitude_deg, station.altitude_km, station.mask_angle_deg, placement,
+        *station_values, placement,
         flat[5], flat[6], flat[7], flat[8], flat[9], velocity, flat[0].astype(np.int32), flat[1].astype(np.int32),
-        flat[2], flat[3], flat[4], budget, receiver_fields, path, table_date, _folder(data_folder), threads,
+        flat[2], flat[3], flat[4], budget, receiver_fields, bool(path), table_date, _folder(data_folder), threads,
         None if screen_identity is None else
         np.ascontiguousarray(np.broadcast_to(np.asarray(screen_identity, dtype=np.uint32), shape)).ravel(),
-        int(screen_realisations))
+        _checked_realisations(screen_realisations))
     paths = result.pop("path", None)
     record = Record()
     for name, values in result.items():
@@ -608,13 +819,23 @@ def tec_map(lat, lon, date, ut, flux, frequency_hz, scintillation=False, *, data
     frequency_hz.
     """
     xarray = _require("xarray", "python3-xarray", "tec_map")
-    year, month, _ = _calendar(np.datetime64(date, "ns"))
-    day = _day_of_month(np.datetime64(date, "ns"))
-    latitudes = np.ascontiguousarray(np.atleast_1d(lat), dtype=float)
-    longitudes = np.ascontiguousarray(np.atleast_1d(lon), dtype=float)
-    arrays = _tavo.map_points(latitudes, longitudes, int(year), int(month), int(day), float(ut), float(flux),
-                              float(frequency_hz), bool(scintillation), _folder(data_folder), threads,
-                              int(screen_realisations))
+    date = _instants("date", date)
+    if date.ndim != 0:
+        raise TypeError(f"date: one date, not an array of shape {date.shape}")
+    year, month, _ = _calendar(date)
+    _check_field_years("date", year, data_folder)
+    day = _day_of_month(date)
+    latitudes = np.ascontiguousarray(np.atleast_1d(_checked("lat", lat, "latitude")), dtype=float)
+    longitudes = np.ascontiguousarray(np.atleast_1d(_checked("lon", lon, "longitude")), dtype=float)
+    if latitudes.ndim != 1 or longitudes.ndim != 1:
+        raise ValueError("lat, lon: one-dimensional arrays of the grid's latitudes and longitudes")
+    _checked("lat, lon", latitudes.size * longitudes.size, "map_points")
+    ut = _checked_scalar("ut", ut, "ut_hours")
+    flux = _checked_scalar("flux", flux, "flux")
+    frequency_hz = _checked_scalar("frequency_hz", frequency_hz, "frequency_mhz", 1e-6)
+    arrays = _tavo.map_points(latitudes, longitudes, int(year), int(month), int(day), ut, flux,
+                              frequency_hz, bool(scintillation), _folder(data_folder), _threads(threads),
+                              _checked_realisations(screen_realisations))
     attributes = _grid_attributes(scintillation)
     return xarray.Dataset(
         {name: (("lat", "lon"), values, attributes[name]) for name, values in arrays.items()},
@@ -644,9 +865,9 @@ def run(project_folder, threads=None, quiet=True, *, data_folder=None, working_f
     works in it during the run. Raises InputError with the program's message
     when an input cannot be read.
     """
-    project = os.path.abspath(os.fspath(project_folder))
-    working = os.fspath(working_folder) if working_folder is not None else _folder(data_folder)
-    kind = _tavo.run(project, os.path.abspath(_folder(data_folder)), working, threads, quiet)
+    project = os.path.abspath(_path("project_folder", project_folder))
+    working = _path("working_folder", working_folder) if working_folder is not None else _folder(data_folder)
+    kind = _tavo.run(project, os.path.abspath(_folder(data_folder)), working, _threads(threads), bool(quiet))
     # This run has just read data.txt and written its results: they are its own whatever the file times say.
     return _read_results(Path(project), kind, check_age=False)
 
@@ -718,7 +939,7 @@ def read_results(project_folder, kind=None):
     and are refused (InputError), as are map tables cut short by a run that
     did not end; run the project again.
     """
-    return _read_results(Path(project_folder), kind, check_age=True)
+    return _read_results(Path(_path("project_folder", project_folder)), kind, check_age=True)
 
 
 def _read_results(folder, kind, check_age):
