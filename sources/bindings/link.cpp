@@ -12,6 +12,7 @@
 #include "link/link_effects.h"
 #include "link/screen_seed.h"
 #include "platform/text_file.h"
+#include "scenario/input_limits.h"
 #include "scenario/scenario.h"
 #include "utilities/text_and_statistics.h"
 
@@ -104,8 +105,8 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
                      const std::string& data_folder, std::optional<int> threads,
                      std::optional<ContiguousUnsignedArray> screen_identity, int screen_realisations) {
     const py::ssize_t count = ut_hours.size();
-    if (!screen_realisations_range.holds(static_cast<float>(screen_realisations)))
-        throw std::invalid_argument("screen_realisations must be from 1 to 1000");
+    if (const auto fault = limit_fault(screen_realisations_limit, static_cast<double>(screen_realisations)))
+        throw std::invalid_argument("screen_realisations: " + *fault);
     if (velocity_m_s && velocity_m_s->size() != 3 * count)
         throw std::invalid_argument("the transmitter velocity must hold 3 components (m/s) per link");
     const std::string folder = folder_text(data_folder);

@@ -9,6 +9,7 @@
 #include "link/geophysical_data.h"
 #include "maps/map_point.h"
 #include "platform/text_file.h"
+#include "scenario/input_limits.h"
 #include "scenario/scenario.h"
 
 namespace tavo::bindings {
@@ -19,8 +20,8 @@ py::dict map_points(ContiguousArray latitudes_deg, ContiguousArray longitudes_de
                     int day_of_month, float ut_hours,
                     float flux, float frequency_hz, bool scintillations, const std::string& data_folder,
                     std::optional<int> threads, int screen_realisations) {
-    if (!screen_realisations_range.holds(static_cast<float>(screen_realisations)))
-        throw std::invalid_argument("screen_realisations must be from 1 to 1000");
+    if (const auto fault = limit_fault(screen_realisations_limit, static_cast<double>(screen_realisations)))
+        throw std::invalid_argument("screen_realisations: " + *fault);
     const std::string folder = folder_text(data_folder);
     // The geomagnetic tables of the map date, as a map run takes them.
     const GeophysicalData geophysical_data = read_geophysical_data(folder, decimal_year(year, month, day_of_month));
