@@ -240,6 +240,24 @@ def child(log_path, examples):
             lambda result: {**not_visible(result), "doppler_hz": True})
 
     @prop
+    @given(st.one_of(st.text(max_size=8), wrong), st.sampled_from(["gps", "glonass", "trajectory", "GPS", "", 5]),
+           st.one_of(st.integers(-5, 40), st.sampled_from([2 ** 31, 2.5, nan]), wrong),
+           argument("frequency_mhz", 1e-6), times, st.one_of(st.none(), st.integers(-3, 2 ** 33), wrong),
+           # within the range only a few: each realisation is one more screen propagated
+           st.one_of(st.integers(-1, 3), st.sampled_from([1000.5, 1001, 2.5, nan, inf, "2", None])))
+    def screen_identities(station, kind, number, frequency_hz, time, identity, realisations):
+        log.write(f"  link_screen_identity({station!r}, {kind!r}, {number!r}, {frequency_hz!r}, {time!r}); "
+                  f"trace_link(screen_identity={identity!r}, screen_realisations={realisations!r})\n")
+        settle("link_screen_identity", lambda: {"identity": np.asarray(tavo.link_screen_identity(
+            station, kind, number, frequency_hz, time), dtype=float)},
+            {"station_name", "transmitter", "number", "frequency_hz", "time"})
+        settle("trace_link", lambda: tavo.trace_link(
+            station=tavo.Station(-2.52, -44.3), transmitter=tavo.Transmitter(elevation_deg=60.0, azimuth_deg=120.0),
+            time="2020-01-01T23:00", frequency_hz=1575.42e6, flux=180.0, scintillation=True,
+            screen_identity=identity, screen_realisations=realisations),
+            {"screen_identity", "screen_realisations"}, lambda result: {"doppler_hz": True})
+
+    @prop
     @given(st.lists(reals("latitude"), min_size=1, max_size=2), st.lists(reals("longitude"), min_size=1, max_size=2),
            times, argument("ut_hours", arrays=False), argument("flux", arrays=False),
            argument("frequency_mhz", 1e-6, arrays=False), st.booleans())
@@ -275,7 +293,7 @@ def child(log_path, examples):
 
     failures = []
     for test in (electron_density, profile_and_vertical_tec, field, geomagnetic_coordinates, satellite_positions,
-                 trace_link, scintillating_link, tec_map, model_objects, run_and_read_results):
+                 trace_link, scintillating_link, screen_identities, tec_map, model_objects, run_and_read_results):
         try:
             test()
         except Exception as error:  # the falsifying example is in the message
@@ -285,7 +303,7 @@ def child(log_path, examples):
         sys.exit(1)
     public = {name for name in tavo.__all__ if callable(getattr(tavo, name)) and name[0].islower()}
     covered = {"electron_density", "profile", "vertical_tec", "field", "corrected_geomagnetic", "dip_latitude",
-               "satellite_positions", "trace_link", "tec_map", "run", "read_results"}
+               "satellite_positions", "trace_link", "link_screen_identity", "tec_map", "run", "read_results"}
     missing = public - covered - {"default_data_folder", "input_limits"}  # no arguments
     if missing:
         print(f"public functions no property covers: {sorted(missing)}", file=sys.stderr)

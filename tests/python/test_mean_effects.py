@@ -36,7 +36,13 @@ def rotation_deg(points, step, day, ut, flux, frequency_hz):
     (D, I, F), projected on the step here."""
     r = np.linalg.norm(points, axis=1)
     longitude = np.arctan2(points[:, 1], points[:, 0])
-    density = np.asarray(tavo.electron_density((r - SPHERE_M) / 1e3, np.degrees(np.arcsin(points[:, 2] / r)),
+    # The model's plasma lies between its sphere and 20000 km above it; a
+    # point below the sphere (a station at high latitude stands under it)
+    # or above the top adds nothing.
+    height_km = (r - SPHERE_M) / 1e3
+    inside = (height_km >= 0) & (height_km <= 20000)
+    points, r, longitude = points[inside], r[inside], longitude[inside]
+    density = np.asarray(tavo.electron_density(height_km[inside], np.degrees(np.arcsin(points[:, 2] / r)),
                                                np.degrees(longitude), day.month, flux, ut, day))
     # Geodetic latitude and height of each point (Bowring's formula).
     p = np.hypot(points[:, 0], points[:, 1])
@@ -45,7 +51,10 @@ def rotation_deg(points, step, day, ut, flux, frequency_hz):
     latitude = np.arctan2(points[:, 2] + (A * A - b * b) / (b * b) * b * np.sin(theta) ** 3,
                           p - E2 * A * np.cos(theta) ** 3)
     height = p / np.cos(latitude) - A / np.sqrt(1 - E2 * np.sin(latitude) ** 2)
-    field = tavo.field(height / 1e3, np.degrees(latitude), np.degrees(longitude), float(day.year))
+    # Near the sphere the geodetic height may be a few km below the ground,
+    # where the density is nil: the field is taken at the ground there.
+    field = tavo.field(np.clip(height / 1e3, 0, 20000), np.degrees(latitude), np.degrees(longitude),
+                       float(day.year))
     d, i, f = np.radians(np.asarray(field.D)), np.radians(np.asarray(field.I)), np.asarray(field.F) * 1e-9
     north = np.stack([-np.sin(latitude) * np.cos(longitude), -np.sin(latitude) * np.sin(longitude),
                       np.cos(latitude)], axis=1)

@@ -675,9 +675,9 @@ TEST_F(ScenarioFileTest, BadInputNamesFileAndLine) {
         {station("   "), "found \"\" is empty"},
         // Each realisation is a screen propagated: none, or more than the range, is refused.
         {"#scintillations\n#screen_realisations\n0\n",
-         "line 3: expected a number of screen realisations from 1 to 1000, found 0"},
-        {"#screen_realisations\n1001\n", "line 2: expected a number of screen realisations from 1 to 1000, found 1001"},
-        {"#screen_realisations\n-4\n", "line 2: expected a number of screen realisations from 1 to 1000, found -4"},
+         "line 3: number of screen realisations 0 is outside 1 to 1000 (whole number)"},
+        {"#screen_realisations\n1001\n", "line 2: number of screen realisations 1001 is outside 1 to 1000 (whole number)"},
+        {"#screen_realisations\n-4\n", "line 2: number of screen realisations -4 is outside 1 to 1000 (whole number)"},
         {"#screen_realisations\n2.5\n", "line 2: expected the number of screen realisations"},
         {"#screen_realisations\n", "end of file, expected the number of screen realisations"},
     };

@@ -176,6 +176,20 @@ def _threads(threads):
     return None if threads is None else int(_checked_scalar("threads", threads, "threads"))
 
 
+def _checked_screen_identity(identity, shape):
+    """The 32-bit identities of link_screen_identity, one per link of `shape`."""
+    values = _numbers("screen_identity", identity)
+    with np.errstate(invalid="ignore"):
+        if not ((values >= 0) & (values <= 2**32 - 1) & (values == np.floor(values))).all():
+            raise ValueError(f"screen_identity: identities of link_screen_identity, whole numbers from 0 to "
+                             f"4294967295, not {identity!r}")
+    try:
+        values = np.broadcast_to(values, shape)
+    except ValueError:
+        raise ValueError(f"screen_identity: one identity per link, not shape {values.shape} for {shape}") from None
+    return np.ascontiguousarray(values.astype(np.uint32)).ravel()
+
+
 def _checked_realisations(count):
     return int(_checked_scalar("screen_realisations", count, "screen_realisations"))
 
@@ -730,8 +744,7 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
         *station_values, placement,
         flat[5], flat[6], flat[7], flat[8], flat[9], velocity, flat[0].astype(np.int32), flat[1].astype(np.int32),
         flat[2], flat[3], flat[4], budget, receiver_fields, bool(path), table_date, _folder(data_folder), threads,
-        None if screen_identity is None else
-        np.ascontiguousarray(np.broadcast_to(np.asarray(screen_identity, dtype=np.uint32), shape)).ravel(),
+        None if screen_identity is None else _checked_screen_identity(screen_identity, shape),
         _checked_realisations(screen_realisations))
     paths = result.pop("path", None)
     record = Record()
@@ -747,6 +760,9 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
     return record
 
 
+_TRANSMITTER_KINDS = ("gps", "glonass", "galileo", "fixed_point", "trajectory")
+
+
 def link_screen_identity(station_name, transmitter, number, frequency_hz, time):
     """The identity of the screens of a run's link (its realisations' seeds
     follow from it): station_name as in data.txt, transmitter as results.csv
@@ -754,9 +770,19 @@ def link_screen_identity(station_name, transmitter, number, frequency_hz, time):
     number the PRN or the link's number, frequency_hz the carrier, time the
     UTC instant of the step (to the second). Arrays of numbers and times
     broadcast together; for trace_link's screen_identity."""
-    seconds = np.asarray(_utc_datetime64(time)).astype("datetime64[s]")
-    numbers, frequencies, instants = np.broadcast_arrays(np.asarray(number), np.asarray(frequency_hz, dtype=float),
-                                                          seconds)
+    if not isinstance(station_name, str):
+        raise TypeError(f"station_name: a text, not {type(station_name).__name__}")
+    if transmitter not in _TRANSMITTER_KINDS:
+        raise ValueError(f"transmitter: one of {', '.join(_TRANSMITTER_KINDS)}, not {transmitter!r}")
+    seconds = _instants("time", time).astype("datetime64[s]")
+    frequency_hz = _checked("frequency_hz", frequency_hz, "frequency_mhz", 1e-6)
+    numbers = _numbers("number", number)
+    with np.errstate(invalid="ignore"):
+        if not ((numbers >= 0) & (numbers <= 2**31 - 1) & (numbers == np.floor(numbers))).all():
+            raise ValueError(f"number: a PRN or link number, a whole number from 0 to 2147483647, not {number!r}")
+    numbers, frequencies, instants = _broadcast("number, frequency_hz and time", numbers,
+                                                np.asarray(frequency_hz, dtype=float), seconds)
+    numbers, frequencies, instants = np.broadcast_arrays(numbers, frequencies, instants)
     identities = np.empty(numbers.shape, dtype=np.uint32)
     for index in np.ndindex(numbers.shape):
         instant = np.datetime_as_string(instants[index], unit="s") + "Z"
