@@ -35,7 +35,7 @@ struct LinkColumn {
 
 // A grid of maps.nc (and of the module's maps), from a map point's result.
 struct MapVariable {
-    std::string_view name;  // variable name; empty when maps hold no such grid
+    std::string_view name;  // variable name, also in the module's maps; empty when maps hold no such grid
     std::string_view long_name;
     std::string_view units;  // UDUNITS
     bool scintillation = false;  // only in maps with scintillations
