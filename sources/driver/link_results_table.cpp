@@ -13,7 +13,7 @@ namespace {
 std::vector<NamedColumnValue> record_columns(LinkRecord record, const LinkRow& row) {
     std::vector<NamedColumnValue> values;
     for (const ResultQuantity& quantity : result_quantities())
-        if (quantity.link.record == record && !quantity.link.name.empty())
+        if (quantity.link.record == record && !quantity.link.name.empty() && quantity.link.number)
             values.push_back({quantity.link.name, quantity.link.number(row)});
     return values;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,6 +114,24 @@ TEST(DocumentedResults, TheGridsOfMapsNcAreTheRegistrysInItsOrderWithItsUnits) {
         EXPECT_EQ(unquoted(grids[k].cells[0]), names[k].name) << "docs/results.md line " << grids[k].line;
         EXPECT_EQ(documented_units(grids[k].cells[3]), names[k].units)
             << "docs/results.md line " << grids[k].line << ": the units of " << names[k].name;
+    }
+}
+
+// An entry without a reading would crash the writers; two of one name would
+// make a table that pandas and xarray cannot index.
+TEST(ResultQuantities, EveryColumnAndGridHasAReadingAndItsOwnName) {
+    std::set<std::string_view> columns, grids;
+    for (const ResultQuantity& quantity : result_quantities()) {
+        if (!quantity.link.name.empty()) {
+            EXPECT_TRUE(quantity.link.number || quantity.link.text) << quantity.link.name << ": no reading";
+            EXPECT_TRUE(columns.insert(quantity.link.name).second) << quantity.link.name << ": a second column";
+        }
+        if (!quantity.map.name.empty()) {
+            EXPECT_TRUE(quantity.map.value) << quantity.map.name << ": no reading";
+            EXPECT_TRUE(grids.insert(quantity.map.name).second) << quantity.map.name << ": a second grid";
+        }
+        EXPECT_FALSE(quantity.name.empty() || quantity.description.empty())
+            << quantity.link.name << quantity.map.name << ": a quantity without its name or description";
     }
 }
 
