@@ -5,6 +5,7 @@
 #include "bindings/bindings.h"
 #include "bindings/vectorised.h"
 #include "driver/compute_maps.h"
+#include "driver/result_quantities.h"
 #include "link/geometry.h"
 #include "link/geophysical_data.h"
 #include "maps/map_point.h"
@@ -53,21 +54,21 @@ py::dict map_points(ContiguousArray latitudes_deg, ContiguousArray longitudes_de
             });
     }
     const std::vector<py::ssize_t> shape{rows, columns};
-    py::array_t<double> tec(shape), faraday(shape), local_time(shape), s4(shape), sigma_phi(shape);
+    // The grids of maps.nc under its names, in its order; then those maps.nc does not hold.
+    py::dict result;
+    for (const ResultQuantity& quantity : result_quantities()) {
+        const MapVariable& variable = quantity.map;
+        if (variable.name.empty() || (variable.scintillation && !scintillations)) continue;
+        py::array_t<double> grid(shape);
+        for (std::size_t k = 0; k < places.size(); ++k) grid.mutable_data()[k] = variable.value(results[k]);
+        result[py::str(std::string(variable.name))] = grid;
+    }
+    py::array_t<double> local_time(shape);
     py::array_t<bool> layer_active(shape);
     for (std::size_t k = 0; k < places.size(); ++k) {
-        tec.mutable_data()[k] = results[k].tec_units;
-        faraday.mutable_data()[k] = results[k].faraday_rotation_deg;
         local_time.mutable_data()[k] = places[k].local_time_hours;
-        s4.mutable_data()[k] = results[k].s4;
-        sigma_phi.mutable_data()[k] = results[k].sigma_phi_rad;
         layer_active.mutable_data()[k] = results[k].layer_active;
     }
-    // The grids of maps.nc under its names, in its order; then those maps.nc does not hold.
-    const py::array_t<double>* grids[] = {&tec, &faraday, &s4, &sigma_phi};
-    py::dict result;
-    const std::vector<MapGridName> names = map_grid_names(scintillations);
-    for (std::size_t k = 0; k < names.size(); ++k) result[py::str(std::string(names[k].name))] = *grids[k];
     result["local_time"] = local_time;
     if (scintillations) result["layer_active"] = layer_active;
     return result;

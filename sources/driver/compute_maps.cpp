@@ -5,11 +5,13 @@
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "link/geometry.h"
 #include "driver/geometry_records.h"
+#include "driver/result_quantities.h"
 #include "driver/run.h"
 #include "ionosphere/ccir_maps.h"
 #include "maps/coastline.h"
@@ -50,18 +52,30 @@ struct MapProduct {
     std::string_view picture_name;
 };
 
-// The values of the three maps, one per grid point in point order, 0 until computed.
+// The grids of the map, one per map variable of the quantities in their
+// order, one value per grid point in point order, 0 until computed.
 struct MapGrids {
-    std::vector<float> s4;
-    std::vector<float> tec;         // TEC units
-    std::vector<float> sigma_phi;   // (rad)
-    std::vector<float> faraday_rotation;  // (degrees)
+    std::vector<const MapVariable*> variables;
+    std::vector<std::vector<float>> layers;
 
-    explicit MapGrids(int points)
-        : s4(static_cast<std::size_t>(points)),
-          tec(static_cast<std::size_t>(points)),
-          sigma_phi(static_cast<std::size_t>(points)),
-          faraday_rotation(static_cast<std::size_t>(points)) {}
+    explicit MapGrids(int points) {
+        for (const ResultQuantity& quantity : result_quantities())
+            if (!quantity.map.name.empty()) {
+                variables.push_back(&quantity.map);
+                layers.emplace_back(static_cast<std::size_t>(points));
+            }
+    }
+
+    void store(std::size_t entry, const MapPointResult& result) {
+        for (std::size_t k = 0; k < variables.size(); ++k) layers[k][entry] = variables[k]->value(result);
+    }
+
+    // The grid of the variable of that name, which the text tables and scenes show too.
+    std::vector<float>& layer(std::string_view name) {
+        for (std::size_t k = 0; k < variables.size(); ++k)
+            if (variables[k]->name == name) return layers[k];
+        throw std::logic_error("no map variable " + std::string(name));
+    }
 };
 
 // The text a point adds to the console and to the synthesis files,
@@ -116,10 +130,10 @@ std::vector<PointText> gather_point_texts(const ProcessGroup& group, const Point
 
 // The map values of every point, on the leader, from the shares of the processes.
 void gather_grids(const ProcessGroup& group, const IndexRange& share, MapGrids& grids) {
-    for (std::vector<float>* grid : {&grids.s4, &grids.tec, &grids.sigma_phi, &grids.faraday_rotation}) {
-        const std::vector<float> mine(grid->begin() + share.begin, grid->begin() + share.end);
+    for (std::vector<float>& grid : grids.layers) {
+        const std::vector<float> mine(grid.begin() + share.begin, grid.begin() + share.end);
         const std::vector<float> all = gather_in_rank_order(group, mine);
-        if (group.leader()) *grid = all;
+        if (group.leader()) grid = all;
     }
 }
 
@@ -271,9 +285,9 @@ void write_map_products(const std::vector<MapProduct>& products, const Scenario&
 }
 
 // maps.nc: the grids of the map with their axes and scenario.
-void write_map_dataset(const Scenario& scenario, const MapGrids& grids, const MapRunContext& context) {
+void write_map_dataset(const Scenario& scenario, MapGrids& grids, const MapRunContext& context) {
     const MapGrid& grid = scenario.map_grid;
-    if (!complete_grid(grids.tec, grid)) return;
+    if (!complete_grid(grids.layer("tec"), grid)) return;
     MapDataset dataset;
     for (int row = 0; row < grid.latitude_count; ++row) dataset.latitudes_deg.push_back(grid_latitude_deg(grid, row));
     for (int column = 0; column < grid.longitude_count; ++column)
@@ -295,11 +309,12 @@ void write_map_dataset(const Scenario& scenario, const MapGrids& grids, const Ma
                                  ", geophysical data/igrf, " + both(corrected_geomagnetic_file_name);
     dataset.geomagnetic_epoch = tables.epochs.earlier + table_epoch_step * tables.epochs.later_weight;
     dataset.program = std::string(trimmed(version_text()));
-    // The values in the order of map_grid_names.
-    const std::vector<float>* values[] = {&grids.tec, &grids.faraday_rotation, &grids.s4, &grids.sigma_phi};
-    const std::vector<MapGridName> names = map_grid_names(has_scintillation_maps(scenario.map_kind));
-    for (std::size_t k = 0; k < names.size(); ++k)
-        dataset.layers.push_back({names[k].name, names[k].long_name, names[k].units, *values[k]});
+    const bool scintillation_maps = has_scintillation_maps(scenario.map_kind);
+    for (std::size_t k = 0; k < grids.variables.size(); ++k) {
+        const MapVariable& variable = *grids.variables[k];
+        if (variable.scintillation && !scintillation_maps) continue;
+        dataset.layers.push_back({variable.name, variable.long_name, variable.units, grids.layers[k]});
+    }
     write_map_netcdf(std::string(trimmed(context.project_folder)) + "maps.nc", dataset);
 }
 
@@ -320,12 +335,11 @@ void write_map_run_log(const MapRunFiles& files, CpuInstants& cpu_instants, bool
 }  // namespace
 
 std::vector<MapGridName> map_grid_names(bool scintillation_maps) {
-    std::vector<MapGridName> names{
-        {"tec", "vertical total electron content from the ground to 20000 km (TECU)", "1e16 m-2"},
-        {"faraday_rotation", "Faraday rotation of the vertical path from the ground to 20000 km", "degree"}};
-    if (scintillation_maps) {
-        names.push_back({"s4", "intensity scintillation index S4", "1"});
-        names.push_back({"sigma_phi", "phase scintillation index (standard deviation of the phase)", "rad"});
+    std::vector<MapGridName> names;
+    for (const ResultQuantity& quantity : result_quantities()) {
+        const MapVariable& variable = quantity.map;
+        if (!variable.name.empty() && (scintillation_maps || !variable.scintillation))
+            names.push_back({variable.name, variable.long_name, variable.units});
     }
     return names;
 }
@@ -402,10 +416,7 @@ MapRunEnd compute_maps(const Scenario& scenario, LinkLists& links, const MapRunC
                 const MapPointResult result = compute_map_point(places[entry], conditions, models);
                 texts[static_cast<std::size_t>(k)] =
                     format_point(share.begin + k + 1, places[entry], conditions, result, context.quiet);
-                grids.s4[entry] = result.s4;
-                grids.tec[entry] = result.tec_units;
-                grids.sigma_phi[entry] = result.sigma_phi_rad;
-                grids.faraday_rotation[entry] = result.faraday_rotation_deg;
+                grids.store(entry, result);
             },
             [&](int k) {
                 PointText& text = texts[static_cast<std::size_t>(k)];
@@ -444,12 +455,12 @@ MapRunEnd compute_maps(const Scenario& scenario, LinkLists& links, const MapRunC
     // The summary of a map run keeps only its title block.
     files.summary.flush();
     std::vector<MapProduct> products{
-        {&grids.tec, "TEC map.txt", "TEC_map.wrl", write_tec_map_scene, MapVariant::tec, "TEC_map.png"}};
+        {&grids.layer("tec"), "TEC map.txt", "TEC_map.wrl", write_tec_map_scene, MapVariant::tec, "TEC_map.png"}};
     if (has_scintillation_maps(scenario.map_kind)) {
-        products.push_back({&grids.sigma_phi, "phase_scint map.txt", "phase_map.wrl", write_phase_map_scene,
+        products.push_back({&grids.layer("sigma_phi"), "phase_scint map.txt", "phase_map.wrl", write_phase_map_scene,
                             MapVariant::phase_scintillation, "phase_map.png"});
         products.push_back(
-            {&grids.s4, "s4 map.txt", "S4_map.wrl", write_s4_map_scene, MapVariant::s4, "S4_map.png"});
+            {&grids.layer("s4"), "s4 map.txt", "S4_map.wrl", write_s4_map_scene, MapVariant::s4, "S4_map.png"});
     }
     announce_images_off(console);
     announce_netcdf_off(console);

@@ -53,9 +53,10 @@ struct MapGridName {
     std::string_view units;
 };
 
-// The grids of maps.nc in the file's order: TEC and Faraday rotation, then
-// with the scintillation maps S4 and sigma-phi. Other gridded results (the
-// Python module's maps) take these names and units.
+// The grids of maps.nc in the file's order, the map variables of the result
+// quantities (TEC and Faraday rotation, then with the scintillation maps S4
+// and sigma-phi). Other gridded results (the Python module's maps) take these
+// names and units.
 std::vector<MapGridName> map_grid_names(bool scintillation_maps);
 
 // Number of points of a map grid (latitude count times longitude count);

@@ -1,6 +1,7 @@
 // results.csv of a links run: one row per visible link and time step, in the
 // order of the synthesis files, every value of the result records at its full
-// computed precision (column names and units: docs/results.md).
+// computed precision; its columns are those of the result quantities
+// (driver/result_quantities.h; names and units: docs/results.md).
 #pragma once
 
 #include <string>

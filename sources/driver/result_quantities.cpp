@@ -1,0 +1,160 @@
+#include "driver/result_quantities.h"
+
+#include "platform/interchange_text.h"
+#include "utilities/text_and_statistics.h"
+
+namespace tavo {
+
+namespace {
+
+// Readings of the record members of a row.
+template <float LinkSighting::*member>
+float read_sighting(const LinkRow& row) {
+    return row.sighting.*member;
+}
+template <float MeanEffects::*member>
+float read_mean_effect(const LinkRow& row) {
+    return row.mean_effects->*member;
+}
+template <float ScintillationEffects::*member>
+float read_scintillation(const LinkRow& row) {
+    return row.scintillations->*member;
+}
+template <float MapPointResult::*member>
+float read_map_point(const MapPointResult& result) {
+    return result.*member;
+}
+
+using enum LinkRecord;
+
+constexpr std::string_view mean_synthesis = "mean_effects_link_budget_synthesis.txt";
+constexpr std::string_view scintillation_synthesis = "scintillations_synthesis.txt";
+
+const ResultQuantity quantities[] = {
+    {"time of the step", "ISO 8601 UTC instant of the step", "",
+     {"time_utc", "ISO 8601", row, LinkRuns::every, nullptr, [](const LinkRow& r) { return r.utc_instant; }}},
+    {"universal time", "universal time that the models used (hours)", "synthesis files: UT",
+     {"ut_h", "hour", sighting, LinkRuns::every, read_sighting<&LinkSighting::ut_hours>}},
+    {"local time", "solar local time at the station (hours)", "synthesis files: LT",
+     {"local_time_h", "hour", sighting, LinkRuns::every, read_sighting<&LinkSighting::local_time_hours>}},
+    {"station", "the station name of the scenario", "",
+     {"station", "", row, LinkRuns::every, nullptr,
+      [](const LinkRow& r) { return utf8_text(trimmed(r.station)); }}},
+    {"transmitter", "kind of transmitter of the link", "",
+     {"transmitter", "", row, LinkRuns::every, nullptr, [](const LinkRow& r) { return std::string(r.transmitter); }}},
+    {"PRN", "PRN of the constellation satellite", "track files: PRN in the file name",
+     {"prn", "", sighting, LinkRuns::constellation, nullptr,
+      [](const LinkRow& r) { return std::to_string(r.sighting.prn); }}},
+    {"link number", "number of a link that is not a constellation satellite", "",
+     {"link", "", row, LinkRuns::other, nullptr, [](const LinkRow& r) { return std::to_string(r.link_number); }}},
+    {"carrier", "carrier of the link (Hz)", "",
+     {"frequency_hz", "Hz", row, LinkRuns::every, [](const LinkRow& r) { return r.frequency_hz; }}},
+    {"azimuth", "direction of the transmitter from the station (degrees from north through east)",
+     "mean effects synthesis: azimuth",
+     {"azimuth_deg", "degree", sighting, LinkRuns::every, read_sighting<&LinkSighting::azimuth_deg>}},
+    {"elevation", "elevation of the transmitter above the station's horizon (degrees)",
+     "mean effects synthesis: elevation",
+     {"elevation_deg", "degree", sighting, LinkRuns::every, read_sighting<&LinkSighting::elevation_deg>}},
+    {"transmitter latitude", "geodetic latitude of the transmitter (degrees)", "synthesis files: latitude",
+     {"transmitter_latitude_deg", "degree", sighting, LinkRuns::every, read_sighting<&LinkSighting::latitude_deg>}},
+    {"transmitter longitude", "east longitude of the transmitter (degrees)", "synthesis files: longitude",
+     {"transmitter_longitude_deg", "degree", sighting, LinkRuns::every, read_sighting<&LinkSighting::longitude_deg>}},
+    {"transmitter altitude", "altitude of the transmitter above the ellipsoid (km)", "",
+     {"transmitter_altitude_km", "km", row, LinkRuns::every, [](const LinkRow& r) { return r.transmitter_altitude_km; }}},
+    {"TEC", "total electron content along the ray: slant for a link, vertical for a map point", mean_synthesis,
+     {"tec_tecu", "TECU (1e16 m⁻²)", mean_effects, LinkRuns::every, read_mean_effect<&MeanEffects::tec_units>},
+     {"tec", "vertical total electron content from the ground to 20000 km (TECU)", "1e16 m-2", false,
+      read_map_point<&MapPointResult::tec_units>}},
+    {"range delay", "ionospheric group delay (m)", mean_synthesis,
+     {"range_delay_m", "m", mean_effects, LinkRuns::every, read_mean_effect<&MeanEffects::range_delay_m>}},
+    {"phase", "ionospheric phase advance (rad)", "",
+     {"phase_rad", "rad", mean_effects, LinkRuns::every, read_mean_effect<&MeanEffects::phase_rad>}},
+    {"Faraday rotation", "Faraday rotation along the whole ray (degrees)", mean_synthesis,
+     {"faraday_rotation_deg", "degree", mean_effects, LinkRuns::every, read_mean_effect<&MeanEffects::faraday_rotation_deg>},
+     {"faraday_rotation", "Faraday rotation of the vertical path from the ground to 20000 km", "degree", false,
+      read_map_point<&MapPointResult::faraday_rotation_deg>}},
+    {"pseudo range", "straight distance from the station to the ray's end (m)", mean_synthesis,
+     {"pseudo_range_m", "m", mean_effects, LinkRuns::every, read_mean_effect<&MeanEffects::pseudo_range_m>}},
+    {"Doppler shift", "Doppler shift of the carrier (Hz)", mean_synthesis,
+     {"doppler_hz", "Hz", mean_effects, LinkRuns::every, read_mean_effect<&MeanEffects::doppler_hz>}},
+    {"received power", "received power (dBW)", mean_synthesis,
+     {"received_power_dbw", "dBW", mean_effects, LinkRuns::every, read_mean_effect<&MeanEffects::received_power_db>}},
+    {"angular deviation", "angle between the ray's end and the transmitter seen from the station (mrad)",
+     mean_synthesis,
+     {"angular_deviation_mrad", "mrad", mean_effects, LinkRuns::every,
+      read_mean_effect<&MeanEffects::angular_deviation_mrad>}},
+#ifdef TAVO_TEST_QUANTITY
+    // A quantity of test builds only: the TEC in electrons per square metre.
+    {"TEC in electrons", "the TEC in electrons/m^2", "",
+     {"tec_electrons_m2", "m⁻²", mean_effects, LinkRuns::every,
+      [](const LinkRow& r) { return r.mean_effects->tec_units * 1e16f; }},
+     {"tec_electrons", "vertical total electron content in electrons", "m-2", false,
+      [](const MapPointResult& r) { return r.tec_units * 1e16f; }}},
+#endif
+    {"layer active", "1 when the link crosses irregularities", "",
+     {"layer_active", "0 or 1", scintillations, LinkRuns::every,
+      [](const LinkRow& r) { return r.scintillations->layer_active ? 1.0f : 0.0f; }}},
+    {"S4", "intensity scintillation index", scintillation_synthesis,
+     {"s4", "1", scintillations, LinkRuns::every, read_scintillation<&ScintillationEffects::s4>},
+     {"s4", "intensity scintillation index S4", "1", true, read_map_point<&MapPointResult::s4>}},
+    {"sigma-phi", "phase scintillation index (rad)", scintillation_synthesis,
+     {"sigma_phi_rad", "rad", scintillations, LinkRuns::every, read_scintillation<&ScintillationEffects::sigma_phi_rad>},
+     {"sigma_phi", "phase scintillation index (standard deviation of the phase)", "rad", true,
+      read_map_point<&MapPointResult::sigma_phi_rad>}},
+    {"angular spread", "r.m.s. width of the received field's angular spectrum (mrad)", scintillation_synthesis,
+     {"angular_spread_mrad", "mrad", scintillations, LinkRuns::every,
+      read_scintillation<&ScintillationEffects::angular_spread_mrad>}},
+    {"coherence length", "first lag where the field's correlation falls below 0.5 (m; km in the text files)",
+     scintillation_synthesis,
+     {"coherence_length_m", "m", scintillations, LinkRuns::every,
+      read_scintillation<&ScintillationEffects::coherence_length_m>}},
+    {"coherence time", "coherence length over the screen's drift speed (s)", "",
+     {"coherence_time_s", "s", scintillations, LinkRuns::every,
+      read_scintillation<&ScintillationEffects::coherence_time_s>}},
+    {"coherence bandwidth", "coherence bandwidth as a fraction of the carrier", "",
+     {"coherence_bandwidth", "1", scintillations, LinkRuns::every,
+      read_scintillation<&ScintillationEffects::coherence_bandwidth>}},
+    {"arrival angle", "r.m.s. fluctuation of the angle of arrival (mrad)", "",
+     {"arrival_angle_mrad", "mrad", scintillations, LinkRuns::every,
+      read_scintillation<&ScintillationEffects::arrival_angle_mrad>}},
+    {"range fluctuation", "r.m.s. range fluctuation (m)", "",
+     {"range_fluctuation_m", "m", scintillations, LinkRuns::every,
+      read_scintillation<&ScintillationEffects::range_fluctuation_m>}},
+    {"PLL jitter", "phase-locked loop jitter (degrees)", scintillation_synthesis,
+     {"pll_jitter_deg", "degree", scintillations, LinkRuns::every,
+      read_scintillation<&ScintillationEffects::pll_jitter_deg>}},
+    {"DLL jitter", "delay-locked loop jitter (m)", scintillation_synthesis,
+     {"dll_jitter_m", "m", scintillations, LinkRuns::every, read_scintillation<&ScintillationEffects::dll_jitter_m>}},
+    {"C/N", "carrier to noise ratio in the PLL bandwidth (dB)", scintillation_synthesis,
+     {"carrier_to_noise_db", "dB", scintillations, LinkRuns::every,
+      read_scintillation<&ScintillationEffects::carrier_to_noise_db>}},
+    {"probability of loss of lock", "probability of loss of lock of the PLL", scintillation_synthesis,
+     {"loss_of_lock_probability", "1", scintillations, LinkRuns::every,
+      read_scintillation<&ScintillationEffects::loss_of_lock_probability>}},
+    {"S4 spread", "standard deviation of S4 over the screen's realisations", "",
+     {"s4_spread", "1", scintillations, LinkRuns::every, read_scintillation<&ScintillationEffects::s4_spread>}},
+    {"sigma-phi spread", "standard deviation of sigma-phi over the screen's realisations (rad)", "",
+     {"sigma_phi_spread_rad", "rad", scintillations, LinkRuns::every,
+      read_scintillation<&ScintillationEffects::sigma_phi_spread_rad>}},
+};
+
+}  // namespace
+
+std::span<const ResultQuantity> result_quantities() { return quantities; }
+
+std::string link_column_text(const LinkColumn& column, const LinkRow& row) {
+    return column.text ? column.text(row) : shortest_text(column.number(row));
+}
+
+bool has_link_column(const LinkColumn& column, const LinkTableKind& kind) {
+    if (column.name.empty()) return false;
+    if (column.record == LinkRecord::scintillations && !kind.scintillations) return false;
+    switch (column.runs) {
+        case LinkRuns::constellation: return kind.constellation;
+        case LinkRuns::other: return !kind.constellation;
+        case LinkRuns::every: break;
+    }
+    return true;
+}
+
+}  // namespace tavo
