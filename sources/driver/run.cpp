@@ -62,8 +62,10 @@ std::string scenario_input_bytes(const Scenario& scenario, const LinkLists& link
 // scenario.toml on every one, checked before anything else is read or written.
 void require_same_data_file(const std::string& project_folder, const ProcessGroup& group) {
     const std::string toml_file = project_folder + std::string(scenario_toml_name);
+    std::error_code error;
+    const bool toml = std::filesystem::exists(native_path(toml_file), error);
     require_same_input(group, file_bytes(data_file_of(project_folder)) + '\0' + file_bytes(toml_file),
-                       data_file_of(project_folder) + " and " + toml_file);
+                       data_file_of(project_folder) + (toml ? " and " + toml_file : std::string()));
 }
 
 // Both passes over the project's data.txt. Its warnings go to `warnings` and
