@@ -120,6 +120,67 @@ TEST_F(ScenarioTomlTest, RoundTripThroughScenarioTomlGivesTheSameScenario) {
     }
 }
 
+// data.txt's forms the shipped projects do not use, each converted and read
+// back from scenario.toml alone.
+TEST_F(ScenarioTomlTest, OtherFormsOfDataTxtConvertToTheSameScenario) {
+    const std::string station = "#receiver\n1\n1\nLima\nstatic\n-12 -3 0 -77 -2 -24 154.5\n"
+                                "Standard Isotropic Pattern assumed\n7.5\n25.0 0.1 0.0 2.0 3.0\n300.0 5.0 0.2\n"
+                                "0.02 15.0 2.0\n";
+    const std::string span = "#time\nsaturday 31 12 2016 23 0 0\nsunday 1 1 2017 1 30 0\n0 20 0\n";
+    const std::string fixed = "#fixed_point\n-5.25 280.5 20200.0\n#flux_number\n120.0\n";
+    struct Case {
+        const char* what;
+        std::string data;
+    };
+    const std::vector<Case> cases{
+        {"GPS time across a leap second", fixed + "#frequency\nL5\n" + station + span + "#tgps\n"},
+        {"solar local time west of Greenwich", fixed + "#frequency\nOther\n1234.5\n" + station + span + "#SLT\n"},
+        {"GPS and universal time", fixed + "#frequency\nE5a\n" + station + span + "#tgps\n#UT\n"},
+        {"screen realisations and no link budget",
+         fixed + "#frequency\nB1C\n" + station + span + "#UT\n#scintillations\n#screen_realisations\n4\n"},
+        {"flux below the maps' span", "#fixed_point\n0 0 36000\n#flux_number\n40.0\n#frequency\nL1\n" + station +
+                                          span + "#UT\n"},
+        {"a map with fractional angles", "#maps_coordinates\n3\n-10 -30 0 0 30 15 5\n100 0 0 2 0 0 4\n"
+                                         "#maps_frequency\n1227.6\n#maps_flux_number\n90\n"
+                                         "#date\nsunday 1 1 2017 12 30 0\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all("../scenarios/other");
+        fs::create_directories("../scenarios/other");
+        write("../scenarios/other/data.txt", c.data);
+        const Read from_data = read_data("../scenarios/other/");
+        ASSERT_TRUE(from_data.project.notes.missing.empty()) << c.what << ": " << from_data.project.notes.missing.front();
+        convert_scenario_file("../scenarios/other/data.txt");
+        fs::remove("../scenarios/other/data.txt");
+        const Read from_toml = read_either("../scenarios/other/");
+        EXPECT_TRUE(from_toml.project.scenario == from_data.project.scenario) << c.what;
+        EXPECT_TRUE(from_toml.project.links == from_data.project.links) << c.what;
+        EXPECT_EQ(from_toml.history, from_data.history) << c.what;
+        EXPECT_EQ(from_toml.project.notes.warnings.size(), from_data.project.notes.warnings.size()) << c.what;
+    }
+}
+
+TEST_F(ScenarioTomlTest, WhatScenarioTomlCannotSayIsNotConverted) {
+    const std::string map = "#maps_coordinates\n2\n-40 0 0 10 0 0 9\n-60 0 0 60 0 0 6\n#maps_frequency\n1575.42\n"
+                            "#maps_flux_number\n180\n";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {map + "#date\ntuesday 19 3 2001 4 0 0\n", "a weekday that is the date's"},
+        {map + "#date\nmonday 19 3 2001 4 0 0\n#scintillations\n", "#scintillations in a map run"},
+    };
+    for (const auto& [data, said] : cases) {
+        fs::remove_all("../scenarios/unsaid");
+        fs::create_directories("../scenarios/unsaid");
+        write("../scenarios/unsaid/data.txt", data);
+        try {
+            convert_scenario_file("../scenarios/unsaid/data.txt");
+            ADD_FAILURE() << said << ": converted";
+        } catch (const InputError& error) {
+            EXPECT_NE(std::string(error.what()).find(said), std::string::npos) << error.what();
+        }
+        EXPECT_FALSE(fs::exists("../scenarios/unsaid/scenario.toml")) << said;
+    }
+}
+
 TEST_F(ScenarioTomlTest, ConversionKeepsAFileThatExists) {
     const std::string folder = copy_shipped("gps", "gps");
     write(folder + "scenario.toml", "# mine\n");
