@@ -3,6 +3,7 @@
 #include "scenario/scenario_toml.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -754,11 +755,72 @@ std::string toml_of_data_file(std::string_view project_folder) {
     return toml.str();
 }
 
+// The key of scenario.toml that gives each keyword of its records.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 21> toml_key_of_keyword{{
+    {"#project_name", "project.name"},
+    {"#gps", "satellites.almanac"},
+    {"#glonass", "satellites.almanac"},
+    {"#galileo", "satellites"},
+    {"#fixed_point", "satellites"},
+    {"#orbit_trajectory", "satellites.file"},
+    {"#power_transmitted", "link_budget.transmitted_power_w"},
+    {"#frequency", "carriers"},
+    {"#atmospheric_losses", "link_budget.atmospheric_losses_db"},
+    {"#receiver", "station"},
+    {"#flux_number", "ionosphere.flux"},
+    {"#time", "time"},
+    {"#tgps", "time.reference"},
+    {"#UT", "time.reference"},
+    {"#SLT", "time.reference"},
+    {"#scintillations", "ionosphere.scintillations"},
+    {"#screen_realisations", "ionosphere.screen_realisations"},
+    {"#maps_coordinates", "map"},
+    {"#maps_frequency", "map.frequency_mhz"},
+    {"#maps_flux_number", "ionosphere.flux"},
+    {"#date", "map.time"},
+}};
+
+// A message of the records' reader in scenario.toml's terms: the file and
+// the key instead of a line of the records, which the user never sees.
+std::string in_toml_terms(const std::string& message, const ScenarioText& text) {
+    const std::string by_line = text.name + ", line ";
+    const std::size_t at = message.find(by_line);
+    if (at == std::string::npos) {
+        const std::size_t named = message.find(text.name);
+        return named == std::string::npos ? message
+                                          : std::string(message).replace(named, text.name.size(), text.file);
+    }
+    std::size_t end = at + by_line.size();
+    int line = 0;
+    while (end < message.size() && message[end] >= '0' && message[end] <= '9') line = line * 10 + (message[end++] - '0');
+    std::istringstream records(text.records);
+    std::string keyword;
+    int number = 0;
+    for (std::string record; number < line && std::getline(records, record); ++number)
+        if (!record.empty() && record[0] == '#') keyword = record;
+    std::string key = "its records";
+    for (const auto& [literal, toml_key] : toml_key_of_keyword)
+        if (keyword == literal) key = toml_key;
+    return message.substr(0, at) + text.file + ": " + key + message.substr(end);
+}
+
+ProjectScenario read_in_toml_terms(std::string_view project_folder, const ScenarioText& text, TextOutput& console,
+                                   TextOutput& history) {
+    try {
+        ProjectScenario project = read_scenario_text(project_folder, text, console, history);
+        for (std::vector<std::string>* notes : {&project.notes.warnings, &project.notes.missing})
+            for (std::string& note : *notes) note = in_toml_terms(note, text);
+        return project;
+    } catch (const InputError& error) {
+        throw InputError(in_toml_terms(error.what(), text));
+    }
+}
+
 // The scenario of a text, read as a run reads it, without its console lines and echo.
 ProjectScenario quiet_read(std::string_view project_folder, const ScenarioText* text) {
     TextOutput console = TextOutput::discarding("standard output");
     TextOutput history = TextOutput::discarding("history.txt");
-    ProjectScenario read = text ? read_scenario_text(project_folder, *text, console, history)
+    ProjectScenario read = text ? read_in_toml_terms(project_folder, *text, console, history)
                                 : read_project_scenario(project_folder, console, history);
     if (!read.notes.missing.empty()) throw InputError(read.notes.missing.front());
     return read;
@@ -811,7 +873,7 @@ ProjectScenario read_project_scenario_file(std::string_view project_folder, Text
     const ProjectScenarioFile file = project_scenario_file(folder);
     if (!file.toml) return read_project_scenario(folder, console, history);
     const ScenarioText text = scenario_text_of_toml(file.path);
-    ProjectScenario project = read_scenario_text(folder, text, console, history);
+    ProjectScenario project = read_in_toml_terms(folder, text, console, history);
     // Both files: a run of either must give the same results, or which one
     // ran would be a guess.
     if (exists(folder + "data.txt")) {

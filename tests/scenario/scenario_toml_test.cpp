@@ -275,6 +275,13 @@ TEST_F(ScenarioTomlTest, BadFilesAreRefusedNamingTheKey) {
          {"satellites.altitude_km: unknown key"}},
         {"carrier below the ionosphere's", replaced(good_links, "band = \"L1\"", "frequency_mhz = 10"),
          {"carriers.frequency_mhz: carrier frequency 10 is outside"}},
+        {"end before start", replaced(good_links, "end = 2004-03-15T12:00:00Z", "end = 2004-03-15T09:00:00Z"),
+         {"scenario.toml: time: expected an end of the time span not before its start"}},
+        {"trajectory file that is not there",
+         replaced(replaced(good_links, "kind = \"fixed_point\"\nlatitude_deg = 0.0\nlongitude_deg = 15.5\naltitude_km = 35786.0",
+                           "kind = \"trajectory\"\nfile = \"no_such_pass.txt\"\nform = \"geographic\""),
+                  "", ""),
+         {"scenario.toml: satellites.file: expected a trajectory file that can be read"}},
         {"TOML syntax", replaced(good_links, "flux = 150.0", "flux = = 150.0"), {", line 3, column", "expected TOML"}},
     };
     for (const Case& c : cases) {
