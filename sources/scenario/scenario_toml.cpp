@@ -384,8 +384,6 @@ void read_station(Section& top, Records& out) {
     if (!table) top.required("station", "the ground station ([station])");
     Section station(top.reader(), *table, "station");
     const std::string name = station.required_text("name");
-    if (trimmed(name).find_first_of(" \t") != std::string_view::npos || trimmed(name).empty())
-        station.fail("name", "expected one word (it starts the names of the result files), found " + toml_string(name));
     if (name.size() > station_name_width)
         station.fail("name", "expected at most " + std::to_string(station_name_width) + " characters");
     if (const std::optional<std::string> fault = station_name_fault(name))
@@ -654,7 +652,8 @@ std::string toml_of_data_file(std::string_view project_folder) {
         } else if (is("#receiver")) {
             file.read_line("the line after #receiver");
             read_integer(file, "the number of the station");
-            const std::string name(trimmed(read_text_line(file, station_name_width, "the station name")));
+            std::string name = read_text_line(file, station_name_width, "the station name");
+            name.erase(name.find_last_not_of(' ') + 1);  // the record's padding; leading blanks are the name's
             read_text_line(file, 6, "the station kind");
             const std::vector<std::string> position = read_words(file, 7, "the station position");
             std::array<int, 6> a{};

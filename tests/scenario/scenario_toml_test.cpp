@@ -123,10 +123,10 @@ TEST_F(ScenarioTomlTest, RoundTripThroughScenarioTomlGivesTheSameScenario) {
 // data.txt's forms the shipped projects do not use, each converted and read
 // back from scenario.toml alone.
 TEST_F(ScenarioTomlTest, OtherFormsOfDataTxtConvertToTheSameScenario) {
-    const std::string station = "#receiver\n1\n1\nLima\nstatic\n-12 -3 0 -77 -2 -24 154.5\n"
+    const std::string station = "#receiver\n1\n1\nLima Callao\nstatic\n-12 -3 0 -77 -2 -24 154.5\n"
                                 "Standard Isotropic Pattern assumed\n7.5\n25.0 0.1 0.0 2.0 3.0\n300.0 5.0 0.2\n"
                                 "0.02 15.0 2.0\n";
-    const std::string span = "#time\nsaturday 31 12 2016 23 0 0\nsunday 1 1 2017 1 30 0\n0 20 0\n";
+    const std::string span = "#time\nsaturday 31 12 2016 23 0 0\nsunday 1 1 2017 4 30 0\n1 20 30\n";
     const std::string fixed = "#fixed_point\n-5.25 280.5 20200.0\n#flux_number\n120.0\n";
     struct Case {
         const char* what;
@@ -150,7 +150,12 @@ TEST_F(ScenarioTomlTest, OtherFormsOfDataTxtConvertToTheSameScenario) {
         write("../scenarios/other/data.txt", c.data);
         const Read from_data = read_data("../scenarios/other/");
         ASSERT_TRUE(from_data.project.notes.missing.empty()) << c.what << ": " << from_data.project.notes.missing.front();
-        convert_scenario_file("../scenarios/other/data.txt");
+        try {
+            convert_scenario_file("../scenarios/other/data.txt");
+        } catch (const InputError& error) {
+            ADD_FAILURE() << c.what << ": " << error.what();
+            continue;
+        }
         fs::remove("../scenarios/other/data.txt");
         const Read from_toml = read_either("../scenarios/other/");
         EXPECT_TRUE(from_toml.project.scenario == from_data.project.scenario) << c.what;
