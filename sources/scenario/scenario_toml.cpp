@@ -270,17 +270,19 @@ std::optional<long long> duration_seconds(std::string_view text) {
     if (!text.starts_with("PT") || text.size() < 4) return std::nullopt;
     long long total = 0;
     std::string_view rest = text.substr(2);
-    std::string_view units = "HMS";
+    constexpr std::string_view units = "HMS";
+    constexpr std::array<long long, 3> unit_seconds{3600, 60, 1};
+    std::size_t next_unit = 0;  // hours, then minutes, then seconds, each at most once
     while (!rest.empty()) {
         std::size_t digits = 0;
         while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
         if (digits == 0 || digits > 9 || digits == rest.size()) return std::nullopt;
-        const std::size_t unit = units.find(rest[digits]);
+        const std::size_t unit = units.find(rest[digits], next_unit);
         if (unit == std::string_view::npos) return std::nullopt;
         long long value = 0;
         std::from_chars(rest.data(), rest.data() + digits, value);
-        total += value * (unit == 0 ? 3600 : unit == 1 ? 60 : 1);
-        units = units.substr(unit + 1);
+        total += value * unit_seconds[unit];
+        next_unit = unit + 1;
         rest = rest.substr(digits + 1);
     }
     return total;

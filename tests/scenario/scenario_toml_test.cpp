@@ -268,6 +268,7 @@ TEST_F(ScenarioTomlTest, BadFilesAreRefusedNamingTheKey) {
                                                   "T12:00:00Z", "T12:00:00+01:00"),
          {"time.end: expected no offset from UTC"}},
         {"bad step", replaced(good_links, "\"PT30M\"", "\"30 minutes\""), {"time.step: expected an ISO 8601 duration"}},
+        {"units out of order", replaced(good_links, "\"PT30M\"", "\"PT30M1H\""), {"time.step: expected an ISO 8601 duration"}},
         {"bad reference", replaced(good_links, "\"UT\"", "\"UTC\""), {"time.reference: expected \"UT\", \"GPS\" or \"SLT\""}},
         {"missing section", replaced(good_links, "[station]", "[nothing]"), {"station: missing: expected the ground station"}},
         {"missing key", replaced(good_links, "reference = \"UT\"\n", ""), {"time.reference: missing"}},
