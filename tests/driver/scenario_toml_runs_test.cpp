@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,20 +16,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh copy of the shipped project `name` under its own name (its files
-// are named as ../scenarios/NAME/...).
-fs::path shipped_project(const std::string& name) {
+// The shipped project `name`'s data.txt naming its files in the copy `as`
+// (../scenarios/AS/...): other tests run copies under the shipped names.
+std::string data_of(const std::string& name, const std::string& as) {
+    std::string data = testing::read_file(fs::path(TAVO_SOURCE_DIR) / "scenarios" / name / "data.txt");
+    const std::string shipped = "../scenarios/" + name + "/";
+    for (std::size_t at = data.find(shipped); at != std::string::npos; at = data.find(shipped, at))
+        data.replace(at, shipped.size(), "../scenarios/" + as + "/");
+    return data;
+}
+
+// A fresh copy of the shipped project `name` as `as`.
+fs::path shipped_project(const std::string& name, const std::string& as) {
     const fs::path shipped = fs::path("scenarios") / name;
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(fs::path(TAVO_SOURCE_DIR) / shipped))
         if (entry.path().filename() != "data.txt") files.push_back((shipped / entry.path().filename()).string());
-    return testing::make_project(name, testing::read_file(fs::path(TAVO_SOURCE_DIR) / shipped / "data.txt"), files);
+    return testing::make_project(as, data_of(name, as), files);
 }
 
 TEST(ScenarioTomlRuns, EveryShippedProjectGivesTheSameFilesFromItsScenarioToml) {
     for (const std::string name : {"demo", "fixed_point", "galileo", "glonass", "gps", "tec_map", "trajectory", "world_map"}) {
-        const fs::path from_data = shipped_project(name);
-        const testing::ProgramRun data_run = testing::run_program(name + "_from_data", "-d " + name + " --threads 4");
+        const std::string data_name = name + "_via_data";
+        const fs::path from_data = shipped_project(name, data_name);
+        const testing::ProgramRun data_run = testing::run_program(name + "_from_data", "-d " + data_name + " --threads 4");
         ASSERT_EQ(data_run.exit_status, 0) << name << "\n" << data_run.standard_error;
 
         // The converted file alone in a project of its own.
@@ -39,7 +50,7 @@ TEST(ScenarioTomlRuns, EveryShippedProjectGivesTheSameFilesFromItsScenarioToml) 
         const fs::path converted = testing::staged_projects() / (name + "_converted");
         fs::remove_all(converted);
         fs::create_directories(converted);
-        fs::copy_file(fs::path(TAVO_SOURCE_DIR) / "scenarios" / name / "data.txt", converted / "data.txt");
+        std::ofstream(converted / "data.txt", std::ios::binary) << data_of(name, data_name);
         const testing::ProgramRun convert =
             testing::run_program(name + "_convert", "--convert ../scenarios/" + name + "_converted/data.txt");
         ASSERT_EQ(convert.exit_status, 0) << name << "\n" << convert.standard_error;
