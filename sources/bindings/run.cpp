@@ -9,6 +9,7 @@
 #include "bindings/vectorised.h"
 #include "driver/run.h"
 #include "scenario/scenario.h"
+#include "scenario/scenario_toml.h"
 
 namespace tavo::bindings {
 
@@ -58,7 +59,7 @@ std::string run(const std::string& project_folder, const std::string& data_folde
     std::ostringstream ignored;
     TextOutput ignored_console(ignored, "console"), ignored_history(ignored, "history.txt");
     const ProjectScenario read =
-        read_project_scenario(command_line.project_name, ignored_console, ignored_history);
+        read_project_scenario_file(command_line.project_name, ignored_console, ignored_history);
     return read.scenario.run_kind == RunKind::maps ? "maps" : "links";
 }
 

@@ -26,8 +26,10 @@ void require_project_to_run(std::string_view project_folder) {
         throw InputError(std::string(project_folder) + ": no such project folder (a bare name is looked for in "
                                                        "../scenarios/ of the working folder)");
     const std::string data_file = data_file_of(project_folder);
-    if (!fs::is_regular_file(native_path(data_file), error))
-        throw InputError(data_file + ": the project folder holds no scenario file data.txt (-n creates one)");
+    const std::string toml_file = std::string(trimmed(project_folder)) + "scenario.toml";
+    if (!fs::is_regular_file(native_path(data_file), error) && !fs::is_regular_file(native_path(toml_file), error))
+        throw InputError(data_file + ": the project folder holds no scenario file data.txt or scenario.toml (-n creates "
+                                     "data.txt)");
 }
 
 }  // namespace tavo

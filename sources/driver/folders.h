@@ -18,7 +18,7 @@ std::string project_folder_for(std::string_view option, std::string_view project
 std::string data_file_of(std::string_view project_folder);
 
 // Refuses, before any file is written, a project folder that is missing or
-// is not a folder, or that holds no data.txt: the run would read an empty
+// is not a folder, or that holds neither data.txt nor scenario.toml: the run would read an empty
 // scenario.
 void require_project_to_run(std::string_view project_folder);
 

@@ -21,6 +21,7 @@
 #include "scenario/almanac.h"
 #include "scenario/create_scenario.h"
 #include "scenario/scenario.h"
+#include "scenario/scenario_toml.h"
 #include "utilities/text_and_statistics.h"
 
 namespace tavo {
@@ -57,17 +58,21 @@ std::string scenario_input_bytes(const Scenario& scenario, const LinkLists& link
     return bytes;
 }
 
-// The processes of a job compute one scenario: the same data.txt on every
-// one, checked before anything else is read or written.
+// The processes of a job compute one scenario: the same data.txt and
+// scenario.toml on every one, checked before anything else is read or written.
 void require_same_data_file(const std::string& project_folder, const ProcessGroup& group) {
-    require_same_input(group, file_bytes(data_file_of(project_folder)), data_file_of(project_folder));
+    const std::string toml_file = project_folder + std::string(scenario_toml_name);
+    std::error_code error;
+    const bool toml = std::filesystem::exists(native_path(toml_file), error);
+    require_same_input(group, file_bytes(data_file_of(project_folder)) + '\0' + file_bytes(toml_file),
+                       data_file_of(project_folder) + (toml ? " and " + toml_file : std::string()));
 }
 
 // Both passes over the project's data.txt. Its warnings go to `warnings` and
 // the history file; a scenario that lacks what a run needs stops here.
 RunScenario read_scenario_file(const std::string& project_folder, TextOutput& console, TextOutput& history,
                                TextOutput& warnings) {
-    ProjectScenario project = read_project_scenario(project_folder, console, history);
+    ProjectScenario project = read_project_scenario_file(project_folder, console, history);
     for (const std::string& warning : project.notes.warnings) {
         warnings.write_line("tavo: warning: " + warning);
         history.write_line(free_format_line({"warning:", warning}));
@@ -184,13 +189,14 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
             command_line.threads = count_after("threads", max_threads);
         } else if (argument == "--recent-profiles") {
             command_line.recent_profiles = count_after("profiles", max_recent_profiles);
-        } else if (argument == "-d" || argument == "-n" || argument == "--campaign") {
+        } else if (argument == "-d" || argument == "-n" || argument == "--campaign" || argument == "--convert") {
             if (!command_line.option.empty())
                 throw UsageError(argument + ": one option only, " + command_line.option + " was given before");
             command_line.option = argument;
             const std::optional<std::string> project = next();
             if (!project || project->empty() || project->starts_with("-"))
-                throw UsageError(argument + (argument == "--campaign" ? ": expected a campaign file after it"
+                throw UsageError(argument + (argument == "--campaign"  ? ": expected a campaign file after it"
+                                             : argument == "--convert" ? ": expected a data.txt or scenario.toml after it"
                                                                        : ": expected a project name or folder after it"));
             command_line.project_name = *project;
             project_given = true;
@@ -209,9 +215,10 @@ static_assert(default_recent_profiles == 16 && max_recent_profiles == 1024 && ma
               "the usage text names the default and the bounds of the counts");
 
 std::string_view usage_text() {
-    return "usage: tavo -d PROJECT [--threads N] [--quiet]   run the scenario PROJECT/data.txt\n"
+    return "usage: tavo -d PROJECT [--threads N] [--quiet]   run the scenario PROJECT/data.txt or PROJECT/scenario.toml\n"
            "       tavo -n PROJECT [--threads N] [--quiet]   ask for a scenario on the console, write it, run it\n"
            "       tavo --campaign FILE [--threads N] [--quiet]   run every project of the campaign FILE\n"
+           "       tavo --convert PROJECT/data.txt | PROJECT/scenario.toml   write the same scenario in the other file\n"
            "       tavo -h | --help | --version\n"
            "  PROJECT      a bare name is the folder ../scenarios/PROJECT/, relative to the working folder\n"
            "               (for -n: to the program's folder); a path (./runs/tromso, /data/tromso) is used as given\n"
@@ -268,8 +275,10 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
     require_same_input(group, scenario_input_bytes(scenario, links),
                        "files that " + data_file_of(project_folder) + " names (almanac, trajectory)");
 
-    require_carrier_frequency(scenario, project_folder + "data.txt");
-    require_field_year(program_folder, scenario.year, project_folder + "data.txt");
+    const std::string scenario_file =
+        places.create ? data_file_of(project_folder) : project_scenario_file(project_folder).path;
+    require_carrier_frequency(scenario, scenario_file);
+    require_field_year(program_folder, scenario.year, scenario_file);
     require_almanac_records(scenario);
     // The geomagnetic tables of the run's date (a map's date).
     const GeophysicalData geophysical_data = read_geophysical_data(
@@ -328,6 +337,11 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
 
 int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& console, TextOutput& warnings,
              const ProcessGroup& group) {
+    if (trimmed(command_line.option) == "--convert") {
+        if (group.leader())
+            console.write_line(convert_scenario_file(command_line.project_name) + " written");
+        return 0;
+    }
     const std::string program_folder = program_folder_from(command_line.argument0);
     const bool create = trimmed(command_line.option) == "-n";
     const std::string project_folder =

@@ -8,6 +8,8 @@ struct CalendarDate {
     int year = 0;
     int month = 0;         // 1 .. 12
     int day_of_month = 0;  // 1 .. 31
+
+    bool operator==(const CalendarDate&) const = default;
 };
 
 // Days in `month` (1 .. 12) of `year`.

@@ -1,8 +1,8 @@
 // The range, unit and rule of every value a user gives the program: in
-// data.txt, in the dialogue that writes it, on tavo-query's command line and
-// as an argument of the Python module. Each face takes its limits and the
-// words of its messages from here, so a value is refused or warned about the
-// same way everywhere.
+// data.txt and scenario.toml, in the dialogue that writes data.txt, on
+// tavo-query's command line and as an argument of the Python module. Each
+// face takes its limits and the words of its messages from here, so a value
+// is refused or warned about the same way everywhere.
 #pragma once
 
 #include <array>

@@ -2,6 +2,7 @@
 // the console dialogue), and the per-link lists that go with it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,8 @@ struct MapGrid {
     float longitude_start_deg = 0;
     float longitude_step_deg = 0;
     int longitude_count = 0;
+
+    bool operator==(const MapGrid&) const = default;
 };
 
 // Tracking-loop characteristics of the ground station's receiver.
@@ -74,6 +77,8 @@ struct Receiver {
     float correlator_spacing = 0.1f;          // early-late spacing (chips)
     float chip_length_m = 293.0523f;          // length of one code chip (m)
     float insertion_loss_db = 2.5f;           // losses between antenna and receiver (dB)
+
+    bool operator==(const Receiver&) const = default;
 };
 
 struct Scenario {
@@ -125,6 +130,9 @@ struct Scenario {
     Receiver receiver;
 
     MapGrid map_grid;
+
+    // Field by field: the two scenario files of a project give the same record.
+    bool operator==(const Scenario&) const = default;
 };
 
 // Per-link lists, one entry per link (or satellite slot, or map point).
@@ -140,6 +148,8 @@ struct LinkLists {
     explicit LinkLists(int capacity = 0);
     std::size_t size() const { return latitude.size(); }
     void clear_entries();
+
+    bool operator==(const LinkLists&) const = default;
 };
 
 // The time span as entered and the time references asked for ("#tgps",
@@ -208,6 +218,21 @@ struct ProjectScenario {
     ScenarioNotes notes;
 };
 ProjectScenario read_project_scenario(std::string_view project_folder, TextOutput& console, TextOutput& history);
+
+// A scenario in data.txt's records that comes from elsewhere than the
+// project's data.txt (scenario.toml, converted): `name` names it in the
+// messages, and the decimal degrees data.txt's whole arc-seconds cannot hold
+// replace the angles of its records.
+struct ScenarioText {
+    std::string file;  // as the console names it
+    std::string name;
+    std::string records;
+    std::optional<double> station_latitude_deg;
+    std::optional<double> station_longitude_deg;
+    std::optional<MapGrid> map_grid_deg;  // start and step of each axis (its counts are the records')
+};
+ProjectScenario read_scenario_text(std::string_view project_folder, const ScenarioText& text, TextOutput& console,
+                                   TextOutput& history);
 
 // Refuses, before any ray is traced, a scenario of links or maps whose
 // carrier is 0 Hz (no frequency keyword, or a band the reader does not know):

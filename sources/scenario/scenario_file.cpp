@@ -303,6 +303,7 @@ struct ScenarioReading {
     Scenario& s;
     LinkLists& links;
     TextOutput& console;
+    const ScenarioText* exact = nullptr;  // decimal degrees that replace the records' angles
     TimeReference reference{};
     TimeSpan span{};
     float kept_frequency_hz = 0;
@@ -442,6 +443,10 @@ void read_receiver(ScenarioReading& r) {
     if (!parse_real(position[6], altitude_m)) file.fail("the station altitude (m), found \"" + position[6] + "\"");
     s.station_latitude = within_limit(degrees_minutes_seconds(angles[0], angles[1], angles[2]), latitude_limit, file);
     s.station_longitude = within_limit(degrees_minutes_seconds(angles[3], angles[4], angles[5]), longitude_limit, file);
+    if (r.exact && r.exact->station_latitude_deg)
+        s.station_latitude = within_limit(static_cast<float>(*r.exact->station_latitude_deg), latitude_limit, file);
+    if (r.exact && r.exact->station_longitude_deg)
+        s.station_longitude = within_limit(static_cast<float>(*r.exact->station_longitude_deg), longitude_limit, file);
     if (s.station_longitude < 0) s.station_longitude += 360.0f;
     // Checked as read: a value beyond a 32-bit real would become an infinity.
     within_limit(altitude_m, station_altitude_limit, file);
@@ -547,6 +552,13 @@ void read_maps_coordinates(ScenarioReading& r) {
                   degrees_minutes_seconds(longitude[0], longitude[1], longitude[2]),
                   degrees_minutes_seconds(longitude[3], longitude[4], longitude[5]),
                   longitude[6]};
+    if (r.exact && r.exact->map_grid_deg) {
+        const MapGrid& exact = *r.exact->map_grid_deg;
+        s.map_grid.latitude_start_deg = exact.latitude_start_deg;
+        s.map_grid.latitude_step_deg = exact.latitude_step_deg;
+        s.map_grid.longitude_start_deg = exact.longitude_start_deg;
+        s.map_grid.longitude_step_deg = exact.longitude_step_deg;
+    }
     const float last_latitude =
         s.map_grid.latitude_start_deg + static_cast<float>(latitude[6] - 1) * s.map_grid.latitude_step_deg;
     within_limit(s.map_grid.latitude_start_deg, latitude_limit, file);
@@ -662,11 +674,19 @@ void LinkLists::clear_entries() {
         std::fill(list->begin(), list->end(), 0.0f);
 }
 
-ScenarioPrescan prescan_scenario(std::string_view project_folder, TextOutput& console) {
+namespace {
+
+// The records of data.txt, or of a scenario given as its text.
+TextInput scenario_input(std::string_view project_folder, const ScenarioText* text) {
+    if (text) return TextInput::from_text(text->name, text->records);
+    return TextInput::open_or_empty(data_file_path(project_folder));
+}
+
+ScenarioPrescan prescan_records(std::string_view project_folder, const ScenarioText* text, TextOutput& console) {
     ScenarioPrescan prescan;
-    const std::string path = data_file_path(project_folder);
+    const std::string path = text ? text->file : data_file_path(project_folder);
     console.write_line(free_format_line({path}));
-    TextInput file = TextInput::open_or_empty(path);
+    TextInput file = scenario_input(project_folder, text);
     console.write_line(free_format_line({path}));
     ScenarioSizing sizing{project_folder, file, prescan};
     std::optional<TransmitterKeyword> transmitter;
@@ -685,6 +705,31 @@ ScenarioPrescan prescan_scenario(std::string_view project_folder, TextOutput& co
         reader->size(sizing);
     }
     return prescan;
+}
+
+ScenarioNotes read_records(std::string_view project_folder, const ScenarioText* text, Scenario& scenario,
+                           LinkLists& links, TextOutput& console, TextOutput& history);
+
+ProjectScenario read_project_records(std::string_view project_folder, const ScenarioText* text, TextOutput& console,
+                                     TextOutput& history) {
+    ProjectScenario project;
+    const ScenarioPrescan prescan = prescan_records(project_folder, text, console);
+    project.scenario.link_capacity = prescan.link_capacity;
+    // A trajectory is known before the read: its points are its time steps,
+    // which a #time line before #orbit_trajectory must not recount.
+    if (prescan.transmitter_kind == TransmitterKind::trajectory) {
+        project.scenario.transmitter_kind = TransmitterKind::trajectory;
+        project.scenario.time_step_count = prescan.time_step_count;
+    }
+    project.links = LinkLists(project.scenario.link_capacity);
+    project.notes = read_records(project_folder, text, project.scenario, project.links, console, history);
+    return project;
+}
+
+}  // namespace
+
+ScenarioPrescan prescan_scenario(std::string_view project_folder, TextOutput& console) {
+    return prescan_records(project_folder, nullptr, console);
 }
 
 float TimeSpan::length_hours() const {
@@ -757,6 +802,13 @@ void write_input_echo(const Scenario& scenario, const TimeReference& reference, 
 
 ScenarioNotes read_scenario(std::string_view project_folder, Scenario& scenario, LinkLists& links,
                             TextOutput& console, TextOutput& history) {
+    return read_records(project_folder, nullptr, scenario, links, console, history);
+}
+
+namespace {
+
+ScenarioNotes read_records(std::string_view project_folder, const ScenarioText* text, Scenario& scenario,
+                           LinkLists& links, TextOutput& console, TextOutput& history) {
     Scenario& s = scenario;
     s.run_kind = RunKind::links;
     s.scintillations = false;
@@ -770,8 +822,8 @@ ScenarioNotes read_scenario(std::string_view project_folder, Scenario& scenario,
     s.receiver.temperature_c = temperature_c;
     links.clear_entries();
 
-    TextInput file = TextInput::open_or_empty(data_file_path(project_folder));
-    ScenarioReading reading{project_folder, file, s, links, console};
+    TextInput file = scenario_input(project_folder, text);
+    ScenarioReading reading{project_folder, file, s, links, console, text};
     while (const std::optional<std::string> line = file.next_line()) {
         if (line->find('\0') != std::string::npos)
             file.fail("a text file (this line holds a NUL byte: data.txt is a binary file?)");
@@ -802,19 +854,15 @@ ScenarioNotes read_scenario(std::string_view project_folder, Scenario& scenario,
     return reading.notes;
 }
 
+}  // namespace
+
 ProjectScenario read_project_scenario(std::string_view project_folder, TextOutput& console, TextOutput& history) {
-    ProjectScenario project;
-    const ScenarioPrescan prescan = prescan_scenario(project_folder, console);
-    project.scenario.link_capacity = prescan.link_capacity;
-    // A trajectory is known before the read: its points are its time steps,
-    // which a #time line before #orbit_trajectory must not recount.
-    if (prescan.transmitter_kind == TransmitterKind::trajectory) {
-        project.scenario.transmitter_kind = TransmitterKind::trajectory;
-        project.scenario.time_step_count = prescan.time_step_count;
-    }
-    project.links = LinkLists(project.scenario.link_capacity);
-    project.notes = read_scenario(project_folder, project.scenario, project.links, console, history);
-    return project;
+    return read_project_records(project_folder, nullptr, console, history);
+}
+
+ProjectScenario read_scenario_text(std::string_view project_folder, const ScenarioText& text, TextOutput& console,
+                                   TextOutput& history) {
+    return read_project_records(project_folder, &text, console, history);
 }
 
 void require_carrier_frequency(const Scenario& scenario, std::string_view source) {

@@ -1,0 +1,371 @@
+// scenario.toml: the shipped projects converted read to the same scenario as
+// their data.txt, the round trip back to data.txt, and the refusals of bad
+// files, each naming its key.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/text_file.h"
+#include "scenario/scenario.h"
+#include "scenario/scenario_toml.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> shipped_projects{"demo",    "fixed_point", "galileo",   "glonass",
+                                                "gps",     "tec_map",     "trajectory", "world_map"};
+
+// A program folder bin/ beside a scenarios/ folder, as the shipped projects
+// name their almanacs and trajectories (../scenarios/NAME/...); the test
+// works from bin/.
+class ScenarioTomlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::path(TAVO_TEST_WORK_DIR) / "scenario_toml";
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "bin");
+        fs::create_directories(root_ / "scenarios");
+        earlier_ = fs::current_path();
+        fs::current_path(root_ / "bin");
+    }
+    void TearDown() override { fs::current_path(earlier_); }
+
+    // A copy of the shipped project `name` as ../scenarios/`as`/.
+    std::string copy_shipped(const std::string& name, const std::string& as) const {
+        const fs::path folder = root_ / "scenarios" / as;
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(fs::path(TAVO_SOURCE_DIR) / "scenarios" / name))
+            fs::copy_file(entry.path(), folder / entry.path().filename());
+        return "../scenarios/" + as + "/";
+    }
+    static void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    static std::string text_of(const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    struct Read {
+        ProjectScenario project;
+        std::string history;
+    };
+    static Read read_data(const std::string& folder) {
+        std::ostringstream console_text, history_text;
+        TextOutput console(console_text), history(history_text);
+        ProjectScenario project = read_project_scenario(folder, console, history);
+        return {std::move(project), history_text.str()};
+    }
+    static Read read_either(const std::string& folder) {
+        std::ostringstream console_text, history_text;
+        TextOutput console(console_text), history(history_text);
+        ProjectScenario project = read_project_scenario_file(folder, console, history);
+        return {std::move(project), history_text.str()};
+    }
+
+    fs::path root_, earlier_;
+};
+
+TEST_F(ScenarioTomlTest, EveryShippedProjectConvertedReadsToTheSameScenario) {
+    for (const std::string& name : shipped_projects) {
+        // The converted file alone in a folder of its own; the files it names
+        // are the shipped project's, as the names are written.
+        const std::string data_folder = copy_shipped(name, name);
+        const std::string toml_folder = "../scenarios/" + name + "_toml/";
+        fs::create_directories(toml_folder);
+        write(toml_folder + "scenario.toml", toml_text_of_data(data_folder));
+        const Read from_data = read_data(data_folder);
+        const Read from_toml = read_either(toml_folder);
+        ASSERT_TRUE(from_data.project.notes.missing.empty()) << name;
+        // The almanac is named as written, the same path in both files.
+        EXPECT_TRUE(from_toml.project.scenario == from_data.project.scenario) << name << ": the Scenario records differ";
+        EXPECT_TRUE(from_toml.project.links == from_data.project.links) << name << ": the per-link lists differ";
+        EXPECT_EQ(from_toml.history, from_data.history) << name << ": the input-data echo differs";
+        EXPECT_EQ(from_toml.project.notes.warnings, from_data.project.notes.warnings) << name;
+    }
+}
+
+TEST_F(ScenarioTomlTest, ShippedStationAndMapGridInDecimalDegrees) {
+    // Sao Luis: -2 -31 0 and -44 -18 0 in data.txt; the map grid of the TEC
+    // map starts at 40 S, 60 W in steps of 10 and 60 degrees.
+    const std::string demo = toml_text_of_data(copy_shipped("demo", "demo"));
+    EXPECT_NE(demo.find("latitude_deg = -2.5166667\n"), std::string::npos) << demo;
+    EXPECT_NE(demo.find("longitude_deg = -44.3\n"), std::string::npos) << demo;
+    EXPECT_NE(demo.find("start = 2020-01-01T21:00:00Z\n"), std::string::npos) << demo;
+    EXPECT_NE(demo.find("step = \"PT15M\"\n"), std::string::npos) << demo;
+    const std::string map = toml_text_of_data(copy_shipped("tec_map", "tec_map"));
+    EXPECT_NE(map.find("latitude_start_deg = -40.0\nlatitude_step_deg = 10.0\nlatitude_count = 9\n"), std::string::npos)
+        << map;
+    EXPECT_NE(map.find("time = 2001-03-19T04:00:00Z\n"), std::string::npos) << map;
+}
+
+TEST_F(ScenarioTomlTest, RoundTripThroughScenarioTomlGivesTheSameScenario) {
+    for (const std::string& name : shipped_projects) {
+        const std::string folder = copy_shipped(name, name);
+        const Read original = read_data(folder);
+        EXPECT_EQ(convert_scenario_file(folder + "data.txt"), folder + "scenario.toml") << name;
+        fs::rename(folder + "data.txt", folder + "data.txt.original");
+        EXPECT_EQ(convert_scenario_file(folder + "scenario.toml"), folder + "data.txt") << name;
+        fs::remove(folder + "scenario.toml");
+        const Read again = read_data(folder);
+        EXPECT_TRUE(again.project.scenario == original.project.scenario) << name << ": the Scenario records differ";
+        EXPECT_TRUE(again.project.links == original.project.links) << name << ": the per-link lists differ";
+        EXPECT_EQ(again.history, original.history) << name;
+    }
+}
+
+// data.txt's forms the shipped projects do not use, each converted and read
+// back from scenario.toml alone.
+TEST_F(ScenarioTomlTest, OtherFormsOfDataTxtConvertToTheSameScenario) {
+    const std::string station = "#receiver\n1\n1\nLima Callao\nstatic\n-12 -3 0 -77 -2 -24 154.5\n"
+                                "Standard Isotropic Pattern assumed\n7.5\n25.0 0.1 0.0 2.0 3.0\n300.0 5.0 0.2\n"
+                                "0.02 15.0 2.0\n";
+    const std::string span = "#time\nsaturday 31 12 2016 23 0 0\nsunday 1 1 2017 4 30 0\n1 20 30\n";
+    const std::string fixed = "#fixed_point\n-5.25 280.5 20200.0\n#flux_number\n120.0\n";
+    struct Case {
+        const char* what;
+        std::string data;
+    };
+    const std::vector<Case> cases{
+        {"GPS time across a leap second", fixed + "#frequency\nL5\n" + station + span + "#tgps\n"},
+        {"solar local time west of Greenwich", fixed + "#frequency\nOther\n1234.5\n" + station + span + "#SLT\n"},
+        {"GPS and universal time", fixed + "#frequency\nE5a\n" + station + span + "#tgps\n#UT\n"},
+        {"screen realisations and no link budget",
+         fixed + "#frequency\nB1C\n" + station + span + "#UT\n#scintillations\n#screen_realisations\n4\n"},
+        {"flux below the maps' span", "#fixed_point\n0 0 36000\n#flux_number\n40.0\n#frequency\nL1\n" + station +
+                                          span + "#UT\n"},
+        {"a map with fractional angles", "#maps_coordinates\n3\n-10 -30 0 0 30 15 5\n100 0 0 2 0 0 4\n"
+                                         "#maps_frequency\n1227.6\n#maps_flux_number\n90\n"
+                                         "#date\nsunday 1 1 2017 12 30 0\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all("../scenarios/other");
+        fs::create_directories("../scenarios/other");
+        write("../scenarios/other/data.txt", c.data);
+        const Read from_data = read_data("../scenarios/other/");
+        ASSERT_TRUE(from_data.project.notes.missing.empty()) << c.what << ": " << from_data.project.notes.missing.front();
+        try {
+            convert_scenario_file("../scenarios/other/data.txt");
+        } catch (const InputError& error) {
+            ADD_FAILURE() << c.what << ": " << error.what();
+            continue;
+        }
+        fs::remove("../scenarios/other/data.txt");
+        const Read from_toml = read_either("../scenarios/other/");
+        EXPECT_TRUE(from_toml.project.scenario == from_data.project.scenario) << c.what;
+        EXPECT_TRUE(from_toml.project.links == from_data.project.links) << c.what;
+        EXPECT_EQ(from_toml.history, from_data.history) << c.what;
+        EXPECT_EQ(from_toml.project.notes.warnings.size(), from_data.project.notes.warnings.size()) << c.what;
+    }
+}
+
+TEST_F(ScenarioTomlTest, WhatScenarioTomlCannotSayIsNotConverted) {
+    const std::string map = "#maps_coordinates\n2\n-40 0 0 10 0 0 9\n-60 0 0 60 0 0 6\n#maps_frequency\n1575.42\n"
+                            "#maps_flux_number\n180\n";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {map + "#date\ntuesday 19 3 2001 4 0 0\n", "a weekday that is the date's"},
+        {map + "#date\nmonday 19 3 2001 4 0 0\n#scintillations\n", "#scintillations in a map run"},
+    };
+    for (const auto& [data, said] : cases) {
+        fs::remove_all("../scenarios/unsaid");
+        fs::create_directories("../scenarios/unsaid");
+        write("../scenarios/unsaid/data.txt", data);
+        try {
+            convert_scenario_file("../scenarios/unsaid/data.txt");
+            ADD_FAILURE() << said << ": converted";
+        } catch (const InputError& error) {
+            EXPECT_NE(std::string(error.what()).find(said), std::string::npos) << error.what();
+        }
+        EXPECT_FALSE(fs::exists("../scenarios/unsaid/scenario.toml")) << said;
+    }
+}
+
+TEST_F(ScenarioTomlTest, ConversionKeepsAFileThatExists) {
+    const std::string folder = copy_shipped("gps", "gps");
+    write(folder + "scenario.toml", "# mine\n");
+    try {
+        convert_scenario_file(folder + "data.txt");
+        FAIL() << "an existing scenario.toml was overwritten";
+    } catch (const InputError& error) {
+        EXPECT_NE(std::string(error.what()).find("scenario.toml: exists already"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(text_of(folder + "scenario.toml"), "# mine\n");
+}
+
+// A links scenario in every table, which each bad case changes in one place.
+const std::string good_links = R"(
+[ionosphere]
+flux = 150.0
+scintillations = true
+
+[[satellites]]
+kind = "fixed_point"
+latitude_deg = 0.0
+longitude_deg = 15.5
+altitude_km = 35786.0
+
+[[carriers]]
+band = "L1"
+
+[link_budget]
+transmitted_power_w = 270.0
+
+[station]
+name = "Toulouse"
+latitude_deg = 43.6
+longitude_deg = 1.4333334
+altitude_m = 150.0
+
+[receiver]
+mask_angle_deg = 5.0
+loop_order = 3
+
+[time]
+start = 2004-03-15T10:00:00Z
+end = 2004-03-15T12:00:00Z
+step = "PT30M"
+reference = "UT"
+)";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos) throw std::logic_error("no \"" + from + "\" in the scenario");
+    return text.replace(at, from.size(), to);
+}
+
+TEST_F(ScenarioTomlTest, BadFilesAreRefusedNamingTheKey) {
+    struct Case {
+        const char* what;
+        std::string toml;
+        std::vector<std::string> said;  // each in the message
+    };
+    const std::vector<Case> cases{
+        {"wrong type", replaced(good_links, "latitude_deg = 43.6", "latitude_deg = \"43 N\""),
+         {", line 20: station.latitude_deg: expected a number in degrees, found a string"}},
+        {"unknown key", replaced(good_links, "mask_angle_deg", "mask_angel_deg"),
+         {"receiver.mask_angel_deg: unknown key (expected mask_angle_deg"}},
+        {"unknown table", good_links + "[stations]\nname = \"x\"\n", {"stations: unknown key"}},
+        {"latitude out of range", replaced(good_links, "latitude_deg = 43.6", "latitude_deg = 95.0"),
+         {"station.latitude_deg: latitude 95 is outside"}},
+        {"loop order out of range", replaced(good_links, "loop_order = 3", "loop_order = 1"),
+         {"receiver.loop_order: PLL order 1 is outside"}},
+        {"station altitude in km out of range", replaced(good_links, "altitude_m = 150.0", "altitude_km = 60.0"),
+         {"station.altitude_km: station altitude 60000 is outside"}},
+        {"two altitudes", replaced(good_links, "altitude_m = 150.0", "altitude_m = 150.0\naltitude_km = 0.15"),
+         {"station.altitude_km: expected one of altitude_m and altitude_km"}},
+        {"flux out of range", replaced(good_links, "flux = 150.0", "flux = 0.0"), {"ionosphere.flux: solar flux F10.7 0"}},
+        {"time without a date", replaced(good_links, "start = 2004-03-15T10:00:00Z", "start = 10:00:00"),
+         {"time.start: expected an ISO 8601 date and time", "found a time"}},
+        {"fractional seconds", replaced(good_links, "start = 2004-03-15T10:00:00Z", "start = 2004-03-15T10:00:00.5Z"),
+         {"time.start: expected whole seconds"}},
+        {"offset with solar local time", replaced(replaced(good_links, "reference = \"UT\"", "reference = \"SLT\""),
+                                                  "T12:00:00Z", "T12:00:00+01:00"),
+         {"time.end: expected no offset from UTC"}},
+        {"bad step", replaced(good_links, "\"PT30M\"", "\"30 minutes\""), {"time.step: expected an ISO 8601 duration"}},
+        {"units out of order", replaced(good_links, "\"PT30M\"", "\"PT30M1H\""), {"time.step: expected an ISO 8601 duration"}},
+        {"bad reference", replaced(good_links, "\"UT\"", "\"UTC\""), {"time.reference: expected \"UT\", \"GPS\" or \"SLT\""}},
+        {"missing section", replaced(good_links, "[station]", "[nothing]"), {"station: missing: expected the ground station"}},
+        {"missing key", replaced(good_links, "reference = \"UT\"\n", ""), {"time.reference: missing"}},
+        {"two carriers", replaced(good_links, "band = \"L1\"", "band = \"L1\"\n[[carriers]]\nband = \"L2\""),
+         {"carriers: expected one entry (a run computes one carrier), found 2"}},
+        {"unknown band", replaced(good_links, "band = \"L1\"", "band = \"L9\""), {"carriers.band: expected a band"}},
+        {"unknown satellite kind", replaced(good_links, "kind = \"fixed_point\"", "kind = \"beidou\""),
+         {"satellites.kind: expected \"gps\""}},
+        {"key of another kind", replaced(good_links, "kind = \"fixed_point\"", "kind = \"galileo\""),
+         {"satellites.altitude_km: unknown key"}},
+        {"carrier below the ionosphere's", replaced(good_links, "band = \"L1\"", "frequency_mhz = 10"),
+         {"carriers.frequency_mhz: carrier frequency 10 is outside"}},
+        {"end before start", replaced(good_links, "end = 2004-03-15T12:00:00Z", "end = 2004-03-15T09:00:00Z"),
+         {"scenario.toml: time: expected an end of the time span not before its start"}},
+        {"trajectory file that is not there",
+         replaced(replaced(good_links, "kind = \"fixed_point\"\nlatitude_deg = 0.0\nlongitude_deg = 15.5\naltitude_km = 35786.0",
+                           "kind = \"trajectory\"\nfile = \"no_such_pass.txt\"\nform = \"geographic\""),
+                  "", ""),
+         {"scenario.toml: satellites.file: expected a trajectory file that can be read"}},
+        {"TOML syntax", replaced(good_links, "flux = 150.0", "flux = = 150.0"), {", line 3, column", "expected TOML"}},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = "../scenarios/bad/";
+        fs::create_directories(folder);
+        write(folder + "scenario.toml", c.toml);
+        try {
+            read_either(folder);
+            ADD_FAILURE() << c.what << ": was read";
+        } catch (const InputError& error) {
+            const std::string message = error.what();
+            EXPECT_TRUE(message.starts_with(folder + "scenario.toml")) << c.what << ": " << message;
+            for (const std::string& said : c.said)
+                EXPECT_NE(message.find(said), std::string::npos) << c.what << ": " << message;
+        }
+    }
+}
+
+TEST_F(ScenarioTomlTest, TheGoodFileReadsAsItsDataTxtDoes) {
+    // The same scenario in data.txt's records, written by hand.
+    const std::string data = "#fixed_point\n0.0 15.5 35786.0\n#frequency\nL1\n#power_transmitted\n270.0\n"
+                             "#receiver\n1\n1\nToulouse\nstatic\n43 36 0 1 26 0 150.0\n"
+                             "Standard Isotropic Pattern assumed\n5.0\n0.0 0.122 0.0 1.91 2.5\n293.0523 10.0 0.1\n"
+                             "0.01 10.0 3.0\n#flux_number\n150.0\n#time\nmonday 15 3 2004 10 0 0\n"
+                             "monday 15 3 2004 12 0 0\n0 30 0\n#UT\n#scintillations\n";
+    fs::create_directories("../scenarios/by_hand");
+    fs::create_directories("../scenarios/good");
+    write("../scenarios/by_hand/data.txt", data);
+    write("../scenarios/good/scenario.toml", good_links);
+    const Read by_hand = read_data("../scenarios/by_hand/");
+    const Read good = read_either("../scenarios/good/");
+    EXPECT_TRUE(good.project.scenario == by_hand.project.scenario);
+    EXPECT_TRUE(good.project.links == by_hand.project.links);
+    EXPECT_NEAR(good.project.scenario.station_longitude, 1.0f + 26.0f / 60.0f, 1e-5f);
+    EXPECT_EQ(good.project.scenario.time_step_count, 5);
+}
+
+TEST_F(ScenarioTomlTest, DecimalDegreesAndOffsetsThatDataTxtCannotHold) {
+    fs::create_directories("../scenarios/fine");
+    // 18:00 at -03:00 is 21:00 UTC: the same span as 10:00Z-12:00Z shifted.
+    const std::string fine = replaced(
+        replaced(replaced(good_links, "latitude_deg = 43.6", "latitude_deg = 43.60001"), "2004-03-15T10:00:00Z",
+                 "2004-03-15T07:00:00-03:00"),
+        "longitude_deg = 1.4333334", "longitude_deg = -1.25");
+    write("../scenarios/fine/scenario.toml", fine);
+    const Read read = read_either("../scenarios/fine/");
+    EXPECT_EQ(read.project.scenario.station_latitude, 43.60001f);
+    EXPECT_EQ(read.project.scenario.station_longitude, 360.0f - 1.25f);
+    EXPECT_EQ(read.project.scenario.time_step_count, 5);  // 10:00 to 12:00 UTC
+    EXPECT_FLOAT_EQ(read.project.scenario.start_clock_hours, 10.0f);
+    // data.txt's whole arc-seconds cannot hold 43.60001 degrees (0.036 arc-seconds over).
+    try {
+        convert_scenario_file("../scenarios/fine/scenario.toml");
+        ADD_FAILURE() << "converted";
+    } catch (const InputError& error) {
+        EXPECT_NE(std::string(error.what()).find("station.latitude_deg: 43.60001 degrees is not a whole number of arc-seconds"),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_FALSE(fs::exists("../scenarios/fine/data.txt"));
+}
+
+TEST_F(ScenarioTomlTest, BothFilesRunWhenTheyAgreeAndAreRefusedWhenNot) {
+    const std::string folder = copy_shipped("fixed_point", "both");
+    convert_scenario_file(folder + "data.txt");
+    const Read both = read_either(folder);
+    EXPECT_TRUE(both.project.scenario == read_data(folder).project.scenario);
+    const std::string toml = text_of(folder + "scenario.toml");
+    write(folder + "scenario.toml", replaced(toml, "flux = 150.0", "flux = 151.0"));
+    try {
+        read_either(folder);
+        ADD_FAILURE() << "two different scenarios were read";
+    } catch (const InputError& error) {
+        EXPECT_NE(std::string(error.what()).find("holds both data.txt and scenario.toml, and they give different"),
+                  std::string::npos)
+            << error.what();
+    }
+}
+
+}  // namespace
+}  // namespace tavo
