@@ -148,18 +148,6 @@ int FieldAutocorrelation::first_lag_below(std::span<const std::complex<float>> f
     return 0;
 }
 
-float structure_function_at(std::span<const float> x, int lag) {
-    const std::size_t n = x.size();
-    float sum = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        std::size_t k = i + static_cast<std::size_t>(lag);
-        if (k >= n) k -= n;
-        const float difference = x[k] - x[i];
-        sum += difference * difference;
-    }
-    return sum / static_cast<float>(n);
-}
-
 double arrival_angle_fluctuation(std::span<const std::complex<float>> field, double sample_spacing_m,
                                  double wave_number_rad_m) {
     // Only the n - 1 neighbours within the field: a field that is not

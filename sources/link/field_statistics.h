@@ -1,7 +1,6 @@
-// The few lags of the field autocorrelation and of the phase structure
-// function that a link needs, with the definitions and normalisation of XCOR
-// and STRUCT but without their n^2 sums over every lag; the angular spread
-// and arrival angle of one received field.
+// The few lags of the field autocorrelation that a link needs, with the
+// definition and normalisation of XCOR but without its n^2 sums over every
+// lag; the angular spread and arrival angle of one received field.
 #pragma once
 
 #include <complex>
@@ -62,9 +61,5 @@ double arrival_angle_fluctuation(std::span<const std::complex<float>> field, dou
 // 0 (no finite value) without phase scintillation and from 1 on, where it
 // would reach past the carrier itself.
 float coherence_bandwidth_fraction(float sigma_phi_rad);
-
-// One value of the circular structure function, (1/n) sum (x(i + lag) - x(i))^2,
-// summed as STRUCT sums it (`lag` in samples).
-float structure_function_at(std::span<const float> x, int lag);
 
 }  // namespace tavo

@@ -67,15 +67,6 @@ TEST(FieldStatistics, FastAutocorrelationAgreesWithTheDirectSums) {
     EXPECT_GT(FieldAutocorrelation(slow.size()).first_lag_below(slow, 0.5f), 32);
 }
 
-TEST(FieldStatistics, StructureFunctionLagIsTheDirectSum) {
-    std::mt19937 generator(3);
-    std::normal_distribution<float> normal;
-    std::vector<float> x(1024);
-    for (float& value : x) value = normal(generator);
-    const std::vector<float> direct = STRUCT(x);
-    for (int lag : {0, 1, 2, 500, 1023}) EXPECT_EQ(structure_function_at(x, lag), direct[static_cast<std::size_t>(lag)]);
-}
-
 // Coherence length (m) that the statistics of a Gaussian phase screen of
 // variance `variance` (rad^2) predict: the field's coherence is
 // exp(-variance (1 - rho(l))) whatever the distance, rho the screen's phase
@@ -535,11 +526,14 @@ TEST_F(LinkScintillation, NightLinkValuesFollowFromItsPrintedResults) {
         EXPECT_GT(e.sigma_phi_rad, 0.0f);
         const float k = in.wave_number_rad_m;
         EXPECT_NEAR(e.range_fluctuation_m, e.sigma_phi_rad / k, 1e-6 * e.range_fluctuation_m);
-        if (!c.decorrelates) ASSERT_LT(e.sigma_phi_rad, std::sqrt(2.0f)) << c.local_time_hours;
-        if (e.sigma_phi_rad <= std::sqrt(2.0f))
+        if (!c.decorrelates) {
+            ASSERT_LT(e.sigma_phi_rad, std::sqrt(2.0f)) << c.local_time_hours;
+        }
+        if (e.sigma_phi_rad <= std::sqrt(2.0f)) {
             EXPECT_EQ(e.coherence_bandwidth, 0.0f) << c.local_time_hours;
-        else
+        } else {
             EXPECT_NEAR(e.coherence_bandwidth, std::sqrt(2.0f) / e.sigma_phi_rad, 1e-6) << c.local_time_hours;
+        }
 
         // The same layer's field, received here: the link's angles are its
         // spread and arrival angle, in mrad.
