@@ -190,7 +190,7 @@ ScreenDrift screen_drift(const RayPath& path, float screen_distance_m, float lin
 }
 
 ScintillationEffects realisation_field_effects(const ScintillationInputs& in, float screen_distance, float variance,
-                                               std::int32_t seed) {
+                                               float drift_speed, std::int32_t seed) {
     ScintillationEffects effects;
     effects.layer_active = true;
     const ReceivedField received = receive_through_screen(variance, screen_distance, in.wave_number_rad_m,
@@ -203,8 +203,6 @@ ScintillationEffects realisation_field_effects(const ScintillationInputs& in, fl
     effects.coherence_length_m =
         decorrelation > 0 ? static_cast<float>(decorrelation - 1) * screen_sample_spacing_m : 0.0f;
 
-    const float drift_speed =
-        screen_drift(*in.path, screen_distance, in.link_distance_m, in.transmitter_altitude_km).speed_m_s;
 
     const float coherence = effects.coherence_length_m;
     effects.range_fluctuation_m = effects.sigma_phi_rad / k;
@@ -274,10 +272,13 @@ ScintillationEffects scintillation_effects(const ScintillationInputs& in) {
     // Without irregularities S4, sigma-phi and the spreads stay 0: the
     // receiver tracks the undisturbed carrier.
     if (variance > 0) {
+        // The screen's place, and so its drift, is the same for every realisation.
+        const float drift_speed =
+            screen_drift(path, screen_distance, in.link_distance_m, in.transmitter_altitude_km).speed_m_s;
         std::vector<ScintillationEffects> realisations;
         for (int r = 0; r < std::max(1, in.screen_realisations); ++r)
-            realisations.push_back(
-                realisation_field_effects(in, screen_distance, variance, realisation_seed(in.screen_identity, r)));
+            realisations.push_back(realisation_field_effects(in, screen_distance, variance, drift_speed,
+                                                             realisation_seed(in.screen_identity, r)));
         effects = average_realisations(realisations);
     }
 

@@ -91,11 +91,12 @@ struct ScintillationInputs {
 
 // The field statistics of one realisation of the screen, of seed `seed`,
 // for the equivalent layer of `phase_variance` (rad^2, above 0) at
-// `screen_distance_m` (m): S4, sigma-phi, coherence length and time,
-// coherence bandwidth, angular spread, arrival angle and range fluctuation.
-// The tracking results are left 0.
+// `screen_distance_m` (m) drifting at `drift_speed_m_s` (m/s, of
+// screen_drift): S4, sigma-phi, coherence length and time, coherence
+// bandwidth, angular spread, arrival angle and range fluctuation. The
+// tracking results are left 0.
 ScintillationEffects realisation_field_effects(const ScintillationInputs& inputs, float screen_distance_m,
-                                               float phase_variance, std::int32_t seed);
+                                               float phase_variance, float drift_speed_m_s, std::int32_t seed);
 
 // The mean of the field statistics of the realisations (at least one), with
 // the spread of S4 and sigma-phi (their standard deviation over the

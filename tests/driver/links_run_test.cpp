@@ -150,19 +150,12 @@ TEST_F(GpsRun, NoNumberIsNanOrInfinite) {
 
 // The rows of a results.csv without quoted fields, by column name.
 std::vector<std::map<std::string, std::string>> csv_rows(const fs::path& csv) {
-    const auto fields_of = [](std::string line) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::vector<std::string> fields;
-        std::istringstream text(line);
-        for (std::string field; std::getline(text, field, ',');) fields.push_back(field);
-        return fields;
-    };
     const std::vector<std::string> lines = read_lines(csv);
     std::vector<std::map<std::string, std::string>> rows;
     if (lines.empty()) return rows;
-    const std::vector<std::string> header = fields_of(lines[0]);
+    const std::vector<std::string> header = testing::csv_fields(lines[0]);
     for (std::size_t k = 1; k < lines.size(); ++k) {
-        const std::vector<std::string> fields = fields_of(lines[k]);
+        const std::vector<std::string> fields = testing::csv_fields(lines[k]);
         EXPECT_EQ(fields.size(), header.size()) << csv << " line " << k + 1;
         std::map<std::string, std::string> row;
         for (std::size_t c = 0; c < header.size() && c < fields.size(); ++c) row[header[c]] = fields[c];

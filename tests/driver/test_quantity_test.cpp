@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include <netcdf.h>
 #endif
 
+#include "support/run_results.h"
 #include "support/staged_program.h"
 
 namespace tavo {
@@ -23,17 +23,10 @@ namespace fs = std::filesystem;
 using testing::make_project;
 using testing::read_file;
 using testing::read_lines;
+using testing::csv_fields;
 using testing::run_program;
 
 const std::string program = "./tavo-with-test-quantity";
-
-std::vector<std::string> csv_fields(std::string line) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> fields;
-    std::stringstream text(line);
-    for (std::string field; std::getline(text, field, ',');) fields.push_back(field);
-    return fields;
-}
 
 std::size_t column_of(const std::vector<std::string>& header, const std::string& name) {
     for (std::size_t k = 0; k < header.size(); ++k)

@@ -610,14 +610,16 @@ TEST_F(LinkScintillation, RealisationsAreAveragedWithTheSpreadOfS4AndSigmaPhi) {
     in.screen_identity = 12345u;
     const Layer layer = layer_of(in);
     ASSERT_GT(layer.variance, 0.0f);
+    const float drift_speed =
+        screen_drift(*in.path, layer.distance_m, in.link_distance_m, in.transmitter_altitude_km).speed_m_s;
     for (const int count : {1, 2, 5}) {
         in.screen_realisations = count;
         const ScintillationEffects e = scintillation_effects(in);
         // Each realisation by itself, from the seeds of the identity.
         double s4 = 0, s4_squares = 0, sigma = 0, sigma_squares = 0, range = 0;
         for (int r = 0; r < count; ++r) {
-            const ScintillationEffects one =
-                realisation_field_effects(in, layer.distance_m, layer.variance, realisation_seed(in.screen_identity, r));
+            const ScintillationEffects one = realisation_field_effects(in, layer.distance_m, layer.variance, drift_speed,
+                                                                       realisation_seed(in.screen_identity, r));
             s4 += one.s4;
             s4_squares += double(one.s4) * one.s4;
             sigma += one.sigma_phi_rad;

@@ -7,10 +7,21 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/staged_program.h"
 
 namespace tavo::testing {
+
+// The fields of one line of a CSV file without quoted fields (results.csv),
+// its CR of a CR LF end left out.
+inline std::vector<std::string> csv_fields(std::string line) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> fields;
+    std::istringstream text(line);
+    for (std::string field; std::getline(text, field, ',');) fields.push_back(field);
+    return fields;
+}
 
 // A CPU-time line ends with its share of the total: "(  0.09%)".
 inline bool is_timing_line(const std::string& line) { return line.ends_with("%)"); }
