@@ -294,7 +294,7 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
 
     if (scenario.run_kind == RunKind::maps) {
         const Interruption interruption;
-        const MapRunEnd end = compute_maps(scenario, links,
+        const MapRunEnd end = compute_maps(scenario,
                                            {program_folder, project_folder, &geophysical_data, settings.threads,
                                             settings.quiet, settings.recent_profiles, &group, &interruption},
                                            {console, files.history, files.summary, files.mean_effects_synthesis,
