@@ -1,6 +1,5 @@
 #include "driver/compute_maps.h"
 
-#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <vector>

@@ -8,8 +8,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "driver/map_sinks.h"
 #include "driver/run_log.h"
@@ -75,7 +73,8 @@ struct MapComputation {
 MapRunEnd run_map(const Scenario& scenario, const MapComputation& computation, std::span<MapRecordSink* const> sinks);
 
 // A map run that writes nothing: its grids in memory, as maps.nc holds them
-// (on the leader of the group; empty grids elsewhere), and how far it went.
+// (on the leader of the group; elsewhere they receive no point), and how
+// far it went.
 // The caller has read the geomagnetic tables of the map date and checked the
 // scenario as the program does (its carrier, the field's year).
 struct CollectedMap {

@@ -251,31 +251,36 @@ void MapFilesSink::complete() {
     }
 }
 
-void MapNetcdfSink::complete() {
-    if (grids_.point_count() == 0) return;
+MapDataset map_dataset(const Scenario& scenario, const GeophysicalData& geophysical_data, const MapGrids& grids) {
     MapDataset dataset;
-    dataset.latitudes_deg = grids_.latitudes_deg;
-    dataset.longitudes_deg = grids_.longitudes_deg;
-    dataset.year = scenario_.year;
-    dataset.month = scenario_.month;
-    dataset.day_of_month = scenario_.day_of_month;
-    dataset.ut_hours = scenario_.map_ut_hours;
-    dataset.flux = scenario_.flux;
-    dataset.frequency_hz = scenario_.frequency_hz;
-    const GeophysicalData& tables = geophysical_data_;
+    dataset.latitudes_deg = grids.latitudes_deg;
+    dataset.longitudes_deg = grids.longitudes_deg;
+    dataset.year = scenario.year;
+    dataset.month = scenario.month;
+    dataset.day_of_month = scenario.day_of_month;
+    dataset.ut_hours = scenario.map_ut_hours;
+    dataset.flux = scenario.flux;
+    dataset.frequency_hz = scenario.frequency_hz;
+    const GeophysicalData& tables = geophysical_data;
     // Between two epochs the tables of both are named, the earlier first.
     const auto both = [&](std::string (*name)(int)) {
         std::string text = "geophysical data/" + name(tables.epochs.earlier);
         if (!tables.epochs.single()) text += ", geophysical data/" + name(tables.epochs.later);
         return text;
     };
-    dataset.geophysical_tables = "CCIR/" + ccir_file_name(scenario_.month) + ", " + both(dip_latitude_file_name) +
+    dataset.geophysical_tables = "CCIR/" + ccir_file_name(scenario.month) + ", " + both(dip_latitude_file_name) +
                                  ", geophysical data/igrf, " + both(corrected_geomagnetic_file_name);
     dataset.geomagnetic_epoch = tables.epochs.earlier + table_epoch_step * tables.epochs.later_weight;
     dataset.program = std::string(trimmed(version_text()));
-    for (const MapGridValues& grid : grids_.grids)
+    for (const MapGridValues& grid : grids.grids)
         dataset.layers.push_back({grid.variable->name, grid.variable->long_name, grid.variable->units, grid.values});
-    write_map_netcdf(std::string(trimmed(project_folder_)) + "maps.nc", dataset);
+    return dataset;
+}
+
+void MapNetcdfSink::complete() {
+    if (grids_.point_count() == 0) return;
+    write_map_netcdf(std::string(trimmed(project_folder_)) + "maps.nc",
+                     map_dataset(scenario_, geophysical_data_, grids_));
 }
 
 }  // namespace tavo

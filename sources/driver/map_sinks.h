@@ -10,6 +10,7 @@
 
 #include "driver/result_quantities.h"
 #include "link/geophysical_data.h"
+#include "maps/map_netcdf.h"
 #include "maps/map_point.h"
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
@@ -87,6 +88,11 @@ public:
 private:
     MapGrids grids_;
 };
+
+// What maps.nc holds of the map: the collected grids (which the layers
+// show, and must outlive them) with the scenario of the map and the tables
+// the models read.
+MapDataset map_dataset(const Scenario& scenario, const GeophysicalData& geophysical_data, const MapGrids& grids);
 
 // The console block of every point (heading, line of sight, TEC and, where
 // the link crosses scintillating plasma, the scintillation ratio) unless

@@ -223,6 +223,7 @@ protected:
         const GeophysicalData geophysical_data = read_geophysical_data(
             program_folder, decimal_year(scenario.year, scenario.month, scenario.day_of_month));
         collected_ = collect_map(scenario, computation(geophysical_data, 3));
+        dataset_ = map_dataset(scenario, geophysical_data, collected_.grids);
     }
     static void TearDownTestSuite() { fs::remove_all(project_); }
 
@@ -230,6 +231,7 @@ protected:
     static inline fs::path project_;
     static inline testing::ProgramRun run_;
     static inline CollectedMap collected_;
+    static inline MapDataset dataset_;  // its layers show collected_'s grids
 };
 
 TEST_F(CollectedMapAgainstFiles, TheRunReachedTheEndOfItsGrid) {
@@ -320,6 +322,20 @@ TEST_F(CollectedMapAgainstFiles, GridsAndAxesAreThoseOfMapsNcBitForBit) {
         EXPECT_EQ(text_attribute(file, variable, "units"), grid.variable->units) << name;
         EXPECT_EQ(text_attribute(file, variable, "long_name"), grid.variable->long_name) << name;
     }
+    // What the module's Dataset takes for its attributes.
+    EXPECT_EQ(text_attribute(file, NC_GLOBAL, "geophysical_tables"), dataset_.geophysical_tables);
+    EXPECT_EQ(text_attribute(file, NC_GLOBAL, "source"), dataset_.program);
+    for (const auto& [name, value] : {std::pair{"f107", dataset_.flux}, std::pair{"frequency_hz", dataset_.frequency_hz},
+                                      std::pair{"universal_time_h", dataset_.ut_hours},
+                                      std::pair{"geomagnetic_tables_epoch",
+                                                static_cast<float>(dataset_.geomagnetic_epoch)}}) {
+        float written = 0;
+        EXPECT_EQ(nc_get_att_float(file, NC_GLOBAL, name, &written), NC_NOERR) << name;
+        EXPECT_EQ(written, value) << name;
+    }
+    ASSERT_EQ(dataset_.layers.size(), grids.grids.size());
+    for (std::size_t k = 0; k < dataset_.layers.size(); ++k)
+        EXPECT_EQ(dataset_.layers[k].values.data(), grids.grids[k].values.data()) << dataset_.layers[k].name;
     nc_close(file);
 }
 #endif
