@@ -1,7 +1,9 @@
 #include "driver/compute_maps.h"
 
+#include <cstring>
 #include <optional>
-#include <sstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "link/geometry.h"
@@ -26,30 +28,33 @@ struct PointsStopped {};
 // the first share left unfinished) and, when that is not every point, the
 // signal of the first process that stopped. A signal that came once every
 // point was done stops nothing.
+// How far one process went: the signal that stopped it (0 for none) and the
+// points of its share done, in order.
+struct ShareEnd {
+    int signal = 0;
+    int done = 0;
+};
+
 MapRunEnd agreed_end(const ProcessGroup& group, std::optional<int> signal, int share_done, int points) {
     int done = share_done;
     if (group.size() > 1) {
-        const std::vector<std::string> shares =
-            group.gather(std::to_string(signal.value_or(0)) + " " + std::to_string(share_done));
-        std::string agreed;
+        const std::vector<ShareEnd> shares =
+            gather_in_rank_order(group, std::vector<ShareEnd>{{signal.value_or(0), share_done}});
+        ShareEnd agreed;
         if (group.leader()) {
-            int first_signal = 0;
-            done = 0;
             bool whole_before = true;
             for (std::size_t rank = 0; rank < shares.size(); ++rank) {
-                std::istringstream fields(shares[rank]);
-                int rank_signal = 0, rank_done = 0;
-                fields >> rank_signal >> rank_done;
-                if (first_signal == 0) first_signal = rank_signal;
-                if (whole_before) done += rank_done;
-                whole_before = whole_before && rank_done == share_of(points, static_cast<int>(rank), group.size()).size();
+                if (agreed.signal == 0) agreed.signal = shares[rank].signal;
+                if (whole_before) agreed.done += shares[rank].done;
+                whole_before = whole_before &&
+                               shares[rank].done == share_of(points, static_cast<int>(rank), group.size()).size();
             }
-            agreed = std::to_string(first_signal) + " " + std::to_string(done);
         }
-        std::istringstream fields(group.broadcast(agreed));
-        int agreed_signal = 0;
-        fields >> agreed_signal >> done;
-        signal = agreed_signal == 0 ? std::nullopt : std::optional<int>(agreed_signal);
+        const std::string bytes =
+            group.broadcast(std::string_view(reinterpret_cast<const char*>(&agreed), sizeof agreed));
+        std::memcpy(&agreed, bytes.data(), sizeof agreed);
+        done = agreed.done;
+        signal = agreed.signal == 0 ? std::nullopt : std::optional<int>(agreed.signal);
     }
     if (done == points) signal.reset();
     return {signal, done, points};
