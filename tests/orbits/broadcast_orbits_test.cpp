@@ -303,5 +303,54 @@ TEST(BroadcastOrbits, RecordValidAtTheTime) {
     EXPECT_TRUE(glonass.state({'R', 2}, gps(2009, 4, 2, 0, 0, 15.0)).has_value());
 }
 
+// The validity of a record as its system's documents give it: a GPS fit
+// interval of hours (0: 4 h), QZSS's flag (0: 2 h), Galileo's 4 h, BeiDou's
+// hourly records, each centred on toe.
+TEST(BroadcastOrbits, ValidityOfEachSystemsRecords) {
+    const std::string record =
+        "X01 2018 06 19 00 00 00-5.758972838521E-05-3.524291969370E-12 0.000000000000E+00\n"
+        "     9.000000000000E+01-7.156250000000E+01 4.524474176796E-09-2.657888864334E+00\n"
+        "    -3.848224878311E-06 7.913668872789E-03 4.895031452179E-06 5.153671504974E+03\n"
+        "     1.728000000000E+05 7.078051567078E-08-3.123503769555E+00-2.309679985046E-07\n"
+        "     9.718659910566E-01 2.913125000000E+02 6.424360696638E-01-8.149268021152E-09\n"
+        "    -5.000208278745E-12 1.000000000000E+00WWWWWWWWWWWWWWWWWWW 0.000000000000E+00\n"
+        "     2.800000000000E+00 0.000000000000E+00 5.587935447693E-09 9.000000000000E+01\n"
+        "     1.656180000000E+05FFFFFFFFFFFFFFFFFFF\n";
+    const std::string header =
+        "     3.03           N: GNSS NAV DATA    M: MIXED            RINEX VERSION / TYPE\n"
+        "                                                            END OF HEADER       \n";
+    struct Case {
+        const char* name;
+        std::string satellite;
+        std::string week;  // BeiDou's own weeks
+        std::string fit;
+        double hours;  // either side of toe
+    };
+    const std::vector<Case> cases = {
+        {"GPS, fit interval unknown", "G01", " 2.006000000000E+03", " 0.000000000000E+00", 2.0},
+        {"GPS, fit interval of 4 h", "G01", " 2.006000000000E+03", " 4.000000000000E+00", 2.0},
+        {"GPS, fit interval of 8 h", "G01", " 2.006000000000E+03", " 8.000000000000E+00", 4.0},
+        {"QZSS, fit flag 0", "J01", " 2.006000000000E+03", " 0.000000000000E+00", 1.0},
+        {"QZSS, fit flag 1", "J01", " 2.006000000000E+03", " 1.000000000000E+00", 2.0},
+        {"Galileo", "E01", " 2.006000000000E+03", " 0.000000000000E+00", 2.0},
+        {"BeiDou", "C11", " 6.500000000000E+02", " 0.000000000000E+00", 1.0},
+    };
+    for (const Case& c : cases) {
+        std::string text = record;
+        text.replace(0, 3, c.satellite);
+        text.replace(text.find("WWWW"), 19, c.week);
+        text.replace(text.find("FFFF"), 19, c.fit);
+        TextInput input = TextInput::from_text("fit.rnx", header + text);
+        const BroadcastOrbits orbits(read_navigation(input));
+        const SatelliteId satellite = orbits.satellites().at(0);
+        // toe is 00:00:00 of the system's time (BeiDou's 14 s after GPS's).
+        const GpsTime toe = gps(2018, 6, 19, 0, 0, c.satellite[0] == 'C' ? 14.0 : 0.0);
+        for (const double sign : {-1.0, 1.0}) {
+            EXPECT_TRUE(orbits.state(satellite, toe.plus(sign * c.hours * 3600.0)).has_value()) << c.name;
+            EXPECT_THROW(orbits.state(satellite, toe.plus(sign * (c.hours * 3600.0 + 1.0))), InputError) << c.name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavo

@@ -171,6 +171,20 @@ TEST(RinexNavigation, Version4RecordsOfTheSameMessages) {
     EXPECT_EQ(version4.skipped, skipped);
 }
 
+// A QZSS record is read as GPS's (its fit interval a flag), an NavIC one skipped.
+TEST(RinexNavigation, QzssReadNavicSkipped) {
+    std::string qzss = g01_lines;
+    qzss.replace(0, 3, "J02");
+    std::string navic = g01_lines;
+    navic.replace(0, 3, "I05");
+    const NavigationFile file = read_text("j.rnx", version3_header + qzss + navic);
+    ASSERT_EQ(file.kepler.size(), 1u);
+    EXPECT_EQ(file.kepler[0].satellite.name(), "J02");
+    EXPECT_EQ(file.kepler[0].toe, gps(2018, 6, 19, 0, 0, 0.0));
+    EXPECT_DOUBLE_EQ(file.kepler[0].fit_interval, 4.0);
+    EXPECT_EQ(file.skipped, std::vector<std::string>{"NavIC records (I): 1"});
+}
+
 // Each fault of a file, and the file, line and field its message names.
 TEST(RinexNavigation, FaultsNameFileLineAndField) {
     const std::string v2_header =

@@ -48,6 +48,20 @@ TEST(Sp3Orbits, ReadsHeaderEpochsAndMissingValues) {
     EXPECT_EQ(mixed.satellites.back().name(), "R08");
 }
 
+// SP3-d as SP3-c where the files agree, and its longer comment block.
+TEST(Sp3Orbits, VersionD) {
+    std::string text = file_text(data + "igs15904.sp3");
+    text.replace(0, 2, "#d");
+    const std::string comment = "/* FINAL ORBIT COMBINATION";
+    text.insert(text.find(comment), "/* a fifth comment line, which SP3-d allows\n");
+    TextInput input = TextInput::from_text("d.sp3", text);
+    const Sp3Orbits orbits = read_sp3(input);
+    EXPECT_EQ(orbits.version, 'd');
+    EXPECT_EQ(orbits.epochs.size(), 96u);
+    EXPECT_EQ(orbits.satellites.size(), 32u);
+    EXPECT_DOUBLE_EQ((*orbits.samples.at({'G', 2}).front().position)[0], -14889.160729e3);
+}
+
 // Each interior epoch left out in turn, for every satellite, is found again
 // by the polynomial through its neighbours.
 TEST(Sp3Orbits, DroppedEpochsInterpolatedWithinFiveCentimetres) {
