@@ -217,15 +217,20 @@ double validity_half_width(const GlonassEphemeris&) { return 15.0 * 60.0; }
 bool healthy(const KeplerEphemeris& record) { return record.health == 0.0; }
 bool healthy(const GlonassEphemeris& record) { return record.health == 0.0; }
 
-BroadcastOrbits::BroadcastOrbits(const NavigationFile& file) : file_(file.name) {
+BroadcastOrbits::BroadcastOrbits(const NavigationFile& file) : BroadcastOrbits(std::span(&file, 1)) {}
+
+BroadcastOrbits::BroadcastOrbits(std::span<const NavigationFile> files) {
     std::set<SatelliteId> unhealthy;
-    for (const KeplerEphemeris& record : file.kepler) {
-        kepler_[record.satellite].push_back(record);
-        if (!healthy(record)) unhealthy.insert(record.satellite);
-    }
-    for (const GlonassEphemeris& record : file.glonass) {
-        glonass_[record.satellite].push_back(record);
-        if (!healthy(record)) unhealthy.insert(record.satellite);
+    for (const NavigationFile& file : files) {
+        files_ += (files_.empty() ? "" : ", ") + file.name;
+        for (const KeplerEphemeris& record : file.kepler) {
+            kepler_[record.satellite].push_back(record);
+            if (!healthy(record)) unhealthy.insert(record.satellite);
+        }
+        for (const GlonassEphemeris& record : file.glonass) {
+            glonass_[record.satellite].push_back(record);
+            if (!healthy(record)) unhealthy.insert(record.satellite);
+        }
     }
     for (const SatelliteId& satellite : unhealthy) unhealthy_.push_back(satellite.name());
 }
@@ -248,7 +253,7 @@ const GlonassEphemeris* BroadcastOrbits::glonass_record(const SatelliteId& satel
 }
 
 void BroadcastOrbits::outside(const SatelliteId& satellite, const GpsTime& time) const {
-    throw InputError(file_ + ": no broadcast record of " + satellite.name() + " is valid at " + time_text(time) +
+    throw InputError(files_ + ": no broadcast record of " + satellite.name() + " is valid at " + time_text(time) +
                      " (nothing is extrapolated beyond a record's fit interval)");
 }
 
@@ -265,7 +270,7 @@ std::optional<SatelliteState> BroadcastOrbits::state(const SatelliteId& satellit
         if (!healthy(*record)) return std::nullopt;
         return glonass_state(*record, time);
     }
-    throw InputError(file_ + ": no broadcast record of " + satellite.name());
+    throw InputError(files_ + ": no broadcast record of " + satellite.name());
 }
 
 }  // namespace tavo

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ bool healthy(const GlonassEphemeris& record);
 class BroadcastOrbits {
 public:
     explicit BroadcastOrbits(const NavigationFile& file);
+    // The records of several files together (a day's GPS and Glonass files);
+    // errors name them all.
+    explicit BroadcastOrbits(std::span<const NavigationFile> files);
 
     // Every satellite with a record, in the order of their names.
     std::vector<SatelliteId> satellites() const;
@@ -65,7 +69,7 @@ public:
 private:
     [[noreturn]] void outside(const SatelliteId& satellite, const GpsTime& time) const;
 
-    std::string file_;
+    std::string files_;  // the names, as errors give them
     std::map<SatelliteId, std::vector<KeplerEphemeris>> kepler_;
     std::map<SatelliteId, std::vector<GlonassEphemeris>> glonass_;
     std::vector<std::string> unhealthy_;

@@ -303,6 +303,30 @@ TEST(BroadcastOrbits, RecordValidAtTheTime) {
     EXPECT_TRUE(glonass.state({'R', 2}, gps(2009, 4, 2, 0, 0, 15.0)).has_value());
 }
 
+// A day's GPS and Glonass files taken together: each satellite from its
+// file, the unhealthy of both named, errors naming both files.
+TEST(BroadcastOrbits, SeveralFilesTogether) {
+    const std::vector<NavigationFile> files = {read_navigation_file(data + "brdc1820.10n"),
+                                               read_navigation_file(data + "brdc0910.09g")};
+    const BroadcastOrbits both(files);
+    const BroadcastOrbits gps_only(files[0]);
+    const BroadcastOrbits glonass_only(files[1]);
+    EXPECT_EQ(both.satellites().size(), gps_only.satellites().size() + glonass_only.satellites().size());
+    const std::vector<std::string> unhealthy = {"G01", "G25", "R18"};
+    EXPECT_EQ(both.unhealthy(), unhealthy);
+    const GpsTime gps_day = gps(2010, 7, 1, 6, 0, 0.0), glonass_day = gps(2009, 4, 1, 6, 0, 0.0);
+    EXPECT_EQ(both.state({'G', 5}, gps_day)->position, gps_only.state({'G', 5}, gps_day)->position);
+    EXPECT_EQ(both.state({'R', 7}, glonass_day)->position, glonass_only.state({'R', 7}, glonass_day)->position);
+    try {
+        both.state({'R', 7}, gps_day);
+        ADD_FAILURE() << "no error";
+    } catch (const InputError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  data + "brdc1820.10n, " + data + "brdc0910.09g: no broadcast record of R07 is valid at 2010-07-01 "
+                  "06:00:00.000 GPST (nothing is extrapolated beyond a record's fit interval)");
+    }
+}
+
 // The validity of a record as its system's documents give it: a GPS fit
 // interval of hours (0: 4 h), QZSS's flag (0: 2 h), Galileo's 4 h, BeiDou's
 // hourly records, each centred on toe.
