@@ -92,37 +92,48 @@ namespace {
 
 // A link record: the PRN (constellation records only), where and when the
 // link was seen, then its effects.
-std::vector<std::string> write_link_record(const Layout& layout, bool constellation, const LinkSighting& sighting,
-                                           std::initializer_list<FieldValue> effects, TextOutput& out) {
+std::vector<std::string> link_record_lines(const Layout& layout, bool constellation, const LinkSighting& sighting,
+                                           std::initializer_list<FieldValue> effects) {
     std::vector<FieldValue> values;
     if (constellation) values.emplace_back(sighting.prn);
     for (const float value : {sighting.ut_hours, sighting.local_time_hours, sighting.azimuth_deg,
                               sighting.elevation_deg, sighting.latitude_deg, sighting.longitude_deg})
         values.emplace_back(value);
     values.insert(values.end(), effects.begin(), effects.end());
-    std::vector<std::string> lines = layout.format(values);
+    return layout.format(values);
+}
+
+std::vector<std::string> written(std::vector<std::string> lines, TextOutput& out) {
     out.write_lines(lines);
     return lines;
 }
 
 }  // namespace
 
-std::vector<std::string> write_mean_effects_record(bool constellation, const LinkSighting& sighting,
-                                                   const MeanEffects& effects, TextOutput& out) {
-    return write_link_record(mean_effects_record_layout(constellation), constellation, sighting,
+std::vector<std::string> mean_effects_record_lines(bool constellation, const LinkSighting& sighting,
+                                                   const MeanEffects& effects) {
+    return link_record_lines(mean_effects_record_layout(constellation), constellation, sighting,
                       {effects.tec_units, effects.received_power_db, effects.faraday_rotation_deg,
                        effects.pseudo_range_m, effects.doppler_hz, effects.range_delay_m,
-                       effects.angular_deviation_mrad},
-                      out);
+                       effects.angular_deviation_mrad});
+}
+
+std::vector<std::string> scintillation_record_lines(bool constellation, const LinkSighting& sighting,
+                                                    const ScintillationEffects& effects) {
+    return link_record_lines(scintillation_record_layout(constellation), constellation, sighting,
+                      {effects.s4, effects.sigma_phi_rad, effects.angular_spread_mrad,
+                       effects.coherence_length_m / 1000.0f, effects.pll_jitter_deg, effects.dll_jitter_m,
+                       effects.carrier_to_noise_db, effects.loss_of_lock_probability});
+}
+
+std::vector<std::string> write_mean_effects_record(bool constellation, const LinkSighting& sighting,
+                                                   const MeanEffects& effects, TextOutput& out) {
+    return written(mean_effects_record_lines(constellation, sighting, effects), out);
 }
 
 std::vector<std::string> write_scintillation_record(bool constellation, const LinkSighting& sighting,
                                                     const ScintillationEffects& effects, TextOutput& out) {
-    return write_link_record(scintillation_record_layout(constellation), constellation, sighting,
-                      {effects.s4, effects.sigma_phi_rad, effects.angular_spread_mrad,
-                       effects.coherence_length_m / 1000.0f, effects.pll_jitter_deg, effects.dll_jitter_m,
-                       effects.carrier_to_noise_db, effects.loss_of_lock_probability},
-                      out);
+    return written(scintillation_record_lines(constellation, sighting, effects), out);
 }
 
 std::string track_file_name(const TrackNaming& naming, int prn, float frequency_hz, std::string_view suffix) {
@@ -140,7 +151,7 @@ TrackPair& TrackFiles::files_for(int station, int prn, float frequency_hz, bool 
                                  const TrackNaming& naming) {
     const auto key = std::make_tuple(station, prn, frequency_hz);
     if (auto found = files_.find(key); found != files_.end()) return found->second;
-    TrackPair pair{TextOutput::create(track_file_name(naming, prn, frequency_hz, "_mean_effects.txt")), std::nullopt, {}};
+    TrackPair pair{TextOutput::create(track_file_name(naming, prn, frequency_hz, "_mean_effects.txt")), std::nullopt};
     pair.mean_effects.write(mean_track_title, {prn, frequency_hz / 1e6f});
     write_mean_effects_header(true, pair.mean_effects);
     if (scintillations) {
@@ -149,13 +160,6 @@ TrackPair& TrackFiles::files_for(int station, int prn, float frequency_hz, bool 
         write_scintillation_header(true, *pair.scintillations);
     }
     return files_.emplace(key, std::move(pair)).first->second;
-}
-
-std::vector<TrackPair*> TrackFiles::files_of_prn(int prn) {
-    std::vector<TrackPair*> pairs;
-    for (auto& [key, pair] : files_)
-        if (std::get<1>(key) == prn) pairs.push_back(&pair);
-    return pairs;
 }
 
 void TrackFiles::flush_all() {

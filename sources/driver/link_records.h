@@ -30,8 +30,12 @@ void write_mean_effects_console(const MeanEffects& effects, TextOutput& console)
 // is active, the scintillation ratio and the r.m.s. block.
 void write_scintillation_console(const ScintillationEffects& effects, TextOutput& console);
 
-// One record of a link: R-MC / R-SC (with the PRN) or R-ML / R-SL. Returns
-// the lines written.
+// One record of a link: R-MC / R-SC (with the PRN) or R-ML / R-SL, as lines;
+// the writers return the lines written.
+std::vector<std::string> mean_effects_record_lines(bool constellation, const LinkSighting& sighting,
+                                                   const MeanEffects& effects);
+std::vector<std::string> scintillation_record_lines(bool constellation, const LinkSighting& sighting,
+                                                    const ScintillationEffects& effects);
 std::vector<std::string> write_mean_effects_record(bool constellation, const LinkSighting& sighting,
                                                    const MeanEffects& effects, TextOutput& out);
 std::vector<std::string> write_scintillation_record(bool constellation, const LinkSighting& sighting,
@@ -53,7 +57,6 @@ struct RecordSums {
 struct TrackPair {
     TextOutput mean_effects;
     std::optional<TextOutput> scintillations;
-    RecordSums sums;
 };
 
 // Date and station that name the track files.
@@ -71,9 +74,6 @@ public:
     // The files of (station, PRN, frequency), opened with their titles and
     // headers the first time they are asked for.
     TrackPair& files_for(int station, int prn, float frequency_hz, bool scintillations, const TrackNaming& naming);
-
-    // The track files opened for a PRN, over every station and frequency.
-    std::vector<TrackPair*> files_of_prn(int prn);
 
     void flush_all();
 

@@ -9,18 +9,12 @@
 
 #include "link/geometry.h"
 #include "link/link_effects.h"
-#include "driver/geometry_records.h"
-#include "driver/link_records.h"
 #include "link/mean_effects.h"
 #include "link/scintillation_effects.h"
 #include "link/screen_seed.h"
-#include "driver/summary.h"
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"
-#include "pictures/images.h"
-#include "pictures/link_plots.h"
 #include "platform/interchange_text.h"
-#include "platform/free_format.h"
 #include "platform/parallel.h"
 #include "platform/progress.h"
 #include "platform/process.h"
@@ -63,23 +57,10 @@ struct StepPiece {
 };
 using Block = std::vector<StepPiece>;
 
-// Links set up, traced and written together, at most two blocks at a time
-// (one written while the next is traced): memory stays the same however long
-// the run, and the files grow block by block.
+// Links set up, traced and handed to the sinks together, at most two blocks
+// at a time (one handed on while the next is traced): memory stays the same
+// however long the run, and the files grow block by block.
 constexpr std::size_t block_links = 4096;
-
-// The kind of transmitter the rows of results.csv name.
-std::string_view transmitter_kind_name(TransmitterKind kind) {
-    switch (kind) {
-    case TransmitterKind::gps: return "gps";
-    case TransmitterKind::glonass: return "glonass";
-    case TransmitterKind::galileo: return "galileo";
-    case TransmitterKind::trajectory: return "trajectory";
-    case TransmitterKind::fixed_point:
-    case TransmitterKind::none: break;
-    }
-    return "fixed_point";
-}
 
 Vector3 difference_rate(const Vector3& now, const Vector3& before, float seconds) {
     const Vector3 change = difference(now, before);
@@ -88,32 +69,23 @@ Vector3 difference_rate(const Vector3& now, const Vector3& before, float seconds
 
 class LinksRun {
 public:
-    LinksRun(const Scenario& scenario, LinkLists& links, const LinksRunContext& context, RunFiles& files,
-             TextOutput& console, CpuInstants& cpu_instants)
+    LinksRun(const Scenario& scenario, LinkLists& links, const LinksRunContext& context,
+             std::span<LinksRecordSink* const> sinks, CpuInstants& cpu_instants)
         : scenario_(scenario),
           links_(links),
           context_(context),
-          files_(files),
-          console_(console),
           cpu_instants_(cpu_instants),
           group_(context.group ? *context.group : ProcessGroup()),
+          sinks_(group_.leader() ? sinks : std::span<LinksRecordSink* const>()),
           field_coefficients_(IgrfCoefficientFile::read_program_folder(context.program_folder)),
-          plots_(plot_gap_hours(scenario)),
           start_week_(first_step_week(scenario)) {}
 
     LinksRunEnd run() {
-        if (group_.leader())
-            files_.link_results.emplace(LinkResultsTable::create(
-                std::string(trimmed(context_.project_folder)) + "results.csv",
-                {constellation_run(), scenario_.scintillations}));
         for (int station = 1; station <= scenario_.station_count && !end_.interrupting_signal; ++station)
             run_station(station);
         if (!group_.leader()) return end_;
-        if (constellation_run()) write_history_almanac_table(constellation_, satellites_, files_.history);
-        SummaryRun summary{scenario_.transmitter_kind, {}};
-        for (const TrackedSatellite& satellite : satellites_.satellites()) summary.prns.push_back(satellite.prn);
-        write_results_summary(summary, tracks_, synthesis_sums_, files_.summary);
-        write_plots();
+        const RunEnded ended{constellation_run() ? &constellation_ : nullptr, &satellites_};
+        for (LinksRecordSink* sink : sinks_) sink->run_ended(ended);
         cpu_instants_[3] = process_cpu_seconds();
         return end_;
     }
@@ -122,58 +94,31 @@ private:
     bool constellation_run() const { return is_constellation(scenario_.transmitter_kind); }
     bool trajectory_run() const { return scenario_.transmitter_kind == TransmitterKind::trajectory; }
 
-    // A satellite's curve breaks where it was not seen for a time step; a
-    // trajectory's points are always joined.
-    static double plot_gap_hours(const Scenario& s) {
-        return s.transmitter_kind == TransmitterKind::trajectory ? 0.0 : 1.5 * static_cast<double>(s.time_step_hours);
-    }
-
-    // The station's plots, beside the synthesis files.
-    void write_plots() {
-        const Scenario& s = scenario_;
-        announce_images_off(console_);
-        const std::string station(trimmed(s.station_name));
-        const LinkPlotTitle title{station, s.day_of_month, s.month, s.year, s.transmitter_kind == TransmitterKind::glonass ? 0.0f : s.frequency_hz};
-        const auto path = [&](std::string_view suffix) {
-            return link_plot_path(trimmed(context_.project_folder), station, s.day_of_month, s.month, s.year, suffix);
-        };
-        write_tec_plot(plots_, title, path("_tec.png"));
-        if (s.scintillations) write_scintillation_plot(plots_, title, path("_scintillation.png"));
-    }
-
-    void add_to_plots(const LinkTask& task, const LinkEffects& effects) {
-        std::optional<ScintillationIndices> indices;
-        if (effects.scintillations) indices = {effects.scintillations->s4, effects.scintillations->sigma_phi_rad};
-        const std::string label = constellation_run() ? "PRN " + std::to_string(task.prn)
-                                  : trajectory_run()  ? "trajectory"
-                                                      : "transmitter";
-        plots_.add(constellation_run() ? task.prn : 0, label, task.ut_hours, effects.mean_effects.tec_units, indices);
-    }
-
     // The time steps of a station, block by block: each block is set up in
     // order (cheap), its visible links are traced on all threads, then it is
-    // written in order and the files are flushed. A stop asked for by a
+    // handed to the sinks in order, and they flush. A stop asked for by a
     // signal ends the run at a block boundary.
     void run_station(int station) {
         const Scenario& s = scenario_;
         station_ = station_frame(s.station_latitude, s.station_longitude, s.station_altitude_km);
-        for (TextOutput* synthesis : {&files_.scintillation_synthesis, &files_.mean_effects_synthesis})
-            write_station_titles(s.station_name, s.station_latitude, s.station_longitude, s.station_altitude_km,
-                                 *synthesis);
-        write_station_coordinates(s.station_latitude, s.station_longitude, s.station_altitude_km, console_);
+        StationOpened opened{station, s.station_name, s.station_latitude, s.station_longitude, s.station_altitude_km, {}};
         if (constellation_run()) {
             if (s.transmitter_kind == TransmitterKind::galileo) {
                 constellation_ = build_galileo_constellation();
             } else {
-                read_almanac(s.almanac_file, constellation_, console_);
+                // The almanac reader writes nothing to its console.
+                TextOutput no_console = TextOutput::discarding("standard output");
+                read_almanac(s.almanac_file, constellation_, no_console);
                 if (constellation_.satellite_count == 0)
                     throw InputError(std::string(trimmed(s.almanac_file)) +
                                      ": the almanac holds no satellite record (\"**\" header and its lines): no link "
                                      "to compute");
-                write_almanac_week(constellation_.almanac_weeks[0], files_.history);
-                if (start_week_) describe_almanac_age();
+                opened.almanac = almanac_reading();
             }
         }
+        for (LinksRecordSink* sink : sinks_) sink->station_opened(opened);
+        if (opened.almanac && opened.almanac->age_warning && context_.warnings && group_.leader())
+            context_.warnings->write_line("tavo: warning: " + *opened.almanac->age_warning);
         end_.step_count = std::max(1, s.time_step_count);
         next_step_ = {};
         ProgressLine progress("time steps", end_.step_count, group_.job_leader());
@@ -185,8 +130,8 @@ private:
             std::optional<TracedBlock> next;
             if (next_step_.step <= end_.step_count) next.emplace(plan_block(), *this);
             if (group_.leader()) {
-                write_block(station, block, effects);
-                flush_results();
+                feed_block(station, block, std::move(effects));
+                for (LinksRecordSink* sink : sinks_) sink->block_ended();
                 progress.update(end_.steps_done);
             }
             end_.interrupting_signal = agreed_interruption();
@@ -264,17 +209,19 @@ private:
         return gps_week_of(date_after(s.first_step_date, -days_into_week));
     }
 
-    // The almanac's reference (its first record's week and time of
-    // applicability) to the history; a warning when a step lies more than
-    // four weeks from it.
-    void describe_almanac_age() {
+    // The almanac read: its week, and when the scenario has a date, its
+    // reference (its first record's week and time of applicability) and a
+    // warning when a step lies more than four weeks from it.
+    AlmanacReading almanac_reading() const {
         const Scenario& s = scenario_;
+        AlmanacReading reading{constellation_.almanac_weeks[0], std::nullopt, std::nullopt};
+        if (!start_week_) return reading;
         const AlmanacRecord& first = constellation_.slots[0];
         const int reference_week = resolved_almanac_week(constellation_.almanac_weeks[0], *start_week_);
         const GpsDate reference = gps_date(reference_week, first.time_of_applicability);
         const std::string reference_text = date_text(reference.date) + " " + clock_text(reference.seconds_of_day) +
                                            " GPS time (week " + std::to_string(reference_week) + ")";
-        files_.history.write_line(free_format_line({"almanac reference time: " + reference_text}));
+        reading.reference = reference_text;
         const auto days_from_reference = [&](int step) {
             const StepTime time = step_time(step, s.time_step_hours, s.start_week_seconds);
             const double weeks = static_cast<double>(*start_week_ + time.weeks_after_start - reference_week);
@@ -284,14 +231,13 @@ private:
         const double last_days = days_from_reference(std::max(1, s.time_step_count));
         const double age_days = std::max(std::fabs(first_days), std::fabs(last_days));
         constexpr double four_weeks_days = 28;
-        if (age_days <= four_weeks_days) return;
+        if (age_days <= four_weeks_days) return reading;
         char age[32];
         std::snprintf(age, sizeof age, "%.1f", age_days);
-        const std::string warning = constellation_.source + ": the almanac's reference time is " + reference_text +
-                                    ", and steps of the run lie up to " + age +
-                                    " days from it: an almanac degrades by kilometres over weeks";
-        if (context_.warnings && group_.leader()) context_.warnings->write_line("tavo: warning: " + warning);
-        files_.history.write_line(free_format_line({"warning:", warning}));
+        reading.age_warning = constellation_.source + ": the almanac's reference time is " + reference_text +
+                              ", and steps of the run lie up to " + age +
+                              " days from it: an almanac degrades by kilometres over weeks";
+        return reading;
     }
 
     static std::string date_text(const CalendarDate& date) {
@@ -497,120 +443,54 @@ private:
                                     utc_instant(task));
     }
 
-    void write_block(int station, const Block& block, const std::vector<LinkEffects>& effects) {
+    // A block's records to every sink, in order; a link whose ray overflowed
+    // its path fails the run once the sinks have had it.
+    void feed_block(int station, const Block& block, std::vector<LinkEffects> effects) {
         auto next_effects = effects.begin();
         for (const StepPiece& piece : block) {
             if (piece.opens_step) {
-                write_step_start();
+                const StepOpened opened{piece.step, scenario_.frequency_hz, constellation_run()};
+                for (LinksRecordSink* sink : sinks_) sink->step_opened(opened);
                 in_view_ = 0;
             }
             for (const PlannedLink& link : piece.links) {
-                if (!link.geometry.visible) {
-                    write_invisible_link(link);
-                    continue;
-                }
+                LinkDone done = link_done(station, piece.step, link);
+                if (link.geometry.visible) done.effects = std::move(*next_effects++);
+                for (LinksRecordSink* sink : sinks_) sink->link_done(done);
+                if (!link.geometry.visible) continue;
+                if (done.effects->ray_overflow) throw RayPathOverflow();
                 ++in_view_;
-                write_visible_link(station, link, *next_effects++);
                 // A link out of view writes no record: the count is that of the records.
                 ++end_.links_done;
             }
             if (!piece.closes_step) continue;
             ++end_.steps_done;
-            if (constellation_run())
-                for (TextOutput* synthesis : {&files_.scintillation_synthesis, &files_.mean_effects_synthesis})
-                    write_satellites_in_view(in_view_, *synthesis);
+            const StepClosed closed{piece.step, in_view_};
+            for (LinksRecordSink* sink : sinks_) sink->step_closed(closed);
         }
     }
 
-    // What a block wrote reaches the files: a run stopped later keeps it.
-    void flush_results() {
-        files_.flush_all();
-        tracks_.flush_all();
-        console_.flush();
-    }
-
-    // The records that open a frequency pass.
-    void write_step_start() {
-        const Scenario& s = scenario_;
-        if (s.transmitter_kind != TransmitterKind::glonass)
-            for (TextOutput* synthesis : {&files_.scintillation_synthesis, &files_.mean_effects_synthesis})
-                write_operating_frequency(s.frequency_hz, *synthesis);
-        if (s.station_defined) {
-            if (s.scintillations) write_scintillation_header(constellation_run(), files_.scintillation_synthesis);
-            write_mean_effects_header(constellation_run(), files_.mean_effects_synthesis);
-        }
-    }
-
-    // The console block of a link opens with its heading and location; with
-    // --quiet a link writes nothing to the console.
-    void write_link_location(const PlannedLink& link) {
-        if (context_.quiet) return;
-        if (constellation_run()) write_satellite_heading(link.task.prn, link.task.frequency_hz, console_);
-        else write_link_heading(link.task.list_index + 1, link.task.frequency_hz, console_);
-        write_satellite_location(link.location, console_);
-    }
-
-    void write_invisible_link(const PlannedLink& link) {
-        write_link_location(link);
-        if (!context_.quiet) write_not_visible(console_);
-    }
-
-    void write_visible_link(int station, const PlannedLink& link, const LinkEffects& effects) {
-        const Scenario& s = scenario_;
-        write_link_location(link);
-        if (!context_.quiet) write_mean_effects_start(console_);
-        if (effects.ray_overflow) throw RayPathOverflow();
-        if (!context_.quiet) write_mean_effects_console(effects.mean_effects, console_);
+    // What the sinks take of a planned link, before its effects.
+    LinkDone link_done(int station, int step, const PlannedLink& link) const {
         const LinkTask& task = link.task;
-        const LinkSighting sighting{task.prn,
-                                    task.ut_hours,
-                                    task.local_time_hours,
-                                    link.geometry.azimuth_deg,
-                                    link.geometry.elevation_deg,
-                                    link.location.latitude_deg,
-                                    link.location.longitude_deg};
-        TrackPair* track = nullptr;
-        const MeanEffects& mean_effects = effects.mean_effects;
-        if (constellation_run()) {
-            const TrackNaming naming{context_.project_folder, s.station_name, s.day_of_month, s.month, s.year};
-            track = &tracks_.files_for(station, task.prn, task.frequency_hz, s.scintillations, naming);
-            add_mean_effects_record(write_mean_effects_record(true, sighting, mean_effects, track->mean_effects), true,
-                                    mean_effects, track->sums);
-        }
-        add_mean_effects_record(
-            write_mean_effects_record(constellation_run(), sighting, mean_effects, files_.mean_effects_synthesis),
-            constellation_run(), mean_effects, synthesis_sums_);
-        add_to_plots(task, effects);
-        write_link_row(link, sighting, effects);
-
-        if (!effects.scintillations) return;
-        const ScintillationEffects& scintillations = *effects.scintillations;
-        if (!context_.quiet) write_scintillation_console(scintillations, console_);
-        if (track)
-            add_scintillation_record(write_scintillation_record(true, sighting, scintillations, *track->scintillations),
-                                     true, scintillations, track->sums);
-        add_scintillation_record(write_scintillation_record(constellation_run(), sighting, scintillations,
-                                                            files_.scintillation_synthesis),
-                                 constellation_run(), scintillations, synthesis_sums_);
+        LinkDone done;
+        done.station = station;
+        done.step = step;
+        done.prn = task.prn;
+        done.link_number = task.list_index + 1;
+        done.frequency_hz = task.frequency_hz;
+        done.utc_instant = utc_instant(task);
+        done.location = link.location;
+        done.sighting = {task.prn,
+                         task.ut_hours,
+                         task.local_time_hours,
+                         link.geometry.azimuth_deg,
+                         link.geometry.elevation_deg,
+                         link.location.latitude_deg,
+                         link.location.longitude_deg};
+        done.visible = link.geometry.visible;
+        return done;
     }
-
-    // The row of results.csv beside the synthesis records of a visible link.
-    void write_link_row(const PlannedLink& link, const LinkSighting& sighting, const LinkEffects& effects) {
-        const Scenario& s = scenario_;
-        const LinkTask& task = link.task;
-        LinkRow row;
-        row.utc_instant = utc_instant(task);
-        row.station = s.station_name;
-        row.transmitter = transmitter_kind_name(s.transmitter_kind);
-        row.link_number = task.list_index + 1;
-        row.frequency_hz = task.frequency_hz;
-        row.transmitter_altitude_km = link.location.altitude_km;
-        row.sighting = sighting;
-        row.mean_effects = &effects.mean_effects;
-        if (effects.scintillations) row.scintillations = &*effects.scintillations;
-        files_.link_results->write(row);
-    }
-
 
     // The step being set up: its number, the next of its links, how many it has.
     struct NextStep {
@@ -624,30 +504,26 @@ private:
     const Scenario& scenario_;
     LinkLists& links_;
     const LinksRunContext& context_;
-    RunFiles& files_;
-    TextOutput& console_;
     CpuInstants& cpu_instants_;
     const ProcessGroup group_;
+    const std::span<LinksRecordSink* const> sinks_;  // none on the processes that do not write
     const IgrfCoefficientFile field_coefficients_;
 
     StationFrame station_;
     Constellation constellation_;
     SatelliteList satellites_;
-    TrackFiles tracks_;
-    RecordSums synthesis_sums_;
-    LinkPlotSeries plots_;
     WorkerSlots<LinkWorker> workers_;
     NextStep next_step_;
-    int in_view_ = 0;  // visible links of the step being written
+    int in_view_ = 0;  // visible links of the step being handed on
     LinksRunEnd end_;
     std::optional<int> start_week_;  // GPS week of the first step, when the scenario has a date
 };
 
 }  // namespace
 
-LinksRunEnd run_links(const Scenario& scenario, LinkLists& links, const LinksRunContext& context, RunFiles& files,
-                      TextOutput& console, CpuInstants& cpu_instants) {
-    return LinksRun(scenario, links, context, files, console, cpu_instants).run();
+LinksRunEnd run_links(const Scenario& scenario, LinkLists& links, const LinksRunContext& context,
+                      std::span<LinksRecordSink* const> sinks, CpuInstants& cpu_instants) {
+    return LinksRun(scenario, links, context, sinks, cpu_instants).run();
 }
 
 }  // namespace tavo

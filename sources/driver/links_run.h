@@ -1,11 +1,13 @@
 // The links run: the station, time-step and link loops, each visible link
-// traced through the ionosphere, its results written in order.
+// traced through the ionosphere, its records handed in order to the sinks
+// that write them (driver/links_sinks.h).
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 
-#include "driver/result_files.h"
+#include "driver/links_run_records.h"
 #include "driver/run_log.h"
 #include "ionosphere/electron_density_model.h"
 #include "link/geophysical_data.h"
@@ -17,10 +19,9 @@ namespace tavo {
 
 struct LinksRunContext {
     std::string program_folder;  // holds "CCIR/" and "geophysical data/"
-    std::string project_folder;  // the result files go here
+    std::string project_folder;  // handed to the phase screen (which reads nothing there); may be empty
     const GeophysicalData* geophysical_data = nullptr;  // the geomagnetic tables of the run's date
     int threads = 1;  // threads that trace the links
-    bool quiet = false;  // no console block per link
     int recent_profiles = default_recent_profiles;  // kept by each thread's density model
     const Interruption* interruption = nullptr;  // asks the run to stop, when given
     const ProcessGroup* group = nullptr;  // the processes that share the links; this one alone when null
@@ -36,12 +37,20 @@ struct LinksRunEnd {
 };
 
 // Runs every station, time step and link of the scenario, block by block,
-// then writes the history almanac table, the results summary and the plots
-// of what was done. An interruption stops it at the end of a block. Records
-// CPU instant 2 at every frequency pass and instant 4 at the end. The
-// processes of the group trace a share of each block's links each; the
-// leader gathers them and writes every file, the others only compute.
-LinksRunEnd run_links(const Scenario& scenario, LinkLists& links, const LinksRunContext& context, RunFiles& files,
-               TextOutput& console, CpuInstants& cpu_instants);
+// and hands its records in order to `sinks` (each record to each sink in
+// turn; every sink's block_ended at a block's end), then the run's end. An
+// interruption stops it at the end of a block. Records CPU instant 2 at
+// every frequency pass and instant 4 at the end. The processes of the group
+// trace a share of each block's links each; the leader gathers them and
+// feeds the sinks, the others only compute (their sinks get nothing).
+//
+// It reads, and writes nothing itself: the IGRF coefficients and the CCIR
+// maps from `context.program_folder`, and, in a GPS or Glonass run, the
+// almanac at the path `scenario.almanac_file` holds (used as it is; the run
+// never changes the working folder). With the file sinks of
+// LinksFileSinks it is the run of `tavo -d`; with a LinkResultsCollector
+// alone it writes no file and needs no project folder.
+LinksRunEnd run_links(const Scenario& scenario, LinkLists& links, const LinksRunContext& context,
+                      std::span<LinksRecordSink* const> sinks, CpuInstants& cpu_instants);
 
 }  // namespace tavo

@@ -8,6 +8,7 @@
 #include "driver/folders.h"
 #include "link/geophysical_data.h"
 #include "driver/links_run.h"
+#include "driver/links_sinks.h"
 #include "link/mean_effects.h"
 #include "driver/result_files.h"
 #include "driver/run_log.h"
@@ -130,6 +131,18 @@ void require_almanac_records(const Scenario& scenario) {
     if (constellation.satellite_count == 0)
         throw InputError(std::string(trimmed(scenario.almanac_file)) +
                          ": the almanac holds no satellite record (\"**\" header and its lines): no link to compute");
+}
+
+// What a run needs beyond its scenario, checked: a carrier, a field for its
+// year, an almanac that gives satellites; then the geomagnetic tables of the
+// run's date (a map's date).
+GeophysicalData checked_geophysical_data(const Scenario& scenario, const std::string& program_folder,
+                                         std::string_view scenario_file) {
+    require_carrier_frequency(scenario, scenario_file);
+    require_field_year(program_folder, scenario.year, scenario_file);
+    require_almanac_records(scenario);
+    return read_geophysical_data(program_folder,
+                                 decimal_year(scenario.year, scenario.month, scenario.day_of_month));
 }
 
 // The closing line of a run stopped by a signal.
@@ -277,12 +290,7 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
 
     const std::string scenario_file =
         places.create ? data_file_of(project_folder) : project_scenario_file(project_folder).path;
-    require_carrier_frequency(scenario, scenario_file);
-    require_field_year(program_folder, scenario.year, scenario_file);
-    require_almanac_records(scenario);
-    // The geomagnetic tables of the run's date (a map's date).
-    const GeophysicalData geophysical_data = read_geophysical_data(
-        program_folder, decimal_year(scenario.year, scenario.month, scenario.day_of_month));
+    const GeophysicalData geophysical_data = checked_geophysical_data(scenario, program_folder, scenario_file);
 
     // Until the run ends, a failure puts the files of the run before back.
     std::optional<EarlierResults> earlier;
@@ -314,10 +322,13 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
     LinksRunEnd end;
     {
         const Interruption interruption;
+        // Only the leader writes the files.
+        std::optional<LinksFileSinks> sinks;
+        if (group.leader()) sinks.emplace(scenario, project_folder, settings.quiet, files, console);
         end = run_links(scenario, links,
-                        {program_folder, project_folder, &geophysical_data, settings.threads, settings.quiet,
+                        {program_folder, project_folder, &geophysical_data, settings.threads,
                          settings.recent_profiles, &interruption, &group, &warnings},
-                        files, console, cpu_instants);
+                        sinks ? sinks->sinks() : std::span<LinksRecordSink* const>(), cpu_instants);
     }
 
     console.write_line(free_format_line({}));
@@ -356,6 +367,19 @@ int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& c
     const std::optional<FolderLock> lock = lock_project(project_folder, group);
     if (create) require_agreement_to_replace(project_folder, input, console);
     return run_sequence({program_folder, project_folder, create, command_line}, input, console, warnings, group);
+}
+
+LinksRunEnd run_scenario_links(const Scenario& scenario, LinkLists& links, const std::string& program_folder,
+                               const CommandLine& settings, std::span<LinksRecordSink* const> sinks,
+                               TextOutput* warnings, const ProcessGroup& group) {
+    if (scenario.run_kind == RunKind::maps) throw InputError("the scenario is a map run, not a links run");
+    const GeophysicalData geophysical_data = checked_geophysical_data(scenario, program_folder, "the scenario");
+    CpuInstants cpu_instants{};
+    cpu_instants[0] = process_cpu_seconds();
+    return run_links(scenario, links,
+                     {program_folder, "", &geophysical_data, settings.threads, settings.recent_profiles, nullptr,
+                      &group, warnings},
+                     sinks, cpu_instants);
 }
 
 int run_project(const std::string& project_folder, const CommandLine& settings, TextOutput& console,

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <istream>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "driver/links_run.h"
 #include "ionosphere/electron_density_model.h"
 #include "platform/distributed.h"
 #include "platform/text_file.h"
@@ -64,5 +66,17 @@ int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& c
 // of `settings`: the one entry of a campaign's runs.
 int run_project(const std::string& project_folder, const CommandLine& settings, TextOutput& console,
                 TextOutput& warnings, const ProcessGroup& group);
+
+// A links run of a scenario already read (with its links), into `sinks`
+// alone: a LinkResultsCollector gives the rows of results.csv without a
+// file. The checks of a run's inputs come first (carrier, field year,
+// almanac), as in run_tavo; then the run reads the data of `program_folder`
+// and the almanac the scenario names, writes nothing itself, locks no
+// folder, never changes the working folder and catches no signal. Warnings
+// go to `warnings` when given. Raises InputError, as run_tavo does, and
+// RayPathOverflow.
+LinksRunEnd run_scenario_links(const Scenario& scenario, LinkLists& links, const std::string& program_folder,
+                               const CommandLine& settings, std::span<LinksRecordSink* const> sinks,
+                               TextOutput* warnings = nullptr, const ProcessGroup& group = {});
 
 }  // namespace tavo

@@ -68,14 +68,14 @@ std::array<float, N> means(const std::array<float, N>& sums, int count) {
 }
 
 // The sums of every track file of a PRN.
-RecordSums sums_of_prn(TrackFiles& tracks, int prn) {
+RecordSums sums_of_prn(const TrackSums& tracks, int prn) {
     RecordSums total;
-    for (const TrackPair* pair : tracks.files_of_prn(prn)) {
-        for (std::size_t k = 0; k < total.mean_effects.size(); ++k) total.mean_effects[k] += pair->sums.mean_effects[k];
-        for (std::size_t k = 0; k < total.scintillations.size(); ++k)
-            total.scintillations[k] += pair->sums.scintillations[k];
-        total.mean_effects_records += pair->sums.mean_effects_records;
-        total.scintillation_records += pair->sums.scintillation_records;
+    for (const auto& [key, sums] : tracks) {
+        if (std::get<1>(key) != prn) continue;
+        for (std::size_t k = 0; k < total.mean_effects.size(); ++k) total.mean_effects[k] += sums.mean_effects[k];
+        for (std::size_t k = 0; k < total.scintillations.size(); ++k) total.scintillations[k] += sums.scintillations[k];
+        total.mean_effects_records += sums.mean_effects_records;
+        total.scintillation_records += sums.scintillation_records;
     }
     return total;
 }
@@ -102,7 +102,7 @@ void add_scintillation_record(const std::vector<std::string>& record, bool const
                written_scintillation(written), sums.scintillations, sums.scintillation_records);
 }
 
-void write_results_summary(const SummaryRun& run, TrackFiles& tracks, const RecordSums& synthesis,
+void write_results_summary(const SummaryRun& run, const TrackSums& tracks, const RecordSums& synthesis,
                            TextOutput& summary) {
     summary.write(mean_title, {});
     if (is_constellation(run.transmitter)) {

@@ -3,7 +3,9 @@
 // (trajectory).
 #pragma once
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "driver/link_records.h"
@@ -22,6 +24,9 @@ void add_mean_effects_record(const std::vector<std::string>& record, bool conste
 void add_scintillation_record(const std::vector<std::string>& record, bool constellation,
                               const ScintillationEffects& written, RecordSums& sums);
 
+// The sums of the records of each track file, by (station, PRN, frequency).
+using TrackSums = std::map<std::tuple<int, int, float>, RecordSums>;
+
 struct SummaryRun {
     TransmitterKind transmitter = TransmitterKind::none;
     std::vector<int> prns;  // the satellite list, in list order
@@ -29,7 +34,7 @@ struct SummaryRun {
 
 // Writes the averages to the summary file: per PRN over the sums of its track
 // files, or, for a trajectory, over the sums of the synthesis files.
-void write_results_summary(const SummaryRun& run, TrackFiles& tracks, const RecordSums& synthesis,
+void write_results_summary(const SummaryRun& run, const TrackSums& tracks, const RecordSums& synthesis,
                            TextOutput& summary);
 
 }  // namespace tavo

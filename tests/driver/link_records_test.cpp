@@ -88,20 +88,23 @@ TEST(LinkRecords, SummaryAveragesTrackRecordsAndStandsInForOverflow) {
     fs::create_directories(folder);
     const TrackNaming naming{folder.string() + "/", "Station", 1, 1, 2020};
     TrackFiles tracks;
+    TrackSums sums;
     MeanEffects first = effects, second = effects;
     second.tec_units = 20.0f;
     second.doppler_hz = 2000.0f;  // fits its column; the first (-2500 Hz) overflows
     for (const MeanEffects& e : {first, second}) {
         TrackPair& pair = tracks.files_for(1, 7, 1.57542e9f, false, naming);
-        add_mean_effects_record(write_mean_effects_record(true, sighting, e, pair.mean_effects), true, e, pair.sums);
+        add_mean_effects_record(write_mean_effects_record(true, sighting, e, pair.mean_effects), true, e,
+                                sums[{1, 7, 1.57542e9f}]);
     }
-    const std::vector<std::string> track = (tracks.flush_all(), lines_of(tracks.files_of_prn(7)[0]->mean_effects.name()));
+    const std::string track_name = tracks.files_for(1, 7, 1.57542e9f, false, naming).mean_effects.name();
+    const std::vector<std::string> track = (tracks.flush_all(), lines_of(track_name));
     ASSERT_EQ(track.size(), 16u);  // 11 title lines, 3 header lines, 2 records
     EXPECT_EQ(track[3], std::string(50, ' ') + "satellite track for PRN n\xB0   7");
 
     std::ostringstream text;
     TextOutput summary(text);
-    write_results_summary({TransmitterKind::gps, {7, 9}}, tracks, RecordSums{}, summary);
+    write_results_summary({TransmitterKind::gps, {7, 9}}, sums, RecordSums{}, summary);
     const std::string result = text.str();
     // PRN 9 was never seen: one line, for PRN 7, with the means of both records.
     const std::string mean_line = "     7" + std::string(8, ' ') + " 16.17";
