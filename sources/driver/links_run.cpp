@@ -165,7 +165,7 @@ private:
             if (s.transmitter_kind == TransmitterKind::galileo) {
                 constellation_ = build_galileo_constellation();
             } else {
-                read_almanac(s.almanac_file, constellation_, console_);
+                read_almanac(s.almanac_file, constellation_);
                 if (constellation_.satellite_count == 0)
                     throw InputError(std::string(trimmed(s.almanac_file)) +
                                      ": the almanac holds no satellite record (\"**\" header and its lines): no link "

@@ -68,16 +68,39 @@ void require_same_data_file(const std::string& project_folder, const ProcessGrou
                        data_file_of(project_folder) + (toml ? " and " + toml_file : std::string()));
 }
 
-// Both passes over the project's data.txt. Its warnings go to `warnings` and
-// the history file; a scenario that lacks what a run needs stops here.
+// The notes of a reading where a run has always written them: the console
+// lines to the console, the input-data echo to the history file, and each
+// warning to `warnings` and the history file.
+void write_scenario_notes(const ScenarioNotes& notes, TextOutput& console, TextOutput& history, TextOutput& warnings) {
+    for (const ScenarioNote& note : notes.list) {
+        switch (note.kind) {
+        case NoteKind::console_line: console.write_line(note.text); break;
+        case NoteKind::input_echo: history.write_text(note.text); break;
+        case NoteKind::warning:
+            warnings.write_line("tavo: warning: " + note.text);
+            history.write_line(free_format_line({"warning:", note.text}));
+            break;
+        case NoteKind::missing: break;
+        }
+    }
+}
+
+// Both passes over the project's scenario file; a scenario that lacks what a
+// run needs stops here, once its notes are written. A refused file shows the
+// console lines that came before the refusal.
 RunScenario read_scenario_file(const std::string& project_folder, TextOutput& console, TextOutput& history,
                                TextOutput& warnings) {
-    ProjectScenario project = read_project_scenario_file(project_folder, console, history);
-    for (const std::string& warning : project.notes.warnings) {
-        warnings.write_line("tavo: warning: " + warning);
-        history.write_line(free_format_line({"warning:", warning}));
+    ProjectScenario project;
+    try {
+        project = read_project_scenario_file(project_folder);
+    } catch (const ScenarioError& error) {
+        for (const ScenarioNote& note : error.notes_before().list)
+            if (note.kind == NoteKind::console_line) console.write_line(note.text);
+        throw;
     }
-    if (!project.notes.missing.empty()) throw InputError(project.notes.missing.front());
+    write_scenario_notes(project.notes, console, history, warnings);
+    if (const std::vector<std::string> missing = project.notes.missing(); !missing.empty())
+        throw InputError(missing.front());
     return {std::move(project.scenario), std::move(project.links)};
 }
 
@@ -85,7 +108,9 @@ RunScenario read_scenario_file(const std::string& project_folder, TextOutput& co
 // it names is read from the project folder.
 RunScenario create_scenario_in_dialogue(const std::string& project_folder, std::istream& input, TextOutput& console,
                                         TextOutput& history) {
-    CreatedScenario created = create_scenario(project_folder, input, console, history);
+    CreatedScenario created = create_scenario(project_folder, input, console);
+    for (const ScenarioNote& note : created.notes.list)
+        if (note.kind == NoteKind::input_echo) history.write_text(note.text);
     RunScenario run{created.scenario, LinkLists(created.scenario.link_capacity)};
     if (run.scenario.transmitter_kind == TransmitterKind::trajectory)
         read_trajectory_file(project_folder, created.trajectory_file, created.trajectory_form,
@@ -125,8 +150,7 @@ void require_agreement_to_replace(const std::string& project_folder, std::istrea
 void require_almanac_records(const Scenario& scenario) {
     if (!is_constellation(scenario.transmitter_kind) || scenario.transmitter_kind == TransmitterKind::galileo) return;
     Constellation constellation;
-    TextOutput warnings_given_later = TextOutput::discarding("standard output");
-    read_almanac(scenario.almanac_file, constellation, warnings_given_later);
+    read_almanac(scenario.almanac_file, constellation);
     if (constellation.satellite_count == 0)
         throw InputError(std::string(trimmed(scenario.almanac_file)) +
                          ": the almanac holds no satellite record (\"**\" header and its lines): no link to compute");

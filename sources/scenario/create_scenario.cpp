@@ -823,8 +823,7 @@ void apply_maps(const MapsSection& section, Scenario& s) {
 
 }  // namespace
 
-CreatedScenario create_scenario(std::string_view project_folder, std::istream& answers, TextOutput& console,
-                                TextOutput& history) {
+CreatedScenario create_scenario(std::string_view project_folder, std::istream& answers, TextOutput& console) {
     Dialogue dialogue(answers, console);
     CreatedScenario created;
     Scenario& s = created.scenario;
@@ -892,7 +891,7 @@ CreatedScenario create_scenario(std::string_view project_folder, std::istream& a
         TextOutput::create(std::string(trimmed(transmitter->file_path))).flush();
 
     apply_time_reference(reference, span, s);
-    write_input_echo(s, reference, span, echo_frequency_hz, !maps_entered, history);
+    created.notes.add(NoteKind::input_echo, input_echo(s, reference, span, echo_frequency_hz, !maps_entered));
     return created;
 }
 

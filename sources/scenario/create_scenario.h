@@ -27,6 +27,8 @@ struct CreatedScenario {
     // link_capacity, lists).
     std::string trajectory_file = std::string(folder_text_width, ' ');
     TrajectoryForm trajectory_form = TrajectoryForm::geographic;
+    // The input-data echo of the scenario entered, for the history file.
+    ScenarioNotes notes;
 };
 
 // Runs the dialogue. `project_folder` is the project folder (ends with the
@@ -34,10 +36,9 @@ struct CreatedScenario {
 // question is refused and the question asked again. data.txt there is
 // written once every section is accepted, the one it replaces kept as
 // data.txt.bak; nothing is written before. Prompts go to `console`, answers
-// come from `answers`, the input-data echo goes to `history`. The end of
-// `answers` before the dialogue is complete raises an InputError naming the
-// answer expected.
-CreatedScenario create_scenario(std::string_view project_folder, std::istream& answers, TextOutput& console,
-                                TextOutput& history);
+// come from `answers`; the input-data echo is among the notes returned. The
+// end of `answers` before the dialogue is complete raises an InputError
+// naming the answer expected.
+CreatedScenario create_scenario(std::string_view project_folder, std::istream& answers, TextOutput& console);
 
 }  // namespace tavo

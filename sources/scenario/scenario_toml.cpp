@@ -805,25 +805,22 @@ std::string in_toml_terms(const std::string& message, const ScenarioText& text) 
     return message.substr(0, at) + text.file + ": " + key + message.substr(end);
 }
 
-ProjectScenario read_in_toml_terms(std::string_view project_folder, const ScenarioText& text, TextOutput& console,
-                                   TextOutput& history) {
+ProjectScenario read_in_toml_terms(std::string_view project_folder, const ScenarioText& text) {
     try {
-        ProjectScenario project = read_scenario_text(project_folder, text, console, history);
-        for (std::vector<std::string>* notes : {&project.notes.warnings, &project.notes.missing})
-            for (std::string& note : *notes) note = in_toml_terms(note, text);
+        ProjectScenario project = read_scenario_text(project_folder, text);
+        for (ScenarioNote& note : project.notes.list)
+            if (note.kind == NoteKind::warning || note.kind == NoteKind::missing) note.text = in_toml_terms(note.text, text);
         return project;
-    } catch (const InputError& error) {
-        throw InputError(in_toml_terms(error.what(), text));
+    } catch (const ScenarioError& error) {
+        throw ScenarioError(in_toml_terms(error.what(), text), error.notes_before());
     }
 }
 
-// The scenario of a text, read as a run reads it, without its console lines and echo.
+// The scenario of a text, read as a run reads it; its notes are left unsaid.
 ProjectScenario quiet_read(std::string_view project_folder, const ScenarioText* text) {
-    TextOutput console = TextOutput::discarding("standard output");
-    TextOutput history = TextOutput::discarding("history.txt");
-    ProjectScenario read = text ? read_in_toml_terms(project_folder, *text, console, history)
-                                : read_project_scenario(project_folder, console, history);
-    if (!read.notes.missing.empty()) throw InputError(read.notes.missing.front());
+    ProjectScenario read = text ? read_in_toml_terms(project_folder, *text) : read_project_scenario(project_folder);
+    if (const std::vector<std::string> missing = read.notes.missing(); !missing.empty())
+        throw InputError(missing.front());
     return read;
 }
 
@@ -868,20 +865,23 @@ ProjectScenarioFile project_scenario_file(std::string_view project_folder) {
     return {data, false};
 }
 
-ProjectScenario read_project_scenario_file(std::string_view project_folder, TextOutput& console,
-                                           TextOutput& history) {
+ProjectScenario read_project_scenario_file(std::string_view project_folder) {
     const std::string folder(trimmed(project_folder));
     const ProjectScenarioFile file = project_scenario_file(folder);
-    if (!file.toml) return read_project_scenario(folder, console, history);
+    if (!file.toml) return read_project_scenario(folder);
     const ScenarioText text = scenario_text_of_toml(file.path);
-    ProjectScenario project = read_in_toml_terms(folder, text, console, history);
+    ProjectScenario project = read_in_toml_terms(folder, text);
     // Both files: a run of either must give the same results, or which one
     // ran would be a guess.
     if (exists(folder + "data.txt")) {
-        const ProjectScenario from_data = quiet_read(folder, nullptr);
-        if (!same_scenario(from_data, project))
-            throw InputError(folder + ": holds both data.txt and scenario.toml, and they give different scenarios; "
-                                      "remove the one not meant (tavo --convert writes one from the other)");
+        try {
+            const ProjectScenario from_data = quiet_read(folder, nullptr);
+            if (!same_scenario(from_data, project))
+                throw InputError(folder + ": holds both data.txt and scenario.toml, and they give different scenarios; "
+                                          "remove the one not meant (tavo --convert writes one from the other)");
+        } catch (const InputError& error) {
+            throw ScenarioError(error.what(), project.notes);
+        }
     }
     return project;
 }

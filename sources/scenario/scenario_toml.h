@@ -40,9 +40,9 @@ ProjectScenarioFile project_scenario_file(std::string_view project_folder);
 
 // Reads the project's scenario from whichever file it holds (see
 // project_scenario_file); a project holding both files whose scenarios
-// differ is refused, naming both.
-ProjectScenario read_project_scenario_file(std::string_view project_folder, TextOutput& console,
-                                           TextOutput& history);
+// differ is refused, naming both. Writes nothing: the notes of the reading
+// are returned, or held by the ScenarioError of a refusal.
+ProjectScenario read_project_scenario_file(std::string_view project_folder);
 
 // "tavo --convert FILE": data.txt to scenario.toml beside it, or back. The
 // file written must not exist yet (nothing is overwritten), and it must read

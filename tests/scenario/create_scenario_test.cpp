@@ -11,6 +11,7 @@
 #include "platform/text_file.h"
 #include "scenario/create_scenario.h"
 #include "scenario/scenario.h"
+#include "scenario/written_notes.h"
 #include "utilities/text_and_statistics.h"
 
 namespace tavo {
@@ -74,8 +75,9 @@ protected:
         for (const std::string& answer : answers) typed += answer + "\n";
         std::istringstream input(typed);
         TextOutput console(console_);
-        TextOutput history(history_);
-        return create_scenario(project(), input, console, history);
+        CreatedScenario created = create_scenario(project(), input, console);
+        for (const std::string& echo : created.notes.of_kind(NoteKind::input_echo)) history_ << echo;
+        return created;
     }
 
     // data.txt read the way a run without "-n" reads it.
@@ -83,7 +85,7 @@ protected:
         std::ostringstream console_text;
         TextOutput console(console_text);
         TextOutput history(read_back_history_);
-        return read_project_scenario(project(), console, history).scenario;
+        return written(read_project_scenario(project()), console, history).scenario;
     }
 
     fs::path folder_;

@@ -11,6 +11,7 @@
 
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
+#include "scenario/written_notes.h"
 #include "scenario/scenario_toml.h"
 
 namespace tavo {
@@ -59,13 +60,13 @@ protected:
     static Read read_data(const std::string& folder) {
         std::ostringstream console_text, history_text;
         TextOutput console(console_text), history(history_text);
-        ProjectScenario project = read_project_scenario(folder, console, history);
+        ProjectScenario project = written(read_project_scenario(folder), console, history);
         return {std::move(project), history_text.str()};
     }
     static Read read_either(const std::string& folder) {
         std::ostringstream console_text, history_text;
         TextOutput console(console_text), history(history_text);
-        ProjectScenario project = read_project_scenario_file(folder, console, history);
+        ProjectScenario project = written(read_project_scenario_file(folder), console, history);
         return {std::move(project), history_text.str()};
     }
 
@@ -82,12 +83,12 @@ TEST_F(ScenarioTomlTest, EveryShippedProjectConvertedReadsToTheSameScenario) {
         write(toml_folder + "scenario.toml", toml_text_of_data(data_folder));
         const Read from_data = read_data(data_folder);
         const Read from_toml = read_either(toml_folder);
-        ASSERT_TRUE(from_data.project.notes.missing.empty()) << name;
+        ASSERT_TRUE(from_data.project.notes.missing().empty()) << name;
         // The almanac is named as written, the same path in both files.
         EXPECT_TRUE(from_toml.project.scenario == from_data.project.scenario) << name << ": the Scenario records differ";
         EXPECT_TRUE(from_toml.project.links == from_data.project.links) << name << ": the per-link lists differ";
         EXPECT_EQ(from_toml.history, from_data.history) << name << ": the input-data echo differs";
-        EXPECT_EQ(from_toml.project.notes.warnings, from_data.project.notes.warnings) << name;
+        EXPECT_EQ(from_toml.project.notes.warnings(), from_data.project.notes.warnings()) << name;
     }
 }
 
@@ -149,7 +150,7 @@ TEST_F(ScenarioTomlTest, OtherFormsOfDataTxtConvertToTheSameScenario) {
         fs::create_directories("../scenarios/other");
         write("../scenarios/other/data.txt", c.data);
         const Read from_data = read_data("../scenarios/other/");
-        ASSERT_TRUE(from_data.project.notes.missing.empty()) << c.what << ": " << from_data.project.notes.missing.front();
+        ASSERT_TRUE(from_data.project.notes.missing().empty()) << c.what << ": " << from_data.project.notes.missing().front();
         try {
             convert_scenario_file("../scenarios/other/data.txt");
         } catch (const InputError& error) {
@@ -161,7 +162,7 @@ TEST_F(ScenarioTomlTest, OtherFormsOfDataTxtConvertToTheSameScenario) {
         EXPECT_TRUE(from_toml.project.scenario == from_data.project.scenario) << c.what;
         EXPECT_TRUE(from_toml.project.links == from_data.project.links) << c.what;
         EXPECT_EQ(from_toml.history, from_data.history) << c.what;
-        EXPECT_EQ(from_toml.project.notes.warnings.size(), from_data.project.notes.warnings.size()) << c.what;
+        EXPECT_EQ(from_toml.project.notes.warnings().size(), from_data.project.notes.warnings().size()) << c.what;
     }
 }
 
