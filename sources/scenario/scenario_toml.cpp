@@ -491,6 +491,55 @@ void read_map(Section& top, Section& ionosphere, Records& out) {
                             "longitude_step_deg, longitude_count, frequency_mhz and time");
 }
 
+// The key of scenario.toml that gives each keyword of its records.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 21> toml_key_of_keyword{{
+    {"#project_name", "project.name"},
+    {"#gps", "satellites.almanac"},
+    {"#glonass", "satellites.almanac"},
+    {"#galileo", "satellites"},
+    {"#fixed_point", "satellites"},
+    {"#orbit_trajectory", "satellites.file"},
+    {"#power_transmitted", "link_budget.transmitted_power_w"},
+    {"#frequency", "carriers"},
+    {"#atmospheric_losses", "link_budget.atmospheric_losses_db"},
+    {"#receiver", "station"},
+    {"#flux_number", "ionosphere.flux"},
+    {"#time", "time"},
+    {"#tgps", "time.reference"},
+    {"#UT", "time.reference"},
+    {"#SLT", "time.reference"},
+    {"#scintillations", "ionosphere.scintillations"},
+    {"#screen_realisations", "ionosphere.screen_realisations"},
+    {"#maps_coordinates", "map"},
+    {"#maps_frequency", "map.frequency_mhz"},
+    {"#maps_flux_number", "ionosphere.flux"},
+    {"#date", "map.time"},
+}};
+
+// The line toml++ reports for a key of `root` ("satellites.file": the key
+// file of the first [[satellites]] entry; an array of tables: its first
+// table's header); 0 for a key the file does not hold.
+int line_of_key(const toml::table& root, std::string_view key) {
+    const toml::node* node = &root;
+    while (node && !key.empty()) {
+        if (const toml::array* entries = node->as_array(); entries && !entries->empty()) node = entries->get(0);
+        const std::size_t dot = key.find('.');
+        const toml::table* table = node->as_table();
+        node = table ? table->get(key.substr(0, dot)) : nullptr;
+        key = dot == std::string_view::npos ? std::string_view() : key.substr(dot + 1);
+    }
+    if (node && node->is_array_of_tables() && !node->as_array()->empty()) node = node->as_array()->get(0);
+    return node ? static_cast<int>(node->source().begin.line) : 0;
+}
+
+std::vector<std::pair<std::string, int>> key_lines_of(const toml::table& root) {
+    std::vector<std::pair<std::string, int>> lines;
+    for (const auto& [keyword, key] : toml_key_of_keyword)
+        if (std::none_of(lines.begin(), lines.end(), [&](const auto& known) { return known.first == key; }))
+            lines.emplace_back(std::string(key), line_of_key(root, key));
+    return lines;
+}
+
 ScenarioText records_of_toml(const toml::table& root, const std::string& file) {
     const TomlReader reader(file);
     Section top(reader, root, "");
@@ -538,6 +587,7 @@ ScenarioText records_of_toml(const toml::table& root, const std::string& file) {
     top.refuse_unknown_keys("the tables project, satellites, carriers, link_budget, station, receiver, ionosphere, "
                             "time and map");
     out.exact.file = file;
+    out.exact.key_lines = key_lines_of(root);
     out.exact.name = file + " (as data.txt's records)";
     out.exact.records = out.text.str();
     return out.exact;
@@ -756,33 +806,9 @@ std::string toml_of_data_file(std::string_view project_folder) {
     return toml.str();
 }
 
-// The key of scenario.toml that gives each keyword of its records.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 21> toml_key_of_keyword{{
-    {"#project_name", "project.name"},
-    {"#gps", "satellites.almanac"},
-    {"#glonass", "satellites.almanac"},
-    {"#galileo", "satellites"},
-    {"#fixed_point", "satellites"},
-    {"#orbit_trajectory", "satellites.file"},
-    {"#power_transmitted", "link_budget.transmitted_power_w"},
-    {"#frequency", "carriers"},
-    {"#atmospheric_losses", "link_budget.atmospheric_losses_db"},
-    {"#receiver", "station"},
-    {"#flux_number", "ionosphere.flux"},
-    {"#time", "time"},
-    {"#tgps", "time.reference"},
-    {"#UT", "time.reference"},
-    {"#SLT", "time.reference"},
-    {"#scintillations", "ionosphere.scintillations"},
-    {"#screen_realisations", "ionosphere.screen_realisations"},
-    {"#maps_coordinates", "map"},
-    {"#maps_frequency", "map.frequency_mhz"},
-    {"#maps_flux_number", "ionosphere.flux"},
-    {"#date", "map.time"},
-}};
-
-// A message of the records' reader in scenario.toml's terms: the file and
-// the key instead of a line of the records, which the user never sees.
+// A message of the records' reader in scenario.toml's terms: the file, the
+// line of the key and the key instead of a line of the records, which the
+// user never sees.
 std::string in_toml_terms(const std::string& message, const ScenarioText& text) {
     const std::string by_line = text.name + ", line ";
     const std::size_t at = message.find(by_line);
@@ -802,7 +828,11 @@ std::string in_toml_terms(const std::string& message, const ScenarioText& text) 
     std::string key = "its records";
     for (const auto& [literal, toml_key] : toml_key_of_keyword)
         if (keyword == literal) key = toml_key;
-    return message.substr(0, at) + text.file + ": " + key + message.substr(end);
+    // The line of the key the message names, as toml++ reports it.
+    std::string where = text.file;
+    for (const auto& [known, key_line] : text.key_lines)
+        if (known == key && key_line > 0) where += ", line " + std::to_string(key_line);
+    return message.substr(0, at) + where + ": " + key + message.substr(end);
 }
 
 ProjectScenario read_in_toml_terms(std::string_view project_folder, const ScenarioText& text) {
