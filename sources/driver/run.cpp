@@ -104,11 +104,16 @@ RunScenario read_scenario_file(const std::string& project_folder, TextOutput& co
     return {std::move(project.scenario), std::move(project.links)};
 }
 
-// The console dialogue writes data.txt and gives the scenario; a trajectory
-// it names is read from the project folder.
+// The scenario file the dialogue writes.
+ScenarioForm dialogue_form(const CommandLine& settings) {
+    return settings.toml ? ScenarioForm::toml : ScenarioForm::data_txt;
+}
+
+// The console dialogue writes data.txt or scenario.toml and gives the
+// scenario; a trajectory it names is read from the project folder.
 RunScenario create_scenario_in_dialogue(const std::string& project_folder, std::istream& input, TextOutput& console,
-                                        TextOutput& history) {
-    CreatedScenario created = create_scenario(project_folder, input, console);
+                                        TextOutput& history, ScenarioForm form) {
+    CreatedScenario created = create_scenario(project_folder, input, console, form);
     for (const ScenarioNote& note : created.notes.list)
         if (note.kind == NoteKind::input_echo) history.write_text(note.text);
     RunScenario run{created.scenario, LinkLists(created.scenario.link_capacity)};
@@ -129,20 +134,33 @@ void require_field_year(const std::string& program_folder, int year, std::string
                          " covers the year " + std::to_string(year) + " of the scenario");
 }
 
-// A new scenario replaces the project's data.txt only when the user agrees;
-// the dialogue keeps the old file as data.txt.bak once the new one is
-// complete. Any answer but Y stops the run.
-void require_agreement_to_replace(const std::string& project_folder, std::istream& input, TextOutput& console) {
+// A new scenario replaces the project's scenario file only when the user
+// agrees; the dialogue keeps the old file as data.txt.bak (scenario.toml.bak)
+// once the new one is complete. A new scenario.toml replaces a data.txt
+// beside it too, which would be a second scenario. Any answer but Y stops
+// the run.
+void require_agreement_to_replace(const std::string& project_folder, ScenarioForm form, std::istream& input,
+                                  TextOutput& console) {
     namespace fs = std::filesystem;
-    const std::string data_file = data_file_of(project_folder);
+    std::vector<std::string> replaced;
+    if (form == ScenarioForm::toml) replaced.push_back(std::string(trimmed(project_folder)) + std::string(scenario_toml_name));
+    replaced.push_back(data_file_of(project_folder));
     std::error_code error;
-    if (!fs::exists(native_path(data_file), error)) return;
-    console.write_line(free_format_line({data_file, "already holds a scenario."}));
-    console.write_line(free_format_line({"Replace it (the old file is kept as data.txt.bak) ? (Y/N)"}));
+    std::erase_if(replaced, [&](const std::string& file) { return !fs::exists(native_path(file), error); });
+    if (replaced.empty()) return;
+    std::string kept;
+    for (const std::string& file : replaced) {
+        console.write_line(free_format_line({file, "already holds a scenario."}));
+        const std::string name = file.substr(file.find_last_of("/\\") + 1);
+        kept += (kept.empty() ? "" : " and ") + name + ".bak";
+    }
+    console.write_line(free_format_line({replaced.size() == 1 ? "Replace it (the old file is kept as " + kept + ") ? (Y/N)"
+                                                              : "Replace them (the old files are kept as " + kept +
+                                                                    ") ? (Y/N)"}));
     std::string answer;
     std::getline(input, answer);
     if (trimmed(answer) != "Y" && trimmed(answer) != "y")
-        throw InputError(data_file + ": kept as it was (the answer was not Y); nothing was run");
+        throw InputError(replaced.front() + ": kept as it was (the answer was not Y); nothing was run");
 }
 
 // An almanac that gives no satellite stops the run before any result file
@@ -207,7 +225,9 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
                                  (value ? "\"" + *value + "\"" : std::string("nothing")));
             return count;
         };
-        if (argument == "--quiet") {
+        if (argument == "--toml") {
+            command_line.toml = true;
+        } else if (argument == "--quiet") {
             command_line.quiet = true;
         } else if (argument == "--threads") {
             command_line.threads = count_after("threads", max_threads);
@@ -232,6 +252,9 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     }
     if (!project_given)
         throw UsageError("no project: -d PROJECT runs one, -n PROJECT creates one, --campaign FILE runs many");
+    if (command_line.toml && command_line.option != "-n")
+        throw UsageError("--toml: the dialogue of -n writes scenario.toml with it; " + command_line.option +
+                         " writes no scenario");
     return parsed;
 }
 
@@ -240,7 +263,8 @@ static_assert(default_recent_profiles == 16 && max_recent_profiles == 1024 && ma
 
 std::string_view usage_text() {
     return "usage: tavo -d PROJECT [--threads N] [--quiet]   run the scenario PROJECT/data.txt or PROJECT/scenario.toml\n"
-           "       tavo -n PROJECT [--threads N] [--quiet]   ask for a scenario on the console, write it, run it\n"
+           "       tavo -n PROJECT [--toml] [--threads N] [--quiet]   ask for a scenario on the console, write it\n"
+           "               (PROJECT/data.txt, or PROJECT/scenario.toml with --toml), run it\n"
            "       tavo --campaign FILE [--threads N] [--quiet]   run every project of the campaign FILE\n"
            "       tavo --convert PROJECT/data.txt | PROJECT/scenario.toml   write the same scenario in the other file\n"
            "       tavo -h | --help | --version\n"
@@ -293,14 +317,16 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
     std::ostringstream history_start;
     TextOutput early_history(history_start, "history.txt");
     auto [scenario, links] = places.create
-                                 ? create_scenario_in_dialogue(project_folder, input, console, early_history)
+                                 ? create_scenario_in_dialogue(project_folder, input, console, early_history,
+                                                               dialogue_form(settings))
                                  : read_scenario_file(project_folder, console, early_history, warnings);
     // The same almanac and trajectory points on every process too.
     require_same_input(group, scenario_input_bytes(scenario, links),
                        "files that " + data_file_of(project_folder) + " names (almanac, trajectory)");
 
     const std::string scenario_file =
-        places.create ? data_file_of(project_folder) : project_scenario_file(project_folder).path;
+        places.create ? std::string(trimmed(project_folder)) + std::string(scenario_file_name(dialogue_form(settings)))
+                      : project_scenario_file(project_folder).path;
     require_carrier_frequency(scenario, scenario_file);
     require_field_year(program_folder, scenario.year, scenario_file);
     require_almanac_records(scenario);
@@ -378,7 +404,7 @@ int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& c
         require_project_to_run(project_folder);
     }
     const std::optional<FolderLock> lock = lock_project(project_folder, group);
-    if (create) require_agreement_to_replace(project_folder, input, console);
+    if (create) require_agreement_to_replace(project_folder, dialogue_form(command_line), input, console);
     return run_sequence({program_folder, project_folder, create, command_line}, input, console, warnings, group);
 }
 

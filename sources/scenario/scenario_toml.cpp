@@ -661,9 +661,8 @@ std::string iso_instant(TextInput& file, std::string_view expected, bool utc) {
 
 double real_of(TextInput& file, std::string_view expected) { return read_real(file, expected); }
 
-std::string toml_of_data_file(std::string_view project_folder) {
-    const std::string path = std::string(trimmed(project_folder)) + "data.txt";
-    TextInput file = TextInput::open(path);
+// The scenario.toml text of data.txt's records in `file`, which `path` names.
+std::string toml_of_records(TextInput& file, const std::string& path) {
     DataValues d;
     // Dated lines are written once the references are known.
     std::string map_line;
@@ -806,6 +805,12 @@ std::string toml_of_data_file(std::string_view project_folder) {
     return toml.str();
 }
 
+std::string toml_of_data_file(std::string_view project_folder) {
+    const std::string path = std::string(trimmed(project_folder)) + "data.txt";
+    TextInput file = TextInput::open(path);
+    return toml_of_records(file, path);
+}
+
 // A message of the records' reader in scenario.toml's terms: the file, the
 // line of the key and the key instead of a line of the records, which the
 // user never sees.
@@ -866,6 +871,18 @@ ScenarioText scenario_text_of_toml(std::string_view toml_path) {
 }
 
 std::string toml_text_of_data(std::string_view project_folder) { return toml_of_data_file(project_folder); }
+
+std::string toml_text_of_records(std::string_view project_folder, const std::string& records, const std::string& target) {
+    const std::string folder(trimmed(project_folder));
+    const ScenarioText as_records{target, target + " (as data.txt's records)", records, {}, {}, {}, {}};
+    TextInput file = TextInput::from_text(as_records.name, records);
+    const std::string written = toml_of_records(file, target);
+    const ScenarioText as_toml = records_of_toml_text(written, target);
+    // A lack (no trajectory point yet) is the run's to say; the two must agree on the rest.
+    if (!same_scenario(read_scenario_text(folder, as_records), read_in_toml_terms(folder, as_toml)))
+        throw InputError(target + ": the scenario.toml of the records would not give the same scenario; nothing written");
+    return written;
+}
 
 std::string data_text_of_toml(std::string_view toml_path) {
     const std::string path(toml_path);

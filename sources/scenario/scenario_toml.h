@@ -25,6 +25,13 @@ ScenarioText scenario_text_of_toml(std::string_view toml_path);
 // weekday follows from the date there).
 std::string toml_text_of_data(std::string_view project_folder);
 
+// The scenario.toml text of data.txt's records `records` (those of the
+// dialogue), to be written as `target` in the project folder: checked to read
+// to the same scenario as the records, or refused naming `target`. Refuses,
+// as toml_text_of_data does, what scenario.toml states otherwise.
+std::string toml_text_of_records(std::string_view project_folder, const std::string& records,
+                                 const std::string& target);
+
 // data.txt's records of a scenario.toml; refuses, naming the key, an angle
 // that is not a whole number of arc-seconds (data.txt's station and map
 // grid are in degrees, minutes and seconds).
