@@ -8,14 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "scenario/calendar.h"
 #include "platform/text_file.h"
+#include "scenario/calendar.h"
 #include "scenario/input_limits.h"
 
 namespace tavo {
-
-class TextInput;
-class TextOutput;
 
 // Width of the fixed-length texts of a scenario.
 inline constexpr std::size_t folder_text_width = 256;
