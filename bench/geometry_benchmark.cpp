@@ -12,10 +12,8 @@
 namespace {
 
 tavo::Constellation gps_constellation() {
-    std::ostringstream console_text;
-    tavo::TextOutput console(console_text);
     tavo::Constellation constellation;
-    tavo::read_almanac(std::string(TAVO_SOURCE_DIR) + "/scenarios/gps/almanac.txt", constellation, console);
+    tavo::read_almanac(std::string(TAVO_SOURCE_DIR) + "/scenarios/gps/almanac.txt", constellation);
     return constellation;
 }
 

@@ -8,11 +8,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tavo;
     const std::string path = fuzzing::write_scratch_file("almanac.txt", data, size);
-    std::ostringstream console_text;
-    TextOutput console(console_text);
     Constellation constellation;
     try {
-        read_almanac(path, constellation, console);
+        read_almanac(path, constellation);
         if (constellation.satellite_count < 0 || constellation.satellite_count > constellation_slots)
             fuzzing::broken("more satellites than slots");
     } catch (const InputError&) {

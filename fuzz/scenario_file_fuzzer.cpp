@@ -30,10 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace tavo;
     const std::string folder = fuzzing::scratch_folder();
     fuzzing::write_scratch_file("data.txt", data, size);
-    std::ostringstream console_text, history_text;
-    TextOutput console(console_text), history(history_text);
     try {
-        const ProjectScenario project = read_project_scenario(folder, console, history);
+        const ProjectScenario project = read_project_scenario(folder);
         fuzzing::check_scenario(project.scenario, project.links);
     } catch (const InputError&) {
         // A clear refusal is the expected answer to a broken file.

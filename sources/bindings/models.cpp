@@ -271,12 +271,11 @@ private:
 };
 
 // The constellation of an almanac file (YUMA layout), or the built-in Galileo
-// constellation; warnings of the reader go to `warnings`.
-Constellation constellation_named(const std::string& almanac, std::ostream& warnings) {
+// constellation; the reader writes nothing to `warnings`.
+Constellation constellation_named(const std::string& almanac, std::ostream& /*warnings*/) {
     if (almanac == "galileo") return build_galileo_constellation();
-    TextOutput output(warnings, "warnings");
     Constellation constellation;
-    read_almanac(almanac, constellation, output);
+    read_almanac(almanac, constellation);
     if (constellation.satellite_count == 0) throw InputError("no almanac record in " + almanac);
     return constellation;
 }

@@ -56,10 +56,7 @@ std::string run(const std::string& project_folder, const std::string& data_folde
     std::cout.flush();
     if (status != 0) throw std::runtime_error("the run ended with exit status " + std::to_string(status));
     // The scenario the run has just read, read again for its kind alone.
-    std::ostringstream ignored;
-    TextOutput ignored_console(ignored, "console"), ignored_history(ignored, "history.txt");
-    const ProjectScenario read =
-        read_project_scenario_file(command_line.project_name, ignored_console, ignored_history);
+    const ProjectScenario read = read_project_scenario_file(command_line.project_name);
     return read.scenario.run_kind == RunKind::maps ? "maps" : "links";
 }
 

@@ -106,9 +106,7 @@ private:
             if (s.transmitter_kind == TransmitterKind::galileo) {
                 constellation_ = build_galileo_constellation();
             } else {
-                // The almanac reader writes nothing to its console.
-                TextOutput no_console = TextOutput::discarding("standard output");
-                read_almanac(s.almanac_file, constellation_, no_console);
+                read_almanac(s.almanac_file, constellation_);
                 if (constellation_.satellite_count == 0)
                     throw InputError(std::string(trimmed(s.almanac_file)) +
                                      ": the almanac holds no satellite record (\"**\" header and its lines): no link "

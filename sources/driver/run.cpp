@@ -69,24 +69,54 @@ void require_same_data_file(const std::string& project_folder, const ProcessGrou
                        data_file_of(project_folder) + (toml ? " and " + toml_file : std::string()));
 }
 
-// Both passes over the project's data.txt. Its warnings go to `warnings` and
-// the history file; a scenario that lacks what a run needs stops here.
+// The notes of a reading where a run has always written them: the console
+// lines to the console, the input-data echo to the history file, and each
+// warning to `warnings` and the history file.
+void write_scenario_notes(const ScenarioNotes& notes, TextOutput& console, TextOutput& history, TextOutput& warnings) {
+    for (const ScenarioNote& note : notes.list) {
+        switch (note.kind) {
+        case NoteKind::console_line: console.write_line(note.text); break;
+        case NoteKind::input_echo: history.write_text(note.text); break;
+        case NoteKind::warning:
+            warnings.write_line("tavo: warning: " + note.text);
+            history.write_line(free_format_line({"warning:", note.text}));
+            break;
+        case NoteKind::missing: break;
+        }
+    }
+}
+
+// Both passes over the project's scenario file; a scenario that lacks what a
+// run needs stops here, once its notes are written. A refused file shows the
+// console lines that came before the refusal.
 RunScenario read_scenario_file(const std::string& project_folder, TextOutput& console, TextOutput& history,
                                TextOutput& warnings) {
-    ProjectScenario project = read_project_scenario_file(project_folder, console, history);
-    for (const std::string& warning : project.notes.warnings) {
-        warnings.write_line("tavo: warning: " + warning);
-        history.write_line(free_format_line({"warning:", warning}));
+    ProjectScenario project;
+    try {
+        project = read_project_scenario_file(project_folder);
+    } catch (const ScenarioError& error) {
+        for (const ScenarioNote& note : error.notes_before().list)
+            if (note.kind == NoteKind::console_line) console.write_line(note.text);
+        throw;
     }
-    if (!project.notes.missing.empty()) throw InputError(project.notes.missing.front());
+    write_scenario_notes(project.notes, console, history, warnings);
+    if (const std::vector<std::string> missing = project.notes.missing(); !missing.empty())
+        throw InputError(missing.front());
     return {std::move(project.scenario), std::move(project.links)};
 }
 
-// The console dialogue writes data.txt and gives the scenario; a trajectory
-// it names is read from the project folder.
+// The scenario file the dialogue writes.
+ScenarioForm dialogue_form(const CommandLine& settings) {
+    return settings.toml ? ScenarioForm::toml : ScenarioForm::data_txt;
+}
+
+// The console dialogue writes data.txt or scenario.toml and gives the
+// scenario; a trajectory it names is read from the project folder.
 RunScenario create_scenario_in_dialogue(const std::string& project_folder, std::istream& input, TextOutput& console,
-                                        TextOutput& history) {
-    CreatedScenario created = create_scenario(project_folder, input, console, history);
+                                        TextOutput& history, ScenarioForm form) {
+    CreatedScenario created = create_scenario(project_folder, input, console, form);
+    for (const ScenarioNote& note : created.notes.list)
+        if (note.kind == NoteKind::input_echo) history.write_text(note.text);
     RunScenario run{created.scenario, LinkLists(created.scenario.link_capacity)};
     if (run.scenario.transmitter_kind == TransmitterKind::trajectory)
         read_trajectory_file(project_folder, created.trajectory_file, created.trajectory_form,
@@ -105,20 +135,33 @@ void require_field_year(const std::string& program_folder, int year, std::string
                          " covers the year " + std::to_string(year) + " of the scenario");
 }
 
-// A new scenario replaces the project's data.txt only when the user agrees;
-// the dialogue keeps the old file as data.txt.bak once the new one is
-// complete. Any answer but Y stops the run.
-void require_agreement_to_replace(const std::string& project_folder, std::istream& input, TextOutput& console) {
+// A new scenario replaces the project's scenario file only when the user
+// agrees; the dialogue keeps the old file as data.txt.bak (scenario.toml.bak)
+// once the new one is complete. A new scenario.toml replaces a data.txt
+// beside it too, which would be a second scenario. Any answer but Y stops
+// the run.
+void require_agreement_to_replace(const std::string& project_folder, ScenarioForm form, std::istream& input,
+                                  TextOutput& console) {
     namespace fs = std::filesystem;
-    const std::string data_file = data_file_of(project_folder);
+    std::vector<std::string> replaced;
+    if (form == ScenarioForm::toml) replaced.push_back(std::string(trimmed(project_folder)) + std::string(scenario_toml_name));
+    replaced.push_back(data_file_of(project_folder));
     std::error_code error;
-    if (!fs::exists(native_path(data_file), error)) return;
-    console.write_line(free_format_line({data_file, "already holds a scenario."}));
-    console.write_line(free_format_line({"Replace it (the old file is kept as data.txt.bak) ? (Y/N)"}));
+    std::erase_if(replaced, [&](const std::string& file) { return !fs::exists(native_path(file), error); });
+    if (replaced.empty()) return;
+    std::string kept;
+    for (const std::string& file : replaced) {
+        console.write_line(free_format_line({file, "already holds a scenario."}));
+        const std::string name = file.substr(file.find_last_of("/\\") + 1);
+        kept += (kept.empty() ? "" : " and ") + name + ".bak";
+    }
+    console.write_line(free_format_line({replaced.size() == 1 ? "Replace it (the old file is kept as " + kept + ") ? (Y/N)"
+                                                              : "Replace them (the old files are kept as " + kept +
+                                                                    ") ? (Y/N)"}));
     std::string answer;
     std::getline(input, answer);
     if (trimmed(answer) != "Y" && trimmed(answer) != "y")
-        throw InputError(data_file + ": kept as it was (the answer was not Y); nothing was run");
+        throw InputError(replaced.front() + ": kept as it was (the answer was not Y); nothing was run");
 }
 
 // An almanac that gives no satellite stops the run before any result file
@@ -126,8 +169,7 @@ void require_agreement_to_replace(const std::string& project_folder, std::istrea
 void require_almanac_records(const Scenario& scenario) {
     if (!is_constellation(scenario.transmitter_kind) || scenario.transmitter_kind == TransmitterKind::galileo) return;
     Constellation constellation;
-    TextOutput warnings_given_later = TextOutput::discarding("standard output");
-    read_almanac(scenario.almanac_file, constellation, warnings_given_later);
+    read_almanac(scenario.almanac_file, constellation);
     if (constellation.satellite_count == 0)
         throw InputError(std::string(trimmed(scenario.almanac_file)) +
                          ": the almanac holds no satellite record (\"**\" header and its lines): no link to compute");
@@ -196,7 +238,9 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
                                  (value ? "\"" + *value + "\"" : std::string("nothing")));
             return count;
         };
-        if (argument == "--quiet") {
+        if (argument == "--toml") {
+            command_line.toml = true;
+        } else if (argument == "--quiet") {
             command_line.quiet = true;
         } else if (argument == "--threads") {
             command_line.threads = count_after("threads", max_threads);
@@ -221,6 +265,9 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     }
     if (!project_given)
         throw UsageError("no project: -d PROJECT runs one, -n PROJECT creates one, --campaign FILE runs many");
+    if (command_line.toml && command_line.option != "-n")
+        throw UsageError("--toml: the dialogue of -n writes scenario.toml with it; " + command_line.option +
+                         " writes no scenario");
     return parsed;
 }
 
@@ -229,7 +276,8 @@ static_assert(default_recent_profiles == 16 && max_recent_profiles == 1024 && ma
 
 std::string_view usage_text() {
     return "usage: tavo -d PROJECT [--threads N] [--quiet]   run the scenario PROJECT/data.txt or PROJECT/scenario.toml\n"
-           "       tavo -n PROJECT [--threads N] [--quiet]   ask for a scenario on the console, write it, run it\n"
+           "       tavo -n PROJECT [--toml] [--threads N] [--quiet]   ask for a scenario on the console, write it\n"
+           "               (PROJECT/data.txt, or PROJECT/scenario.toml with --toml), run it\n"
            "       tavo --campaign FILE [--threads N] [--quiet]   run every project of the campaign FILE\n"
            "       tavo --convert PROJECT/data.txt | PROJECT/scenario.toml   write the same scenario in the other file\n"
            "       tavo -h | --help | --version\n"
@@ -282,14 +330,16 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
     std::ostringstream history_start;
     TextOutput early_history(history_start, "history.txt");
     auto [scenario, links] = places.create
-                                 ? create_scenario_in_dialogue(project_folder, input, console, early_history)
+                                 ? create_scenario_in_dialogue(project_folder, input, console, early_history,
+                                                               dialogue_form(settings))
                                  : read_scenario_file(project_folder, console, early_history, warnings);
     // The same almanac and trajectory points on every process too.
     require_same_input(group, scenario_input_bytes(scenario, links),
                        "files that " + data_file_of(project_folder) + " names (almanac, trajectory)");
 
     const std::string scenario_file =
-        places.create ? data_file_of(project_folder) : project_scenario_file(project_folder).path;
+        places.create ? std::string(trimmed(project_folder)) + std::string(scenario_file_name(dialogue_form(settings)))
+                      : project_scenario_file(project_folder).path;
     const GeophysicalData geophysical_data = checked_geophysical_data(scenario, program_folder, scenario_file);
 
     // Until the run ends, a failure puts the files of the run before back.
@@ -365,7 +415,7 @@ int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& c
         require_project_to_run(project_folder);
     }
     const std::optional<FolderLock> lock = lock_project(project_folder, group);
-    if (create) require_agreement_to_replace(project_folder, input, console);
+    if (create) require_agreement_to_replace(project_folder, dialogue_form(command_line), input, console);
     return run_sequence({program_folder, project_folder, create, command_line}, input, console, warnings, group);
 }
 

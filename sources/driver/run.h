@@ -27,6 +27,7 @@ struct CommandLine {
     int threads = 1;           // threads that compute links and map points
     bool quiet = false;        // leave out the console blocks of every link and map point
     int recent_profiles = default_recent_profiles;  // positions whose density profiles each thread keeps
+    bool toml = false;         // -n writes scenario.toml instead of data.txt
 };
 
 // What the command line asks for.

@@ -13,11 +13,10 @@ namespace tavo {
 namespace {
 
 // The almanac named as in a scenario, or the built-in Galileo constellation.
-Constellation constellation_named(std::string_view name, const QueryContext& context) {
+Constellation constellation_named(std::string_view name, const QueryContext& /*context*/) {
     if (name == "galileo") return build_galileo_constellation();
-    TextOutput warnings(context.errors, "standard error");
     Constellation constellation;
-    read_almanac(name, constellation, warnings);
+    read_almanac(name, constellation);
     return constellation;
 }
 

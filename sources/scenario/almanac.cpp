@@ -212,7 +212,7 @@ private:
 
 }  // namespace
 
-void read_almanac(std::string_view almanac_file, Constellation& constellation, TextOutput& /*console*/) {
+void read_almanac(std::string_view almanac_file, Constellation& constellation) {
     // A missing almanac is refused: read as empty, it would run a constellation without satellites.
     TextInput input = TextInput::open(almanac_file);
     constellation.satellite_count = 0;

@@ -57,7 +57,7 @@ struct Constellation {
 // time of the week within it, angles within two turns, an ID or week beyond
 // what a 32-bit real holds exactly, a frequency channel that is not a whole
 // number from -7 to 24), an ID (other than 0) that an earlier record holds,
-// more than 31 records, or no record at all. `console` is not written.
-void read_almanac(std::string_view almanac_file, Constellation& constellation, TextOutput& console);
+// more than 31 records, or no record at all. Writes nothing.
+void read_almanac(std::string_view almanac_file, Constellation& constellation);
 
 }  // namespace tavo

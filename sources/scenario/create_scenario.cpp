@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "platform/free_format.h"
@@ -17,6 +18,7 @@
 #include "scenario/almanac.h"
 #include "scenario/data_records.h"
 #include "scenario/scenario_texts.h"
+#include "scenario/scenario_toml.h"
 #include "utilities/constants.h"
 #include "utilities/text_and_statistics.h"
 
@@ -47,7 +49,7 @@ const Layout links_introduction{
     R"~(20X,"the transmitter (the satellite)",/,20X,"the receiver (the ground station)",/,)~"
     R"~(20X,"the simulation parameters",/,/,)~"
     R"~("at the end of each section creation it is possible to come back at the beginning of the section",/,)~"
-    R"~("the result is stored in data.txt file inside the directory name specified")~"};
+    R"~("the result is stored in ",A," file inside the directory name specified")~"};
 const Layout prompt{"A"};
 const Layout two_line_prompt{"A,/,A"};
 
@@ -131,6 +133,15 @@ float as_recorded_single(const Layout& field, float value) { return static_cast<
 
 // ---- The console -----------------------------------------------------------
 
+// A scenario file the new one replaces, kept beside it as FILE.bak.
+void keep_as_backup(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(native_path(path), error)) return;
+    std::filesystem::rename(native_path(path), native_path(path + ".bak"), error);
+    const std::string name = path.substr(path.find_last_of("/\\") + 1);
+    if (error) throw InputError(path + ": cannot keep it as " + name + ".bak (" + error.message() + ")");
+}
+
 // An answer that is not what its question asks for: refused, and the
 // question asked again.
 struct UnusableAnswer {
@@ -141,9 +152,14 @@ struct UnusableAnswer {
 // span lines, and what follows its last number on its last line is dropped.
 class Dialogue {
 public:
-    Dialogue(std::istream& input, TextOutput& console) : input_(input), console_(console) {}
+    Dialogue(std::istream& input, TextOutput& console, ScenarioForm form)
+        : input_(input), console_(console), form_(form) {}
 
     TextOutput& console() { return console_; }
+    // scenario.toml holds a date without its weekday: there the weekday
+    // answered must be the date's.
+    bool weekday_from_date() const { return form_ == ScenarioForm::toml; }
+    std::string_view file_written() const { return scenario_file_name(form_); }
     void ask(std::string_view question) { console_.write(prompt, {question}); }
     void ask(std::string_view first_line, std::string_view second_line) {
         console_.write(two_line_prompt, {first_line, second_line});
@@ -155,7 +171,7 @@ public:
         std::string answer;
         if (!std::getline(input_, answer))
             throw InputError("standard input ended before the dialogue was complete (expected " +
-                             std::string(expected) + "); data.txt is not written");
+                             std::string(expected) + "); " + std::string(file_written()) + " is not written");
         ++answers_;
         if (!answer.empty() && answer.back() == '\r') answer.pop_back();
         return answer;
@@ -231,6 +247,7 @@ private:
 
     std::istream& input_;
     TextOutput& console_;
+    ScenarioForm form_;
     int answers_ = 0;  // answer lines read so far
 };
 
@@ -604,6 +621,14 @@ struct SimulationSection {
     }
 };
 
+// A date not on the weekday answered, where the weekday follows from the date.
+std::optional<std::string> weekday_fault(const Dialogue& dialogue, int weekday_index, const CalendarDate& date) {
+    if (!dialogue.weekday_from_date() || weekday_of(date) == weekday_index) return std::nullopt;
+    return "a date on the weekday answered, " + std::string(weekday_name(weekday_index)) +
+           " (scenario.toml holds the date, its weekday follows from it), found a " +
+           std::string(weekday_name(weekday_of(date)));
+}
+
 // A weekday name, then a date and a clock time that exist.
 DayAndTime ask_day_and_time(Dialogue& dialogue, std::string_view day_question, std::string_view date_question) {
     DayAndTime day;
@@ -620,7 +645,10 @@ DayAndTime ask_day_and_time(Dialogue& dialogue, std::string_view day_question, s
     day.values = ask_until_usable(
         dialogue, [&] { dialogue.ask(date_question, "day of month, month, year, hours, minutes, seconds"); },
         [&] { return dialogue.date_values(dialogue.text(date_answer_width, expected), expected); },
-        dated_values_fault);
+        [&](const std::array<int, 6>& values) -> std::optional<std::string> {
+            if (std::optional<std::string> fault = dated_values_fault(values)) return fault;
+            return weekday_fault(dialogue, day.weekday_index, {values[2], values[1], values[0]});
+        });
     return day;
 }
 
@@ -777,7 +805,10 @@ MapsSection ask_maps(Dialogue& dialogue) {
         [&](const std::string& answer) -> std::optional<std::string> {
             const std::optional<Weekday> weekday = weekday_at_start(answer);
             if (!weekday) return std::string("a weekday name (sunday .. saturday) first");
-            return dated_values_fault(dialogue.date_values(std::string_view(answer).substr(weekday->name_length), expected));
+            const std::array<int, 6> values =
+                dialogue.date_values(std::string_view(answer).substr(weekday->name_length), expected);
+            if (std::optional<std::string> fault = dated_values_fault(values)) return fault;
+            return weekday_fault(dialogue, weekday->index, {values[2], values[1], values[0]});
         });
     const Weekday weekday = *weekday_at_start(date);
     section.day_name = fixed_text(std::string_view(date).substr(0, weekday.name_length), map_day_name_width);
@@ -823,9 +854,13 @@ void apply_maps(const MapsSection& section, Scenario& s) {
 
 }  // namespace
 
+std::string_view scenario_file_name(ScenarioForm form) {
+    return form == ScenarioForm::toml ? "scenario.toml" : "data.txt";
+}
+
 CreatedScenario create_scenario(std::string_view project_folder, std::istream& answers, TextOutput& console,
-                                TextOutput& history) {
-    Dialogue dialogue(answers, console);
+                                ScenarioForm form) {
+    Dialogue dialogue(answers, console, form);
     CreatedScenario created;
     Scenario& s = created.scenario;
 
@@ -849,7 +884,7 @@ CreatedScenario create_scenario(std::string_view project_folder, std::istream& a
             return "L or M";
         });
     if (run_kind == 'l') {
-        console.write(links_introduction, {});
+        console.write(links_introduction, {scenario_file_name(form)});
         transmitter = until_confirmed(dialogue, transmitter_confirmation,
                                       [&](Dialogue& d) { return ask_transmitter(d, project_folder); });
         apply_transmitter(*transmitter, created);
@@ -869,30 +904,62 @@ CreatedScenario create_scenario(std::string_view project_folder, std::istream& a
         echo_frequency_hz = maps->frequency_mhz * 1e6f;
     }
 
-    // The scenario is complete: the data.txt it replaces (the run has the
-    // user's agreement) is kept as data.txt.bak.
+    // The scenario is complete: the scenario file it replaces (the run has
+    // the user's agreement) is kept as data.txt.bak or scenario.toml.bak.
     const std::string folder(trimmed(project_folder));
     const std::string data_path = folder + "data.txt";
-    std::error_code error;
-    if (std::filesystem::exists(native_path(data_path), error)) {
-        std::filesystem::rename(native_path(data_path), native_path(data_path + ".bak"), error);
-        if (error) throw InputError(data_path + ": cannot keep it as data.txt.bak (" + error.message() + ")");
-    }
-    {
-        TextOutput data_file = TextOutput::create(data_path);
+    const auto record_sections = [&](TextOutput& data_file) {
         if (transmitter) record_transmitter(*transmitter, data_file);
         if (receiver) record_receiver(*receiver, data_file);
         if (simulation) record_simulation(*simulation, data_file);
         if (maps) record_maps(*maps, data_file);
         data_file.flush();
-    }
+    };
     // A trajectory file named but missing is made, empty, for the user to fill.
-    if (transmitter && transmitter->kind == TransmitterKind::trajectory &&
-        !std::filesystem::exists(native_path(std::string(trimmed(transmitter->file_path))), error))
-        TextOutput::create(std::string(trimmed(transmitter->file_path))).flush();
+    const std::string trajectory_path =
+        transmitter && transmitter->kind == TransmitterKind::trajectory ? std::string(trimmed(transmitter->file_path))
+                                                                         : std::string();
+    const auto make_trajectory_file = [&] {
+        std::error_code missing;
+        if (trajectory_path.empty() || std::filesystem::exists(native_path(trajectory_path), missing)) return false;
+        TextOutput::create(trajectory_path).flush();
+        return true;
+    };
+    if (form == ScenarioForm::data_txt) {
+        keep_as_backup(data_path);
+        {
+            TextOutput data_file = TextOutput::create(data_path);
+            record_sections(data_file);
+        }
+        make_trajectory_file();
+    } else {
+        // The records go through scenario.toml's writer, which reads the
+        // trajectory file: it is made first. A data.txt beside the new file
+        // would be a second, different scenario of the project.
+        const bool trajectory_made = make_trajectory_file();
+        const std::string toml_path = folder + std::string(scenario_file_name(form));
+        std::ostringstream records;
+        {
+            TextOutput records_output(records, toml_path);
+            record_sections(records_output);
+        }
+        std::string toml;
+        try {
+            toml = toml_text_of_records(folder, records.str(), toml_path);
+        } catch (const InputError&) {
+            std::error_code ignored;
+            if (trajectory_made) std::filesystem::remove(native_path(trajectory_path), ignored);
+            throw;
+        }
+        keep_as_backup(toml_path);
+        keep_as_backup(data_path);
+        TextOutput toml_file = TextOutput::create(toml_path);
+        toml_file.write_text(toml);
+        toml_file.flush();
+    }
 
     apply_time_reference(reference, span, s);
-    write_input_echo(s, reference, span, echo_frequency_hz, !maps_entered, history);
+    created.notes.add(NoteKind::input_echo, input_echo(s, reference, span, echo_frequency_hz, !maps_entered));
     return created;
 }
 

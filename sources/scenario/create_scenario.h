@@ -27,17 +27,25 @@ struct CreatedScenario {
     // link_capacity, lists).
     std::string trajectory_file = std::string(folder_text_width, ' ');
     TrajectoryForm trajectory_form = TrajectoryForm::geographic;
+    // The input-data echo of the scenario entered, for the history file.
+    ScenarioNotes notes;
 };
+
+// The scenario file the dialogue writes: data.txt, or scenario.toml (its
+// date questions then take only a date on the weekday answered).
+enum class ScenarioForm { data_txt, toml };
+std::string_view scenario_file_name(ScenarioForm form);
 
 // Runs the dialogue. `project_folder` is the project folder (ends with the
 // folder separator; trailing blanks ignored). An answer that does not fit its
-// question is refused and the question asked again. data.txt there is
-// written once every section is accepted, the one it replaces kept as
-// data.txt.bak; nothing is written before. Prompts go to `console`, answers
-// come from `answers`, the input-data echo goes to `history`. The end of
-// `answers` before the dialogue is complete raises an InputError naming the
-// answer expected.
+// question is refused and the question asked again. The scenario file of
+// `form` there is written once every section is accepted, the one it
+// replaces kept as data.txt.bak or scenario.toml.bak (and, for scenario.toml,
+// a data.txt beside it as data.txt.bak); nothing is written before. Prompts go to `console`, answers
+// come from `answers`; the input-data echo is among the notes returned. The
+// end of `answers` before the dialogue is complete raises an InputError
+// naming the answer expected.
 CreatedScenario create_scenario(std::string_view project_folder, std::istream& answers, TextOutput& console,
-                                TextOutput& history);
+                                ScenarioForm form = ScenarioForm::data_txt);
 
 }  // namespace tavo

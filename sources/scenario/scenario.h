@@ -5,15 +5,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/text_file.h"
 #include "scenario/calendar.h"
 #include "scenario/input_limits.h"
 
 namespace tavo {
-
-class TextInput;
-class TextOutput;
 
 // Width of the fixed-length texts of a scenario.
 inline constexpr std::size_t folder_text_width = 256;
@@ -179,45 +178,78 @@ struct TimeReference {
 // universal time, solar local time.
 void apply_time_reference(const TimeReference& reference, const TimeSpan& span, Scenario& scenario);
 
-// The input-data echo to the history file. `frequency_hz` is the frequency
-// kept by the reader (0 when none was given); `show_links` is false for a map
-// scenario, whose echo leaves out the source and the stations.
-void write_input_echo(const Scenario& scenario, const TimeReference& reference, const TimeSpan& span,
-                      float frequency_hz, bool show_links, TextOutput& history);
+// The input-data echo, the text of the history file. `frequency_hz` is the
+// frequency kept by the reader (0 when none was given); `show_links` is false
+// for a map scenario, whose echo leaves out the source and the stations.
+std::string input_echo(const Scenario& scenario, const TimeReference& reference, const TimeSpan& span,
+                       float frequency_hz, bool show_links);
+
+// What a reader of a scenario has to say besides the scenario, each note a
+// typed value. The readers write nothing: the run writes the notes, in the
+// order of the list, where it always has.
+enum class NoteKind {
+    console_line,  // a line for the console (the file's path, a flux set to 65)
+    input_echo,    // the input-data echo, a text for the history file as it is
+    warning,       // a line read leniently; names the file, and the line where there is one
+    missing,       // what a run of the scenario lacks (a scenario of no keyword, of no #time)
+};
+struct ScenarioNote {
+    NoteKind kind;
+    std::string text;
+
+    bool operator==(const ScenarioNote&) const = default;
+};
+// The notes of a reading, in the order they are written: the console lines,
+// the echo, the warnings, then what is missing.
+struct ScenarioNotes {
+    std::vector<ScenarioNote> list;
+
+    void add(NoteKind kind, std::string text) { list.push_back({kind, std::move(text)}); }
+    void append(const ScenarioNotes& more) { list.insert(list.end(), more.list.begin(), more.list.end()); }
+    std::vector<std::string> of_kind(NoteKind kind) const;
+    std::vector<std::string> warnings() const { return of_kind(NoteKind::warning); }
+    std::vector<std::string> missing() const { return of_kind(NoteKind::missing); }
+};
+
+// A scenario file refused, with the notes of the reading before the refusal:
+// the console lines of those are written before the message, as a run always
+// showed them.
+class ScenarioError : public InputError {
+public:
+    ScenarioError(const std::string& what, ScenarioNotes before) : InputError(what), before_(std::move(before)) {}
+    const ScenarioNotes& notes_before() const { return before_; }
+
+private:
+    ScenarioNotes before_;
+};
 
 // What the first pass over data.txt learns.
 struct ScenarioPrescan {
     int link_capacity = 0;
     int time_step_count = 0;  // set only for a trajectory
     TransmitterKind transmitter_kind = TransmitterKind::none;
+    ScenarioNotes notes;  // the path of the file, twice, for the console
 };
 
-// First pass over "<project_folder>data.txt" (missing file: empty scenario).
-// Writes the path of the file twice to the console.
-ScenarioPrescan prescan_scenario(std::string_view project_folder, TextOutput& console);
-
-// What the full reader has to say beyond the scenario: warnings about lines
-// it read leniently, and what a run of the scenario lacks. Each names the
-// file, and the line where there is one.
-struct ScenarioNotes {
-    std::vector<std::string> warnings;
-    std::vector<std::string> missing;
-};
+// First pass over "<project_folder>data.txt" (missing file: empty scenario);
+// a refusal is a ScenarioError holding the notes before it.
+ScenarioPrescan prescan_scenario(std::string_view project_folder);
 
 // Full reader: fills `scenario` (whose prescan fields and caller-owned fields
-// are kept as given) and `links` (sized by the prescan), writes the flux
-// messages to the console and the input-data echo to `history`.
-ScenarioNotes read_scenario(std::string_view project_folder, Scenario& scenario, LinkLists& links, TextOutput& console,
-                   TextOutput& history);
+// are kept as given) and `links` (sized by the prescan). Its notes: the flux
+// messages for the console, the input-data echo, the warnings about lines it
+// read leniently and what a run of the scenario lacks.
+ScenarioNotes read_scenario(std::string_view project_folder, Scenario& scenario, LinkLists& links);
 
 // A project's data.txt read in both passes, as a run reads it: the pre-scan
 // sizes the per-link lists, then the full reader fills the scenario and them.
+// A refusal is a ScenarioError holding the notes before it.
 struct ProjectScenario {
     Scenario scenario;
     LinkLists links;
     ScenarioNotes notes;
 };
-ProjectScenario read_project_scenario(std::string_view project_folder, TextOutput& console, TextOutput& history);
+ProjectScenario read_project_scenario(std::string_view project_folder);
 
 // A scenario in data.txt's records that comes from elsewhere than the
 // project's data.txt (scenario.toml, converted): `name` names it in the
@@ -230,9 +262,11 @@ struct ScenarioText {
     std::optional<double> station_latitude_deg;
     std::optional<double> station_longitude_deg;
     std::optional<MapGrid> map_grid_deg;  // start and step of each axis (its counts are the records')
+    // The line of each key of the file the records come from (0: none), for
+    // the messages that name the key.
+    std::vector<std::pair<std::string, int>> key_lines;
 };
-ProjectScenario read_scenario_text(std::string_view project_folder, const ScenarioText& text, TextOutput& console,
-                                   TextOutput& history);
+ProjectScenario read_scenario_text(std::string_view project_folder, const ScenarioText& text);
 
 // Refuses, before any ray is traced, a scenario of links or maps whose
 // carrier is 0 Hz (no frequency keyword, or a band the reader does not know):

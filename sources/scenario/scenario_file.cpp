@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <sstream>
 
 #include "platform/free_format.h"
 #include "platform/layout.h"
@@ -206,13 +207,13 @@ std::string instant_text(const CalendarDate& start_date, const DatedLine& start,
 // the nearer bound, with a warning naming its line. A flux below 65 is also
 // said on the console, as it always was; a higher one is kept in the
 // scenario (the model takes it as 193).
-float read_flux(std::string_view expected, std::string_view console_message, TextInput& file, TextOutput& console,
+float read_flux(std::string_view expected, std::string_view console_message, TextInput& file, ScenarioNotes& notes,
                 std::vector<std::string>& warnings) {
     const float flux = within_limit(read_single(file, expected), flux_limit, file);
     if (const std::optional<std::string> warning = limit_warning(flux_limit, flux))
         warnings.push_back(file.where() + ": " + *warning);
     if (flux >= static_cast<float>(flux_limit.used_low)) return flux;
-    console.write_line(free_format_line({console_message}));
+    notes.add(NoteKind::console_line, free_format_line({console_message}));
     return static_cast<float>(flux_limit.used_low);
 }
 
@@ -302,13 +303,13 @@ struct ScenarioReading {
     TextInput& file;
     Scenario& s;
     LinkLists& links;
-    TextOutput& console;
+    ScenarioNotes& notes;  // the console lines as they come; the rest is added at the end
     const ScenarioText* exact = nullptr;  // decimal degrees that replace the records' angles
     TimeReference reference{};
     TimeSpan span{};
     float kept_frequency_hz = 0;
     bool after_frequency_values = false;  // no line but blank ones since the values of #frequency
-    ScenarioNotes notes{};
+    std::vector<std::string> warnings{};
     GivenKeywords given{};
 };
 
@@ -385,7 +386,7 @@ void read_frequency(ScenarioReading& r) {
                     std::string(trimmed(line)) + "\"");
     if (named)
         if (const std::optional<std::string_view> current = current_name_of_old_band(named->name))
-            r.notes.warnings.push_back(r.file.where() + ": " + std::string(named->name) + " is an old name of " +
+            r.warnings.push_back(r.file.where() + ": " + std::string(named->name) + " is an old name of " +
                                        std::string(*current) + ", read as " + std::string(*current) + " (" +
                                        megahertz_text(named->frequency_hz) + " MHz)");
     // A later #frequency replaces an earlier one, a Glonass band too.
@@ -473,7 +474,7 @@ void read_receiver(ScenarioReading& r) {
 void read_flux_number(ScenarioReading& r) {
     r.given.flux = true;
     r.s.flux = read_flux("the solar flux F10.7", "the flux value should not be below 65. has been set to 65.", r.file,
-                         r.console, r.notes.warnings);
+                         r.notes, r.warnings);
 }
 
 void read_time(ScenarioReading& r) {
@@ -481,8 +482,8 @@ void read_time(ScenarioReading& r) {
     TextInput& file = r.file;
     TimeSpan& span = r.span;
     r.given.time = true;
-    const DatedLine start = read_dated_line(file, "the start line of #time", r.notes.warnings);
-    const DatedLine end = read_dated_line(file, "the end line of #time", r.notes.warnings);
+    const DatedLine start = read_dated_line(file, "the start line of #time", r.warnings);
+    const DatedLine end = read_dated_line(file, "the end line of #time", r.warnings);
     span.weekday_index = start.weekday_index;
     span.start_date = start.date();
     span.end_date = end.date();
@@ -512,7 +513,7 @@ void read_time(ScenarioReading& r) {
     s.time_step_count = static_cast<int>(span_seconds / step_seconds + 1);
     if (const long long past_grid = span_seconds % step_seconds; past_grid != 0) {
         const long long last_seconds = span_seconds - past_grid;
-        r.notes.warnings.push_back(
+        r.warnings.push_back(
             file.where() + ": the end " + instant_text(span.start_date, start, span_seconds) +
             " is not on the grid of steps of " + clock_text(step_seconds) + " from the start " +
             instant_text(span.start_date, start, 0) + "; the last step is " +
@@ -578,12 +579,12 @@ void read_maps_frequency(ScenarioReading& r) {
 void read_maps_flux_number(ScenarioReading& r) {
     r.given.map_flux = true;
     r.s.flux = read_flux("the solar flux F10.7 of the map", "the flux value should not be below 65. has been set to 65",
-                         r.file, r.console, r.notes.warnings);
+                         r.file, r.notes, r.warnings);
 }
 
 void read_map_date(ScenarioReading& r) {
     r.given.map_date = true;
-    const DatedLine dated = read_dated_line(r.file, "the map date line of #date", r.notes.warnings);
+    const DatedLine dated = read_dated_line(r.file, "the map date line of #date", r.warnings);
     r.s.map_weekday = dated.weekday_index;
     r.s.day_of_month = dated.values[0];
     r.s.month = dated.values[1];
@@ -682,12 +683,13 @@ TextInput scenario_input(std::string_view project_folder, const ScenarioText* te
     return TextInput::open_or_empty(data_file_path(project_folder));
 }
 
-ScenarioPrescan prescan_records(std::string_view project_folder, const ScenarioText* text, TextOutput& console) {
+// The pre-scan's notes go to `notes` as they come, so that a refusal keeps them.
+ScenarioPrescan prescan_records(std::string_view project_folder, const ScenarioText* text, ScenarioNotes& notes) {
     ScenarioPrescan prescan;
     const std::string path = text ? text->file : data_file_path(project_folder);
-    console.write_line(free_format_line({path}));
+    notes.add(NoteKind::console_line, free_format_line({path}));
     TextInput file = scenario_input(project_folder, text);
-    console.write_line(free_format_line({path}));
+    notes.add(NoteKind::console_line, free_format_line({path}));
     ScenarioSizing sizing{project_folder, file, prescan};
     std::optional<TransmitterKeyword> transmitter;
     while (const std::optional<std::string> line = file.next_line()) {
@@ -707,13 +709,11 @@ ScenarioPrescan prescan_records(std::string_view project_folder, const ScenarioT
     return prescan;
 }
 
-ScenarioNotes read_records(std::string_view project_folder, const ScenarioText* text, Scenario& scenario,
-                           LinkLists& links, TextOutput& console, TextOutput& history);
+void read_records(std::string_view project_folder, const ScenarioText* text, Scenario& scenario, LinkLists& links,
+                  ScenarioNotes& notes);
 
-ProjectScenario read_project_records(std::string_view project_folder, const ScenarioText* text, TextOutput& console,
-                                     TextOutput& history) {
-    ProjectScenario project;
-    const ScenarioPrescan prescan = prescan_records(project_folder, text, console);
+void read_both_passes(std::string_view project_folder, const ScenarioText* text, ProjectScenario& project) {
+    const ScenarioPrescan prescan = prescan_records(project_folder, text, project.notes);
     project.scenario.link_capacity = prescan.link_capacity;
     // A trajectory is known before the read: its points are its time steps,
     // which a #time line before #orbit_trajectory must not recount.
@@ -722,14 +722,31 @@ ProjectScenario read_project_records(std::string_view project_folder, const Scen
         project.scenario.time_step_count = prescan.time_step_count;
     }
     project.links = LinkLists(project.scenario.link_capacity);
-    project.notes = read_records(project_folder, text, project.scenario, project.links, console, history);
+    read_records(project_folder, text, project.scenario, project.links, project.notes);
+}
+
+ProjectScenario read_project_records(std::string_view project_folder, const ScenarioText* text) {
+    ProjectScenario project;
+    // A refusal carries the notes so far: the path the console showed before it.
+    try {
+        read_both_passes(project_folder, text, project);
+    } catch (const InputError& error) {
+        throw ScenarioError(error.what(), std::move(project.notes));
+    }
     return project;
 }
 
 }  // namespace
 
-ScenarioPrescan prescan_scenario(std::string_view project_folder, TextOutput& console) {
-    return prescan_records(project_folder, nullptr, console);
+ScenarioPrescan prescan_scenario(std::string_view project_folder) {
+    ScenarioNotes notes;
+    try {
+        ScenarioPrescan prescan = prescan_records(project_folder, nullptr, notes);
+        prescan.notes = std::move(notes);
+        return prescan;
+    } catch (const InputError& error) {
+        throw ScenarioError(error.what(), std::move(notes));
+    }
 }
 
 float TimeSpan::length_hours() const {
@@ -782,8 +799,17 @@ void apply_time_reference(const TimeReference& reference, const TimeSpan& span, 
     }
 }
 
-void write_input_echo(const Scenario& scenario, const TimeReference& reference, const TimeSpan& span,
-                      float frequency_hz, bool show_links, TextOutput& history) {
+std::vector<std::string> ScenarioNotes::of_kind(NoteKind kind) const {
+    std::vector<std::string> texts;
+    for (const ScenarioNote& note : list)
+        if (note.kind == kind) texts.push_back(note.text);
+    return texts;
+}
+
+std::string input_echo(const Scenario& scenario, const TimeReference& reference, const TimeSpan& span,
+                       float frequency_hz, bool show_links) {
+    std::ostringstream text;
+    TextOutput history(text, "history.txt");
     history.write(echo_title, {});
     switch (scenario.transmitter_kind) {
     case TransmitterKind::gps: history.write(echo_constellation, {"GPS constellation"}); break;
@@ -798,17 +824,20 @@ void write_input_echo(const Scenario& scenario, const TimeReference& reference, 
             write_station_records(scenario.station_name, scenario.receiver, history);
     }
     write_time_span_records(reference, span, scenario.time_step_hours, history);
+    history.flush();
+    return text.str();
 }
 
-ScenarioNotes read_scenario(std::string_view project_folder, Scenario& scenario, LinkLists& links,
-                            TextOutput& console, TextOutput& history) {
-    return read_records(project_folder, nullptr, scenario, links, console, history);
+ScenarioNotes read_scenario(std::string_view project_folder, Scenario& scenario, LinkLists& links) {
+    ScenarioNotes notes;
+    read_records(project_folder, nullptr, scenario, links, notes);
+    return notes;
 }
 
 namespace {
 
-ScenarioNotes read_records(std::string_view project_folder, const ScenarioText* text, Scenario& scenario,
-                           LinkLists& links, TextOutput& console, TextOutput& history) {
+void read_records(std::string_view project_folder, const ScenarioText* text, Scenario& scenario, LinkLists& links,
+                  ScenarioNotes& notes) {
     Scenario& s = scenario;
     s.run_kind = RunKind::links;
     s.scintillations = false;
@@ -823,7 +852,7 @@ ScenarioNotes read_records(std::string_view project_folder, const ScenarioText* 
     links.clear_entries();
 
     TextInput file = scenario_input(project_folder, text);
-    ScenarioReading reading{project_folder, file, s, links, console, text};
+    ScenarioReading reading{project_folder, file, s, links, notes, text};
     while (const std::optional<std::string> line = file.next_line()) {
         if (line->find('\0') != std::string::npos)
             file.fail("a text file (this line holds a NUL byte: data.txt is a binary file?)");
@@ -838,7 +867,7 @@ ScenarioNotes read_records(std::string_view project_folder, const ScenarioText* 
         if (const KeywordReader* reader = reader_of(keyword_of(*line), file))
             reader->read(reading);
         else
-            reading.notes.warnings.push_back(file.where() + ": \"" + std::string(trimmed(*line)) +
+            reading.warnings.push_back(file.where() + ": \"" + std::string(trimmed(*line)) +
                                              "\" is no keyword; the line is skipped");
     }
     // The prescan sized the lists by the last keyword that sizes them: a map
@@ -848,21 +877,21 @@ ScenarioNotes read_records(std::string_view project_folder, const ScenarioText* 
         file.fail("no transmitter keyword after #maps_coordinates (the map grid has " + std::to_string(map_points) +
                   " points, the lists were sized for " + std::to_string(links.size()) + ")");
     apply_time_reference(reading.reference, reading.span, s);
-    write_input_echo(s, reading.reference, reading.span, reading.kept_frequency_hz, s.run_kind == RunKind::links,
-                     history);
-    reading.notes.missing = missing_for_a_run(s, reading.reference, reading.given, file.name());
-    return reading.notes;
+    notes.add(NoteKind::input_echo, input_echo(s, reading.reference, reading.span, reading.kept_frequency_hz,
+                                               s.run_kind == RunKind::links));
+    for (std::string& warning : reading.warnings) notes.add(NoteKind::warning, std::move(warning));
+    for (std::string& lack : missing_for_a_run(s, reading.reference, reading.given, file.name()))
+        notes.add(NoteKind::missing, std::move(lack));
 }
 
 }  // namespace
 
-ProjectScenario read_project_scenario(std::string_view project_folder, TextOutput& console, TextOutput& history) {
-    return read_project_records(project_folder, nullptr, console, history);
+ProjectScenario read_project_scenario(std::string_view project_folder) {
+    return read_project_records(project_folder, nullptr);
 }
 
-ProjectScenario read_scenario_text(std::string_view project_folder, const ScenarioText& text, TextOutput& console,
-                                   TextOutput& history) {
-    return read_project_records(project_folder, &text, console, history);
+ProjectScenario read_scenario_text(std::string_view project_folder, const ScenarioText& text) {
+    return read_project_records(project_folder, &text);
 }
 
 void require_carrier_frequency(const Scenario& scenario, std::string_view source) {

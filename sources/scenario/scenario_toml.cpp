@@ -491,6 +491,55 @@ void read_map(Section& top, Section& ionosphere, Records& out) {
                             "longitude_step_deg, longitude_count, frequency_mhz and time");
 }
 
+// The key of scenario.toml that gives each keyword of its records.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 21> toml_key_of_keyword{{
+    {"#project_name", "project.name"},
+    {"#gps", "satellites.almanac"},
+    {"#glonass", "satellites.almanac"},
+    {"#galileo", "satellites"},
+    {"#fixed_point", "satellites"},
+    {"#orbit_trajectory", "satellites.file"},
+    {"#power_transmitted", "link_budget.transmitted_power_w"},
+    {"#frequency", "carriers"},
+    {"#atmospheric_losses", "link_budget.atmospheric_losses_db"},
+    {"#receiver", "station"},
+    {"#flux_number", "ionosphere.flux"},
+    {"#time", "time"},
+    {"#tgps", "time.reference"},
+    {"#UT", "time.reference"},
+    {"#SLT", "time.reference"},
+    {"#scintillations", "ionosphere.scintillations"},
+    {"#screen_realisations", "ionosphere.screen_realisations"},
+    {"#maps_coordinates", "map"},
+    {"#maps_frequency", "map.frequency_mhz"},
+    {"#maps_flux_number", "ionosphere.flux"},
+    {"#date", "map.time"},
+}};
+
+// The line toml++ reports for a key of `root` ("satellites.file": the key
+// file of the first [[satellites]] entry; an array of tables: its first
+// table's header); 0 for a key the file does not hold.
+int line_of_key(const toml::table& root, std::string_view key) {
+    const toml::node* node = &root;
+    while (node && !key.empty()) {
+        if (const toml::array* entries = node->as_array(); entries && !entries->empty()) node = entries->get(0);
+        const std::size_t dot = key.find('.');
+        const toml::table* table = node->as_table();
+        node = table ? table->get(key.substr(0, dot)) : nullptr;
+        key = dot == std::string_view::npos ? std::string_view() : key.substr(dot + 1);
+    }
+    if (node && node->is_array_of_tables() && !node->as_array()->empty()) node = node->as_array()->get(0);
+    return node ? static_cast<int>(node->source().begin.line) : 0;
+}
+
+std::vector<std::pair<std::string, int>> key_lines_of(const toml::table& root) {
+    std::vector<std::pair<std::string, int>> lines;
+    for (const auto& [keyword, key] : toml_key_of_keyword)
+        if (std::none_of(lines.begin(), lines.end(), [&](const auto& known) { return known.first == key; }))
+            lines.emplace_back(std::string(key), line_of_key(root, key));
+    return lines;
+}
+
 ScenarioText records_of_toml(const toml::table& root, const std::string& file) {
     const TomlReader reader(file);
     Section top(reader, root, "");
@@ -538,6 +587,7 @@ ScenarioText records_of_toml(const toml::table& root, const std::string& file) {
     top.refuse_unknown_keys("the tables project, satellites, carriers, link_budget, station, receiver, ionosphere, "
                             "time and map");
     out.exact.file = file;
+    out.exact.key_lines = key_lines_of(root);
     out.exact.name = file + " (as data.txt's records)";
     out.exact.records = out.text.str();
     return out.exact;
@@ -611,9 +661,8 @@ std::string iso_instant(TextInput& file, std::string_view expected, bool utc) {
 
 double real_of(TextInput& file, std::string_view expected) { return read_real(file, expected); }
 
-std::string toml_of_data_file(std::string_view project_folder) {
-    const std::string path = std::string(trimmed(project_folder)) + "data.txt";
-    TextInput file = TextInput::open(path);
+// The scenario.toml text of data.txt's records in `file`, which `path` names.
+std::string toml_of_records(TextInput& file, const std::string& path) {
     DataValues d;
     // Dated lines are written once the references are known.
     std::string map_line;
@@ -756,33 +805,15 @@ std::string toml_of_data_file(std::string_view project_folder) {
     return toml.str();
 }
 
-// The key of scenario.toml that gives each keyword of its records.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 21> toml_key_of_keyword{{
-    {"#project_name", "project.name"},
-    {"#gps", "satellites.almanac"},
-    {"#glonass", "satellites.almanac"},
-    {"#galileo", "satellites"},
-    {"#fixed_point", "satellites"},
-    {"#orbit_trajectory", "satellites.file"},
-    {"#power_transmitted", "link_budget.transmitted_power_w"},
-    {"#frequency", "carriers"},
-    {"#atmospheric_losses", "link_budget.atmospheric_losses_db"},
-    {"#receiver", "station"},
-    {"#flux_number", "ionosphere.flux"},
-    {"#time", "time"},
-    {"#tgps", "time.reference"},
-    {"#UT", "time.reference"},
-    {"#SLT", "time.reference"},
-    {"#scintillations", "ionosphere.scintillations"},
-    {"#screen_realisations", "ionosphere.screen_realisations"},
-    {"#maps_coordinates", "map"},
-    {"#maps_frequency", "map.frequency_mhz"},
-    {"#maps_flux_number", "ionosphere.flux"},
-    {"#date", "map.time"},
-}};
+std::string toml_of_data_file(std::string_view project_folder) {
+    const std::string path = std::string(trimmed(project_folder)) + "data.txt";
+    TextInput file = TextInput::open(path);
+    return toml_of_records(file, path);
+}
 
-// A message of the records' reader in scenario.toml's terms: the file and
-// the key instead of a line of the records, which the user never sees.
+// A message of the records' reader in scenario.toml's terms: the file, the
+// line of the key and the key instead of a line of the records, which the
+// user never sees.
 std::string in_toml_terms(const std::string& message, const ScenarioText& text) {
     const std::string by_line = text.name + ", line ";
     const std::size_t at = message.find(by_line);
@@ -802,28 +833,29 @@ std::string in_toml_terms(const std::string& message, const ScenarioText& text) 
     std::string key = "its records";
     for (const auto& [literal, toml_key] : toml_key_of_keyword)
         if (keyword == literal) key = toml_key;
-    return message.substr(0, at) + text.file + ": " + key + message.substr(end);
+    // The line of the key the message names, as toml++ reports it.
+    std::string where = text.file;
+    for (const auto& [known, key_line] : text.key_lines)
+        if (known == key && key_line > 0) where += ", line " + std::to_string(key_line);
+    return message.substr(0, at) + where + ": " + key + message.substr(end);
 }
 
-ProjectScenario read_in_toml_terms(std::string_view project_folder, const ScenarioText& text, TextOutput& console,
-                                   TextOutput& history) {
+ProjectScenario read_in_toml_terms(std::string_view project_folder, const ScenarioText& text) {
     try {
-        ProjectScenario project = read_scenario_text(project_folder, text, console, history);
-        for (std::vector<std::string>* notes : {&project.notes.warnings, &project.notes.missing})
-            for (std::string& note : *notes) note = in_toml_terms(note, text);
+        ProjectScenario project = read_scenario_text(project_folder, text);
+        for (ScenarioNote& note : project.notes.list)
+            if (note.kind == NoteKind::warning || note.kind == NoteKind::missing) note.text = in_toml_terms(note.text, text);
         return project;
-    } catch (const InputError& error) {
-        throw InputError(in_toml_terms(error.what(), text));
+    } catch (const ScenarioError& error) {
+        throw ScenarioError(in_toml_terms(error.what(), text), error.notes_before());
     }
 }
 
-// The scenario of a text, read as a run reads it, without its console lines and echo.
+// The scenario of a text, read as a run reads it; its notes are left unsaid.
 ProjectScenario quiet_read(std::string_view project_folder, const ScenarioText* text) {
-    TextOutput console = TextOutput::discarding("standard output");
-    TextOutput history = TextOutput::discarding("history.txt");
-    ProjectScenario read = text ? read_in_toml_terms(project_folder, *text, console, history)
-                                : read_project_scenario(project_folder, console, history);
-    if (!read.notes.missing.empty()) throw InputError(read.notes.missing.front());
+    ProjectScenario read = text ? read_in_toml_terms(project_folder, *text) : read_project_scenario(project_folder);
+    if (const std::vector<std::string> missing = read.notes.missing(); !missing.empty())
+        throw InputError(missing.front());
     return read;
 }
 
@@ -839,6 +871,18 @@ ScenarioText scenario_text_of_toml(std::string_view toml_path) {
 }
 
 std::string toml_text_of_data(std::string_view project_folder) { return toml_of_data_file(project_folder); }
+
+std::string toml_text_of_records(std::string_view project_folder, const std::string& records, const std::string& target) {
+    const std::string folder(trimmed(project_folder));
+    const ScenarioText as_records{target, target + " (as data.txt's records)", records, {}, {}, {}, {}};
+    TextInput file = TextInput::from_text(as_records.name, records);
+    const std::string written = toml_of_records(file, target);
+    const ScenarioText as_toml = records_of_toml_text(written, target);
+    // A lack (no trajectory point yet) is the run's to say; the two must agree on the rest.
+    if (!same_scenario(read_scenario_text(folder, as_records), read_in_toml_terms(folder, as_toml)))
+        throw InputError(target + ": the scenario.toml of the records would not give the same scenario; nothing written");
+    return written;
+}
 
 std::string data_text_of_toml(std::string_view toml_path) {
     const std::string path(toml_path);
@@ -868,20 +912,23 @@ ProjectScenarioFile project_scenario_file(std::string_view project_folder) {
     return {data, false};
 }
 
-ProjectScenario read_project_scenario_file(std::string_view project_folder, TextOutput& console,
-                                           TextOutput& history) {
+ProjectScenario read_project_scenario_file(std::string_view project_folder) {
     const std::string folder(trimmed(project_folder));
     const ProjectScenarioFile file = project_scenario_file(folder);
-    if (!file.toml) return read_project_scenario(folder, console, history);
+    if (!file.toml) return read_project_scenario(folder);
     const ScenarioText text = scenario_text_of_toml(file.path);
-    ProjectScenario project = read_in_toml_terms(folder, text, console, history);
+    ProjectScenario project = read_in_toml_terms(folder, text);
     // Both files: a run of either must give the same results, or which one
     // ran would be a guess.
     if (exists(folder + "data.txt")) {
-        const ProjectScenario from_data = quiet_read(folder, nullptr);
-        if (!same_scenario(from_data, project))
-            throw InputError(folder + ": holds both data.txt and scenario.toml, and they give different scenarios; "
-                                      "remove the one not meant (tavo --convert writes one from the other)");
+        try {
+            const ProjectScenario from_data = quiet_read(folder, nullptr);
+            if (!same_scenario(from_data, project))
+                throw InputError(folder + ": holds both data.txt and scenario.toml, and they give different scenarios; "
+                                          "remove the one not meant (tavo --convert writes one from the other)");
+        } catch (const InputError& error) {
+            throw ScenarioError(error.what(), project.notes);
+        }
     }
     return project;
 }

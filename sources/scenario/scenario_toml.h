@@ -25,6 +25,13 @@ ScenarioText scenario_text_of_toml(std::string_view toml_path);
 // weekday follows from the date there).
 std::string toml_text_of_data(std::string_view project_folder);
 
+// The scenario.toml text of data.txt's records `records` (those of the
+// dialogue), to be written as `target` in the project folder: checked to read
+// to the same scenario as the records, or refused naming `target`. Refuses,
+// as toml_text_of_data does, what scenario.toml states otherwise.
+std::string toml_text_of_records(std::string_view project_folder, const std::string& records,
+                                 const std::string& target);
+
 // data.txt's records of a scenario.toml; refuses, naming the key, an angle
 // that is not a whole number of arc-seconds (data.txt's station and map
 // grid are in degrees, minutes and seconds).
@@ -40,9 +47,9 @@ ProjectScenarioFile project_scenario_file(std::string_view project_folder);
 
 // Reads the project's scenario from whichever file it holds (see
 // project_scenario_file); a project holding both files whose scenarios
-// differ is refused, naming both.
-ProjectScenario read_project_scenario_file(std::string_view project_folder, TextOutput& console,
-                                           TextOutput& history);
+// differ is refused, naming both. Writes nothing: the notes of the reading
+// are returned, or held by the ScenarioError of a refusal.
+ProjectScenario read_project_scenario_file(std::string_view project_folder);
 
 // "tavo --convert FILE": data.txt to scenario.toml beside it, or back. The
 // file written must not exist yet (nothing is overwritten), and it must read

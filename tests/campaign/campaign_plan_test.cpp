@@ -37,9 +37,7 @@ protected:
         for (const std::string& line : run.data_lines) text += line + "\n";
         const std::string project = (folder_ / "read_back").string() + "/";
         write("read_back/data.txt", text);
-        std::ostringstream console_text, history_text;
-        TextOutput console(console_text), history(history_text);
-        return read_project_scenario(project, console, history).scenario;
+        return read_project_scenario(project).scenario;
     }
 
     std::string error_of(const std::string& data, const std::string& sweeps) {

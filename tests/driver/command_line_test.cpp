@@ -2,13 +2,16 @@
 // that a project runs from any working folder and by a path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "driver/folders.h"
 #include "driver/run.h"
+#include "support/run_results.h"
 #include "support/staged_program.h"
 
 namespace tavo {
@@ -44,6 +47,8 @@ TEST(CommandLine, ReadsTheOptionsInAnyOrder) {
     const std::vector<Case> cases{
         {{"-d", "demo"}, CommandRequest::run, "-d", "demo", 0, false},
         {{"-n", "new"}, CommandRequest::run, "-n", "new", 0, false},
+        {{"--toml", "-n", "new"}, CommandRequest::run, "-n", "new", 0, false},
+        {{"-n", "new", "--toml"}, CommandRequest::run, "-n", "new", 0, false},
         {{"--threads", "3", "-d", "demo"}, CommandRequest::run, "-d", "demo", 3, false},
         {{"-d", "demo", "--threads", "2", "--quiet"}, CommandRequest::run, "-d", "demo", 2, true},
         {{"--quiet", "-d", "./runs/tromso"}, CommandRequest::run, "-d", "./runs/tromso", 0, true},
@@ -67,6 +72,7 @@ TEST(CommandLine, ReadsTheOptionsInAnyOrder) {
         EXPECT_GE(parsed.command_line.threads, 1);
         EXPECT_EQ(parsed.command_line.quiet, c.quiet);
         EXPECT_EQ(parsed.command_line.recent_profiles, c.recent_profiles);
+        EXPECT_EQ(parsed.command_line.toml, std::find(c.arguments.begin(), c.arguments.end(), "--toml") != c.arguments.end());
     }
 }
 
@@ -113,6 +119,9 @@ TEST(CommandLine, MistakenOrInformativeCommandsRunNoProject) {
          "tavo: ../scenarios/cl_present/history.txt: expected a scenario file named data.txt or scenario.toml"},
         {"--convert ../scenarios/cl_absent/data.txt", 1, "", "tavo: ../scenarios/cl_absent/data.txt: no such file"},
         {"--quiet", 2, "", "tavo: no project: -d PROJECT runs one"},
+        {"-d cl_present --toml", 2, "", "tavo: --toml: the dialogue of -n writes scenario.toml with it; -d writes no scenario"},
+        {"--toml --convert ../scenarios/cl_present/data.txt", 2, "",
+         "tavo: --toml: the dialogue of -n writes scenario.toml with it; --convert writes no scenario"},
         {"-d cl_present --threads 0", 2, "", "tavo: --threads: expected a whole number of threads from 1 to 1024, found \"0\""},
         {"--threads x -d cl_present", 2, "", "found \"x\""},
         {"-d cl_present --threads", 2, "", "found nothing"},
@@ -243,6 +252,48 @@ TEST(CommandLine, NewScenarioReplacesAnExistingOneOnlyWhenAgreed) {
             EXPECT_FALSE(fs::exists(project / "Summary.txt"));
         }
     }
+}
+
+// -n --toml: the same dialogue writes scenario.toml, and its run gives the
+// files of the run of the data.txt the same answers write; a later -d reads
+// the scenario.toml to the same files.
+TEST(CommandLine, NewScenarioAsScenarioTomlRunsAsItsDataTxtWould) {
+    const std::string dialogue =
+        "L\ngalileo\n100\nE1\n0.5\nY\nToulouse\n43 36 0 1 26 0 150.0\n10\n20\n0.122\n3\n2.5\n293.0523\n10\n0.1\n0.01\n"
+        "15\n3\nY\n150\nfriday\n3 1 2020 18 0 0\nfriday\n3 1 2020 18 30 0\n0 30 0\nUT\nN\nY\n";
+    fs::path project = make_project("cl_new_form", "");
+    fs::remove(project / "data.txt");
+    const testing::ProgramRun as_data = run_program("cl_new_data", "-n cl_new_form --quiet", dialogue);
+    ASSERT_EQ(as_data.exit_status, 0) << as_data.standard_error;
+    std::map<std::string, std::string> data_files = testing::results_without_timing(project);
+    ASSERT_EQ(data_files.erase("data.txt"), 1u);
+
+    project = make_project("cl_new_form", "");
+    fs::remove(project / "data.txt");
+    const testing::ProgramRun as_toml = run_program("cl_new_toml", "-n cl_new_form --toml --quiet", dialogue);
+    ASSERT_EQ(as_toml.exit_status, 0) << as_toml.standard_error;
+    EXPECT_FALSE(fs::exists(project / "data.txt"));
+    std::map<std::string, std::string> toml_files = testing::results_without_timing(project);
+    ASSERT_EQ(toml_files.erase("scenario.toml"), 1u);
+    EXPECT_EQ(toml_files, data_files);
+    std::string expected_console = testing::console_without_timing(as_data.standard_output);
+    const std::string stored = "stored in data.txt file";
+    expected_console.replace(expected_console.find(stored), stored.size(), "stored in scenario.toml file");
+    EXPECT_EQ(testing::console_without_timing(as_toml.standard_output), expected_console);
+
+    const testing::ProgramRun again = run_program("cl_new_toml_again", "-d cl_new_form --quiet");
+    ASSERT_EQ(again.exit_status, 0) << again.standard_error;
+    std::map<std::string, std::string> reread = testing::results_without_timing(project);
+    reread.erase("scenario.toml");
+    EXPECT_EQ(reread, toml_files);
+
+    // A second -n --toml asks before it replaces the scenario.toml.
+    const testing::ProgramRun refused = run_program("cl_new_toml_kept", "-n cl_new_form --toml --quiet", "N\n" + dialogue);
+    EXPECT_EQ(refused.exit_status, 1);
+    EXPECT_NE(refused.standard_output.find("cl_new_form/scenario.toml already holds a scenario.\n Replace it (the old "
+                                           "file is kept as scenario.toml.bak) ? (Y/N)\n"),
+              std::string::npos)
+        << refused.standard_output;
 }
 
 }  // namespace

@@ -59,9 +59,7 @@ TEST_P(CollectedRows, AreTheColumnsOfTheResultsFileOfTheSameRun) {
 
     // The same scenario, run in memory: the project stays as the program left it.
     const auto before = testing::folder_snapshot(folder);
-    TextOutput no_console = TextOutput::discarding("standard output");
-    TextOutput no_history = TextOutput::discarding("history.txt");
-    ProjectScenario project = read_project_scenario_file(folder.string() + "/", no_console, no_history);
+    ProjectScenario project = read_project_scenario_file(folder.string() + "/");
     LinkResultsCollector collector(project.scenario);
     LinksRecordSink* const sinks[] = {&collector};
     CommandLine settings;

@@ -38,10 +38,7 @@ const std::string program_folder = std::string(TAVO_TEST_STAGE_BIN) + "/";
 
 // The scenario of a project of the tests, read as the program reads it.
 Scenario read_scenario(const std::string& project) {
-    std::ostringstream ignored;
-    TextOutput console(ignored), history(ignored);
-    return read_project_scenario_file((testing::staged_projects() / project).string() + "/", console, history)
-        .scenario;
+    return read_project_scenario_file((testing::staged_projects() / project).string() + "/").scenario;
 }
 
 // A computation of this process on `threads` threads with the staged data.

@@ -378,10 +378,8 @@ TEST(SatellitePositions, ConvertedGlonassAlmanacPutsEachSatelliteOnItsNode) {
     // its time of applicability, over the Greenwich longitude lambda of the
     // source almanac: slot 1 lambda -0.8812094, slot 2 0.9965830, slot 24
     // 0.6506329 semicircles.
-    std::ostringstream console_text;
-    TextOutput console(console_text);
     Constellation glonass;
-    read_almanac(std::string(TAVO_SOURCE_DIR) + "/scenarios/glonass/almanac.txt", glonass, console);
+    read_almanac(std::string(TAVO_SOURCE_DIR) + "/scenarios/glonass/almanac.txt", glonass);
     ASSERT_EQ(glonass.satellite_count, 24);
     struct Case {
         int slot;

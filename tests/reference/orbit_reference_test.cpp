@@ -27,10 +27,8 @@ constexpr double earth_rotation_rate = 7.2921151467e-5;  // rad/s
 
 TEST(OrbitReference, EarthFixedPositionsOfAYumaAlmanac) {
     const std::string table = "orbit_yuma_week0377_2006.txt";
-    std::ostringstream warnings;
-    TextOutput console(warnings, "standard error");
     Constellation constellation;
-    read_almanac(std::string(TAVO_SOURCE_DIR) + "/tests/scenario/yuma_week0377_2006.txt", constellation, console);
+    read_almanac(std::string(TAVO_SOURCE_DIR) + "/tests/scenario/yuma_week0377_2006.txt", constellation);
     // Week 377 of the file is GPS week 1401 (2006).
     const int almanac_week = 1401;
     ASSERT_EQ(resolved_almanac_week(constellation.almanac_weeks[0], almanac_week), almanac_week);

@@ -94,12 +94,10 @@ protected:
     }
     Constellation read(const std::string& path) {
         Constellation constellation;
-        read_almanac(path, constellation, console_);
+        read_almanac(path, constellation);
         return constellation;
     }
 
-    std::ostringstream console_text_;
-    TextOutput console_{console_text_};
 };
 
 TEST_F(AlmanacFile, RecordFieldsGoToTheirSlotInFileOrder) {
@@ -233,9 +231,8 @@ TEST_F(AlmanacFile, ThirtyOneRecordsFillTheSlotsAndAThirtySecondIsRefused) {
 
 TEST_F(AlmanacFile, ReadRestartsFromTheFirstSlotAndKeepsTheRest) {
     Constellation c;
-    read_almanac(write_records("three.txt", {record_with_id(1), record_with_id(2), record_with_id(3)}), c,
-                 console_);
-    read_almanac(write_records("one.txt", {record_with_id(9)}), c, console_);
+    read_almanac(write_records("three.txt", {record_with_id(1), record_with_id(2), record_with_id(3)}), c);
+    read_almanac(write_records("one.txt", {record_with_id(9)}), c);
     EXPECT_EQ(c.satellite_count, 1);
     EXPECT_EQ(c.slots[0].prn, 9.0f);
     EXPECT_EQ(c.slots[2].prn, 3.0f);
@@ -243,11 +240,11 @@ TEST_F(AlmanacFile, ReadRestartsFromTheFirstSlotAndKeepsTheRest) {
 
 TEST_F(AlmanacFile, MissingFileOrFolderIsRefusedByName) {
     Constellation c;
-    read_almanac(write_records("kept.txt", {record_with_id(4)}), c, console_);
+    read_almanac(write_records("kept.txt", {record_with_id(4)}), c);
     for (const std::string name : {"missing.txt", ""}) {
         const std::string path = std::string(TAVO_TEST_WORK_DIR) + "/almanac/" + name;
         try {
-            read_almanac(path, c, console_);
+            read_almanac(path, c);
             ADD_FAILURE() << "no error for " << path;
         } catch (const InputError& error) {
             const std::string message = error.what();

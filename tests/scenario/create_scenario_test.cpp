@@ -6,11 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "platform/text_file.h"
 #include "scenario/create_scenario.h"
 #include "scenario/scenario.h"
+#include "scenario/scenario_toml.h"
+#include "scenario/written_notes.h"
 #include "utilities/text_and_statistics.h"
 
 namespace tavo {
@@ -69,13 +72,14 @@ protected:
     }
     std::string data() const { return file_text("data.txt"); }
 
-    CreatedScenario create(const Answers& answers) {
+    CreatedScenario create(const Answers& answers, ScenarioForm form = ScenarioForm::data_txt) {
         std::string typed;
         for (const std::string& answer : answers) typed += answer + "\n";
         std::istringstream input(typed);
         TextOutput console(console_);
-        TextOutput history(history_);
-        return create_scenario(project(), input, console, history);
+        CreatedScenario created = create_scenario(project(), input, console, form);
+        for (const std::string& echo : created.notes.of_kind(NoteKind::input_echo)) history_ << echo;
+        return created;
     }
 
     // data.txt read the way a run without "-n" reads it.
@@ -83,7 +87,7 @@ protected:
         std::ostringstream console_text;
         TextOutput console(console_text);
         TextOutput history(read_back_history_);
-        return read_project_scenario(project(), console, history).scenario;
+        return written(read_project_scenario(project()), console, history).scenario;
     }
 
     fs::path folder_;
@@ -264,6 +268,99 @@ TEST_F(CreateScenarioTest, MapsScenario) {
     EXPECT_FALSE(contains(history_.str(), "Source Characteristics"));
     EXPECT_TRUE(contains(history_.str(), "\nfrequency =  1575.42 MHz\n"));
     EXPECT_EQ(history_.str(), read_back_history_.str());
+}
+
+// The same answers written as scenario.toml: the same questions (the file
+// named in the introduction aside), the same scenario returned, and a
+// scenario.toml that reads to the scenario of the data.txt they write, echo
+// included.
+TEST_F(CreateScenarioTest, ScenarioTomlFormGivesTheScenarioOfDataTxt) {
+    Answers gps_time = saturday_simulation;
+    gps_time[6] = "tgps";
+    Answers tec_map = world_maps;
+    tec_map[1] = "T";
+    const std::vector<std::pair<std::string, Answers>> cases{
+        {"GPS links in universal time", links(gps_transmitter)},
+        {"Galileo links in GPS time", links({"galileo", "100", "E1", "0.5", "Y"}, toulouse_receiver, gps_time)},
+        {"all maps", world_maps},
+        {"TEC map", tec_map},
+    };
+    for (const auto& [what, answers] : cases) {
+        for (const char* name : {"data.txt", "scenario.toml", "data.txt.bak", "scenario.toml.bak"}) fs::remove(folder_ / name);
+        console_.str("");
+        history_.str("");
+        const CreatedScenario as_data = create(answers);
+        const std::string data_console = console_.str();
+        const std::string data_echo = history_.str();
+        const ProjectScenario from_data = read_project_scenario(project());
+        fs::remove(folder_ / "data.txt");
+
+        console_.str("");
+        history_.str("");
+        const CreatedScenario as_toml = create(answers, ScenarioForm::toml);
+        EXPECT_FALSE(fs::exists(folder_ / "data.txt")) << what;
+        ASSERT_TRUE(fs::exists(folder_ / "scenario.toml")) << what;
+        EXPECT_TRUE(as_toml.scenario == as_data.scenario) << what << ": the dialogue returns another scenario";
+        EXPECT_EQ(history_.str(), data_echo) << what;
+        std::string expected_console = data_console;
+        const std::string stored = "the result is stored in data.txt file";
+        if (const std::size_t at = expected_console.find(stored); at != std::string::npos)
+            expected_console.replace(at, stored.size(), "the result is stored in scenario.toml file");
+        EXPECT_EQ(console_.str(), expected_console) << what;
+
+        const ProjectScenario from_toml = read_project_scenario_file(project());
+        EXPECT_TRUE(from_toml.scenario == from_data.scenario) << what << ": scenario.toml reads to another scenario";
+        EXPECT_TRUE(from_toml.links == from_data.links) << what;
+        EXPECT_EQ(from_toml.notes.of_kind(NoteKind::input_echo), from_data.notes.of_kind(NoteKind::input_echo)) << what;
+        EXPECT_TRUE(from_toml.notes.missing().empty()) << what << ": " << from_toml.notes.missing().front();
+    }
+    // The TOML is the one --convert writes of the same data.txt.
+    EXPECT_TRUE(contains(file_text("scenario.toml"), "[map]\nkind = \"tec\"\n")) << file_text("scenario.toml");
+}
+
+// scenario.toml holds a date and no weekday: written there, a date answer
+// that is not on the weekday answered is refused and asked again, where
+// data.txt takes it (its reader warns).
+TEST_F(CreateScenarioTest, ScenarioTomlFormAsksAgainForADateOffItsWeekday) {
+    Answers simulation = saturday_simulation;
+    simulation.insert(simulation.begin() + 2, "4 1 2004 10 0 0");  // a sunday, then the saturday's date
+    Answers maps = world_maps;
+    maps.insert(maps.begin() + 6, "sunday 15 3 2004 12 30 0");
+    const std::vector<std::tuple<std::string, Answers, std::string>> cases{
+        {"links", links(gps_transmitter, toulouse_receiver, simulation),
+         " this answer cannot be used: a date on the weekday answered, saturday (scenario.toml holds the date, its "
+         "weekday follows from it), found a sunday - please answer again\n"},
+        {"maps", maps,
+         " this answer cannot be used: a date on the weekday answered, sunday (scenario.toml holds the date, its "
+         "weekday follows from it), found a monday - please answer again\n"},
+    };
+    for (const auto& [what, answers, refusal] : cases) {
+        fs::remove(folder_ / "scenario.toml");
+        console_.str("");
+        create(answers, ScenarioForm::toml);
+        EXPECT_EQ(occurrences(console_.str(), refusal), 1u) << what << "\n---\n" << console_.str();
+        EXPECT_TRUE(fs::exists(folder_ / "scenario.toml")) << what;
+    }
+    // data.txt: the sunday's date is taken with the saturday answered, as it always was.
+    Answers sunday = saturday_simulation;
+    sunday[2] = "4 1 2004 10 0 0";
+    sunday[4] = "4 1 2004 12 0 0";
+    console_.str("");
+    create(links(gps_transmitter, toulouse_receiver, sunday));
+    EXPECT_FALSE(contains(console_.str(), "a date on the weekday answered")) << console_.str();
+    EXPECT_TRUE(contains(data(), "\n#time\nsaturday   4   1  2004  10   0   0\n")) << data();
+}
+
+// Written as scenario.toml, the new scenario replaces both files of the
+// project: each is kept as .bak.
+TEST_F(CreateScenarioTest, ScenarioTomlFormKeepsTheFilesItReplaces) {
+    write("data.txt", "#galileo\n");
+    write("scenario.toml", "# the old one\n");
+    create(world_maps, ScenarioForm::toml);
+    EXPECT_EQ(file_text("data.txt.bak"), "#galileo\n");
+    EXPECT_EQ(file_text("scenario.toml.bak"), "# the old one\n");
+    EXPECT_FALSE(fs::exists(folder_ / "data.txt"));
+    EXPECT_TRUE(contains(file_text("scenario.toml"), "[map]\n"));
 }
 
 TEST_F(CreateScenarioTest, TecMapOnly) {

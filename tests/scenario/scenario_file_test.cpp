@@ -9,6 +9,7 @@
 
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
+#include "scenario/written_notes.h"
 
 namespace tavo {
 namespace {
@@ -36,7 +37,7 @@ protected:
         write("data.txt", data);
         TextOutput console(console_text_);
         TextOutput history(history_text_);
-        ProjectScenario read = read_project_scenario(project(), console, history);
+        ProjectScenario read = written(read_project_scenario(project()), console, history);
         links_ = std::move(read.links);
         return read.scenario;
     }
@@ -79,12 +80,64 @@ TEST_F(ScenarioFileTest, EmptyFileGivesTheDefaults) {
 }
 
 TEST_F(ScenarioFileTest, MissingFileReadsAsEmpty) {
-    TextOutput console(console_text_), history(history_text_);
     Scenario scenario;
-    EXPECT_EQ(prescan_scenario(project(), console).link_capacity, 0);
+    EXPECT_EQ(prescan_scenario(project()).link_capacity, 0);
     LinkLists links(0);
-    read_scenario(project(), scenario, links, console, history);
+    read_scenario(project(), scenario, links);
     EXPECT_EQ(scenario.transmitter_kind, TransmitterKind::none);
+}
+
+// The reader writes nothing: what it has to say comes back as typed notes,
+// in the order a run writes them (the console lines as they came, the echo,
+// the warnings, what is missing), and a refusal keeps the console lines
+// before it.
+TEST_F(ScenarioFileTest, NotesComeBackInTheOrderARunWritesThem) {
+    write("data.txt", "#flux_number\n50\n#frequency\nE2\n#no_such_keyword\n");
+    const ProjectScenario read = read_project_scenario(project());
+    const std::string path = " " + project() + "data.txt";
+    std::vector<NoteKind> kinds;
+    for (const ScenarioNote& note : read.notes.list) kinds.push_back(note.kind);
+    const std::vector<NoteKind> expected_kinds{NoteKind::console_line, NoteKind::console_line, NoteKind::console_line,
+                                               NoteKind::input_echo,   NoteKind::warning,      NoteKind::warning,
+                                               NoteKind::warning,      NoteKind::missing,      NoteKind::missing,
+                                               NoteKind::missing,      NoteKind::missing};
+    ASSERT_EQ(kinds, expected_kinds);
+    EXPECT_EQ(read.notes.of_kind(NoteKind::console_line),
+              (std::vector<std::string>{path, path, " the flux value should not be below 65. has been set to 65."}));
+    const std::string echo = read.notes.of_kind(NoteKind::input_echo).front();
+    EXPECT_TRUE(echo.starts_with("\n\n")) << echo;
+    EXPECT_NE(echo.find("\nfrequency =  1561.10 MHz\n"), std::string::npos) << echo;
+    EXPECT_EQ(read.notes.warnings(),
+              (std::vector<std::string>{
+                  project() + "data.txt, line 2: solar flux F10.7 50 is outside 65 to 193 (solar flux units), the span "
+                              "the models take: used as 65",
+                  project() + "data.txt, line 4: E2 is an old name of B1I, read as B1I (1561.098 MHz)",
+                  project() + "data.txt, line 5: \"#no_such_keyword\" is no keyword; the line is skipped"}));
+    EXPECT_EQ(read.notes.missing().front(),
+              project() + "data.txt: no transmitter (#gps, #glonass, #galileo, #fixed_point, #orbit_trajectory) and no "
+                          "#maps_coordinates");
+
+    struct Refused {
+        const char* what;
+        std::string data;
+        std::vector<std::string> console_before;
+    };
+    const std::vector<Refused> cases{
+        {"in the first pass", "#gps\nalmanac.txt\n#fixed_point\n0 0 20000\n", {path, path}},
+        {"after a flux set to 65", "#flux_number\n50\n#flux_number\nhigh\n",
+         {path, path, " the flux value should not be below 65. has been set to 65."}},
+    };
+    for (const Refused& c : cases) {
+        write("data.txt", c.data);
+        try {
+            read_project_scenario(project());
+            ADD_FAILURE() << c.what << ": was read";
+        } catch (const ScenarioError& error) {
+            EXPECT_EQ(error.notes_before().of_kind(NoteKind::console_line), c.console_before) << c.what;
+            EXPECT_TRUE(std::string(error.what()).starts_with(project() + "data.txt, line ")) << c.what << ": "
+                                                                                            << error.what();
+        }
+    }
 }
 
 TEST_F(ScenarioFileTest, FrequencyBands) {
@@ -182,12 +235,12 @@ TEST_F(ScenarioFileTest, AnEndOnTheGridOfStepsIsTheLastStep) {
         write("data.txt", "#time\nsaturday 3 1 2004 " + c.start + "\n" + end_day + c.end + "\n" + c.step + "\n#UT\n");
         std::ostringstream console_text, history_text;
         TextOutput console(console_text), history(history_text);
-        const ProjectScenario read = read_project_scenario(project(), console, history);
+        const ProjectScenario read = written(read_project_scenario(project()), console, history);
         const std::string name = c.start + " to " + c.end + " every " + c.step;
         EXPECT_EQ(read.scenario.time_step_count, c.steps) << name;
         std::vector<std::string> expected;
         if (!c.warning.empty()) expected.push_back(project() + c.warning);
-        EXPECT_EQ(read.notes.warnings, expected) << name;
+        EXPECT_EQ(read.notes.warnings(), expected) << name;
     }
 }
 
@@ -568,11 +621,11 @@ TEST_F(ScenarioFileTest, FluxBelowTheMapsIsUsedAs65WithAWarningNamingItsLine) {
         write("data.txt", c.data);
         std::ostringstream console_text, history_text;
         TextOutput console(console_text), history(history_text);
-        const ProjectScenario read = read_project_scenario(project(), console, history);
+        const ProjectScenario read = written(read_project_scenario(project()), console, history);
         EXPECT_EQ(read.scenario.flux, c.flux) << c.data;
         std::vector<std::string> expected;
         for (const std::string& warning : c.warnings) expected.push_back(project() + warning);
-        EXPECT_EQ(read.notes.warnings, expected) << c.data;
+        EXPECT_EQ(read.notes.warnings(), expected) << c.data;
         EXPECT_EQ(console_text.str().find("should not be below 65") != std::string::npos, !c.warnings.empty()) << c.data;
     }
 }
@@ -594,10 +647,10 @@ TEST_F(ScenarioFileTest, OldBandNameE2IsReadAsB1IWithAWarning) {
         write("data.txt", c.data);
         std::ostringstream console_text, history_text;
         TextOutput console(console_text), history(history_text);
-        const ProjectScenario read = read_project_scenario(project(), console, history);
+        const ProjectScenario read = written(read_project_scenario(project()), console, history);
         std::vector<std::string> expected;
         for (const std::string& warning : c.warnings) expected.push_back(project() + warning);
-        EXPECT_EQ(read.notes.warnings, expected) << c.data;
+        EXPECT_EQ(read.notes.warnings(), expected) << c.data;
     }
 }
 

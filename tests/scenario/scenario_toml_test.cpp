@@ -11,6 +11,7 @@
 
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
+#include "scenario/written_notes.h"
 #include "scenario/scenario_toml.h"
 
 namespace tavo {
@@ -59,13 +60,13 @@ protected:
     static Read read_data(const std::string& folder) {
         std::ostringstream console_text, history_text;
         TextOutput console(console_text), history(history_text);
-        ProjectScenario project = read_project_scenario(folder, console, history);
+        ProjectScenario project = written(read_project_scenario(folder), console, history);
         return {std::move(project), history_text.str()};
     }
     static Read read_either(const std::string& folder) {
         std::ostringstream console_text, history_text;
         TextOutput console(console_text), history(history_text);
-        ProjectScenario project = read_project_scenario_file(folder, console, history);
+        ProjectScenario project = written(read_project_scenario_file(folder), console, history);
         return {std::move(project), history_text.str()};
     }
 
@@ -82,12 +83,12 @@ TEST_F(ScenarioTomlTest, EveryShippedProjectConvertedReadsToTheSameScenario) {
         write(toml_folder + "scenario.toml", toml_text_of_data(data_folder));
         const Read from_data = read_data(data_folder);
         const Read from_toml = read_either(toml_folder);
-        ASSERT_TRUE(from_data.project.notes.missing.empty()) << name;
+        ASSERT_TRUE(from_data.project.notes.missing().empty()) << name;
         // The almanac is named as written, the same path in both files.
         EXPECT_TRUE(from_toml.project.scenario == from_data.project.scenario) << name << ": the Scenario records differ";
         EXPECT_TRUE(from_toml.project.links == from_data.project.links) << name << ": the per-link lists differ";
         EXPECT_EQ(from_toml.history, from_data.history) << name << ": the input-data echo differs";
-        EXPECT_EQ(from_toml.project.notes.warnings, from_data.project.notes.warnings) << name;
+        EXPECT_EQ(from_toml.project.notes.warnings(), from_data.project.notes.warnings()) << name;
     }
 }
 
@@ -149,7 +150,7 @@ TEST_F(ScenarioTomlTest, OtherFormsOfDataTxtConvertToTheSameScenario) {
         fs::create_directories("../scenarios/other");
         write("../scenarios/other/data.txt", c.data);
         const Read from_data = read_data("../scenarios/other/");
-        ASSERT_TRUE(from_data.project.notes.missing.empty()) << c.what << ": " << from_data.project.notes.missing.front();
+        ASSERT_TRUE(from_data.project.notes.missing().empty()) << c.what << ": " << from_data.project.notes.missing().front();
         try {
             convert_scenario_file("../scenarios/other/data.txt");
         } catch (const InputError& error) {
@@ -161,7 +162,7 @@ TEST_F(ScenarioTomlTest, OtherFormsOfDataTxtConvertToTheSameScenario) {
         EXPECT_TRUE(from_toml.project.scenario == from_data.project.scenario) << c.what;
         EXPECT_TRUE(from_toml.project.links == from_data.project.links) << c.what;
         EXPECT_EQ(from_toml.history, from_data.history) << c.what;
-        EXPECT_EQ(from_toml.project.notes.warnings.size(), from_data.project.notes.warnings.size()) << c.what;
+        EXPECT_EQ(from_toml.project.notes.warnings().size(), from_data.project.notes.warnings().size()) << c.what;
     }
 }
 
@@ -282,12 +283,13 @@ TEST_F(ScenarioTomlTest, BadFilesAreRefusedNamingTheKey) {
         {"carrier below the ionosphere's", replaced(good_links, "band = \"L1\"", "frequency_mhz = 10"),
          {"carriers.frequency_mhz: carrier frequency 10 is outside"}},
         {"end before start", replaced(good_links, "end = 2004-03-15T12:00:00Z", "end = 2004-03-15T09:00:00Z"),
-         {"scenario.toml: time: expected an end of the time span not before its start"}},
+         {"scenario.toml, line 28: time: expected an end of the time span not before its start (start 15 3 2004 10 h, "
+          "end 15 3 2004 9 h)"}},
         {"trajectory file that is not there",
          replaced(replaced(good_links, "kind = \"fixed_point\"\nlatitude_deg = 0.0\nlongitude_deg = 15.5\naltitude_km = 35786.0",
                            "kind = \"trajectory\"\nfile = \"no_such_pass.txt\"\nform = \"geographic\""),
                   "", ""),
-         {"scenario.toml: satellites.file: expected a trajectory file that can be read"}},
+         {"scenario.toml, line 8: satellites.file: expected a trajectory file that can be read"}},
         {"TOML syntax", replaced(good_links, "flux = 150.0", "flux = = 150.0"), {", line 3, column", "expected TOML"}},
     };
     for (const Case& c : cases) {
@@ -302,6 +304,58 @@ TEST_F(ScenarioTomlTest, BadFilesAreRefusedNamingTheKey) {
             EXPECT_TRUE(message.starts_with(folder + "scenario.toml")) << c.what << ": " << message;
             for (const std::string& said : c.said)
                 EXPECT_NE(message.find(said), std::string::npos) << c.what << ": " << message;
+        }
+    }
+}
+
+// What the records' reader checks across keys, and its warnings, name the
+// line toml++ reports for the key the message names: the key's own line, or
+// the header of its table. The line numbers are those of good_links, counted
+// by hand ([ionosphere] on line 2, flux on 3, [[carriers]] on 12, [time] on 28).
+TEST_F(ScenarioTomlTest, ChecksAcrossKeysAndWarningsNameTheLineOfTheirKey) {
+    struct Case {
+        const char* what;
+        std::string toml;
+        std::string message;  // after the folder; a refusal, or the one warning
+        bool refused;
+    };
+    const std::string trajectory =
+        replaced(good_links, "kind = \"fixed_point\"\nlatitude_deg = 0.0\nlongitude_deg = 15.5\naltitude_km = 35786.0",
+                 "kind = \"trajectory\"\nfile = \"no_such_pass.txt\"\nform = \"geographic\"");
+    const std::vector<Case> cases{
+        {"end before start", replaced(good_links, "end = 2004-03-15T12:00:00Z", "end = 2004-03-15T09:00:00Z"),
+         "scenario.toml, line 28: time: expected an end of the time span not before its start (start 15 3 2004 10 h, "
+         "end 15 3 2004 9 h)",
+         true},
+        // 15 March 2004 to 16 March 2005 at 12:00: 365 + 1 days (no 29 February between) and 2 hours.
+        {"span beyond a year", replaced(good_links, "end = 2004-03-15T12:00:00Z", "end = 2005-03-16T12:00:00Z"),
+         "scenario.toml, line 28: time: expected a time span of at most 366 days, found 366.0833 days", true},
+        {"trajectory file that cannot be read", trajectory,
+         "scenario.toml, line 8: satellites.file: expected a trajectory file that can be read (no_such_pass.txt: "
+         "cannot open the file for reading (no such readable file))",
+         true},
+        {"flux below the models' span", replaced(good_links, "flux = 150.0", "flux = 50.0"),
+         "scenario.toml, line 3: ionosphere.flux: solar flux F10.7 50 is outside 65 to 193 (solar flux units), the "
+         "span the models take: used as 65",
+         false},
+        {"end off the grid of steps", replaced(good_links, "end = 2004-03-15T12:00:00Z", "end = 2004-03-15T12:10:00Z"),
+         "scenario.toml, line 28: time: the end 15 3 2004 12:10:00 is not on the grid of steps of 00:30:00 from the "
+         "start 15 3 2004 10:00:00; the last step is 15 3 2004 12:00:00",
+         false},
+        {"old band name", replaced(good_links, "band = \"L1\"", "band = \"E2\""),
+         "scenario.toml, line 12: carriers: E2 is an old name of B1I, read as B1I (1561.098 MHz)", false},
+    };
+    const std::string folder = "../scenarios/across/";
+    fs::create_directories(folder);
+    for (const Case& c : cases) {
+        write(folder + "scenario.toml", c.toml);
+        try {
+            const Read read = read_either(folder);
+            EXPECT_FALSE(c.refused) << c.what << ": was read";
+            EXPECT_EQ(read.project.notes.warnings(), std::vector<std::string>{folder + c.message}) << c.what;
+        } catch (const InputError& error) {
+            EXPECT_TRUE(c.refused) << c.what << ": " << error.what();
+            EXPECT_EQ(error.what(), folder + c.message) << c.what;
         }
     }
 }
