@@ -1,1 +1,1 @@
-tavo_add_benchmark(geometry_benchmark SOURCES geometry_benchmark.cpp LIBRARIES tavo_link)
+tavo_add_benchmark(geometry_benchmark SOURCES geometry_benchmark.cpp LIBRARIES tavo_link tavo_orbits tavo_scenario)

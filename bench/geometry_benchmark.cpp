@@ -6,8 +6,9 @@
 #include <string>
 
 #include "link/geometry.h"
+#include "orbits/satellite_list.h"
 #include "platform/text_file.h"
-#include "scenario/scenario.h"
+#include "scenario/almanac.h"
 
 namespace {
 

@@ -16,6 +16,8 @@
 #include "ionosphere/vertical_tec.h"
 #include "magnetic_field/magnetic_field.h"
 #include "magnetic_field/util_mag.h"
+#include "orbits/almanac_orbit.h"
+#include "orbits/satellite_list.h"
 #include "platform/process.h"
 #include "platform/text_file.h"
 #include "scenario/almanac.h"

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "link/geometry.h"
+#include "orbits/satellite_list.h"
 
 namespace tavo {
 

@@ -14,6 +14,8 @@
 #include "link/screen_seed.h"
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"
+#include "orbits/almanac_orbit.h"
+#include "orbits/satellite_list.h"
 #include "platform/interchange_text.h"
 #include "platform/parallel.h"
 #include "platform/progress.h"
@@ -281,7 +283,8 @@ private:
         task.list_index = index;
         task.prn = satellite.prn;
         task.frequency_hz =
-            carrier_frequency_hz(scenario_, constellation_.glonass_channels[static_cast<std::size_t>(satellite.slot)]);
+            carrier_frequency_hz(scenario_.transmitter_kind, scenario_.glonass_band, scenario_.frequency_hz,
+                                 constellation_.glonass_channels[static_cast<std::size_t>(satellite.slot)]);
         task.day_offset = time.days_after_start;
         task.ut_hours = time.ut_hours;
         task.local_time_hours = local_time_hours(time.ut_hours, scenario_.station_longitude);

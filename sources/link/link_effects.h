@@ -11,11 +11,11 @@
 #include "link/geometry.h"
 #include "link/link_result.h"
 #include "link/mean_effects.h"
+#include "link/receiver.h"
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"
 #include "magnetic_field/util_mag.h"
 #include "phase/engine_constants.h"
-#include "scenario/scenario.h"
 
 namespace tavo {
 

@@ -13,9 +13,9 @@
 #include "link/geometry.h"
 #include "link/link_result.h"
 #include "link/mean_effects.h"
+#include "link/receiver.h"
 #include "magnetic_field/util_mag.h"
 #include "phase/engine_constants.h"
-#include "scenario/scenario.h"
 
 namespace tavo {
 

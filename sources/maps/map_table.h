@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "scenario/scenario.h"
+#include "map_values/map_grid.h"
 
 namespace tavo {
 

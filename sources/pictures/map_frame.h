@@ -2,7 +2,7 @@
 // extent, and the pixel layout around it (title, graticule labels, colour bar).
 #pragma once
 
-#include "scenario/scenario.h"
+#include "map_values/map_grid.h"
 
 namespace tavo {
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
+#include "map_values/map_grid.h"
 #include "map_values/map_values.h"
-#include "scenario/scenario.h"
 
 namespace tavo {
 

@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "link/geometry.h"
+#include "orbits/almanac_orbit.h"
+#include "orbits/satellite_list.h"
 #include "platform/text_file.h"
 #include "query/query.h"
 #include "scenario/almanac.h"

@@ -4,6 +4,7 @@
 
 #include "link/scintillation_effects.h"
 #include "query/query.h"
+#include "scenario/scenario.h"
 
 namespace tavo {
 

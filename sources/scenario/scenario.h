@@ -8,9 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "link/receiver.h"
+#include "link/transmitter.h"
+#include "map_values/map_grid.h"
 #include "platform/text_file.h"
-#include "scenario/calendar.h"
 #include "scenario/input_limits.h"
+#include "utilities/calendar.h"
 
 namespace tavo {
 
@@ -22,16 +25,6 @@ inline constexpr std::size_t station_name_width = 50;
 // What a run computes: the effects along the links from the station to its
 // transmitters, or maps over a grid of points.
 enum class RunKind { links, maps };
-
-// The transmitters of a links run; a scenario holds one kind.
-enum class TransmitterKind { none, fixed_point, trajectory, gps, glonass, galileo };
-constexpr bool is_constellation(TransmitterKind kind) {
-    return kind == TransmitterKind::gps || kind == TransmitterKind::glonass || kind == TransmitterKind::galileo;
-}
-
-// How a transmitter's place is given: by position (latitude, longitude,
-// altitude) or by direction from the station (azimuth, elevation, altitude).
-enum class Placement { position, direction };
 
 // The forms of the points of a trajectory file, numbered as data.txt gives
 // them: Earth-centred x, y, z (m), geographic position, or direction.
@@ -45,40 +38,8 @@ enum class MapKind { scintillation = 1, tec = 2, tec_and_scintillation = 3 };
 constexpr bool has_tec_map(MapKind kind) { return kind != MapKind::scintillation; }
 constexpr bool has_scintillation_maps(MapKind kind) { return kind != MapKind::tec; }
 
-// The Glonass band whose carriers follow from the satellites' channels.
-enum class GlonassBand { none, l1, l2 };
-
 // Largest map grid read (the table of input limits gives the reason).
 inline constexpr int max_map_points = static_cast<int>(map_points_limit.high);
-
-// The grid of a map run: latitudes first, longitudes varying fastest.
-struct MapGrid {
-    float latitude_start_deg = 0;
-    float latitude_step_deg = 0;
-    int latitude_count = 0;
-    float longitude_start_deg = 0;
-    float longitude_step_deg = 0;
-    int longitude_count = 0;
-
-    bool operator==(const MapGrid&) const = default;
-};
-
-// Tracking-loop characteristics of the ground station's receiver.
-struct Receiver {
-    float mask_angle = 5.0f;                  // elevation mask (degrees)
-    float temperature_c = 0.0f;               // receiver temperature (degrees Celsius)
-    float bandwidth_pll_hz = 10.0f;           // phase-locked loop bandwidth (Hz)
-    float bandwidth_dll_hz = 10.0f;           // delay-locked loop bandwidth (Hz)
-    float integration_time_s = 0.01f;         // predetection integration time (s)
-    float loop_order = 3.0f;                  // order of the phase-locked loop
-    float oscillator_noise = 0.122f;          // phase noise of the oscillator (rad)
-    float loop_natural_frequency_hz = 1.91f;  // natural frequency of the loop (Hz)
-    float correlator_spacing = 0.1f;          // early-late spacing (chips)
-    float chip_length_m = 293.0523f;          // length of one code chip (m)
-    float insertion_loss_db = 2.5f;           // losses between antenna and receiver (dB)
-
-    bool operator==(const Receiver&) const = default;
-};
 
 struct Scenario {
     // Kind of run.

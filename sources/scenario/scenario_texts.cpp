@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "platform/layout.h"
-#include "scenario/calendar.h"
+#include "utilities/calendar.h"
 #include "platform/text_file.h"
 
 namespace tavo {

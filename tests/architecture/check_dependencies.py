@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Checks the dependencies of sources/: no cycle between folders, and no target that includes
-a header of a folder whose target it does not link (directly or through what it links).
+"""Checks the dependencies of sources/: no cycle between folders, no folder that includes a
+folder of a higher layer, and no target that includes a header of a folder whose target it
+does not link (directly or through what it links).
 
     check_dependencies.py SOURCES_FOLDER TARGETS_FILE
 
@@ -12,6 +13,20 @@ import sys
 from pathlib import Path
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/([^"]+)"', re.MULTILINE)
+
+# The layers of sources/, lowest first: a folder includes folders of its own layer or below.
+# The readers of scenario/ fill the values of the models and of the link layer, so nothing
+# below them includes a reader; the programs and the module sit on top.
+LAYERS = [
+    ["platform"],
+    ["utilities"],
+    ["magnetic_field", "ionosphere", "phase", "orbits", "map_values"],
+    ["link"],
+    ["maps", "pictures"],
+    ["scenario"],
+    ["campaign", "driver", "query", "bindings"],
+]
+LAYER_OF = {folder: level for level, folders in enumerate(LAYERS) for folder in folders}
 
 
 def includes_of(path):
@@ -51,13 +66,33 @@ def linked_folders(name, targets):
     return folders
 
 
-def folder_cycle(sources):
-    """A cycle of folders through their includes, or None."""
+def folder_graph(sources):
+    """Each folder of sources/ and the other folders its files include."""
     graph = {}
     for path in sources.rglob("*"):
         if path.suffix in (".h", ".cpp"):
             folder = path.relative_to(sources).parts[0]
             graph.setdefault(folder, set()).update(f for f, _ in includes_of(path) if f != folder)
+    return graph
+
+
+def layer_faults(sources):
+    """Folders without a layer, and each include of a folder of a higher layer."""
+    faults = [f"folder {folder} has no layer in LAYERS of {Path(__file__).name}"
+              for folder in sorted(folder_graph(sources)) if folder not in LAYER_OF]
+    for path in sorted(sources.rglob("*")):
+        if path.suffix not in (".h", ".cpp"):
+            continue
+        folder = path.relative_to(sources).parts[0]
+        for included, header in includes_of(path):
+            if folder in LAYER_OF and included in LAYER_OF and LAYER_OF[included] > LAYER_OF[folder]:
+                faults.append(f"{path.relative_to(sources)} includes {included}/{header}, a layer above {folder}")
+    return faults
+
+
+def folder_cycle(sources):
+    """A cycle of folders through their includes, or None."""
+    graph = folder_graph(sources)
     state, stack = {}, []
 
     def visit(folder):
@@ -88,6 +123,7 @@ def main():
     cycle = folder_cycle(sources)
     if cycle:
         faults.append("folders include each other in a cycle: " + " -> ".join(cycle))
+    faults.extend(layer_faults(sources))
     targets = read_targets(targets_file, sources)
     for name, target in sorted(targets.items()):
         allowed = linked_folders(name, targets)
@@ -99,7 +135,7 @@ def main():
     for fault in faults:
         print(fault)
     if not faults:
-        print(f"{len(targets)} targets: no folder cycle, every include of a linked folder")
+        print(f"{len(targets)} targets: no folder cycle, no include of a higher layer, every include of a linked folder")
     return 1 if faults else 0
 
 

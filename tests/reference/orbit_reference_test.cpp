@@ -7,6 +7,7 @@
 #include <string>
 
 #include "link/geometry.h"
+#include "orbits/almanac_orbit.h"
 #include "platform/text_file.h"
 #include "reference/reference_table.h"
 #include "scenario/almanac.h"

@@ -1,4 +1,4 @@
-#include "scenario/calendar.h"
+#include "utilities/calendar.h"
 
 namespace tavo {
 
