@@ -182,5 +182,73 @@ TEST(Sgp4Verification, EveryCaseWithinAMetreOfTheReference) {
     EXPECT_EQ(groups.size(), 3u);
 }
 
+
+constexpr double degree = std::numbers::pi / 180;
+
+TEST(EarthFixed, MeanSiderealTimeAtKnownEpochs) {
+    const struct {
+        const char* when;
+        double julian_date;
+        double degrees;
+    } epochs[] = {
+        // J2000.0: 18 h 41 min 50.54841 s, the constant term of the formula.
+        {"2000-01-01 12:00 UT1", 2451545.0, (18 + 41 / 60.0 + 50.54841 / 3600) * 15},
+        // Vallado, Fundamentals of Astrodynamics, example 3-5.
+        {"1992-08-20 12:14 UT1", 2448854.5 + (12 + 14 / 60.0) / 24, 152.578787810},
+        // A day after J2000.0: 360.98564736629 degrees later, the rate of the
+        // formula's linear term (the quadratic one adds under 1e-12 degrees).
+        {"2000-01-02 12:00 UT1", 2451546.0, std::fmod(280.46061837504 + 360.98564736629, 360.0)},
+    };
+    for (const auto& e : epochs) {
+        EXPECT_NEAR(greenwich_mean_sidereal_time(e.julian_date) / degree, e.degrees, 1e-8) << e.when;
+    }
+}
+
+TEST(EarthFixed, RotationAboutThePoleAndTheEarthsTurn) {
+    const double jd = 2451545.0;
+    const double theta = 280.46061837504 * degree;
+    TemeState teme;
+    teme.position = {7000.0, 0.0, 100.0};
+    TemeState fixed = teme_to_earth_fixed(teme, jd);
+    // The x axis of TEME (the equinox) lies at longitude -theta (to a
+    // millimetre: theta is rounded to 1e-11 degrees, 5 micrometres here).
+    EXPECT_NEAR(fixed.position[0], 7000.0 * std::cos(theta), 1e-6);
+    EXPECT_NEAR(fixed.position[1], -7000.0 * std::sin(theta), 1e-6);
+    EXPECT_NEAR(fixed.position[2], 100.0, 1e-12);
+
+    // A point at rest on the Earth at 45 degrees east: in TEME it turns with
+    // the Earth (7.292115e-5 rad/s), and fixed to the Earth it stands still.
+    const double omega = 7.292115146706979e-5;
+    const double longitude = theta + 45 * degree;
+    TemeState turning;
+    turning.position = {6378.0 * std::cos(longitude), 6378.0 * std::sin(longitude), 0.0};
+    turning.velocity = {-omega * turning.position[1], omega * turning.position[0], 0.0};
+    TemeState at_rest = teme_to_earth_fixed(turning, jd);
+    EXPECT_NEAR(at_rest.position[0], 6378.0 * std::cos(45 * degree), 1e-6);
+    EXPECT_NEAR(at_rest.position[1], 6378.0 * std::sin(45 * degree), 1e-6);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(at_rest.velocity[k], 0.0, 1e-12) << "component " << k;
+}
+
+TEST(EarthFixed, GeostationarySatelliteStandsStill) {
+    // XM-3 of the verification set, stationed at 85.15 degrees west: over a
+    // day its Earth-fixed longitude stays within 0.02 degrees, its speed
+    // below 1 m/s, where the TEME speed is 3.07 km/s.
+    TwoLineElements elements =
+        parse_two_line_elements("1 28626U 05008A   06176.46683397 -.00000205  00000-0  10000-3 0  2190",
+                                "2 28626   0.0019 286.9433 0000335  13.7918  55.6504  1.00270176  4891", "a", "b");
+    Sgp4 sgp4(elements);
+    for (double minutes = 0; minutes <= 1440; minutes += 180) {
+        Sgp4Result result = sgp4.propagate(minutes);
+        ASSERT_EQ(result.error, Sgp4Error::none);
+        TemeState fixed = teme_to_earth_fixed(result.state, sgp4.epoch_julian_date() + minutes / 1440);
+        double longitude = std::atan2(fixed.position[1], fixed.position[0]) / degree;
+        EXPECT_NEAR(longitude, -85.12, 0.02) << minutes << " min";
+        EXPECT_LT(std::sqrt(fixed.velocity[0] * fixed.velocity[0] + fixed.velocity[1] * fixed.velocity[1] +
+                            fixed.velocity[2] * fixed.velocity[2]),
+                  1e-3)
+            << minutes << " min";
+    }
+}
+
 }  // namespace
 }  // namespace tavo
