@@ -11,13 +11,14 @@ constexpr double two_pi = 2 * std::numbers::pi;
 constexpr double degree = std::numbers::pi / 180;
 
 // WGS-72, the model the element sets are fitted with.
-constexpr double mu = 398600.8;         // km^3/s^2
+constexpr double mu = 398600.8;            // km^3/s^2
 constexpr double earth_radius = 6378.135;  // km
 constexpr double j2 = 0.001082616;
 constexpr double j3 = -0.00000253881;
 constexpr double j4 = -0.00000165597;
 constexpr double j3oj2 = j3 / j2;
-const double xke = 60.0 / std::sqrt(earth_radius * earth_radius * earth_radius / mu);  // sqrt(mu) in earth radii^1.5 per minute
+const double xke =
+    60.0 / std::sqrt(earth_radius * earth_radius * earth_radius / mu);  // sqrt(mu) in earth radii^1.5 per minute
 constexpr double x2o3 = 2.0 / 3.0;
 
 constexpr double minutes_per_day = 1440.0;
@@ -35,8 +36,8 @@ constexpr double zel = 0.05490;
 
 double greenwich_mean_sidereal_time(double julian_date_ut1) {
     double tut1 = (julian_date_ut1 - 2451545.0) / 36525.0;
-    double seconds = -6.2e-6 * tut1 * tut1 * tut1 + 0.093104 * tut1 * tut1 +
-                     (876600.0 * 3600 + 8640184.812866) * tut1 + 67310.54841;
+    double seconds =
+        -6.2e-6 * tut1 * tut1 * tut1 + 0.093104 * tut1 * tut1 + (876600.0 * 3600 + 8640184.812866) * tut1 + 67310.54841;
     // 240 seconds of time per degree.
     double angle = std::fmod(seconds * degree / 240.0, two_pi);
     if (angle < 0) angle += two_pi;
@@ -55,8 +56,7 @@ TemeState teme_to_earth_fixed(const TemeState& teme, double julian_date_ut1) {
     fixed.position = {c * r[0] + s * r[1], -s * r[0] + c * r[1], r[2]};
     Vector3d rotated_v{c * v[0] + s * v[1], -s * v[0] + c * v[1], v[2]};
     // v_fixed = R v - omega x r_fixed
-    fixed.velocity = {rotated_v[0] + omega * fixed.position[1], rotated_v[1] - omega * fixed.position[0],
-                      rotated_v[2]};
+    fixed.velocity = {rotated_v[0] + omega * fixed.position[1], rotated_v[1] - omega * fixed.position[0], rotated_v[2]};
     return fixed;
 }
 
@@ -225,8 +225,8 @@ void Sgp4::initialise_deep_space(double epoch_1950) {
     double s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, s6 = 0, s7 = 0;
     double z1 = 0, z2 = 0, z3 = 0, z11 = 0, z12 = 0, z13 = 0, z21 = 0, z22 = 0, z23 = 0, z31 = 0, z32 = 0, z33 = 0;
     double ss1 = 0, ss2 = 0, ss3 = 0, ss4 = 0, ss5 = 0, ss6 = 0, ss7 = 0;
-    double sz1 = 0, sz2 = 0, sz3 = 0, sz11 = 0, sz12 = 0, sz13 = 0, sz21 = 0, sz22 = 0, sz23 = 0, sz31 = 0,
-           sz32 = 0, sz33 = 0;
+    double sz1 = 0, sz2 = 0, sz3 = 0, sz11 = 0, sz12 = 0, sz13 = 0, sz21 = 0, sz22 = 0, sz23 = 0, sz31 = 0, sz32 = 0,
+           sz33 = 0;
     for (int body = 1; body <= 2; ++body) {
         double a1 = zcosg * zcosh + zsing * zcosi * zsinh;
         double a3 = -zsing * zcosh + zcosg * zcosi * zsinh;
@@ -272,11 +272,25 @@ void Sgp4::initialise_deep_space(double epoch_1950) {
         s7 = x2 * x4 - x1 * x3;
 
         if (body == 1) {
-            ss1 = s1; ss2 = s2; ss3 = s3; ss4 = s4; ss5 = s5; ss6 = s6; ss7 = s7;
-            sz1 = z1; sz2 = z2; sz3 = z3;
-            sz11 = z11; sz12 = z12; sz13 = z13;
-            sz21 = z21; sz22 = z22; sz23 = z23;
-            sz31 = z31; sz32 = z32; sz33 = z33;
+            ss1 = s1;
+            ss2 = s2;
+            ss3 = s3;
+            ss4 = s4;
+            ss5 = s5;
+            ss6 = s6;
+            ss7 = s7;
+            sz1 = z1;
+            sz2 = z2;
+            sz3 = z3;
+            sz11 = z11;
+            sz12 = z12;
+            sz13 = z13;
+            sz21 = z21;
+            sz22 = z22;
+            sz23 = z23;
+            sz31 = z31;
+            sz32 = z32;
+            sz33 = z33;
             zcosg = zcosgl;
             zsing = zsingl;
             zcosi = zcosil;
@@ -520,8 +534,7 @@ void Sgp4::deep_space_secular(double t, double& em, double& argpm, double& inclm
     }
 }
 
-void Sgp4::deep_space_periodics(double t, double& ep, double& inclp, double& nodep, double& argpp,
-                                double& mp) const {
+void Sgp4::deep_space_periodics(double t, double& ep, double& inclp, double& nodep, double& argpp, double& mp) const {
     // Sun.
     double zm = zmos_ + zns * t;
     double zf = zm + 2.0 * zes * std::sin(zm);

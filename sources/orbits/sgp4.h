@@ -18,8 +18,9 @@ namespace tavo {
 // propagates until the decay check stops it).
 enum class Sgp4Error {
     none = 0,
-    mean_eccentricity = 1,       // mean eccentricity not in -0.001 to below 1, or mean semi-major axis below 0.95 earth radii
-    mean_motion = 2,             // mean motion not above 0
+    mean_eccentricity =
+        1,            // mean eccentricity not in -0.001 to below 1, or mean semi-major axis below 0.95 earth radii
+    mean_motion = 2,  // mean motion not above 0
     perturbed_eccentricity = 3,  // eccentricity with the long-period terms outside 0 to 1
     semi_latus_rectum = 4,       // semi-latus rectum below 0
     decayed = 6,                 // radius below one earth radius
@@ -57,8 +58,7 @@ private:
     void initialise_deep_space(double epoch_1950);
     void deep_space_secular(double t, double& em, double& argpm, double& inclm, double& mm, double& nodem,
                             double& nm) const;
-    void deep_space_periodics(double t, double& ep, double& inclp, double& nodep, double& argpp,
-                              double& mp) const;
+    void deep_space_periodics(double t, double& ep, double& inclp, double& nodep, double& argpp, double& mp) const;
 
     double epoch_julian_date_ = 0;
     bool deep_space_ = false;

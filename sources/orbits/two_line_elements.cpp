@@ -132,9 +132,8 @@ void check_line(std::string_view line, std::string_view where, char number, TleC
                          std::to_string(line.size()) + " columns");
     }
     if (line[0] != number || line[1] != ' ') {
-        throw InputError(std::string(where) + ": expected the line number \"" + number +
-                         "\" in column 1 of line " + number + " of an element set, found \"" +
-                         std::string(line.substr(0, 2)) + "\"");
+        throw InputError(std::string(where) + ": expected the line number \"" + number + "\" in column 1 of line " +
+                         number + " of an element set, found \"" + std::string(line.substr(0, 2)) + "\"");
     }
     if (checksum == TleChecksum::checked) {
         char written = line[68];
@@ -175,9 +174,8 @@ double TwoLineElements::epoch_julian_date() const {
     return december_31 + epoch_day;
 }
 
-TwoLineElements parse_two_line_elements(std::string_view line_1, std::string_view line_2,
-                                        std::string_view where_1, std::string_view where_2,
-                                        TleChecksum checksum) {
+TwoLineElements parse_two_line_elements(std::string_view line_1, std::string_view line_2, std::string_view where_1,
+                                        std::string_view where_2, TleChecksum checksum) {
     check_line(line_1, where_1, '1', checksum);
     check_line(line_2, where_2, '2', checksum);
     LineReader one(line_1, where_1, 1);

@@ -47,17 +47,15 @@ enum class TleChecksum { checked, not_checked };
 // than 69 columns, a wrong line number, a field that does not read as its
 // format says, catalogue numbers that differ, or a checksum that does not
 // match. Columns after 69 are not read.
-TwoLineElements parse_two_line_elements(std::string_view line_1, std::string_view line_2,
-                                        std::string_view where_1, std::string_view where_2,
-                                        TleChecksum checksum = TleChecksum::checked);
+TwoLineElements parse_two_line_elements(std::string_view line_1, std::string_view line_2, std::string_view where_1,
+                                        std::string_view where_2, TleChecksum checksum = TleChecksum::checked);
 
 // Reads every element set of a file: pairs of lines "1 ..." and "2 ...", each
 // optionally after a name line (a line that starts with neither). Blank lines
 // and lines starting with "#" are skipped. Raises InputError naming the file
 // and line for a malformed set, a line 1 without its line 2, a name line not
 // followed by a line 1, or a file without any set.
-std::vector<TwoLineElements> read_two_line_elements(TextInput& input,
-                                                    TleChecksum checksum = TleChecksum::checked);
+std::vector<TwoLineElements> read_two_line_elements(TextInput& input, TleChecksum checksum = TleChecksum::checked);
 
 // The mod-10 checksum of the first 68 columns: the sum of the digits, with 1
 // for each minus sign.

@@ -182,7 +182,6 @@ TEST(Sgp4Verification, EveryCaseWithinAMetreOfTheReference) {
     EXPECT_EQ(groups.size(), 3u);
 }
 
-
 constexpr double degree = std::numbers::pi / 180;
 
 TEST(EarthFixed, MeanSiderealTimeAtKnownEpochs) {

@@ -134,10 +134,10 @@ TEST(TwoLineElements, MalformedFieldsNamed) {
 }
 
 TEST(TwoLineElements, FileOfTwoAndThreeLineSets) {
-    TextInput input = TextInput::from_text("sats.tle", "# two sets\n"
-                                                       "TEST SAT 88888  \n" +
-                                                           line_1 + "\n" + line_2 + "\n\n" + molniya_1 + "\r\n" +
-                                                           molniya_2 + "\n");
+    TextInput input = TextInput::from_text("sats.tle",
+                                           "# two sets\n"
+                                           "TEST SAT 88888  \n" +
+                                               line_1 + "\n" + line_2 + "\n\n" + molniya_1 + "\r\n" + molniya_2 + "\n");
     std::vector<TwoLineElements> sets = read_two_line_elements(input);
     ASSERT_EQ(sets.size(), 2u);
     EXPECT_EQ(sets[0].name, "TEST SAT 88888");
@@ -160,7 +160,8 @@ TEST(TwoLineElements, MalformedFilesNamed) {
         {line_1 + "\n" + line_2 + "\nLAST NAME\n", "sats.tle, line 3: expected line 1 of an element set after"},
         {line_1 + "\n\n" + line_2 + "\n", "sats.tle, line 1: expected line 2 of the element set"},
         {line_2 + "\n", "sats.tle, line 1: expected line 1 of an element set (\"1 ...\") before its line 2"},
-        {"NAME\n" + line_1 + "\n" + line_2.substr(0, 40) + "\n", "sats.tle, line 3: expected line 2 of an element set in 69 columns"},
+        {"NAME\n" + line_1 + "\n" + line_2.substr(0, 40) + "\n",
+         "sats.tle, line 3: expected line 2 of an element set in 69 columns"},
     };
     for (const auto& c : cases) {
         TextInput input = TextInput::from_text("sats.tle", c.text);
