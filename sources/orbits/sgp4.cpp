@@ -608,6 +608,10 @@ void Sgp4::deep_space_periodics(double t, double& ep, double& inclp, double& nod
 Sgp4Result Sgp4::propagate(double t) const {
     const double vkmpersec = earth_radius * xke / 60.0;
     Sgp4Result result;
+    if (!(std::fabs(t) <= 1e9)) {
+        result.error = Sgp4Error::time_out_of_range;
+        return result;
+    }
 
     // Secular gravity and drag.
     double xmdf = mo_ + mdot_ * t;
@@ -636,14 +640,15 @@ Sgp4Result Sgp4::propagate(double t) const {
     double em = ecco_;
     double inclm = inclo_;
     if (deep_space_) deep_space_secular(t, em, argpm, inclm, mm, nodem, nm);
-    if (nm <= 0.0) {
+    // Each check is written so that a value that is not a number fails it too.
+    if (!(nm > 0.0)) {
         result.error = Sgp4Error::mean_motion;
         return result;
     }
     double am = std::pow(xke / nm, x2o3) * tempa * tempa;
     nm = xke / std::pow(am, 1.5);
     em = em - tempe;
-    if (em >= 1.0 || em < -0.001 || am < 0.95) {
+    if (!(em < 1.0 && em >= -0.001 && am >= 0.95)) {
         result.error = Sgp4Error::mean_eccentricity;
         return result;
     }
@@ -675,7 +680,7 @@ Sgp4Result Sgp4::propagate(double t) const {
             nodep = nodep + std::numbers::pi;
             argpp = argpp - std::numbers::pi;
         }
-        if (ep < 0.0 || ep > 1.0) {
+        if (!(ep >= 0.0 && ep <= 1.0)) {
             result.error = Sgp4Error::perturbed_eccentricity;
             return result;
         }
@@ -716,7 +721,7 @@ Sgp4Result Sgp4::propagate(double t) const {
     double esine = axnl * sineo1 - aynl * coseo1;
     double el2 = axnl * axnl + aynl * aynl;
     double pl = am * (1.0 - el2);
-    if (pl < 0.0) {
+    if (!(pl >= 0.0)) {
         result.error = Sgp4Error::semi_latus_rectum;
         return result;
     }
@@ -757,7 +762,7 @@ Sgp4Result Sgp4::propagate(double t) const {
     double vy = xmy * cossu - snod * sinsu;
     double vz = sini * cossu;
 
-    if (mrt < 1.0) {
+    if (!(mrt >= 1.0)) {
         result.error = Sgp4Error::decayed;
         return result;
     }

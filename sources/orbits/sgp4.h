@@ -15,7 +15,8 @@ namespace tavo {
 
 // Why a propagation stopped. The numbers are the published error codes
 // (code 5, epoch elements below the surface, is not raised: such an orbit
-// propagates until the decay check stops it).
+// propagates until the decay check stops it). A value that is not a number
+// stops the propagation at the first check it meets.
 enum class Sgp4Error {
     none = 0,
     mean_eccentricity =
@@ -24,6 +25,10 @@ enum class Sgp4Error {
     perturbed_eccentricity = 3,  // eccentricity with the long-period terms outside 0 to 1
     semi_latus_rectum = 4,       // semi-latus rectum below 0
     decayed = 6,                 // radius below one earth radius
+    // Not a published code: a time that is not a number, or more than 1e9
+    // minutes (1900 years) from the epoch, which the resonance integration
+    // would take too many steps to reach.
+    time_out_of_range = 100,
 };
 
 // A position and velocity in the TEME frame (true equator, mean equinox of

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <sstream>
@@ -180,6 +181,29 @@ TEST(Sgp4Verification, EveryCaseWithinAMetreOfTheReference) {
                     g.states, g.worst_position * 1e6, g.worst_case.c_str(), g.worst_velocity * 1e6);
     }
     EXPECT_EQ(groups.size(), 3u);
+}
+
+TEST(Sgp4, TimeOutOfRangeStops) {
+    // A near-earth, a deep-space and a resonant set of the verification file.
+    const struct {
+        const char* line_1;
+        const char* line_2;
+    } sets[] = {
+        {"1 88888U          80275.98708465  .00073094  13844-3  66816-4 0    87",
+         "2 88888  72.8435 115.9689 0086731  52.6988 110.5714 16.05824518  1058"},
+        {"1 04632U 70093B   04031.91070959 -.00000084  00000-0  10000-3 0  9955",
+         "2 04632  11.4628 273.1101 1450506 207.6000 143.9350  1.20231981 44145"},
+        {"1 28626U 05008A   06176.46683397 -.00000205  00000-0  10000-3 0  2190",
+         "2 28626   0.0019 286.9433 0000335  13.7918  55.6504  1.00270176  4891"},
+    };
+    for (const auto& set : sets) {
+        Sgp4 sgp4(parse_two_line_elements(set.line_1, set.line_2, "a", "b"));
+        EXPECT_EQ(sgp4.propagate(std::nan("")).error, Sgp4Error::time_out_of_range) << set.line_1;
+        EXPECT_EQ(sgp4.propagate(-std::numeric_limits<double>::infinity()).error, Sgp4Error::time_out_of_range)
+            << set.line_1;
+        EXPECT_EQ(sgp4.propagate(1.1e9).error, Sgp4Error::time_out_of_range) << set.line_1;
+        EXPECT_EQ(sgp4.propagate(60.0).error, Sgp4Error::none) << set.line_1;
+    }
 }
 
 constexpr double degree = std::numbers::pi / 180;
