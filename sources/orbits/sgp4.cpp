@@ -17,16 +17,17 @@ constexpr double j2 = 0.001082616;
 constexpr double j3 = -0.00000253881;
 constexpr double j4 = -0.00000165597;
 constexpr double j3oj2 = j3 / j2;
-const double xke =
-    60.0 / std::sqrt(earth_radius * earth_radius * earth_radius / mu);  // sqrt(mu) in earth radii^1.5 per minute
+// sqrt(mu) in earth radii^1.5 per minute.
+const double xke = 60.0 / std::sqrt(earth_radius * earth_radius * earth_radius / mu);
 constexpr double x2o3 = 2.0 / 3.0;
 
 constexpr double minutes_per_day = 1440.0;
 // Earth rotation rate (radians per minute) of the resonance terms.
 constexpr double rptim = 4.37526908801129966e-3;
 
-// Lunar-solar constants: the Sun's and Moon's mean motions (radians per
-// minute), eccentricities and the mass terms.
+// The mean motions of the Sun and of the Moon's mean anomaly (radians per
+// minute: a year, and the anomalistic month of 27.55 days) and the
+// eccentricities of their apparent orbits.
 constexpr double zns = 1.19459e-5;
 constexpr double zes = 0.01675;
 constexpr double znl = 1.5835218e-4;
@@ -62,12 +63,11 @@ TemeState teme_to_earth_fixed(const TemeState& teme, double julian_date_ut1) {
 
 Sgp4::Sgp4(const TwoLineElements& elements) {
     epoch_julian_date_ = elements.epoch_julian_date();
-    // Days since 1949 December 31 0 h, the epoch of the lunar-solar terms.
-    int y = elements.epoch_year - 1;
-    int a = y / 100;
-    int b = 2 - a + a / 4;
-    double december_31 = std::floor(365.25 * (y + 4716)) + std::floor(30.6001 * 14) + b - 1524.5;
-    double epoch_1950 = (december_31 - 2433281.5) + elements.epoch_day;
+    // Days since 1949 December 31 0 h, the epoch of the lunar-solar terms;
+    // the whole days apart, so that the fraction keeps its digits.
+    // 0 January ends in .5: rounding recovers it exactly from the sum.
+    double january_0 = epoch_julian_date_ - elements.epoch_day;
+    double epoch_1950 = (std::round(january_0 - 0.5) + 0.5 - 2433281.5) + elements.epoch_day;
 
     const double revolutions_per_day = two_pi / minutes_per_day;  // radians per minute of 1 rev/day
     bstar_ = elements.bstar;

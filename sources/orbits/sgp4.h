@@ -19,10 +19,11 @@ namespace tavo {
 // stops the propagation at the first check it meets.
 enum class Sgp4Error {
     none = 0,
-    mean_eccentricity =
-        1,            // mean eccentricity not in -0.001 to below 1, or mean semi-major axis below 0.95 earth radii
-    mean_motion = 2,  // mean motion not above 0
-    perturbed_eccentricity = 3,  // eccentricity with the long-period terms outside 0 to 1
+    // Mean eccentricity not in -0.001 to below 1, or mean semi-major axis
+    // below 0.95 earth radii.
+    mean_eccentricity = 1,
+    mean_motion = 2,             // mean motion not above 0
+    perturbed_eccentricity = 3,  // eccentricity with the lunar-solar periodics outside 0 to 1
     semi_latus_rectum = 4,       // semi-latus rectum below 0
     decayed = 6,                 // radius below one earth radius
     // Not a published code: a time that is not a number, or more than 1e9
@@ -31,8 +32,8 @@ enum class Sgp4Error {
     time_out_of_range = 100,
 };
 
-// A position and velocity in the TEME frame (true equator, mean equinox of
-// the epoch of the elements).
+// A position and velocity in the TEME frame (true equator and mean equinox
+// of the time of the state, as teme_to_earth_fixed takes it).
 struct TemeState {
     Vector3d position{};  // (km)
     Vector3d velocity{};  // (km/s)
