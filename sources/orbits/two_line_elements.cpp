@@ -242,6 +242,8 @@ std::vector<TwoLineElements> read_two_line_elements(TextInput& input, TleChecksu
                                  "\"");
             }
             name = trim(text);
+            // Space-track's three-line form numbers the name line 0.
+            if (name.starts_with("0 ")) name = trim(std::string_view(name).substr(2));
             name_where = input.where();
             continue;
         }

@@ -51,7 +51,8 @@ TwoLineElements parse_two_line_elements(std::string_view line_1, std::string_vie
                                         std::string_view where_2, TleChecksum checksum = TleChecksum::checked);
 
 // Reads every element set of a file: pairs of lines "1 ..." and "2 ...", each
-// optionally after a name line (a line that starts with neither). Blank lines
+// optionally after a name line (a line that starts with neither; a leading
+// "0 " is not part of the name). Blank lines
 // and lines starting with "#" are skipped. Raises InputError naming the file
 // and line for a malformed set, a line 1 without its line 2, a name line not
 // followed by a line 1, or a file without any set.

@@ -137,14 +137,15 @@ TEST(TwoLineElements, FileOfTwoAndThreeLineSets) {
     TextInput input = TextInput::from_text("sats.tle",
                                            "# two sets\n"
                                            "TEST SAT 88888  \n" +
-                                               line_1 + "\n" + line_2 + "\n\n" + molniya_1 + "\r\n" + molniya_2 + "\n");
+                                               line_1 + "\n" + line_2 + "\n\n0 MOLNIYA 1-83\n" + molniya_1 + "\r\n" +
+                                               molniya_2 + "\n");
     std::vector<TwoLineElements> sets = read_two_line_elements(input);
     ASSERT_EQ(sets.size(), 2u);
     EXPECT_EQ(sets[0].name, "TEST SAT 88888");
     EXPECT_EQ(sets[0].first_line, 3);
     EXPECT_EQ(sets[0].catalogue_number, 88888);
-    EXPECT_EQ(sets[1].name, "");
-    EXPECT_EQ(sets[1].first_line, 6);
+    EXPECT_EQ(sets[1].name, "MOLNIYA 1-83");
+    EXPECT_EQ(sets[1].first_line, 7);
     EXPECT_DOUBLE_EQ(sets[1].eccentricity, 0.7421690);
 }
 
