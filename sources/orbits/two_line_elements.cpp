@@ -126,6 +126,22 @@ private:
     int number_;
 };
 
+// Five digits, or from 100000 on the "alpha-5" form: a letter for the
+// ten-thousands from A = 10 to Z = 33 (I and O left out) and four digits.
+int catalogue_number(const LineReader& line, const Field& field) {
+    std::string_view text = line.text(field);
+    char first = text[0];
+    if (first < 'A' || first > 'Z') return line.whole(field);
+    if (first == 'I' || first == 'O') line.fail(field, "five digits, or a letter other than I and O and four digits");
+    int ten_thousands = 10 + (first - 'A') - (first > 'I' ? 1 : 0) - (first > 'O' ? 1 : 0);
+    for (char c : text.substr(1)) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) {
+            line.fail(field, "five digits, or a letter other than I and O and four digits");
+        }
+    }
+    return ten_thousands * 10000 + std::stoi(std::string(text.substr(1)));
+}
+
 void check_line(std::string_view line, std::string_view where, char number, TleChecksum checksum) {
     if (line.size() < 69) {
         throw InputError(std::string(where) + ": expected line " + number + " of an element set in 69 columns, found " +
@@ -182,7 +198,7 @@ TwoLineElements parse_two_line_elements(std::string_view line_1, std::string_vie
     LineReader two(line_2, where_2, 2);
     TwoLineElements elements;
 
-    elements.catalogue_number = one.whole({3, 7, "catalogue number"});
+    elements.catalogue_number = catalogue_number(one, {3, 7, "catalogue number"});
     elements.classification = line_1[7];
     elements.international_designator = std::string(one.trimmed({10, 17, "international designator"}));
     Field year{19, 20, "epoch year"};
@@ -200,7 +216,7 @@ TwoLineElements parse_two_line_elements(std::string_view line_1, std::string_vie
     elements.element_set_number = one.whole({65, 68, "element set number"}, true);
 
     Field number_2{3, 7, "catalogue number"};
-    int catalogue_2 = two.whole(number_2);
+    int catalogue_2 = catalogue_number(two, number_2);
     if (catalogue_2 != elements.catalogue_number) {
         two.fail(number_2, "the catalogue number of line 1 (" + std::to_string(elements.catalogue_number) + ")");
     }

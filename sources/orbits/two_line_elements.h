@@ -14,7 +14,7 @@ class TextInput;
 // format (degrees, revolutions per day), not yet converted for a propagator.
 struct TwoLineElements {
     std::string name;                      // the name line before line 1 (blanks trimmed), or empty
-    int catalogue_number = 0;              // columns 3-7
+    int catalogue_number = 0;              // columns 3-7 (from 100000 on as "A0000" to "Z9999")
     char classification = ' ';             // column 8 (U, C, S)
     std::string international_designator;  // columns 10-17, blanks trimmed
     int epoch_year = 0;                    // four digits: two-digit years 57-99 are 1957-1999, 00-56 are 2000-2056

@@ -70,6 +70,31 @@ TEST(TwoLineElements, EpochYearsAndJulianDate) {
     EXPECT_NEAR(e.epoch_julian_date(), 2444239.5, 1e-9);
 }
 
+TEST(TwoLineElements, AlphaFiveCatalogueNumbers) {
+    // A letter for the ten-thousands, I and O left out: A = 10, H = 17,
+    // J = 18, N = 22, P = 23, Z = 33.
+    const struct {
+        const char* written;
+        int number;
+    } numbers[] = {{"A0000", 100000}, {"H9999", 179999}, {"J0001", 180001},
+                   {"N1234", 221234}, {"P0000", 230000}, {"Z9999", 339999}};
+    for (const auto& n : numbers) {
+        std::string one = line_1;
+        std::string two = line_2;
+        one.replace(2, 5, n.written);
+        two.replace(2, 5, n.written);
+        one[68] = static_cast<char>('0' + tle_checksum(one));
+        two[68] = static_cast<char>('0' + tle_checksum(two));
+        EXPECT_EQ(parse_two_line_elements(one, two, "a", "b").catalogue_number, n.number) << n.written;
+    }
+    for (const char* wrong : {"I0000", "O1234", "A12B4"}) {
+        std::string one = line_1;
+        one.replace(2, 5, wrong);
+        one[68] = static_cast<char>('0' + tle_checksum(one));
+        EXPECT_THROW(parse_two_line_elements(one, line_2, "a", "b"), InputError) << wrong;
+    }
+}
+
 TEST(TwoLineElements, ChecksumCountsDigitsAndMinusSigns) {
     EXPECT_EQ(tle_checksum(line_1), 7);
     EXPECT_EQ(tle_checksum(molniya_1), 4);
