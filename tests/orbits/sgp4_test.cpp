@@ -44,8 +44,15 @@ std::vector<VerificationCase> read_cases() {
         std::string where_1 = input.where();
         std::string line_2 = input.read_line("line 2");
         VerificationCase c;
-        // The error cases were edited by hand without new checksums.
+        // The sets edited by hand to reach the error codes kept their old
+        // checksums; every other set's checksums hold.
         c.elements = parse_two_line_elements(line_1, line_2, where_1, input.where(), TleChecksum::not_checked);
+        bool edited = c.elements.catalogue_number >= 33333 && c.elements.catalogue_number <= 33335;
+        if (!edited) {
+            EXPECT_NO_THROW(parse_two_line_elements(line_1, line_2, where_1, input.where())) << where_1;
+        } else {
+            EXPECT_THROW(parse_two_line_elements(line_1, line_2, where_1, input.where()), InputError) << where_1;
+        }
         std::istringstream extra(line_2.substr(69));
         extra >> c.start >> c.stop >> c.step;
         EXPECT_FALSE(extra.fail()) << input.where() << ": start, stop and step after column 69";
