@@ -1,4 +1,7 @@
-// A whole run of a project, as the program runs it, from a working folder.
+// A whole run of a project, as the program runs it, and the scenario files
+// the Python package's Scenario reads and writes. Nothing here depends on the
+// process's working folder beyond what the program itself looks up there (a
+// relative file name in a project's own data.txt).
 #include <pybind11/stl.h>
 
 #include <filesystem>
@@ -15,59 +18,95 @@ namespace tavo::bindings {
 
 namespace {
 
-// The process works in `folder` while it lives, as the program does when it is
-// started there; the previous working folder comes back after.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder);
-    }
-    ~WorkingFolder() {
-        std::error_code ignored;
-        std::filesystem::current_path(previous_, ignored);
-    }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
+std::string kind_name(const Scenario& scenario) { return scenario.run_kind == RunKind::maps ? "maps" : "links"; }
 
-private:
-    std::filesystem::path previous_;
-};
+// What a scenario is read from: the project's file as a run chooses it, the
+// project's data.txt alone, or the text of a scenario.toml.
+enum class ScenarioSource { project, data_file, toml_text };
 
-// Runs the project folder (a path) as "tavo -d PROJECT" started from
-// `working_folder` with the program in `data_folder`. A quiet run leaves out
-// the console blocks of the links and map points and keeps the rest of the
-// console text apart instead of printing it. Returns the kind of the run
-// ("links" or "maps"), so that its caller reads the results this run wrote.
-std::string run(const std::string& project_folder, const std::string& data_folder, const std::string& working_folder,
-         std::optional<int> threads, bool quiet) {
+// The one call of the scenario readers: the scenario of the project folder,
+// or of `toml_text` (named `file` in the messages), read as a run reads it
+// with its console lines and echo left out. What a run of it would lack is
+// refused as the run refuses it.
+ProjectScenario read_quietly(const std::string& project_folder, ScenarioSource source,
+                             const std::string& toml_text = "", const std::string& file = "") {
+    TextOutput console = TextOutput::discarding("standard output");
+    TextOutput history = TextOutput::discarding("history.txt");
+    ProjectScenario read = source == ScenarioSource::toml_text
+                               ? read_toml_scenario_text(project_folder, toml_text, file, console, history)
+                           : source == ScenarioSource::data_file
+                               ? read_project_scenario(project_folder, console, history)
+                               : read_project_scenario_file(project_folder, console, history);
+    if (!read.notes.missing.empty()) throw InputError(read.notes.missing.front());
+    return read;
+}
+
+// Runs the project folder (a path) as "tavo -d PROJECT" does with the program
+// in `data_folder`, without changing the working folder and without taking
+// the process's signals. A quiet run leaves out the console blocks of the
+// links and map points and keeps the rest of the console text apart instead
+// of printing it. Returns the kind of the run ("links" or "maps"), so that its
+// caller reads the results this run wrote.
+std::string run(const std::string& project_folder, const std::string& data_folder, std::optional<int> threads,
+                bool quiet) {
     CommandLine command_line;
     command_line.argument0 = folder_text(data_folder) + "tavo";
     command_line.option = "-d";
     command_line.project_name = folder_text(project_folder);
     command_line.threads = thread_count(threads);
     command_line.quiet = quiet;
-    std::ostringstream kept;
-    py::gil_scoped_release release;
-    const WorkingFolder working(working_folder);
-    std::istringstream no_input;
-    TextOutput console = quiet ? TextOutput(kept, "console") : TextOutput(std::cout, "standard output");
-    TextOutput warnings(std::cerr, "standard error");
-    const int status = run_tavo(command_line, no_input, console, warnings);
-    std::cout.flush();
-    if (status != 0) throw std::runtime_error("the run ended with exit status " + std::to_string(status));
-    // The scenario the run has just read, read again for its kind alone.
-    std::ostringstream ignored;
-    TextOutput ignored_console(ignored, "console"), ignored_history(ignored, "history.txt");
-    const ProjectScenario read =
-        read_project_scenario_file(command_line.project_name, ignored_console, ignored_history);
-    return read.scenario.run_kind == RunKind::maps ? "maps" : "links";
+    command_line.take_signals = false;
+    command_line.coastline_folder = folder_text(data_folder);
+    std::string kind;
+    {
+        py::gil_scoped_release release;
+        std::ostringstream kept;
+        std::istringstream no_input;
+        TextOutput console = quiet ? TextOutput(kept, "console") : TextOutput(std::cout, "standard output");
+        TextOutput warnings(std::cerr, "standard error");
+        const int status = run_tavo(command_line, no_input, console, warnings);
+        if (!quiet) std::cout.flush();
+        if (status != 0) throw std::runtime_error("the run ended with exit status " + std::to_string(status));
+        // The scenario the run has just read, read again for its kind alone.
+        kind = kind_name(read_quietly(command_line.project_name, ScenarioSource::project).scenario);
+    }
+    return kind;
+}
+
+// The kind of run of a scenario.toml's text ("links" or "maps"), after the
+// checks of the program's reader; its file names are looked for from the
+// working folder, then in `project_folder`.
+std::string checked_toml_kind(const std::string& toml_text, const std::string& file, const std::string& project_folder) {
+    return kind_name(read_quietly(folder_text(project_folder), ScenarioSource::toml_text, toml_text, file).scenario);
+}
+
+// The kind of run of the project's scenario (its data.txt alone when
+// `data_file_only`), after the checks of the program's reader.
+std::string checked_project_kind(const std::string& project_folder, bool data_file_only) {
+    return kind_name(
+        read_quietly(folder_text(project_folder), data_file_only ? ScenarioSource::data_file : ScenarioSource::project)
+            .scenario);
+}
+
+// The project's scenario file that a run reads: (path, whether it is scenario.toml).
+std::pair<std::string, bool> scenario_file_of(const std::string& project_folder) {
+    const ProjectScenarioFile file = project_scenario_file(folder_text(project_folder));
+    return {file.path, file.toml};
 }
 
 }  // namespace
 
 void add_run(py::module_& module) {
     using namespace pybind11::literals;
-    module.def("run", &run, "project_folder"_a, "data_folder"_a, "working_folder"_a, "threads"_a, "quiet"_a);
+    module.def("run", &run, "project_folder"_a, "data_folder"_a, "threads"_a, "quiet"_a);
+    module.def("checked_toml_kind", &checked_toml_kind, "toml_text"_a, "file"_a, "project_folder"_a);
+    module.def("checked_project_kind", &checked_project_kind, "project_folder"_a, "data_file_only"_a);
+    module.def("scenario_file_of", &scenario_file_of, "project_folder"_a);
+    module.def(
+        "toml_text_of_data", [](const std::string& folder) { return toml_text_of_data(folder_text(folder)); },
+        "project_folder"_a);
+    module.def("data_text_of_toml_text", &data_text_of_toml_text, "toml_text"_a, "file"_a);
+    module.def("located_file", &located_file, "name"_a, "project_folder"_a);
 }
 
 }  // namespace tavo::bindings

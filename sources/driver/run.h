@@ -25,6 +25,11 @@ struct CommandLine {
     int threads = 1;           // threads that compute links and map points
     bool quiet = false;        // leave out the console blocks of every link and map point
     int recent_profiles = default_recent_profiles;  // positions whose density profiles each thread keeps
+    // A run inside another program (the Python module) leaves SIGINT and
+    // SIGTERM to it, and draws the map coastlines of its data folder instead
+    // of the working folder's.
+    bool take_signals = true;
+    std::string coastline_folder = "./";
 };
 
 // What the command line asks for.

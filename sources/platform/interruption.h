@@ -6,6 +6,10 @@
 // One may live inside another (a campaign around its runs): the inner one
 // sees a signal the outer one received, and gives the signals back to the
 // outer one when it ends.
+//
+// The handlers and the count of living ones are the process's: only the thread
+// that runs the program makes them, never a run inside another program (the
+// Python module's runs make none).
 #pragma once
 
 #include <optional>
