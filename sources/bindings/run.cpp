@@ -11,6 +11,7 @@
 #include "bindings/bindings.h"
 #include "bindings/vectorised.h"
 #include "driver/run.h"
+#include "maps/map_netcdf.h"
 #include "scenario/scenario.h"
 #include "scenario/scenario_toml.h"
 
@@ -107,6 +108,12 @@ void add_run(py::module_& module) {
         "project_folder"_a);
     module.def("data_text_of_toml_text", &data_text_of_toml_text, "toml_text"_a, "file"_a);
     module.def("located_file", &located_file, "name"_a, "project_folder"_a);
+    // Held by the package while netCDF4 reads maps.nc; waited for without the GIL.
+    module.def("acquire_netcdf_lock", [] {
+        py::gil_scoped_release release;
+        netcdf_lock().lock();
+    });
+    module.def("release_netcdf_lock", [] { netcdf_lock().unlock(); });
 }
 
 }  // namespace tavo::bindings

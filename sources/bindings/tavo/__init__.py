@@ -1080,6 +1080,11 @@ class Scenario:
             self._kind = _tavo.checked_toml_kind(self._toml, _SCENARIO_NAME, os.getcwd())
         except InputError as error:
             raise ValueError(_without_line(str(error), _SCENARIO_NAME).removeprefix(f"{_SCENARIO_NAME}: ")) from None
+        # The reader takes the almanac's name; the run reads the file.
+        for satellite in tables.get("satellites", []):
+            almanac = satellite.get("almanac")
+            if isinstance(almanac, str) and almanac and not os.path.isfile(almanac):
+                raise ValueError(f"satellites.almanac: {almanac}: no such file")
 
     @property
     def kind(self) -> str:
@@ -1302,8 +1307,14 @@ def _read_maps(folder, found):
     xarray = _require("xarray", "python3-xarray", "read_results")
     if found.name == "maps.nc":
         _require("netCDF4", "python3-netcdf4", "read_results")
-        # The grids of one instant, on the time axis of maps.nc.
-        return xarray.load_dataset(found, engine="netcdf4").isel(time=0)
+        # The grids of one instant, on the time axis of maps.nc. The netCDF-C
+        # library is not safe from several threads: a run of another thread
+        # may be writing its maps.nc meanwhile.
+        _tavo.acquire_netcdf_lock()
+        try:
+            return xarray.load_dataset(found, engine="netcdf4").isel(time=0)
+        finally:
+            _tavo.release_netcdf_lock()
     attributes = _grid_attributes(True)
     grids, latitudes, longitudes = {}, None, None
     for table, name in _MAP_TABLES.items():
