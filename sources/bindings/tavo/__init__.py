@@ -1,5 +1,10 @@
 """tavo from Python: the models, a link, a map and a whole run of the program.
 
+A run's scenario is a Scenario, built with the names of scenario.toml (or
+read from a project's scenario.toml or data.txt) and checked by the
+program's reader; run(scenario) returns its records, and writes the files of
+``tavo -d`` only into a folder it is given.
+
 Every function calls the program's own C++ code. The model functions take
 numpy arrays (or numbers) that broadcast against each other, release the GIL
 and spread large arrays over the program's threads (``threads=None``: every
