@@ -74,11 +74,14 @@ std::string run(const std::string& project_folder, const std::string& data_folde
     return kind;
 }
 
-// The kind of run of a scenario.toml's text ("links" or "maps"), after the
-// checks of the program's reader; its file names are looked for from the
-// working folder, then in `project_folder`.
-std::string checked_toml_kind(const std::string& toml_text, const std::string& file, const std::string& project_folder) {
-    return kind_name(read_quietly(folder_text(project_folder), ScenarioSource::toml_text, toml_text, file).scenario);
+// The kind of run of a scenario.toml's text ("links" or "maps") and the
+// reader's warnings, after the checks of the program's reader; its file names
+// are looked for from the working folder, then in `project_folder`.
+std::pair<std::string, std::vector<std::string>> checked_toml_kind(const std::string& toml_text,
+                                                                   const std::string& file,
+                                                                   const std::string& project_folder) {
+    const ProjectScenario read = read_quietly(folder_text(project_folder), ScenarioSource::toml_text, toml_text, file);
+    return {kind_name(read.scenario), read.notes.warnings};
 }
 
 // The kind of run of the project's scenario (its data.txt alone when

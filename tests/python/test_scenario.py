@@ -112,6 +112,11 @@ def test_a_scenario_is_refused_by_the_programs_reader_naming_the_key(tables, err
     assert "line" not in str(raised.value), "a line of a file the user never wrote"
 
 
+def test_what_a_run_takes_otherwise_than_given_is_a_warning_naming_the_key():
+    with pytest.warns(UserWarning, match=r"^ionosphere.flux: solar flux F10.7 40 is outside 65 to 193"):
+        assert demo(ionosphere=dict(flux=40.0)).to_dict()["ionosphere"] == dict(flux=40.0)
+
+
 def test_file_names_are_made_absolute_from_the_working_folder_when_built(tmp_path, monkeypatch):
     shutil.copy(ALMANAC, tmp_path / "almanac.txt")
     monkeypatch.chdir(tmp_path)
@@ -172,13 +177,17 @@ def test_a_run_into_a_folder_writes_what_the_program_writes_from_that_scenario(l
         assert in_memory.tec.shape == (5, 4)
 
 
-def test_an_earlier_scenario_of_the_folder_is_kept(tmp_path):
+def test_an_earlier_scenario_of_the_folder_is_kept(tmp_path, monkeypatch):
     first, second = small_map(3), small_map(4)
-    tavo.run(first, tmp_path, threads=1)
-    maps = tavo.run(second, tmp_path, threads=1)
+    # A working folder without "geophysical data": the scenes draw the data folder's coastlines.
+    monkeypatch.chdir(fresh(tmp_path / "empty"))
+    project = tmp_path / "project"
+    tavo.run(first, project, threads=1)
+    maps = tavo.run(second, project, threads=1)
     assert maps.attrs["universal_time_h"] == 4.0
-    assert (tmp_path / "scenario.toml.bak").read_text() == first.to_toml()
-    assert (tmp_path / "scenario.toml").read_text() == second.to_toml()
+    assert (project / "scenario.toml.bak").read_text() == first.to_toml()
+    assert (project / "scenario.toml").read_text() == second.to_toml()
+    assert (project / "TEC_map.wrl").exists() and list((tmp_path / "empty").iterdir()) == []
 
 
 def test_four_threads_at_once_give_each_the_records_of_its_own_run(tmp_path, monkeypatch):

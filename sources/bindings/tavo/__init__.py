@@ -917,6 +917,7 @@ def _duration_text(seconds):
     """An ISO 8601 duration of hours, minutes and seconds ("PT1H30M"). A part
     of a second or a negative span is written as it is, for the program's
     reader to refuse by its key."""
+    seconds = float(seconds)
     if seconds < 0 or seconds != math.floor(seconds):
         return f"PT{seconds!r}S"
     whole = int(seconds)
@@ -1082,9 +1083,12 @@ class Scenario:
         self._tables = tables
         self._toml = _toml_text(tables)
         try:
-            self._kind = _tavo.checked_toml_kind(self._toml, _SCENARIO_NAME, os.getcwd())
+            self._kind, notes = _tavo.checked_toml_kind(self._toml, _SCENARIO_NAME, os.getcwd())
         except InputError as error:
             raise ValueError(_without_line(str(error), _SCENARIO_NAME).removeprefix(f"{_SCENARIO_NAME}: ")) from None
+        # What the run will take otherwise than given (a flux outside the maps' span), as the run says it.
+        for note in notes:
+            _warnings.warn(_without_line(note, _SCENARIO_NAME).removeprefix(f"{_SCENARIO_NAME}: "), stacklevel=2)
         # The reader takes the almanac's name; the run reads the file.
         for satellite in tables.get("satellites", []):
             almanac = satellite.get("almanac")
@@ -1148,7 +1152,7 @@ class Scenario:
                 text = path.read_text(encoding="utf-8")
             except OSError as error:
                 raise InputError(f"{path}: cannot be read ({error.strerror or error})") from None
-            _tavo.checked_toml_kind(text, str(path), project)
+            _tavo.checked_toml_kind(text, str(path), project)  # the program's messages, by the file's lines
         elif path.name == "data.txt":
             _tavo.checked_project_kind(project, True)
             text = _tavo.toml_text_of_data(project)
