@@ -84,6 +84,14 @@ std::pair<std::string, std::vector<std::string>> checked_toml_kind(const std::st
     return {kind_name(read.scenario), read.notes.warnings};
 }
 
+// Whether two scenario.toml texts give the same scenario, as a run reads them
+// (a time at zero offset and the same time without one, say).
+bool same_toml_scenario(const std::string& first, const std::string& second, const std::string& file) {
+    const ProjectScenario a = read_quietly("./", ScenarioSource::toml_text, first, file);
+    const ProjectScenario b = read_quietly("./", ScenarioSource::toml_text, second, file);
+    return a.scenario == b.scenario && a.links == b.links;
+}
+
 // The kind of run of the project's scenario (its data.txt alone when
 // `data_file_only`), after the checks of the program's reader.
 std::string checked_project_kind(const std::string& project_folder, bool data_file_only) {
@@ -104,6 +112,7 @@ void add_run(py::module_& module) {
     using namespace pybind11::literals;
     module.def("run", &run, "project_folder"_a, "data_folder"_a, "threads"_a, "quiet"_a);
     module.def("checked_toml_kind", &checked_toml_kind, "toml_text"_a, "file"_a, "project_folder"_a);
+    module.def("same_toml_scenario", &same_toml_scenario, "first"_a, "second"_a, "file"_a);
     module.def("checked_project_kind", &checked_project_kind, "project_folder"_a, "data_file_only"_a);
     module.def("scenario_file_of", &scenario_file_of, "project_folder"_a);
     module.def(

@@ -80,6 +80,10 @@ def test_a_scenario_built_with_the_names_is_the_shipped_demo(layout, monkeypatch
     # The folder reads as the run chooses its file; a Scenario's own keywords build it again.
     assert tavo.Scenario.read(layout.root / "scenarios" / "demo") == shipped
     assert tavo.Scenario(**shipped.to_dict()) == shipped
+    # Equal as a run reads them: a time at zero offset is that time without one; another station is not.
+    naive = dict(DEMO["time"], start=datetime.datetime(2020, 1, 1, 21), end="2020-01-01T20:45:00-03:00")
+    assert demo(time=naive) == demo() and demo(time=naive).to_toml() != demo().to_toml()
+    assert demo(station=dict(DEMO["station"], altitude_m=51.0)) != demo()
 
 
 # (tables replaced in the demo, the exception, the start of its message)
@@ -188,6 +192,19 @@ def test_an_earlier_scenario_of_the_folder_is_kept(tmp_path, monkeypatch):
     assert (project / "scenario.toml.bak").read_text() == first.to_toml()
     assert (project / "scenario.toml").read_text() == second.to_toml()
     assert (project / "TEC_map.wrl").exists() and list((tmp_path / "empty").iterdir()) == []
+
+
+def test_a_folder_whose_data_txt_holds_the_scenario_runs_as_it_is_and_another_is_refused(tmp_path):
+    scenario = short_links("Natal", -5.8, -35.2, "2020-01-01T21:00:00")
+    scenario.write(tmp_path / "data.txt")
+    records = tavo.run(scenario, tmp_path, threads=2)
+    assert not (tmp_path / "scenario.toml").exists() and (tmp_path / "results.csv").exists()
+    pandas.testing.assert_frame_equal(records, tavo.run(scenario, threads=2))
+    other = short_links("Tromso", 69.65, 18.95, "2020-01-01T21:00:00")
+    before = sorted(path.name for path in tmp_path.iterdir())
+    with pytest.raises(tavo.InputError, match="data.txt: holds another scenario .* nothing was written"):
+        tavo.run(other, tmp_path, threads=2)
+    assert sorted(path.name for path in tmp_path.iterdir()) == before
 
 
 def test_four_threads_at_once_give_each_the_records_of_its_own_run(tmp_path, monkeypatch):

@@ -1061,7 +1061,8 @@ class Scenario:
     scenario.toml or data.txt (by the file's name), ``to_toml()`` gives the
     text of scenario.toml, ``to_dict()`` the tables, ``replace(...)`` a copy
     with some tables replaced and ``kind`` is "links" or "maps". Run it with
-    ``tavo.run(scenario)``.
+    ``tavo.run(scenario)``. Two scenarios are equal (==) when a run reads
+    the same scenario from them.
     """
 
     def __init__(self, *, project=None, ionosphere=None, satellites=None, carriers=None, link_budget=None,
@@ -1166,7 +1167,10 @@ class Scenario:
         return cls(**tables)
 
     def __eq__(self, other):
-        return isinstance(other, Scenario) and self._toml == other._toml
+        """The same scenario as a run reads it (a time at zero offset is the
+        same time without one, 3 the same as 3.0)."""
+        return isinstance(other, Scenario) and (
+            self._toml == other._toml or _tavo.same_toml_scenario(self._toml, other._toml, _SCENARIO_NAME))
 
     def __repr__(self):
         return "tavo.Scenario(" + ", ".join(f"{name}={table!r}" for name, table in self._tables.items()) + ")"
@@ -1189,9 +1193,10 @@ def run(scenario, folder=None, *, threads=None, quiet=True, data_folder=None):
     folder: with a Scenario, the project folder (made when missing) the run
     writes every file into, as ``tavo -d FOLDER`` writes them, beginning with
     the scenario as FOLDER/scenario.toml (an earlier, different
-    scenario.toml there is kept as scenario.toml.bak; a data.txt there must
-    give the same scenario, or the run is refused). Without it nothing is
-    left anywhere.
+    scenario.toml there is kept as scenario.toml.bak). A data.txt there is
+    kept: the project runs as it is when it holds the same scenario, and
+    is refused, nothing written, when not. Without a folder nothing is left
+    anywhere.
     threads: threads that compute the links or map points (default: every
     core); quiet: print nothing (the console blocks of the links and map
     points are left out, as with --quiet; the files are the same);
@@ -1244,8 +1249,20 @@ def _run_in_memory(scenario, data_folder, threads, quiet):
 
 def _place_scenario(scenario, folder):
     """`folder` (made when missing) holding `scenario` as its scenario.toml;
-    an earlier, different scenario.toml there is kept as scenario.toml.bak."""
+    an earlier, different scenario.toml there is kept as scenario.toml.bak. A
+    data.txt there is left as it is: when it holds this scenario the project
+    runs as it is, else nothing is written (a run would refuse the two)."""
     os.makedirs(folder, exist_ok=True)
+    data = Path(folder) / "data.txt"
+    if data.exists():
+        try:
+            same = Scenario.read(data) == scenario
+        except (InputError, ValueError):
+            same = False
+        if same:
+            return
+        raise InputError(f"{data}: holds another scenario than the one given, which would stand beside it as "
+                         "scenario.toml; nothing was written (remove data.txt, or run into another folder)")
     path = Path(folder) / "scenario.toml"
     text = scenario.to_toml()
     if path.exists():
