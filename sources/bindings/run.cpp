@@ -4,6 +4,7 @@
 // relative file name in a project's own data.txt).
 #include <pybind11/stl.h>
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "bindings/vectorised.h"
 #include "driver/run.h"
 #include "maps/map_netcdf.h"
+#include "platform/interruption.h"
 #include "scenario/scenario.h"
 #include "scenario/scenario_toml.h"
 
@@ -43,34 +45,48 @@ ProjectScenario read_quietly(const std::string& project_folder, ScenarioSource s
 }
 
 // Runs the project folder (a path) as "tavo -d PROJECT" does with the program
-// in `data_folder`, without changing the working folder and without taking
-// the process's signals. A quiet run leaves out the console blocks of the
-// links and map points and keeps the rest of the console text apart instead
-// of printing it. Returns the kind of the run ("links" or "maps"), so that its
-// caller reads the results this run wrote.
+// in `data_folder`, without changing the working folder. Only a run on
+// Python's main thread takes SIGINT and SIGTERM (and gives Python its
+// handlers back): the handlers are the process's. A quiet run leaves out the
+// console blocks of the links and map points and keeps the rest of the console
+// text apart instead of printing it. Returns the kind of the run ("links" or
+// "maps"), so that its caller reads the results this run wrote. A run stopped
+// by SIGINT raises KeyboardInterrupt; by SIGTERM, it raises the signal again
+// once the files are whole.
 std::string run(const std::string& project_folder, const std::string& data_folder, std::optional<int> threads,
-                bool quiet) {
+                bool quiet, bool take_signals) {
     CommandLine command_line;
     command_line.argument0 = folder_text(data_folder) + "tavo";
     command_line.option = "-d";
     command_line.project_name = folder_text(project_folder);
     command_line.threads = thread_count(threads);
     command_line.quiet = quiet;
-    command_line.take_signals = false;
+    command_line.take_signals = take_signals;
     command_line.coastline_folder = folder_text(data_folder);
     std::string kind;
+    int status = 0;
     {
         py::gil_scoped_release release;
         std::ostringstream kept;
         std::istringstream no_input;
         TextOutput console = quiet ? TextOutput(kept, "console") : TextOutput(std::cout, "standard output");
         TextOutput warnings(std::cerr, "standard error");
-        const int status = run_tavo(command_line, no_input, console, warnings);
+        status = run_tavo(command_line, no_input, console, warnings);
         if (!quiet) std::cout.flush();
-        if (status != 0) throw std::runtime_error("the run ended with exit status " + std::to_string(status));
-        // The scenario the run has just read, read again for its kind alone.
-        kind = kind_name(read_quietly(command_line.project_name, ScenarioSource::project).scenario);
+        if (status == 0) {
+            // The scenario the run has just read, read again for its kind alone.
+            kind = kind_name(read_quietly(command_line.project_name, ScenarioSource::project).scenario);
+        }
     }
+    if (status > 128) {
+        const int signal = status - 128;
+        const std::string message = "the run was interrupted by " + signal_name(signal) + ": the files of " +
+                                    command_line.project_name + " hold what was done";
+        if (signal != SIGINT) std::raise(signal);
+        PyErr_SetString(signal == SIGINT ? PyExc_KeyboardInterrupt : PyExc_RuntimeError, message.c_str());
+        throw py::error_already_set();
+    }
+    if (status != 0) throw std::runtime_error("the run ended with exit status " + std::to_string(status));
     return kind;
 }
 
@@ -110,7 +126,7 @@ std::pair<std::string, bool> scenario_file_of(const std::string& project_folder)
 
 void add_run(py::module_& module) {
     using namespace pybind11::literals;
-    module.def("run", &run, "project_folder"_a, "data_folder"_a, "threads"_a, "quiet"_a);
+    module.def("run", &run, "project_folder"_a, "data_folder"_a, "threads"_a, "quiet"_a, "take_signals"_a);
     module.def("checked_toml_kind", &checked_toml_kind, "toml_text"_a, "file"_a, "project_folder"_a);
     module.def("same_toml_scenario", &same_toml_scenario, "first"_a, "second"_a, "file"_a);
     module.def("checked_project_kind", &checked_project_kind, "project_folder"_a, "data_file_only"_a);

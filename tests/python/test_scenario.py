@@ -269,25 +269,48 @@ def test_maps_and_links_from_threads_at_once(tmp_path):
 
 
 SIGNAL_CHECK = """
-import os, signal, sys, threading, tavo
-scenario = tavo.Scenario.read(sys.argv[1])
-worker = threading.Thread(target=lambda: tavo.run(scenario, threads=1))
+import os, pathlib, signal, sys, threading, time, tavo
+scenario, folder = tavo.Scenario.read(sys.argv[1]), pathlib.Path(sys.argv[2])
+
+
+def python_has_its_handler():
+    try:
+        os.kill(os.getpid(), signal.SIGINT)
+        for _ in range(10**6): pass
+    except KeyboardInterrupt:
+        return True
+    return False
+
+
+# A run on another thread takes no signal; Python's handler is there after it.
+worker = threading.Thread(target=lambda: tavo.run(scenario.replace(ionosphere=dict(flux=150.0)), threads=1))
 worker.start(); worker.join()
-tavo.run(scenario, threads=1)
-try:
+print("after a run on a thread:", python_has_its_handler())
+# Ctrl-C during a run on the main thread stops it, its files whole, as it stops the program.
+def interrupt():
+    while not (folder / "history.txt").exists(): time.sleep(0.01)
+    time.sleep(0.5)
     os.kill(os.getpid(), signal.SIGINT)
-    for _ in range(10**6): pass
-    print("no KeyboardInterrupt")
-except KeyboardInterrupt:
-    print("KeyboardInterrupt")
+threading.Thread(target=interrupt, daemon=True).start()
+try:
+    tavo.run(scenario, folder, threads=1)
+    print("not interrupted")
+except KeyboardInterrupt as error:
+    print("interrupted:", error)
+print("after an interrupted run:", python_has_its_handler())
 """
 
 
-def test_a_run_leaves_the_signals_to_python(tmp_path):
+def test_ctrl_c_stops_a_run_of_the_main_thread_and_python_keeps_its_handler(tmp_path):
     scenario = tmp_path / "scenario.toml"
-    short_links("Natal", -5.8, -35.2, "2020-01-01T21:00:00").write(scenario)
-    completed = subprocess.run([sys.executable, "-c", SIGNAL_CHECK, str(scenario)], capture_output=True, text=True,
-                               timeout=120)
-    # A run that took SIGINT and gave it back as the default would end the interpreter at the signal.
-    assert completed.returncode == 0 and completed.stdout.strip() == "KeyboardInterrupt", \
-        (completed.returncode, completed.stderr[-2000:])
+    demo().write(scenario)  # two hours and a half of scintillating links on one thread: seconds
+    folder = tmp_path / "run"
+    completed = subprocess.run([sys.executable, "-c", SIGNAL_CHECK, str(scenario), str(folder)], capture_output=True,
+                               text=True, timeout=300)
+    # A run that gave SIGINT back as the default would end the interpreter at the next signal.
+    assert completed.returncode == 0, (completed.returncode, completed.stderr[-2000:])
+    assert completed.stdout.splitlines() == [
+        "after a run on a thread: True",
+        f"interrupted: the run was interrupted by SIGINT: the files of {folder}/ hold what was done",
+        "after an interrupted run: True"], completed.stdout
+    assert "run interrupted by SIGINT after" in (folder / "Summary.txt").read_text(encoding="latin-1")

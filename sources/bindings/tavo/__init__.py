@@ -1203,10 +1203,13 @@ def run(scenario, folder=None, *, threads=None, quiet=True, data_folder=None):
     data_folder: the program folder whose CCIR/ and geophysical data/
     (coastlines too) the run reads, by default default_data_folder().
 
-    The run does not change the process's working folder and leaves the
-    signals to Python (Ctrl-C raises KeyboardInterrupt once the run is
-    over); runs from several threads at once are safe, each into its own
-    folder (a second run into a folder in use is refused). The GIL is
+    The run does not change the process's working folder. On the main
+    thread, Ctrl-C (SIGINT) stops it where its files are whole, as it stops
+    the program, and raises KeyboardInterrupt (SIGTERM: the files whole, the
+    signal goes on to Python); Python's handlers are back after the run, and
+    a second Ctrl-C reaches them. Runs on other threads take no signal.
+    Runs from several threads at once are safe, each into its own folder
+    (a second run into a folder in use is refused). The GIL is
     released while it computes. The keyword working_folder of earlier
     versions is gone: every path the run reads is named by the Scenario, the
     project or data_folder. Raises InputError with the program's message when
@@ -1220,7 +1223,7 @@ def run(scenario, folder=None, *, threads=None, quiet=True, data_folder=None):
         project = os.path.abspath(_path("folder", folder))
         with _folder_in_use(project):
             _place_scenario(scenario, project)
-            kind = _tavo.run(project, data, threads, bool(quiet))
+            kind = _tavo.run(project, data, threads, bool(quiet), _on_main_thread())
         return _read_results(Path(project), kind, check_age=False)
     if not isinstance(scenario, (str, os.PathLike)):
         raise TypeError(f"scenario: a tavo.Scenario or a project folder (str or os.PathLike), "
@@ -1230,9 +1233,15 @@ def run(scenario, folder=None, *, threads=None, quiet=True, data_folder=None):
                         "into another folder")
     project = os.path.abspath(_path("scenario", scenario))
     with _folder_in_use(project):
-        kind = _tavo.run(project, data, threads, bool(quiet))
+        kind = _tavo.run(project, data, threads, bool(quiet), _on_main_thread())
     # This run has just read its scenario and written its results: they are its own whatever the file times say.
     return _read_results(Path(project), kind, check_age=False)
+
+
+def _on_main_thread():
+    """Whether the run may take SIGINT and SIGTERM for its time: the
+    handlers are the process's, Python's are on its main thread."""
+    return threading.current_thread() is threading.main_thread()
 
 
 def _run_in_memory(scenario, data_folder, threads, quiet):
@@ -1243,7 +1252,7 @@ def _run_in_memory(scenario, data_folder, threads, quiet):
     with tempfile.TemporaryDirectory(prefix="tavo-run-") as temporary:
         project = os.path.join(temporary, "")
         _place_scenario(scenario, project)
-        kind = _tavo.run(project, data_folder, threads, quiet)
+        kind = _tavo.run(project, data_folder, threads, quiet, _on_main_thread())
         return _read_results(Path(project), kind, check_age=False)
 
 
