@@ -245,8 +245,8 @@ std::optional<FolderLock> lock_project(const std::string& project_folder, const 
 }
 
 // SIGINT and SIGTERM stop the run where its results are whole, unless the
-// program that runs it keeps them (the handlers are process-wide: Python's
-// would be lost, and several runs at once would share one).
+// caller keeps the handlers as they are (they are the process's: several runs
+// of one process at once cannot each take them).
 std::optional<Interruption> signals_taken(const CommandLine& settings) {
     if (!settings.take_signals) return std::nullopt;
     return std::optional<Interruption>(std::in_place);

@@ -25,10 +25,11 @@ struct CommandLine {
     int threads = 1;           // threads that compute links and map points
     bool quiet = false;        // leave out the console blocks of every link and map point
     int recent_profiles = default_recent_profiles;  // positions whose density profiles each thread keeps
-    // A run inside another program (the Python module) leaves SIGINT and
-    // SIGTERM to it, and draws the map coastlines of its data folder instead
-    // of the working folder's.
+    // SIGINT and SIGTERM stop the run where its files are whole; off for a
+    // run that must not touch the process's handlers (one of several threads).
     bool take_signals = true;
+    // Its "geophysical data/world.dat" is drawn under the maps: the working
+    // folder for the program, the data folder for a run from Python.
     std::string coastline_folder = "./";
 };
 
