@@ -1,6 +1,10 @@
-// A whole run of a project, as the program runs it, from a working folder.
+// A whole run of a project, as the program runs it, and the scenario files
+// the Python package's Scenario reads and writes. Nothing here depends on the
+// process's working folder beyond what the program itself looks up there (a
+// relative file name in a project's own data.txt).
 #include <pybind11/stl.h>
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -8,6 +12,8 @@
 #include "bindings/bindings.h"
 #include "bindings/vectorised.h"
 #include "driver/run.h"
+#include "maps/map_netcdf.h"
+#include "platform/interruption.h"
 #include "scenario/scenario.h"
 #include "scenario/scenario_toml.h"
 
@@ -15,56 +21,124 @@ namespace tavo::bindings {
 
 namespace {
 
-// The process works in `folder` while it lives, as the program does when it is
-// started there; the previous working folder comes back after.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder);
-    }
-    ~WorkingFolder() {
-        std::error_code ignored;
-        std::filesystem::current_path(previous_, ignored);
-    }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
+std::string kind_name(const Scenario& scenario) { return scenario.run_kind == RunKind::maps ? "maps" : "links"; }
 
-private:
-    std::filesystem::path previous_;
-};
+// What a scenario is read from: the project's file as a run chooses it, the
+// project's data.txt alone, or the text of a scenario.toml.
+enum class ScenarioSource { project, data_file, toml_text };
 
-// Runs the project folder (a path) as "tavo -d PROJECT" started from
-// `working_folder` with the program in `data_folder`. A quiet run leaves out
-// the console blocks of the links and map points and keeps the rest of the
-// console text apart instead of printing it. Returns the kind of the run
-// ("links" or "maps"), so that its caller reads the results this run wrote.
-std::string run(const std::string& project_folder, const std::string& data_folder, const std::string& working_folder,
-         std::optional<int> threads, bool quiet) {
+// The one call of the scenario readers: the scenario of the project folder,
+// or of `toml_text` (named `file` in the messages), read as a run reads it
+// with its console lines and echo left out. What a run of it would lack is
+// refused as the run refuses it.
+ProjectScenario read_quietly(const std::string& project_folder, ScenarioSource source,
+                             const std::string& toml_text = "", const std::string& file = "") {
+    ProjectScenario read = source == ScenarioSource::toml_text ? read_toml_scenario_text(project_folder, toml_text, file)
+                           : source == ScenarioSource::data_file ? read_project_scenario(project_folder)
+                                                                 : read_project_scenario_file(project_folder);
+    const std::vector<std::string> missing = read.notes.missing();
+    if (!missing.empty()) throw InputError(missing.front());
+    return read;
+}
+
+// Runs the project folder (a path) as "tavo -d PROJECT" does with the program
+// in `data_folder`, without changing the working folder. Only a run on
+// Python's main thread takes SIGINT and SIGTERM (and gives Python its
+// handlers back): the handlers are the process's. A quiet run leaves out the
+// console blocks of the links and map points and keeps the rest of the console
+// text apart instead of printing it. Returns the kind of the run ("links" or
+// "maps"), so that its caller reads the results this run wrote. A run stopped
+// by SIGINT raises KeyboardInterrupt; by SIGTERM, it raises the signal again
+// once the files are whole.
+std::string run(const std::string& project_folder, const std::string& data_folder, std::optional<int> threads,
+                bool quiet, bool take_signals) {
     CommandLine command_line;
     command_line.argument0 = folder_text(data_folder) + "tavo";
     command_line.option = "-d";
     command_line.project_name = folder_text(project_folder);
     command_line.threads = thread_count(threads);
     command_line.quiet = quiet;
-    std::ostringstream kept;
-    py::gil_scoped_release release;
-    const WorkingFolder working(working_folder);
-    std::istringstream no_input;
-    TextOutput console = quiet ? TextOutput(kept, "console") : TextOutput(std::cout, "standard output");
-    TextOutput warnings(std::cerr, "standard error");
-    const int status = run_tavo(command_line, no_input, console, warnings);
-    std::cout.flush();
+    command_line.take_signals = take_signals;
+    command_line.coastline_folder = folder_text(data_folder);
+    std::string kind;
+    int status = 0;
+    {
+        py::gil_scoped_release release;
+        std::ostringstream kept;
+        std::istringstream no_input;
+        TextOutput console = quiet ? TextOutput(kept, "console") : TextOutput(std::cout, "standard output");
+        TextOutput warnings(std::cerr, "standard error");
+        status = run_tavo(command_line, no_input, console, warnings);
+        if (!quiet) std::cout.flush();
+        if (status == 0) {
+            // The scenario the run has just read, read again for its kind alone.
+            kind = kind_name(read_quietly(command_line.project_name, ScenarioSource::project).scenario);
+        }
+    }
+    if (status > 128) {
+        const int signal = status - 128;
+        const std::string message = "the run was interrupted by " + signal_name(signal) + ": the files of " +
+                                    command_line.project_name + " hold what was done";
+        if (signal != SIGINT) std::raise(signal);
+        PyErr_SetString(signal == SIGINT ? PyExc_KeyboardInterrupt : PyExc_RuntimeError, message.c_str());
+        throw py::error_already_set();
+    }
     if (status != 0) throw std::runtime_error("the run ended with exit status " + std::to_string(status));
-    // The scenario the run has just read, read again for its kind alone.
-    const ProjectScenario read = read_project_scenario_file(command_line.project_name);
-    return read.scenario.run_kind == RunKind::maps ? "maps" : "links";
+    return kind;
+}
+
+// The kind of run of a scenario.toml's text ("links" or "maps") and the
+// reader's warnings, after the checks of the program's reader; its file names
+// are looked for from the working folder, then in `project_folder`.
+std::pair<std::string, std::vector<std::string>> checked_toml_kind(const std::string& toml_text,
+                                                                   const std::string& file,
+                                                                   const std::string& project_folder) {
+    const ProjectScenario read = read_quietly(folder_text(project_folder), ScenarioSource::toml_text, toml_text, file);
+    return {kind_name(read.scenario), read.notes.warnings()};
+}
+
+// Whether two scenario.toml texts give the same scenario, as a run reads them
+// (a time at zero offset and the same time without one, say).
+bool same_toml_scenario(const std::string& first, const std::string& second, const std::string& file) {
+    const ProjectScenario a = read_quietly("./", ScenarioSource::toml_text, first, file);
+    const ProjectScenario b = read_quietly("./", ScenarioSource::toml_text, second, file);
+    return a.scenario == b.scenario && a.links == b.links;
+}
+
+// The kind of run of the project's scenario (its data.txt alone when
+// `data_file_only`), after the checks of the program's reader.
+std::string checked_project_kind(const std::string& project_folder, bool data_file_only) {
+    return kind_name(
+        read_quietly(folder_text(project_folder), data_file_only ? ScenarioSource::data_file : ScenarioSource::project)
+            .scenario);
+}
+
+// The project's scenario file that a run reads: (path, whether it is scenario.toml).
+std::pair<std::string, bool> scenario_file_of(const std::string& project_folder) {
+    const ProjectScenarioFile file = project_scenario_file(folder_text(project_folder));
+    return {file.path, file.toml};
 }
 
 }  // namespace
 
 void add_run(py::module_& module) {
     using namespace pybind11::literals;
-    module.def("run", &run, "project_folder"_a, "data_folder"_a, "working_folder"_a, "threads"_a, "quiet"_a);
+    module.def("run", &run, "project_folder"_a, "data_folder"_a, "threads"_a, "quiet"_a, "take_signals"_a);
+    module.def("checked_toml_kind", &checked_toml_kind, "toml_text"_a, "file"_a, "project_folder"_a);
+    module.def("same_toml_scenario", &same_toml_scenario, "first"_a, "second"_a, "file"_a);
+    module.def("checked_project_kind", &checked_project_kind, "project_folder"_a, "data_file_only"_a);
+    module.def("scenario_file_of", &scenario_file_of, "project_folder"_a);
+    module.def(
+        "toml_text_of_data", [](const std::string& folder) { return toml_text_of_data(folder_text(folder)); },
+        "project_folder"_a);
+    module.def("data_text_of_toml_text", &data_text_of_toml_text, "toml_text"_a, "file"_a);
+    module.def("located_file", &located_file, "name"_a, "project_folder"_a);
+    // Held by the package while netCDF4 reads maps.nc; waited for without the GIL.
+    module.def("acquire_netcdf_lock", [] {
+        py::gil_scoped_release release;
+        netcdf_lock().lock();
+    });
+    module.def("release_netcdf_lock", [] { netcdf_lock().unlock(); });
 }
 
 }  // namespace tavo::bindings

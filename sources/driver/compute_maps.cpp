@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "link/geometry.h"
+#include "maps/coastline.h"
 #include "maps/map_point.h"
 #include "maps/map_table.h"
 #include "platform/free_format.h"
@@ -181,7 +182,8 @@ MapRunEnd compute_maps(const Scenario& scenario, const MapRunContext& context, c
     MapConsoleSink console_blocks(scenario, context.quiet, console);
     MapSynthesisSink mean_effects(MapSynthesisSink::Kind::mean_effects, scenario, files.mean_effects_synthesis);
     MapSynthesisSink scintillation(MapSynthesisSink::Kind::scintillation, scenario, files.scintillation_synthesis);
-    MapFilesSink map_files(scenario, collector.grids(), context.project_folder, context.threads, console);
+    MapFilesSink map_files(scenario, collector.grids(), context.project_folder,
+                           coastline_file_path(context.coastline_folder), context.threads, console);
     MapNetcdfSink netcdf(scenario, collector.grids(), *context.geophysical_data, context.project_folder);
     MapRecordSink* const sinks[] = {&cpu_instant, &collector, &console_blocks, &mean_effects, &scintillation,
                                     &map_files, &netcdf};

@@ -40,7 +40,7 @@ struct MapProduct {
     std::span<const float> values;
     std::string_view table_name;
     std::string_view scene_name;
-    void (*write_scene)(const MapTitle&, const ColourPalette&, TextOutput&, TextOutput&);
+    void (*write_scene)(std::string_view, const MapTitle&, const ColourPalette&, TextOutput&, TextOutput&);
     MapVariant variant;
     std::string_view picture_name;
 };
@@ -76,13 +76,14 @@ PointPlaces point_places(const MapGrids& grids) {
 }
 
 void write_map_product(const MapProduct& product, const Scenario& scenario, const PointPlaces& places,
-                       const ColourPalette& palette, const std::string& folder, TextOutput& console) {
+                       const ColourPalette& palette, const std::string& folder, const std::string& coastline_file,
+                       TextOutput& console) {
     TextOutput table = TextOutput::create(folder + std::string(product.table_name));
     write_map_table(scenario.map_grid, product.values, table);
     table.flush();
     console.write_line(free_format_line({"write of file " + std::string(product.scene_name)}));
     TextOutput scene = TextOutput::create(folder + std::string(product.scene_name));
-    product.write_scene(map_title(product, scenario), palette, scene, console);
+    product.write_scene(coastline_file, map_title(product, scenario), palette, scene, console);
     write_surface_scene({scenario.map_grid.longitude_count, scenario.map_grid.latitude_count, places.longitudes_deg,
                          places.latitudes_deg, product.values},
                         palette, scene);
@@ -96,8 +97,8 @@ struct PictureCoastline {
     std::vector<SceneSegment> segments;
 };
 
-PictureCoastline read_picture_coastline() {
-    TextInput file = TextInput::open(coastline_file_path());
+PictureCoastline read_picture_coastline(const std::string& coastline_file) {
+    TextInput file = TextInput::open(coastline_file);
     std::ostringstream warnings_already_given;
     TextOutput quiet(warnings_already_given);
     PictureCoastline coastline{read_coastline(file, quiet), {}};
@@ -213,9 +214,9 @@ void MapFilesSink::complete() {
     }
     std::optional<PictureCoastline> coastline;
     const auto write_product = [&](const MapProduct& product, TextOutput& product_console) {
-        write_map_product(product, scenario_, places, palette, folder, product_console);
+        write_map_product(product, scenario_, places, palette, folder, coastline_file_, product_console);
         if (!images_enabled()) return;
-        if (!coastline) coastline = read_picture_coastline();
+        if (!coastline) coastline = read_picture_coastline(coastline_file_);
         write_product_picture(product, scenario_, *coastline, palette, folder);
     };
     // Side by side only with the pictures' coastline in hand: a coastline file
@@ -223,7 +224,7 @@ void MapFilesSink::complete() {
     // turn as on one thread.
     if (threads_ > 1 && images_enabled()) {
         try {
-            coastline = read_picture_coastline();
+            coastline = read_picture_coastline(coastline_file_);
         } catch (const InputError&) {
         }
     }

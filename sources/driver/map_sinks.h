@@ -128,15 +128,15 @@ private:
 // At the end, from the collected grids: the text table, the VRML scene and
 // the picture of the TEC map and, when the scenario asks for the
 // scintillation maps, of the phase scintillation and S4 maps, in the
-// project folder; the coastlines are read from the working folder. With
+// project folder; the coastlines are read from `coastline_file`. With
 // more than one thread the maps are written side by side, each telling the
 // console in map order.
 class MapFilesSink : public MapRecordSink {
 public:
-    MapFilesSink(const Scenario& scenario, const MapGrids& grids, std::string project_folder, int threads,
-                 TextOutput& console)
-        : scenario_(scenario), grids_(grids), project_folder_(std::move(project_folder)), threads_(threads),
-          console_(console) {}
+    MapFilesSink(const Scenario& scenario, const MapGrids& grids, std::string project_folder,
+                 std::string coastline_file, int threads, TextOutput& console)
+        : scenario_(scenario), grids_(grids), project_folder_(std::move(project_folder)),
+          coastline_file_(std::move(coastline_file)), threads_(threads), console_(console) {}
     void point(const MapPointRecord&) override {}
     void complete() override;
 
@@ -144,6 +144,7 @@ private:
     const Scenario& scenario_;
     const MapGrids& grids_;
     std::string project_folder_;  // ends with a separator
+    std::string coastline_file_;
     int threads_;
     TextOutput& console_;
 };

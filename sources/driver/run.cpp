@@ -305,6 +305,14 @@ std::optional<FolderLock> lock_project(const std::string& project_folder, const 
     return FolderLock::acquire(trimmed(project_folder));
 }
 
+// SIGINT and SIGTERM stop the run where its results are whole, unless the
+// caller keeps the handlers as they are (they are the process's: several runs
+// of one process at once cannot each take them).
+std::optional<Interruption> signals_taken(const CommandLine& settings) {
+    if (!settings.take_signals) return std::nullopt;
+    return std::optional<Interruption>(std::in_place);
+}
+
 // Where a run reads and writes, and how it computes.
 struct RunPlaces {
     std::string program_folder;
@@ -351,10 +359,11 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
     write_geophysical_block(scenario, geophysical_data.epochs, files.history, console);
 
     if (scenario.run_kind == RunKind::maps) {
-        const Interruption interruption;
+        const std::optional<Interruption> interruption = signals_taken(settings);
         const MapRunEnd end = compute_maps(scenario,
                                            {program_folder, project_folder, &geophysical_data, settings.threads,
-                                            settings.quiet, settings.recent_profiles, &group, &interruption},
+                                            settings.quiet, settings.recent_profiles, &group,
+                                            interruption ? &*interruption : nullptr, settings.coastline_folder},
                                            {console, files.history, files.summary, files.mean_effects_synthesis,
                                             files.scintillation_synthesis},
                                            cpu_instants);
@@ -371,13 +380,13 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
     // message names it, and the files of the run before are put back.
     LinksRunEnd end;
     {
-        const Interruption interruption;
+        const std::optional<Interruption> interruption = signals_taken(settings);
         // Only the leader writes the files.
         std::optional<LinksFileSinks> sinks;
         if (group.leader()) sinks.emplace(scenario, project_folder, settings.quiet, files, console);
         end = run_links(scenario, links,
                         {program_folder, project_folder, &geophysical_data, settings.threads,
-                         settings.recent_profiles, &interruption, &group, &warnings},
+                         settings.recent_profiles, interruption ? &*interruption : nullptr, &group, &warnings},
                         sinks ? sinks->sinks() : std::span<LinksRecordSink* const>(), cpu_instants);
     }
 

@@ -72,6 +72,11 @@ bool netcdf_enabled() { return true; }
 
 void announce_netcdf_off(TextOutput&) {}
 
+std::mutex& netcdf_lock() {
+    static std::mutex lock;
+    return lock;
+}
+
 void write_map_netcdf(const std::string& path, const MapDataset& dataset) {
     const std::size_t latitudes = dataset.latitudes_deg.size(), longitudes = dataset.longitudes_deg.size();
     // A dimension of length 0 would be the unlimited one.
@@ -80,6 +85,7 @@ void write_map_netcdf(const std::string& path, const MapDataset& dataset) {
         if (layer.values.size() != latitudes * longitudes)
             throw std::invalid_argument("write_map_netcdf: a layer without one value per grid point");
 
+    const std::scoped_lock library(netcdf_lock());
     NetcdfFile file(path);
     const int time_dimension = file.dimension("time", 1);
     const int latitude_dimension = file.dimension("lat", latitudes);

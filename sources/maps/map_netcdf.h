@@ -3,6 +3,7 @@
 // variables and attributes are documented in docs/results.md.
 #pragma once
 
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +43,11 @@ bool netcdf_enabled();
 // The one console line of a run whose program writes no NetCDF file ("NetCDF
 // output is off ..."); writes nothing when NetCDF output is on.
 void announce_netcdf_off(TextOutput& console);
+
+// The netCDF-C library is not safe from several threads: every use of it in
+// the process (this writer's, and the Python module's reading of maps.nc while
+// another thread's run writes one) holds this lock.
+std::mutex& netcdf_lock();
 
 // Creates (or overwrites) the NetCDF-4 file `path` holding `dataset`; a
 // failure raises InputError naming the file and the library's reason. Writes

@@ -13,6 +13,11 @@ void announce_netcdf_off(TextOutput& console) {
         free_format_line({"NetCDF output is off: this program was built without netCDF-C (libnetcdf-dev)"}));
 }
 
+std::mutex& netcdf_lock() {
+    static std::mutex lock;
+    return lock;
+}
+
 void write_map_netcdf(const std::string&, const MapDataset&) {}
 
 }  // namespace tavo

@@ -886,7 +886,12 @@ std::string toml_text_of_records(std::string_view project_folder, const std::str
 
 std::string data_text_of_toml(std::string_view toml_path) {
     const std::string path(toml_path);
-    const ScenarioText text = scenario_text_of_toml(path);
+    return data_text_of_toml_text(file_text(path), path);
+}
+
+std::string data_text_of_toml_text(std::string_view toml_text, std::string_view file) {
+    const std::string path(file);
+    const ScenarioText text = records_of_toml_text(toml_text, path);
     const auto expressible = [&](std::optional<double> degrees, const std::string& key) {
         if (degrees && !holds_in_arc_seconds(*degrees))
             throw InputError(path + ": " + key + ": " + number_text(*degrees) +
@@ -902,6 +907,11 @@ std::string data_text_of_toml(std::string_view toml_path) {
         expressible(text.map_grid_deg->longitude_step_deg, "map.longitude_step_deg");
     }
     return text.records;
+}
+
+ProjectScenario read_toml_scenario_text(std::string_view project_folder, std::string_view toml_text,
+                                        std::string_view file) {
+    return read_in_toml_terms(project_folder, records_of_toml_text(toml_text, std::string(file)));
 }
 
 ProjectScenarioFile project_scenario_file(std::string_view project_folder) {

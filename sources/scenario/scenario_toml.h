@@ -37,6 +37,16 @@ std::string toml_text_of_records(std::string_view project_folder, const std::str
 // grid are in degrees, minutes and seconds).
 std::string data_text_of_toml(std::string_view toml_path);
 
+// The same from the text of a scenario.toml, which `file` names in the
+// messages (a scenario held in memory, as the Python module's).
+std::string data_text_of_toml_text(std::string_view toml_text, std::string_view file);
+
+// The scenario of the text of a scenario.toml, read as a run reads the
+// project's file (its messages naming `file` and the keys), without the check
+// against a data.txt beside it.
+ProjectScenario read_toml_scenario_text(std::string_view project_folder, std::string_view toml_text,
+                                        std::string_view file);
+
 // The scenario file a project is run from: data.txt, scenario.toml, or (both
 // present) scenario.toml when both give the same scenario, else refused.
 struct ProjectScenarioFile {

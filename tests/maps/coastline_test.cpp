@@ -82,7 +82,11 @@ TEST(Coastline, FewerThanTwoRecordsGiveNoSegment) {
     EXPECT_TRUE(coastline_segments({}).empty());
 }
 
-TEST(Coastline, FileOfTheWorkingFolder) { EXPECT_EQ(coastline_file_path(), "./geophysical data/world.dat"); }
+// The program passes its working folder, a run from Python its data folder.
+TEST(Coastline, FileOfTheFolderGiven) {
+    EXPECT_EQ(coastline_file_path("./"), "./geophysical data/world.dat");
+    EXPECT_EQ(coastline_file_path("/opt/tavo/bin/"), "/opt/tavo/bin/geophysical data/world.dat");
+}
 
 }  // namespace
 }  // namespace tavo

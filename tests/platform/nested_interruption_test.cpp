@@ -74,6 +74,22 @@ TEST(NestedInterruption, TheOuterOneKeepsTheSignalsAndSeesWhatTheInnerOneSaw) {
              return !second.requested().has_value();
          },
          0},
+        {"the outermost one gives back the handler it found, after a signal too",
+         [] {
+             static volatile std::sig_atomic_t host_saw = 0;
+             std::signal(SIGINT, [](int signal) { host_saw = signal; });
+             {
+                 const Interruption outer;
+                 std::raise(SIGINT);
+                 if (!outer.requested() || host_saw != 0) return false;
+                 std::raise(SIGINT);  // the second one is the host's
+                 if (host_saw != SIGINT) return false;
+                 host_saw = 0;
+             }
+             std::raise(SIGINT);
+             return host_saw == SIGINT;
+         },
+         0},
         {"once the outermost one ended, a signal ends the process",
          [] {
              { const Interruption outer; const Interruption inner; }

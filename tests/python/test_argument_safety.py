@@ -288,7 +288,7 @@ def child(log_path, examples):
     @given(st.sampled_from([None, 5, b"x", "no_such_project", "a\0b"]), threads)
     def run_and_read_results(folder, thread_count):
         log.write(f"  run({folder!r}, threads={thread_count!r})\n")
-        settle("run", lambda: tavo.run(folder, threads=thread_count), {"project_folder", "threads"})
+        settle("run", lambda: tavo.run(folder, threads=thread_count), {"scenario", "project_folder", "threads"})
         settle("read_results", lambda: tavo.read_results(folder), {"project_folder"})
 
     failures = []

@@ -24,6 +24,13 @@ def module_projects():
     return Projects(WORK_DIR / "module-projects")
 
 
+@pytest.fixture(autouse=True)
+def from_the_layouts_working_folder(module_projects, monkeypatch):
+    """A project folder runs as the program run from Python's working folder
+    runs it: the shipped data.txt name their files from the layout's bin."""
+    monkeypatch.chdir(module_projects.bin)
+
+
 def assert_same_files(program_folder, module_folder):
     names = sorted(path.name for path in program_folder.iterdir())
     assert names == sorted(path.name for path in module_folder.iterdir())
@@ -41,7 +48,7 @@ def test_a_run_writes_the_programs_files(projects, module_projects, project):
     completed = projects.run_program(project, "--quiet")
     assert completed.returncode == 0, completed.stderr
     module_folder = module_projects.copy(project)
-    tavo.run(module_folder, threads=2, working_folder=module_projects.bin)
+    tavo.run(module_folder, threads=2)
     assert_same_files(program_folder, module_folder)
 
 
@@ -51,7 +58,7 @@ def test_a_run_that_is_not_quiet_prints_the_programs_console(projects, module_pr
     assert completed.returncode == 0, completed.stderr
     capfd.readouterr()
     module_folder = module_projects.copy("fixed_point")
-    tavo.run(module_folder, quiet=False, working_folder=module_projects.bin)
+    tavo.run(module_folder, quiet=False)
     printed = capfd.readouterr().out
     # The console names the project folder as it was given: a path here, a name to the program.
     assert without_cpu_times(printed.replace(f"{module_folder}/", "../scenarios/fixed_point/")) == \
@@ -70,7 +77,7 @@ def test_input_errors_carry_the_programs_message(projects, module_projects):
     module_folder = module_projects.copy("demo", "bad_flux")
     (module_folder / "data.txt").write_text(data.read_text())
     with pytest.raises(tavo.InputError) as error:
-        tavo.run(module_folder, working_folder=module_projects.bin)
+        tavo.run(module_folder)
     assert str(error.value) == message.replace("../scenarios/bad_flux/", f"{module_folder}/")
     with pytest.raises(tavo.InputError, match="no such project folder"):
         tavo.run(WORK_DIR / "no such project")
@@ -90,7 +97,7 @@ def synthesis_tec(path):
 
 def test_a_links_run_returns_its_results_table(module_projects, monkeypatch):
     folder = module_projects.copy("demo", "demo_results")
-    results = tavo.run(folder, working_folder=module_projects.bin)
+    results = tavo.run(folder)
     texts = csv_column(folder / "results.csv", "tec_tecu")
     printed = synthesis_tec(folder / "mean_effects_link_budget_synthesis.txt")
     assert len(results["tec_tecu"]) == len(texts) == len(printed)
@@ -110,7 +117,7 @@ def test_a_links_run_returns_its_results_table(module_projects, monkeypatch):
 
 def test_a_map_run_returns_its_maps(module_projects, monkeypatch):
     folder = module_projects.copy("world_map", "world_map_results")
-    maps = tavo.run(folder, working_folder=module_projects.bin)
+    maps = tavo.run(folder)
     direct = tavo.tec_map(maps.lat.values, maps.lon.values, "2001-03-19", 3.0, 180.0,
                           float(np.float32(1575.420) * np.float32(1e6)), scintillation=True)
     for name in ["tec", "faraday_rotation", "s4", "sigma_phi"]:
@@ -150,13 +157,13 @@ def test_a_run_returns_what_it_wrote_not_an_earlier_runs_results(module_projects
     for path in (SOURCE_DIR / "scenarios" / second).iterdir():  # the almanac of the demo too
         shutil.copy(path, folder / path.name)
     (folder / "data.txt").write_text((SOURCE_DIR / "scenarios" / first / "data.txt").read_text())
-    assert type(tavo.run(folder, working_folder=module_projects.bin)).__name__ == first_type, first
+    assert type(tavo.run(folder)).__name__ == first_type, first
     (folder / "data.txt").write_text((SOURCE_DIR / "scenarios" / second / "data.txt").read_text())
     edited_after_the_run(folder / "data.txt")
     # The results there are those of the scenario before: not read as the present ones.
     with pytest.raises(tavo.InputError, match="older than .*data.txt"):
         tavo.read_results(folder)
-    result = tavo.run(folder, working_folder=module_projects.bin)
+    result = tavo.run(folder)
     assert type(result).__name__ == second_type, (first, second)
     if second_type == "DataFrame":
         assert len(result) == len(csv_column(folder / "results.csv", "tec_tecu"))
@@ -164,7 +171,7 @@ def test_a_run_returns_what_it_wrote_not_an_earlier_runs_results(module_projects
         assert result.tec.shape == (19, 37)
     # Results of both kinds side by side (copied there by hand) are refused unless the kind is named.
     other = module_projects.copy(first, f"other_{first}")
-    tavo.run(other, working_folder=module_projects.bin)
+    tavo.run(other)
     shutil.copy(other / ("results.csv" if first == "demo" else "maps.nc"), folder)
     now = time.time_ns()
     for path in folder.iterdir():
@@ -177,7 +184,7 @@ def test_a_run_returns_what_it_wrote_not_an_earlier_runs_results(module_projects
 
 def test_an_interrupted_map_rerun_leaves_no_map_read_as_its_own(module_projects):
     folder = module_projects.copy("world_map", "world_map_interrupted")
-    earlier = tavo.run(folder, working_folder=module_projects.bin)
+    earlier = tavo.run(folder)
     data = folder / "data.txt"
     data.write_text(data.read_text().replace("2001     3     0     0", "2001     5     0     0"))
     edited_after_the_run(data)
@@ -195,12 +202,12 @@ def test_an_interrupted_map_rerun_leaves_no_map_read_as_its_own(module_projects)
     assert earlier.attrs["universal_time_h"] == 3.0
     # A rerun refused at its scenario leaves the earlier maps in place, whole; they are not the new scenario's.
     again = module_projects.copy("world_map", "world_map_refused")
-    tavo.run(again, working_folder=module_projects.bin)
+    tavo.run(again)
     data = again / "data.txt"
     data.write_text(data.read_text().replace("#maps_flux_number\n180.00", "#maps_flux_number\nhigh"))
     edited_after_the_run(data)
     with pytest.raises(tavo.InputError, match="data.txt"):
-        tavo.run(again, working_folder=module_projects.bin)
+        tavo.run(again)
     assert (again / "maps.nc").exists()
     with pytest.raises(tavo.InputError, match="maps.nc: older than .*data.txt"):
         tavo.read_results(again)

@@ -1,5 +1,10 @@
 """tavo from Python: the models, a link, a map and a whole run of the program.
 
+A run's scenario is a Scenario, built with the names of scenario.toml (or
+read from a project's scenario.toml or data.txt) and checked by the
+program's reader; run(scenario) returns its records, and writes the files of
+``tavo -d`` only into a folder it is given.
+
 Every function calls the program's own C++ code. The model functions take
 numpy arrays (or numbers) that broadcast against each other, release the GIL
 and spread large arrays over the program's threads (``threads=None``: every
@@ -39,11 +44,14 @@ effects of a link below the station's mask angle.
 from __future__ import annotations
 
 import collections
+import contextlib
+import copy
 import dataclasses
 import math
 import datetime as _datetime
 import importlib
 import os
+import tempfile
 import threading
 import warnings as _warnings
 from pathlib import Path
@@ -59,7 +67,7 @@ __all__ = [
     "InputError", "RayPathOverflow", "Record", "Station", "Transmitter", "Receiver",
     "Ionosphere", "MagneticField", "CorrectedGeomagnetic",
     "electron_density", "profile", "vertical_tec", "field", "corrected_geomagnetic", "dip_latitude",
-    "satellite_positions", "trace_link", "link_screen_identity", "tec_map", "run", "read_results",
+    "satellite_positions", "trace_link", "link_screen_identity", "tec_map", "Scenario", "run", "read_results",
     "default_data_folder", "input_limits",
 ]
 
@@ -871,31 +879,427 @@ def tec_map(lat, lon, date, ut, flux, frequency_hz, scintillation=False, *, data
 
 
 # ---------------------------------------------------------------------------
+# Scenarios
+
+
+# The tables of scenario.toml in the order the program writes them; the
+# two arrays of tables hold one entry each in a run.
+_SCENARIO_TABLES = ("project", "ionosphere", "satellites", "carriers", "link_budget", "station", "receiver", "time",
+                    "map")
+_TABLE_ARRAYS = ("satellites", "carriers")
+# Keys whose value is a date-time, and the satellites' keys that name a file.
+_INSTANT_KEYS = {("time", "start"), ("time", "end"), ("map", "time")}
+_FILE_KEYS = ("almanac", "file")
+# How a Scenario built in Python is named in the program's messages.
+_SCENARIO_NAME = "tavo.Scenario"
+
+
+def _toml_module():
+    try:
+        return importlib.import_module("tomllib")
+    except ImportError:
+        return _require("tomli", "python3-tomli", "Scenario.read")
+
+
+def _toml_string(text):
+    escaped = []
+    for character in text:
+        if character in '"\\':
+            escaped.append("\\" + character)
+        elif ord(character) < 0x20 or ord(character) == 0x7F:
+            escaped.append(f"\\u{ord(character):04X}")
+        else:
+            escaped.append(character)
+    return '"' + "".join(escaped) + '"'
+
+
+def _duration_text(seconds):
+    """An ISO 8601 duration of hours, minutes and seconds ("PT1H30M"). A part
+    of a second or a negative span is written as it is, for the program's
+    reader to refuse by its key."""
+    seconds = float(seconds)
+    if seconds < 0 or seconds != math.floor(seconds):
+        return f"PT{seconds!r}S"
+    whole = int(seconds)
+    hours, rest = divmod(whole, 3600)
+    minutes, rest = divmod(rest, 60)
+    parts = (f"{hours}H" if hours else "") + (f"{minutes}M" if minutes else "") + (f"{rest}S" if rest else "")
+    return "PT" + (parts or "0S")
+
+
+def _toml_instant(value):
+    """A TOML date-time: with its offset when it has one ("Z" for UTC),
+    without one when naive (the scale of time.reference)."""
+    text = value.isoformat()
+    return text[:-6] + "Z" if text.endswith("+00:00") else text
+
+
+def _scenario_value(where, value):
+    """A value of scenario.toml as Python gives it: a number, a boolean, a
+    text (a path as text), a date-time, a duration (as ISO 8601 text) or a
+    list of these. TypeError naming the key for anything else."""
+    if isinstance(value, bool) or isinstance(value, str):
+        return value
+    if isinstance(value, np.bool_):
+        return bool(value)
+    if isinstance(value, (int, np.integer)):
+        return int(value)
+    if isinstance(value, (float, np.floating)):
+        return float(value)
+    if isinstance(value, os.PathLike):
+        return _path(where, value)
+    if isinstance(value, _datetime.datetime):
+        if hasattr(value, "to_pydatetime"):  # pandas Timestamp
+            value = value.to_pydatetime()
+        return value
+    if isinstance(value, np.datetime64):
+        return _datetime.datetime.fromisoformat(str(np.datetime_as_string(value, unit="us")))
+    if isinstance(value, _datetime.timedelta):
+        return _duration_text(value.total_seconds())
+    if isinstance(value, np.timedelta64):
+        return _duration_text(value / np.timedelta64(1, "s"))
+    if isinstance(value, (list, tuple)):
+        return [_scenario_value(where, item) for item in value]
+    raise TypeError(f"{where}: a number, a boolean, a text, a date-time, a duration or a list of these, "
+                    f"not {type(value).__name__}")
+
+
+def _scenario_table(name, table):
+    """A table as a dict of checked values: None leaves a key out; the
+    instants may be ISO text; the files named are made absolute."""
+    if not isinstance(table, dict):
+        raise TypeError(f"{name}: a dict of the keys of [{name.split('[')[0]}], not {type(table).__name__}")
+    values = {}
+    for key, value in table.items():
+        if not isinstance(key, str):
+            raise TypeError(f"{name}: keys are texts, not {key!r}")
+        if value is None:
+            continue
+        where = f"{name}.{key}"
+        value = _scenario_value(where, value)
+        table_name = name.split("[")[0]
+        if (table_name, key) in _INSTANT_KEYS and isinstance(value, str):
+            try:
+                value = _datetime.datetime.fromisoformat(value)
+            except ValueError:
+                raise ValueError(f"{where}: an ISO 8601 date-time (2020-01-01T21:00:00Z), not {value!r}") from None
+        if table_name == "satellites" and key in _FILE_KEYS and isinstance(value, str) and value:
+            value = os.path.abspath(value)
+        values[key] = value
+    return values
+
+
+def _toml_value(value):
+    if isinstance(value, bool):
+        return "true" if value else "false"
+    if isinstance(value, int):
+        return str(value)
+    if isinstance(value, float):
+        return repr(value) if math.isfinite(value) else ("nan" if math.isnan(value) else
+                                                          "inf" if value > 0 else "-inf")
+    if isinstance(value, _datetime.datetime):
+        return _toml_instant(value)
+    if isinstance(value, list):
+        return "[" + ", ".join(_toml_value(item) for item in value) + "]"
+    return _toml_string(value)
+
+
+def _toml_text(tables):
+    lines = []
+    for name, table in tables.items():
+        for entry in (table if name in _TABLE_ARRAYS else [table]):
+            if lines:
+                lines.append("")
+            lines.append(f"[[{name}]]" if name in _TABLE_ARRAYS else f"[{name}]")
+            lines.extend(f"{key} = {_toml_value(value)}" for key, value in entry.items())
+    return "\n".join(lines) + "\n"
+
+
+def _without_line(message, name):
+    """The program's message about a scenario built in Python: the key, not a
+    line of a file the user never saw."""
+    prefix = f"{name}, line "
+    if message.startswith(prefix):
+        rest = message[len(prefix):].lstrip("0123456789")
+        if rest.startswith(", column "):
+            rest = rest[len(", column "):].lstrip("0123456789")
+        return name + rest
+    return message
+
+
+class Scenario:
+    """The scenario of a run, built with the names of scenario.toml: one
+    keyword per table, a dict of its keys (the list of dicts of the arrays of
+    tables satellites and carriers, or one dict), in the units of the key
+    names (README, "The scenario file scenario.toml"):
+
+        >>> scenario = tavo.Scenario(
+        ...     project=dict(name="demo"),
+        ...     ionosphere=dict(flux=180.0, scintillations=True),
+        ...     satellites=[dict(kind="gps", almanac="almanac_week0038_2020.txt")],
+        ...     carriers=[dict(band="L1")],
+        ...     station=dict(name="Sao_Luis", latitude_deg=-2.5166667, longitude_deg=-44.3, altitude_m=50.0),
+        ...     time=dict(start="2020-01-01T21:00:00Z", end=datetime(2020, 1, 1, 23, 45),
+        ...               step=timedelta(minutes=15), reference="UT"))
+
+    Values: numbers, booleans and texts as in the file; time.start, time.end
+    and map.time a datetime (pandas Timestamp, numpy datetime64) or ISO 8601
+    text, naive ones in the scale of time.reference (UT unless said);
+    time.step a timedelta or ISO 8601 text ("PT15M"); a key given None is left
+    out (its default). The file names of the satellites (almanac, trajectory
+    file) are made absolute from the Python working folder when the Scenario
+    is built, so that its runs read the same files from any folder.
+
+    The scenario is checked when it is built by the program's own reader,
+    with its limits and messages: a value outside its range, an unknown key,
+    a missing table or a file that cannot be read raises ValueError naming
+    the key ("station.latitude_deg: latitude 95 is outside -90 to 90
+    (degrees)"); a value of no kind scenario.toml has raises TypeError.
+
+    ``Scenario.read(path)`` reads a project's scenario.toml or data.txt (or
+    the one its folder holds, as a run chooses); ``write(path)`` writes
+    scenario.toml or data.txt (by the file's name), ``to_toml()`` gives the
+    text of scenario.toml, ``to_dict()`` the tables, ``replace(...)`` a copy
+    with some tables replaced and ``kind`` is "links" or "maps". Run it with
+    ``tavo.run(scenario)``. Two scenarios are equal (==) when a run reads
+    the same scenario from them.
+    """
+
+    def __init__(self, *, project=None, ionosphere=None, satellites=None, carriers=None, link_budget=None,
+                 station=None, receiver=None, time=None, map=None):
+        given = dict(project=project, ionosphere=ionosphere, satellites=satellites, carriers=carriers,
+                     link_budget=link_budget, station=station, receiver=receiver, time=time, map=map)
+        tables = {}
+        for name in _SCENARIO_TABLES:
+            table = given[name]
+            if table is None:
+                continue
+            if name in _TABLE_ARRAYS:
+                entries = [table] if isinstance(table, dict) else table
+                if not isinstance(entries, (list, tuple)):
+                    raise TypeError(f"{name}: a list of dicts (or one dict), not {type(table).__name__}")
+                tables[name] = [_scenario_table(f"{name}[{k}]", entry) for k, entry in enumerate(entries)]
+            else:
+                tables[name] = _scenario_table(name, table)
+        self._tables = tables
+        self._toml = _toml_text(tables)
+        try:
+            self._kind, notes = _tavo.checked_toml_kind(self._toml, _SCENARIO_NAME, os.getcwd())
+        except InputError as error:
+            raise ValueError(_without_line(str(error), _SCENARIO_NAME).removeprefix(f"{_SCENARIO_NAME}: ")) from None
+        # What the run will take otherwise than given (a flux outside the maps' span), as the run says it.
+        for note in notes:
+            _warnings.warn(_without_line(note, _SCENARIO_NAME).removeprefix(f"{_SCENARIO_NAME}: "), stacklevel=2)
+        # The reader takes the almanac's name; the run reads the file.
+        for satellite in tables.get("satellites", []):
+            almanac = satellite.get("almanac")
+            if isinstance(almanac, str) and almanac and not os.path.isfile(almanac):
+                raise ValueError(f"satellites.almanac: {almanac}: no such file")
+
+    @property
+    def kind(self) -> str:
+        """"links" (a links run) or "maps" (a map run)."""
+        return self._kind
+
+    def to_dict(self) -> dict:
+        """The tables, as the keywords that build this scenario again."""
+        return copy.deepcopy(self._tables)
+
+    def replace(self, **tables) -> "Scenario":
+        """A copy with the tables given replaced (a table given None is left out)."""
+        return Scenario(**{**self.to_dict(), **tables})
+
+    def to_toml(self) -> str:
+        """The text of the scenario's scenario.toml."""
+        return self._toml
+
+    def write(self, path, *, overwrite=False) -> None:
+        """Writes the scenario to `path`: scenario.toml for a name ending in
+        .toml, data.txt's records for a name ending in .txt (data.txt, where
+        it can express the scenario: an angle that is not a whole number of
+        arc-seconds is refused, ValueError naming its key). An existing file
+        is kept (FileExistsError) unless overwrite=True."""
+        path = Path(_path("path", path))
+        if path.suffix == ".toml":
+            text = self._toml
+        elif path.suffix == ".txt":
+            try:
+                text = _tavo.data_text_of_toml_text(self._toml, _SCENARIO_NAME)
+            except InputError as error:
+                raise ValueError(f"{path}: {str(error).removeprefix(f'{_SCENARIO_NAME}: ')}") from None
+        else:
+            raise ValueError(f"path: a scenario.toml (.toml) or a data.txt (.txt), not {path.name!r}")
+        if path.exists() and not overwrite:
+            raise FileExistsError(f"{path}: exists already; it is kept (overwrite=True replaces it)")
+        path.write_text(text, encoding="utf-8")
+
+    @classmethod
+    def read(cls, path) -> "Scenario":
+        """The scenario of a project: `path` a scenario.toml (any name ending
+        in .toml), a data.txt, or a project folder (its scenario.toml or
+        data.txt, as a run chooses: both present must give the same
+        scenario). Checked as a run checks it (InputError with the program's
+        message: the file, the line, the key). File names in the file are
+        looked for as the program looks for them started from the Python
+        working folder (there, then in the project folder) and kept absolute."""
+        path = Path(_path("path", path))
+        if path.is_dir():
+            project = os.path.join(path, "")
+            _tavo.checked_project_kind(project, False)  # both files, when both are there
+            path = Path(_tavo.scenario_file_of(project)[0])
+        project = os.path.join(path.parent, "")
+        if path.suffix == ".toml":
+            try:
+                text = path.read_text(encoding="utf-8")
+            except OSError as error:
+                raise InputError(f"{path}: cannot be read ({error.strerror or error})") from None
+            _tavo.checked_toml_kind(text, str(path), project)  # the program's messages, by the file's lines
+        elif path.name == "data.txt":
+            _tavo.checked_project_kind(project, True)
+            text = _tavo.toml_text_of_data(project)
+        else:
+            raise ValueError(f"path: a scenario.toml (.toml), a data.txt or a project folder, not {str(path)!r}")
+        tables = _toml_module().loads(text)
+        for satellite in tables.get("satellites", []):
+            for key in _FILE_KEYS:
+                if isinstance(satellite.get(key), str):
+                    satellite[key] = os.path.abspath(_tavo.located_file(satellite[key], project))
+        return cls(**tables)
+
+    def __eq__(self, other):
+        """The same scenario as a run reads it (a time at zero offset is the
+        same time without one, 3 the same as 3.0)."""
+        return isinstance(other, Scenario) and (
+            self._toml == other._toml or _tavo.same_toml_scenario(self._toml, other._toml, _SCENARIO_NAME))
+
+    def __repr__(self):
+        return "tavo.Scenario(" + ", ".join(f"{name}={table!r}" for name, table in self._tables.items()) + ")"
+
+
+# ---------------------------------------------------------------------------
 # A whole run
 
 
-def run(project_folder, threads=None, quiet=True, *, data_folder=None, working_folder=None):
-    """Runs the project in `project_folder` (its data.txt) exactly as
-    ``tavo -d PROJECT_FOLDER`` does, writing the same files there, and
-    returns the results this run wrote, as read_results reads them: a links
-    run's results.csv as a pandas DataFrame, a map run's maps as an xarray
-    Dataset (never the results of another kind an earlier run left).
+def run(scenario, folder=None, *, threads=None, quiet=True, data_folder=None):
+    """Runs a scenario as the program runs it and returns its records: a
+    links run's as a pandas DataFrame with the columns of results.csv
+    (time_utc as times), a map run's as an xarray Dataset like maps.nc (as
+    read_results reads them).
 
+    scenario: a tavo.Scenario, or a project folder (str or os.PathLike),
+    which is run in place as ``tavo -d PROJECT_FOLDER`` runs it from the
+    Python working folder (the file names of its data.txt are looked for
+    there first, then in the project folder).
+    folder: with a Scenario, the project folder (made when missing) the run
+    writes every file into, as ``tavo -d FOLDER`` writes them, beginning with
+    the scenario as FOLDER/scenario.toml (an earlier, different
+    scenario.toml there is kept as scenario.toml.bak). A data.txt there is
+    kept: the project runs as it is when it holds the same scenario, and
+    is refused, nothing written, when not. Without a folder nothing is left
+    anywhere.
     threads: threads that compute the links or map points (default: every
     core); quiet: print nothing (the console blocks of the links and map
-    points are left out, as with --quiet; the files are the same).
-    working_folder: the working folder of the run, by default the program
-    folder, as with ``cd build/bin && ./tavo -d NAME``: the files named in
-    data.txt (almanac, trajectory) are looked for there first, then in the
-    project folder, and a map run reads its coastlines there. The process
-    works in it during the run. Raises InputError with the program's message
-    when an input cannot be read.
+    points are left out, as with --quiet; the files are the same);
+    data_folder: the program folder whose CCIR/ and geophysical data/
+    (coastlines too) the run reads, by default default_data_folder().
+
+    The run does not change the process's working folder. On the main
+    thread, Ctrl-C (SIGINT) stops it where its files are whole, as it stops
+    the program, and raises KeyboardInterrupt (SIGTERM: the files whole, the
+    signal goes on to Python); Python's handlers are back after the run, and
+    a second Ctrl-C reaches them. Runs on other threads take no signal.
+    Runs from several threads at once are safe, each into its own folder
+    (a second run into a folder in use is refused). The GIL is
+    released while it computes. The keyword working_folder of earlier
+    versions is gone: every path the run reads is named by the Scenario, the
+    project or data_folder. Raises InputError with the program's message when
+    an input cannot be read.
     """
-    project = os.path.abspath(_path("project_folder", project_folder))
-    working = _path("working_folder", working_folder) if working_folder is not None else _folder(data_folder)
-    kind = _tavo.run(project, os.path.abspath(_folder(data_folder)), working, _threads(threads), bool(quiet))
-    # This run has just read data.txt and written its results: they are its own whatever the file times say.
+    data = os.path.abspath(_folder(data_folder))
+    threads = _threads(threads)
+    if isinstance(scenario, Scenario):
+        if folder is None:
+            return _run_in_memory(scenario, data, threads, bool(quiet))
+        project = os.path.abspath(_path("folder", folder))
+        with _folder_in_use(project):
+            _place_scenario(scenario, project)
+            kind = _tavo.run(project, data, threads, bool(quiet), _on_main_thread())
+        return _read_results(Path(project), kind, check_age=False)
+    if not isinstance(scenario, (str, os.PathLike)):
+        raise TypeError(f"scenario: a tavo.Scenario or a project folder (str or os.PathLike), "
+                        f"not {type(scenario).__name__}")
+    if folder is not None:
+        raise TypeError("folder: a project folder runs in place; give a tavo.Scenario (Scenario.read) to run it "
+                        "into another folder")
+    project = os.path.abspath(_path("scenario", scenario))
+    with _folder_in_use(project):
+        kind = _tavo.run(project, data, threads, bool(quiet), _on_main_thread())
+    # This run has just read its scenario and written its results: they are its own whatever the file times say.
     return _read_results(Path(project), kind, check_age=False)
+
+
+def _on_main_thread():
+    """Whether the run may take SIGINT and SIGTERM for its time: the
+    handlers are the process's, Python's are on its main thread."""
+    return threading.current_thread() is threading.main_thread()
+
+
+def _run_in_memory(scenario, data_folder, threads, quiet):
+    """The records of a run of `scenario` that leaves no file: for now it
+    runs into a private temporary folder, reads the records back and removes
+    the folder. This is the one place to hand over to the in-memory
+    collectors of the links and map runs once they exist."""
+    with tempfile.TemporaryDirectory(prefix="tavo-run-") as temporary:
+        project = os.path.join(temporary, "")
+        _place_scenario(scenario, project)
+        kind = _tavo.run(project, data_folder, threads, quiet, _on_main_thread())
+        return _read_results(Path(project), kind, check_age=False)
+
+
+def _place_scenario(scenario, folder):
+    """`folder` (made when missing) holding `scenario` as its scenario.toml;
+    an earlier, different scenario.toml there is kept as scenario.toml.bak. A
+    data.txt there is left as it is: when it holds this scenario the project
+    runs as it is, else nothing is written (a run would refuse the two)."""
+    os.makedirs(folder, exist_ok=True)
+    data = Path(folder) / "data.txt"
+    if data.exists():
+        try:
+            same = Scenario.read(data) == scenario
+        except (InputError, ValueError):
+            same = False
+        if same:
+            return
+        raise InputError(f"{data}: holds another scenario than the one given, which would stand beside it as "
+                         "scenario.toml; nothing was written (remove data.txt, or run into another folder)")
+    path = Path(folder) / "scenario.toml"
+    text = scenario.to_toml()
+    if path.exists():
+        if path.read_text(encoding="utf-8") == text:
+            return
+        os.replace(path, path.with_name("scenario.toml.bak"))
+    path.write_text(text, encoding="utf-8")
+
+
+# The project folders this process runs in now. The program's lock on a
+# folder refuses a second process; this refuses a second thread before it
+# replaces the scenario.toml of a run going on there.
+_FOLDERS_IN_USE = set()
+_FOLDERS_LOCK = threading.Lock()
+
+
+@contextlib.contextmanager
+def _folder_in_use(folder):
+    key = os.path.realpath(folder)
+    with _FOLDERS_LOCK:
+        if key in _FOLDERS_IN_USE:
+            raise InputError(f"{folder}: another run of this process is going on in it; one run of a project at a time")
+        _FOLDERS_IN_USE.add(key)
+    try:
+        yield
+    finally:
+        with _FOLDERS_LOCK:
+            _FOLDERS_IN_USE.discard(key)
 
 
 # The map tables of a map run and the names of their grids in maps.nc.
@@ -938,8 +1342,14 @@ def _read_maps(folder, found):
     xarray = _require("xarray", "python3-xarray", "read_results")
     if found.name == "maps.nc":
         _require("netCDF4", "python3-netcdf4", "read_results")
-        # The grids of one instant, on the time axis of maps.nc.
-        return xarray.load_dataset(found, engine="netcdf4").isel(time=0)
+        # The grids of one instant, on the time axis of maps.nc. The netCDF-C
+        # library is not safe from several threads: a run of another thread
+        # may be writing its maps.nc meanwhile.
+        _tavo.acquire_netcdf_lock()
+        try:
+            return xarray.load_dataset(found, engine="netcdf4").isel(time=0)
+        finally:
+            _tavo.release_netcdf_lock()
     attributes = _grid_attributes(True)
     grids, latitudes, longitudes = {}, None, None
     for table, name in _MAP_TABLES.items():

@@ -57,18 +57,20 @@ def copied(layout, project):
     return folder
 
 
-def test_a_links_run_writes_it_into_results_csv(layout):
+def test_a_links_run_writes_it_into_results_csv(layout, monkeypatch):
     folder = copied(layout, "fixed_point")
-    table = tavo.run(folder, data_folder=STAGE_BIN, working_folder=layout / "bin")
+    monkeypatch.chdir(layout / "bin")
+    table = tavo.run(folder, data_folder=STAGE_BIN)
     header = (folder / "results.csv").read_text().splitlines()[0].split(",")
     assert "tec_electrons_m2" in header
     assert (table.tec_tecu > 0).all()
     np.testing.assert_allclose(table.tec_electrons_m2, table.tec_tecu * 1e16, rtol=1e-6)
 
 
-def test_a_map_run_writes_it_into_maps_nc(layout):
+def test_a_map_run_writes_it_into_maps_nc(layout, monkeypatch):
     folder = copied(layout, "tec_map")
-    dataset = tavo.run(folder, data_folder=STAGE_BIN, working_folder=layout / "bin")
+    monkeypatch.chdir(layout / "bin")
+    dataset = tavo.run(folder, data_folder=STAGE_BIN)
     assert (folder / "maps.nc").exists()
     assert dataset.tec_electrons.attrs["units"] == "m-2"
     np.testing.assert_allclose(dataset.tec_electrons.values, dataset.tec.values * 1e16, rtol=1e-6)
