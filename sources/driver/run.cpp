@@ -435,10 +435,27 @@ LinksRunEnd run_scenario_links(const Scenario& scenario, LinkLists& links, const
     const GeophysicalData geophysical_data = checked_geophysical_data(scenario, program_folder, "the scenario");
     CpuInstants cpu_instants{};
     cpu_instants[0] = process_cpu_seconds();
+    const std::optional<Interruption> interruption = signals_taken(settings);
     return run_links(scenario, links,
-                     {program_folder, "", &geophysical_data, settings.threads, settings.recent_profiles, nullptr,
-                      &group, warnings},
+                     {program_folder, "", &geophysical_data, settings.threads, settings.recent_profiles,
+                      interruption ? &*interruption : nullptr, &group, warnings},
                      sinks, cpu_instants);
+}
+
+MapOfScenario run_scenario_map(const Scenario& scenario, const std::string& program_folder,
+                               const CommandLine& settings, const ProcessGroup& group) {
+    if (scenario.run_kind != RunKind::maps) throw InputError("the scenario is a links run, not a map run");
+    MapOfScenario map{{}, checked_geophysical_data(scenario, program_folder, "the scenario")};
+    const std::optional<Interruption> interruption = signals_taken(settings);
+    MapComputation computation;
+    computation.program_folder = program_folder;
+    computation.geophysical_data = &map.geophysical_data;
+    computation.threads = settings.threads;
+    computation.recent_profiles = settings.recent_profiles;
+    computation.group = &group;
+    computation.interruption = interruption ? &*interruption : nullptr;
+    map.collected = collect_map(scenario, computation);
+    return map;
 }
 
 int run_project(const std::string& project_folder, const CommandLine& settings, TextOutput& console,

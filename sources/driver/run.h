@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/compute_maps.h"
 #include "driver/links_run.h"
 #include "ionosphere/electron_density_model.h"
 #include "platform/distributed.h"
@@ -79,11 +80,22 @@ int run_project(const std::string& project_folder, const CommandLine& settings, 
 // file. The checks of a run's inputs come first (carrier, field year,
 // almanac), as in run_tavo; then the run reads the data of `program_folder`
 // and the almanac the scenario names, writes nothing itself, locks no
-// folder, never changes the working folder and catches no signal. Warnings
-// go to `warnings` when given. Raises InputError, as run_tavo does, and
-// RayPathOverflow.
+// folder and never changes the working folder; it takes SIGINT and SIGTERM
+// only when `settings.take_signals` (a stop then ends it at a block, said by
+// its end). Warnings go to `warnings` when given. Raises InputError, as
+// run_tavo does, and RayPathOverflow.
 LinksRunEnd run_scenario_links(const Scenario& scenario, LinkLists& links, const std::string& program_folder,
                                const CommandLine& settings, std::span<LinksRecordSink* const> sinks,
                                TextOutput* warnings = nullptr, const ProcessGroup& group = {});
+
+// A map run of a scenario already read, its grids collected in memory with
+// the tables its models read (which maps.nc names): the same checks, reads
+// and signals as run_scenario_links, and no file written.
+struct MapOfScenario {
+    CollectedMap collected;
+    GeophysicalData geophysical_data;
+};
+MapOfScenario run_scenario_map(const Scenario& scenario, const std::string& program_folder,
+                               const CommandLine& settings, const ProcessGroup& group = {});
 
 }  // namespace tavo

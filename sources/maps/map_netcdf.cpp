@@ -1,8 +1,10 @@
 #include "maps/map_netcdf.h"
 
 #include <netcdf.h>
+#include <netcdf_mem.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/interchange_text.h"
@@ -12,12 +14,14 @@ namespace tavo {
 
 namespace {
 
-// A NetCDF file being written: every call of the library is checked, and the
-// file is closed however the writing ends.
+// A NetCDF file being written, on disk or in memory: every call of the
+// library is checked, and the file is closed however the writing ends.
 class NetcdfFile {
 public:
-    explicit NetcdfFile(const std::string& path) : path_(path) {
-        check(nc_create(path.c_str(), NC_CLOBBER | NC_NETCDF4, &id_));
+    enum class Place { disk, memory };
+    NetcdfFile(const std::string& path, Place place) : path_(path) {
+        check(place == Place::disk ? nc_create(path.c_str(), NC_CLOBBER | NC_NETCDF4, &id_)
+                                   : nc_create_mem(path.c_str(), NC_NETCDF4, 64 * 1024, &id_));
         open_ = true;
     }
     ~NetcdfFile() {
@@ -57,6 +61,16 @@ public:
         check(nc_close(id_));
     }
 
+    // The bytes of a file made in memory, which closes it.
+    std::string close_to_bytes() {
+        open_ = false;
+        NC_memio memory{};
+        check(nc_close_memio(id_, &memory));
+        std::string bytes(static_cast<const char*>(memory.memory), memory.size);
+        std::free(memory.memory);
+        return bytes;
+    }
+
 private:
     std::string path_;
     int id_ = 0;
@@ -77,16 +91,21 @@ std::mutex& netcdf_lock() {
     return lock;
 }
 
-void write_map_netcdf(const std::string& path, const MapDataset& dataset) {
+namespace {
+
+// A grid and layers that maps.nc can hold, before a file is made.
+void require_whole(const MapDataset& dataset) {
     const std::size_t latitudes = dataset.latitudes_deg.size(), longitudes = dataset.longitudes_deg.size();
     // A dimension of length 0 would be the unlimited one.
     if (latitudes == 0 || longitudes == 0) throw std::invalid_argument("write_map_netcdf: an empty grid");
     for (const MapLayer& layer : dataset.layers)
         if (layer.values.size() != latitudes * longitudes)
             throw std::invalid_argument("write_map_netcdf: a layer without one value per grid point");
+}
 
-    const std::scoped_lock library(netcdf_lock());
-    NetcdfFile file(path);
+// Defines and fills the whole of maps.nc in `file`.
+void write_dataset(NetcdfFile& file, const MapDataset& dataset) {
+    const std::size_t latitudes = dataset.latitudes_deg.size(), longitudes = dataset.longitudes_deg.size();
     const int time_dimension = file.dimension("time", 1);
     const int latitude_dimension = file.dimension("lat", latitudes);
     const int longitude_dimension = file.dimension("lon", longitudes);
@@ -143,7 +162,24 @@ void write_map_netcdf(const std::string& path, const MapDataset& dataset) {
     file.check(nc_put_var_double(file.id(), longitude, axis_values(dataset.longitudes_deg).data()));
     for (std::size_t k = 0; k < layer_ids.size(); ++k)
         file.check(nc_put_var_float(file.id(), layer_ids[k], dataset.layers[k].values.data()));
+}
+
+}  // namespace
+
+void write_map_netcdf(const std::string& path, const MapDataset& dataset) {
+    require_whole(dataset);
+    const std::scoped_lock library(netcdf_lock());
+    NetcdfFile file(path, NetcdfFile::Place::disk);
+    write_dataset(file, dataset);
     file.close();
+}
+
+std::string map_netcdf_bytes(const MapDataset& dataset) {
+    require_whole(dataset);
+    const std::scoped_lock library(netcdf_lock());
+    NetcdfFile file("maps.nc", NetcdfFile::Place::memory);
+    write_dataset(file, dataset);
+    return file.close_to_bytes();
 }
 
 }  // namespace tavo

@@ -54,4 +54,9 @@ std::mutex& netcdf_lock();
 // nothing in a program built without NetCDF.
 void write_map_netcdf(const std::string& path, const MapDataset& dataset);
 
+// The bytes of the maps.nc that write_map_netcdf would write for `dataset`,
+// made in memory (no file is touched). Empty in a program built without
+// NetCDF.
+std::string map_netcdf_bytes(const MapDataset& dataset);
+
 }  // namespace tavo

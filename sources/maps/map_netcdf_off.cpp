@@ -20,4 +20,6 @@ std::mutex& netcdf_lock() {
 
 void write_map_netcdf(const std::string&, const MapDataset&) {}
 
+std::string map_netcdf_bytes(const MapDataset&) { return {}; }
+
 }  // namespace tavo

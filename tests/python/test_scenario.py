@@ -165,7 +165,7 @@ def test_a_run_into_a_folder_writes_what_the_program_writes_from_that_scenario(l
     shutil.rmtree(module, ignore_errors=True)
     records = tavo.run(scenario, module, threads=2)
     assert_same_files(program, module)
-    # The same records with no folder, and then nothing is left behind.
+    # The same records with no folder, made in memory: nothing is written, not even a temporary file.
     private = fresh(layout.root / "temporary" / name)
     tempfile.tempdir, before = str(private), tempfile.tempdir
     try:
@@ -174,7 +174,7 @@ def test_a_run_into_a_folder_writes_what_the_program_writes_from_that_scenario(l
         tempfile.tempdir = before
     assert list(private.iterdir()) == []
     if name == "links":
-        pandas.testing.assert_frame_equal(in_memory, records)
+        pandas.testing.assert_frame_equal(in_memory, records, check_exact=True)
         assert records["time_utc"].dt.tz is not None
     else:
         xarray.testing.assert_identical(in_memory, records)

@@ -51,7 +51,6 @@ import math
 import datetime as _datetime
 import importlib
 import os
-import tempfile
 import threading
 import warnings as _warnings
 from pathlib import Path
@@ -1195,8 +1194,8 @@ def run(scenario, folder=None, *, threads=None, quiet=True, data_folder=None):
     the scenario as FOLDER/scenario.toml (an earlier, different
     scenario.toml there is kept as scenario.toml.bak). A data.txt there is
     kept: the project runs as it is when it holds the same scenario, and
-    is refused, nothing written, when not. Without a folder nothing is left
-    anywhere.
+    is refused, nothing written, when not. Without a folder the run is made
+    in memory and writes no file: the same records as from the files.
     threads: threads that compute the links or map points (default: every
     core); quiet: print nothing (the console blocks of the links and map
     points are left out, as with --quiet; the files are the same);
@@ -1245,15 +1244,45 @@ def _on_main_thread():
 
 
 def _run_in_memory(scenario, data_folder, threads, quiet):
-    """The records of a run of `scenario` that leaves no file: for now it
-    runs into a private temporary folder, reads the records back and removes
-    the folder. This is the one place to hand over to the in-memory
-    collectors of the links and map runs once they exist."""
-    with tempfile.TemporaryDirectory(prefix="tavo-run-") as temporary:
-        project = os.path.join(temporary, "")
-        _place_scenario(scenario, project)
-        kind = _tavo.run(project, data_folder, threads, quiet, _on_main_thread())
-        return _read_results(Path(project), kind, check_age=False)
+    """The records of a run of `scenario` made in memory, no file written:
+    the rows results.csv would hold as a DataFrame (as read_results reads the
+    file), or the maps.nc the map run would write, read from its bytes as
+    read_results reads the file. The console blocks are never printed, so
+    `quiet` changes nothing here."""
+    kind, *records = _tavo.run_in_memory(scenario.to_toml(), "scenario.toml", data_folder, threads, _on_main_thread())
+    if kind == "links":
+        pandas = _require("pandas", "python3-pandas", "run")
+        columns, = records
+        return _typed_results_columns(pandas.DataFrame({name: _as_in_text(values) for name, _, values in columns}))
+    xarray = _require("xarray", "python3-xarray", "run")
+    if kind == "maps":
+        netcdf4 = _require("netCDF4", "python3-netcdf4", "run")
+        maps, = records
+        _tavo.acquire_netcdf_lock()
+        try:
+            # Loading closes the dataset of the bytes.
+            dataset = netcdf4.Dataset("maps.nc", memory=maps)
+            return xarray.load_dataset(xarray.backends.NetCDF4DataStore(dataset)).isel(time=0)
+        finally:
+            _tavo.release_netcdf_lock()
+    grids, latitudes, longitudes = records
+    attributes = _grid_attributes(True)
+    shape = (latitudes.size, longitudes.size)
+    return xarray.Dataset({name: (("lat", "lon"), values.astype(float).reshape(shape), attributes[name])
+                           for name, values in grids.items()},
+                          coords=_axis_coordinates(latitudes.astype(float), longitudes.astype(float)))
+
+
+def _as_in_text(values):
+    """A column of records as results.csv's reader takes it from the file's
+    text: whole numbers (written without a point) as integers, numbers
+    written as texts (PRNs, link numbers) as numbers."""
+    if isinstance(values, np.ndarray):
+        whole = np.isfinite(values).all() and (values == np.round(values)).all() and (np.abs(values) < 1e15).all()
+        return values.astype(np.int64) if values.size and whole else values
+    if values and all(text.isdigit() for text in values):
+        return np.array([int(text) for text in values], dtype=np.int64)
+    return np.array(values, dtype=object)
 
 
 def _place_scenario(scenario, folder):
@@ -1330,7 +1359,13 @@ def _read_map_table(path):
 def _read_results_csv(path):
     """results.csv as a pandas DataFrame: time_utc as times, layer_active as booleans."""
     pandas = _require("pandas", "python3-pandas", "read_results")
-    table = pandas.read_csv(path, parse_dates=["time_utc"])
+    return _typed_results_columns(pandas.read_csv(path, float_precision="round_trip"))
+
+
+def _typed_results_columns(table):
+    """results.csv's columns as their kinds: time_utc as times, layer_active as booleans."""
+    pandas = _require("pandas", "python3-pandas", "read_results")
+    table["time_utc"] = pandas.to_datetime(table["time_utc"])
     if "layer_active" in table:
         table["layer_active"] = table["layer_active"].astype(bool)
     return table
