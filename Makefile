@@ -31,7 +31,7 @@ build: setup-test configure
 
 # Runs the shipped demo project; its results go to build/scenarios/demo/.
 demo: programs
-	cd $(BUILD)/bin && ./tavo -d demo
+	$(BUILD)/bin/tavo -d $(BUILD)/scenarios/demo
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)

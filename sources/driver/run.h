@@ -25,7 +25,12 @@ struct CommandLine {
     int threads = 1;           // threads that compute links and map points
     bool quiet = false;        // leave out the console blocks of every link and map point
     int recent_profiles = default_recent_profiles;  // positions whose density profiles each thread keeps
+    std::string data_dir{};    // --data-dir: the folder of the geophysical data, or blank to look it up
 };
+
+// The folder the run reads CCIR/ and "geophysical data/" from: --data-dir,
+// TAVO_DATA, the installed share/tavo, the program's own folder.
+std::string data_folder_of(const CommandLine& command_line);
 
 // What the command line asks for.
 enum class CommandRequest { run, help, version };

@@ -395,10 +395,9 @@ TEST_F(CampaignRunTest, AMapRunUnderMpirunWritesTheFilesOfOneProcess) {
 // console of one process (each link's screens follow from the link alone).
 TEST_F(CampaignRunTest, ALinksRunUnderMpirunWritesTheFilesOfOneProcess) {
     const std::string project = "mpi_links_" + std::to_string(getpid());
-    std::string data =
+    // The shipped data.txt names its almanac beside it, as the copy has it.
+    const std::string data =
         read_file(repository / "scenarios/gps/data.txt") + "\n#scintillations\n#screen_realisations\n2\n";
-    data.replace(data.find("../scenarios/gps/almanac.txt"), std::string("../scenarios/gps/almanac.txt").size(),
-                 "almanac.txt");
     const fs::path folder = testing::make_project(project, data, {"scenarios/gps/almanac.txt"});
     const testing::ProgramRun alone = run_program("mpi_links_alone", "-d " + project + " --threads 2");
     ASSERT_EQ(alone.exit_status, 0) << alone.standard_error;
@@ -440,9 +439,7 @@ TEST_F(CampaignRunTest, ProcessesThatReadDifferentInputsStopWithOneMessage) {
     const std::string program = std::string(TAVO_TEST_STAGE_BIN) + "/tavo";
     const std::string map = "#maps_coordinates\n2\n 0 0 0 10 0 0 2\n 0 0 0 10 0 0 2\n#maps_frequency\n1575.42\n"
                             "#date\nmonday 19 3 2001 20 0 0\n#maps_flux_number\n";
-    std::string gps = read_file(repository / "scenarios/gps/data.txt");
-    gps.replace(gps.find("../scenarios/gps/almanac.txt"), std::string("../scenarios/gps/almanac.txt").size(),
-                "almanac.txt");
+    const std::string gps = read_file(repository / "scenarios/gps/data.txt");  // names almanac.txt beside it
     const std::string almanac = read_file(repository / "scenarios/gps/almanac.txt");
     std::string other_almanac = almanac;
     other_almanac.replace(other_almanac.find("ID:"), 3, "id:");

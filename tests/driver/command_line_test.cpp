@@ -70,19 +70,41 @@ TEST(CommandLine, ReadsTheOptionsInAnyOrder) {
     }
 }
 
-TEST(CommandLine, ProjectIsANameUnderScenariosOrAPath) {
+TEST(CommandLine, ProjectIsAFolderOfTheWorkingFolderOrElseTheOlderName) {
+    // A working folder with ./here, ./both and ../scenarios/{both,old}; a staged
+    // program folder with a ../scenarios/ beside it and an installed one without.
+    const fs::path root = fs::path(TAVO_TEST_WORK_DIR) / "command_line_places";
+    fs::remove_all(root);
+    for (const char* folder : {"work/here", "work/both", "scenarios/both", "scenarios/old", "stage/bin", "stage/scenarios"})
+        fs::create_directories(root / folder);
+    const std::string stage = (root / "stage" / "bin").string() + "/";
+    const std::string installed = (root / "usr" / "bin").string() + "/";
     struct Case {
         std::string option, project, program_folder, folder;
+        bool note;
     };
     const std::vector<Case> cases{
-        {"-d", "demo", "./", "../scenarios/demo/"},
-        {"-n", "demo", "/opt/tavo/bin/", "/opt/tavo/bin/../scenarios/demo/"},
-        {"-d", "./runs/tromso", "./", "./runs/tromso/"},
-        {"-n", "runs/tromso/", "/opt/tavo/bin/", "runs/tromso/"},
-        {"-d", "/data/tromso", "/opt/tavo/bin/", "/data/tromso/"},
+        {"-d", "here", "./", "here/", false},
+        {"-d", "both", "./", "both/", false},
+        {"-d", "old", "./", "../scenarios/old/", true},
+        {"-d", "none", "./", "none/", false},
+        {"-n", "demo", stage, stage + "../scenarios/demo/", false},
+        {"-n", "demo", installed, "demo/", false},
+        {"-d", "./runs/tromso", "./", "./runs/tromso/", false},
+        {"-n", "runs/tromso/", "/opt/tavo/bin/", "runs/tromso/", false},
+        {"-d", "/data/tromso", "/opt/tavo/bin/", "/data/tromso/", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(project_folder_for(c.option, c.project, c.program_folder), c.folder) << c.option << " " << c.project;
+    const fs::path earlier = fs::current_path();
+    fs::current_path(root / "work");
+    for (const Case& c : cases) {
+        const ProjectPlace place = project_place_for(c.option, c.project, c.program_folder);
+        EXPECT_EQ(place.folder, c.folder) << c.option << " " << c.project << " from " << c.program_folder;
+        EXPECT_EQ(!place.note.empty(), c.note) << c.option << " " << c.project << ": " << place.note;
+        if (c.note) {
+            EXPECT_NE(place.note.find("-d " + c.folder), std::string::npos) << place.note;
+        }
+    }
+    fs::current_path(earlier);
 }
 
 // Runs of the staged program that ask for the usage, the version, or that
@@ -101,7 +123,7 @@ TEST(CommandLine, MistakenOrInformativeCommandsRunNoProject) {
     const std::vector<Case> cases{
         {"", 2, "", usage},
         {"-h", 0, usage, ""},
-        {"--help", 0, "example: cd build/bin && ./tavo -d demo", ""},
+        {"--help", 0, "example: build/bin/tavo -d build/scenarios/demo", ""},
         {"--version", 0, "tavo 5.1\n", ""},
         {"cl_present", 2, "", "tavo: cl_present: a project is given after -d (run it) or -n (create it)\n" + usage},
         {"-d", 2, "", "tavo: -d: expected a project name or folder after it"},

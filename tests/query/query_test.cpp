@@ -308,8 +308,11 @@ TEST(TavoQuery, AStreamWhoseModelsCannotBeLoadedStopsAtItsFirstLine) {
     const fs::path folder = fs::path(TAVO_TEST_WORK_DIR) / "query_without_data";
     fs::remove_all(folder);
     fs::create_directories(folder);
-    for (const char* entry : {"tavo-query", "libphase.so"})
+    for (const char* entry : {"tavo-query", "libphase.so", TAVO_PHASE_SONAME})
         fs::create_symlink(fs::path(TAVO_STAGE_BIN) / entry, folder / entry);
+    // The data folders are there, the files of the first model are not.
+    fs::create_directories(folder / "CCIR");
+    fs::create_directories(folder / "geophysical data");
     const testing::ProgramRun run =
         testing::run_program("query_stream_without_data", "dip -", "40 10\n40 11\n", folder, "./tavo-query");
     EXPECT_EQ(run.exit_status, 1);

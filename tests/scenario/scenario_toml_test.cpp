@@ -12,6 +12,7 @@
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
 #include "scenario/scenario_toml.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo {
 namespace {
@@ -74,16 +75,23 @@ protected:
 
 TEST_F(ScenarioTomlTest, EveryShippedProjectConvertedReadsToTheSameScenario) {
     for (const std::string& name : shipped_projects) {
-        // The converted file alone in a folder of its own; the files it names
-        // are the shipped project's, as the names are written.
+        // The converted file in a folder of its own beside copies of the files
+        // it names, which are taken from its own folder.
         const std::string data_folder = copy_shipped(name, name);
-        const std::string toml_folder = "../scenarios/" + name + "_toml/";
-        fs::create_directories(toml_folder);
+        const std::string toml_folder = copy_shipped(name, name + "_toml");
+        fs::remove(toml_folder + "data.txt");
         write(toml_folder + "scenario.toml", toml_text_of_data(data_folder));
         const Read from_data = read_data(data_folder);
-        const Read from_toml = read_either(toml_folder);
+        Read from_toml = read_either(toml_folder);
         ASSERT_TRUE(from_data.project.notes.missing.empty()) << name;
-        // The almanac is named as written, the same path in both files.
+        // The almanac is each file's own folder's, the same name in both.
+        const std::string data_almanac(trimmed(from_data.project.scenario.almanac_file));
+        const std::string toml_almanac(trimmed(from_toml.project.scenario.almanac_file));
+        if (!data_almanac.empty()) {
+            EXPECT_TRUE(data_almanac.starts_with(data_folder)) << name << ": " << data_almanac;
+            EXPECT_EQ(toml_almanac, toml_folder + data_almanac.substr(data_folder.size())) << name;
+        }
+        from_toml.project.scenario.almanac_file = from_data.project.scenario.almanac_file;
         EXPECT_TRUE(from_toml.project.scenario == from_data.project.scenario) << name << ": the Scenario records differ";
         EXPECT_TRUE(from_toml.project.links == from_data.project.links) << name << ": the per-link lists differ";
         EXPECT_EQ(from_toml.history, from_data.history) << name << ": the input-data echo differs";
