@@ -105,6 +105,25 @@ TEST_F(CampaignRunTest, TwoDatesAtTwoStationsGiveFourCompleteProjectsAndTheirInd
     }
 }
 
+// A template's data.txt naming its almanac beside it, as the shipped projects
+// do, and a campaign naming the template from its own folder: each run reads
+// the template's almanac, whatever the working folder.
+TEST_F(CampaignRunTest, ATemplateNamingItsAlmanacBesideItRunsFromAnotherWorkingFolder) {
+    write("template/data.txt", read_file(repository / "scenarios/gps/data.txt"));
+    write("template/almanac.txt", read_file(repository / "scenarios/gps/almanac.txt"));
+    const testing::ProgramRun run =
+        campaign("campaign_relative_template", write("c.txt", "#template\ntemplate\n#runs_folder\nruns\n#fluxes\n2\n120 150\n"));
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+    EXPECT_NE(run.standard_output.find("2 runs complete, 0 failed"), std::string::npos) << run.standard_output;
+    const std::string almanac = fs::absolute(folder_ / "template" / "almanac.txt").lexically_normal().string();
+    for (const char* folder : {"runs/F120.00", "runs/F150.00"}) {
+        const std::vector<std::string> data = testing::read_lines(folder_ / folder / "data.txt");
+        EXPECT_NE(std::find(data.begin(), data.end(), almanac), data.end()) << folder << " names the template's almanac";
+        EXPECT_TRUE(fs::exists(folder_ / folder / "Summary.txt")) << folder;
+        EXPECT_EQ(read_file(folder_ / folder / "console.txt").find("taken from the working folder"), std::string::npos);
+    }
+}
+
 TEST_F(CampaignRunTest, ACompleteCampaignRunsNothingAgainAndAChangedOneRunsWhatChanged) {
     const std::string file = links_campaign("c.txt", "runs");
     ASSERT_EQ(campaign("campaign_first", file).exit_status, 0);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,46 @@ TEST(CommandLine, AProjectRunsFromAnyWorkingFolder) {
             EXPECT_NE(read_file(project / "mean_effects_link_budget_synthesis.txt").find("ground station coordinates"),
                       std::string::npos);
         }
+    }
+}
+
+// The older forms still run, each with one line on standard error that says
+// how to name it now: a bare project name found under ../scenarios/ only, and
+// an almanac named from the working folder rather than from the project folder.
+TEST(CommandLine, TheOlderFormsRunWithANoteThatNamesTheNewForm) {
+    const fs::path work = fs::path(TAVO_TEST_WORK_DIR) / "command_line_older";
+    fs::remove_all(work);
+    fs::create_directories(work / "bin");
+    const std::string station = fixed_point_scenario().substr(fixed_point_scenario().find("#frequency"));
+    const std::string program = (fs::path(TAVO_TEST_STAGE_BIN) / "tavo").string();
+    struct Case {
+        std::string what, folder, almanac_name, arguments, note;
+    };
+    const std::vector<Case> cases{
+        {"a bare name under ../scenarios/", "scenarios/older_name", "almanac.txt", "-d older_name",
+         "tavo: note: older_name: no folder older_name in the working folder; the project ../scenarios/older_name/ "
+         "is run (as earlier versions did; -d ../scenarios/older_name/ names it)\n"},
+        {"an almanac named from the working folder", "scenarios/older_almanac", "../scenarios/older_almanac/almanac.txt",
+         "-d ../scenarios/older_almanac",
+         "tavo: warning: ../scenarios/older_almanac/almanac.txt: not in the project folder ../scenarios/older_almanac/, "
+         "taken from the working folder; move it into the project folder or name it by an absolute path\n"},
+        {"the new forms", "bin/new_forms", "almanac.txt", "-d new_forms", ""},
+    };
+    for (const Case& c : cases) {
+        const fs::path project = work / c.folder;
+        fs::create_directories(project);
+        std::ofstream(project / "data.txt", std::ios::binary) << "#gps\n" + c.almanac_name + "\n" + station;
+        fs::copy_file(fs::path(TAVO_SOURCE_DIR) / "scenarios/gps/almanac.txt", project / "almanac.txt");
+        const testing::ProgramRun run =
+            testing::run_program_as_typed("command_line_older", c.arguments + " --quiet", "", work / "bin", program);
+        EXPECT_EQ(run.exit_status, 0) << c.what << ": " << run.standard_error;
+        // The 2000 almanac is old for the 2004 run: that warning is not the one looked for.
+        std::string lines;
+        std::istringstream error_lines(run.standard_error);
+        for (std::string line; std::getline(error_lines, line);)
+            if (line.find("the almanac's reference time") == std::string::npos) lines += line + "\n";
+        EXPECT_EQ(lines, c.note) << c.what;
+        EXPECT_TRUE(fs::exists(project / "Summary.txt")) << c.what;
     }
 }
 
