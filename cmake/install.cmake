@@ -64,7 +64,8 @@ if(TAVO_PYTHON_MODULE)
        "# Written at installation: where the installed data are, from this package's folder.\n"
        "DATA_FOLDER_FROM_PACKAGE = \"${data_from_package}\"\n")
   get_target_property(module_rpath _tavo INSTALL_RPATH)
-  set_target_properties(_tavo PROPERTIES INSTALL_RPATH "${module_rpath};$ORIGIN/${libs_from_package}")
+  # Beside the module (the package pip builds), the installed library folder, the staged build/bin.
+  set_target_properties(_tavo PROPERTIES INSTALL_RPATH "$ORIGIN;${module_rpath};$ORIGIN/${libs_from_package}")
   install(TARGETS _tavo LIBRARY DESTINATION ${TAVO_INSTALL_PYTHONDIR}/tavo COMPONENT python)
   file(GLOB package_sources ${CMAKE_SOURCE_DIR}/sources/bindings/tavo/*.py)
   install(FILES ${package_sources} ${CMAKE_BINARY_DIR}/python-install/_installed.py
@@ -85,7 +86,14 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The programs and the module find libphase in the package's own folders.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
 if(TAVO_PYTHON_MODULE)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, python3-numpy, python3-pandas, python3-xarray, python3-netcdf4")
+  # The extension module loads into the interpreter version it was built for.
+  execute_process(COMMAND ${TAVO_PYTHON_EXECUTABLE} -c "import sys; print('%d.%d' % sys.version_info[:2])"
+                  OUTPUT_VARIABLE python_minor OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REGEX REPLACE "^3\\." "" minor "${python_minor}")
+  math(EXPR next_minor "${minor} + 1")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3 (>= ${python_minor}), python3 (<< 3.${next_minor}), python3-numpy, "
+                                   "python3-pandas, python3-xarray, python3-netcdf4")
+  string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DEPENDS "${CPACK_DEBIAN_PACKAGE_DEPENDS}")
 endif()
 set(CPACK_DEB_COMPONENT_INSTALL OFF)
 include(CPack)
