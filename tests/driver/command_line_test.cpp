@@ -148,6 +148,8 @@ TEST(CommandLine, MistakenOrInformativeCommandsRunNoProject) {
         {"-d cl_present --recent-profiles 1025", 2, "",
          "tavo: --recent-profiles: expected a whole number of profiles from 1 to 1024, found \"1025\""},
         {"--recent-profiles 2000000000 -d cl_present", 2, "", "found \"2000000000\""},
+        {"-d cl_present --data-dir", 2, "", "tavo: --data-dir: expected the folder of the geophysical data after it"},
+        {"--data-dir -d cl_present", 2, "", "tavo: --data-dir: expected the folder of the geophysical data after it"},
         {"-d cl_absent", 1, "", "tavo: ../scenarios/cl_absent/: no such project folder"},
         {"-d cl_without_data", 1, "",
          "tavo: ../scenarios/cl_without_data/data.txt: the project folder holds no scenario file data.txt"},
@@ -239,6 +241,39 @@ TEST(CommandLine, TheOlderFormsRunWithANoteThatNamesTheNewForm) {
             if (line.find("the almanac's reference time") == std::string::npos) lines += line + "\n";
         EXPECT_EQ(lines, c.note) << c.what;
         EXPECT_TRUE(fs::exists(project / "Summary.txt")) << c.what;
+    }
+}
+
+// A program folder without the data: tavo reads them from --data-dir or
+// TAVO_DATA, and without either stops before writing, naming where it looked.
+TEST(CommandLine, TheDataComeFromTheOptionOrTheEnvironmentWhenTheProgramFolderHasNone) {
+    const fs::path work = fs::path(TAVO_TEST_WORK_DIR) / "command_line_data";
+    fs::remove_all(work);
+    fs::create_directories(work / "bin");
+    for (const char* entry : {"tavo", "libphase.so", TAVO_PHASE_SONAME})
+        fs::create_symlink(fs::path(TAVO_STAGE_BIN) / entry, work / "bin" / entry);
+    const fs::path project = work / "bin" / "p";
+    fs::create_directories(project);
+    std::ofstream(project / "data.txt", std::ios::binary) << fixed_point_scenario();
+    struct Case {
+        std::string environment, options;
+        int exit_status;
+        std::string standard_error;
+    };
+    const std::vector<Case> cases{
+        {"", "", 1,
+         "tavo: no geophysical data (the folders CCIR/ and geophysical data/) found; looked in ../share/tavo/, ./ "
+         "(give the folder with --data-dir or the TAVO_DATA environment variable)\n"},
+        {"", "--data-dir " + std::string(TAVO_STAGE_BIN), 0, ""},
+        {"TAVO_DATA=" + std::string(TAVO_STAGE_BIN), "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        fs::remove(project / "Summary.txt");
+        const testing::ProgramRun run = testing::run_program_as_typed(
+            "command_line_data", c.options + " -d p --quiet", "", work / "bin", "env -u TAVO_DATA " + c.environment + " ./tavo");
+        EXPECT_EQ(run.exit_status, c.exit_status) << c.environment << c.options << ": " << run.standard_error;
+        EXPECT_EQ(run.standard_error, c.standard_error) << c.environment << c.options;
+        EXPECT_EQ(fs::exists(project / "Summary.txt"), c.exit_status == 0) << c.environment << c.options;
     }
 }
 
