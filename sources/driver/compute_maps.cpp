@@ -47,7 +47,7 @@ struct MapProduct {
     const std::vector<float>* values;
     std::string_view table_name;
     std::string_view scene_name;
-    void (*write_scene)(const MapTitle&, const ColourPalette&, TextOutput&, TextOutput&);
+    void (*write_scene)(std::string_view, const MapTitle&, const ColourPalette&, TextOutput&, TextOutput&);
     MapVariant variant;
     std::string_view picture_name;
 };
@@ -198,7 +198,7 @@ void write_map_product(const MapProduct& product, const Scenario& scenario, cons
     table.flush();
     console.write_line(free_format_line({"write of file " + std::string(product.scene_name)}));
     TextOutput scene = TextOutput::create(folder + std::string(product.scene_name));
-    product.write_scene(map_title(product, scenario), palette, scene, console);
+    product.write_scene(context.program_folder, map_title(product, scenario), palette, scene, console);
     const std::size_t points = product.values->size();
     write_surface_scene({scenario.map_grid.longitude_count, scenario.map_grid.latitude_count,
                          std::span(links.longitude).first(points), std::span(links.latitude).first(points),
@@ -214,8 +214,8 @@ struct PictureCoastline {
     std::vector<SceneSegment> segments;
 };
 
-PictureCoastline read_picture_coastline() {
-    TextInput file = TextInput::open(coastline_file_path());
+PictureCoastline read_picture_coastline(std::string_view data_folder) {
+    TextInput file = TextInput::open(coastline_file_path(data_folder));
     std::ostringstream warnings_already_given;
     TextOutput quiet(warnings_already_given);
     PictureCoastline coastline{read_coastline(file, quiet), {}};
@@ -248,7 +248,7 @@ void write_map_products(const std::vector<MapProduct>& products, const Scenario&
     const auto write_product = [&](const MapProduct& product, TextOutput& product_console) {
         write_map_product(product, scenario, links, palette, context, product_console);
         if (!images_enabled()) return;
-        if (!coastline) coastline = read_picture_coastline();
+        if (!coastline) coastline = read_picture_coastline(context.program_folder);
         write_product_picture(product, scenario, *coastline, palette, context);
     };
     // Side by side only with the pictures' coastline in hand: a coastline file
@@ -256,7 +256,7 @@ void write_map_products(const std::vector<MapProduct>& products, const Scenario&
     // turn as on one thread.
     if (context.threads > 1 && images_enabled()) {
         try {
-            coastline = read_picture_coastline();
+            coastline = read_picture_coastline(context.program_folder);
         } catch (const InputError&) {
         }
     }

@@ -70,7 +70,7 @@ int map_point_count(const MapGrid& grid);
 // when the scenario asks for the scintillation maps, of the phase
 // scintillation and S4 maps, and ends with the run log and the timing
 // statistics. Records CPU instant 1 at every point and instant 3 at the end.
-// The coastlines are read from the working folder (coastline_file_path).
+// The coastlines are read from the data folder (coastline_file_path).
 // The processes of the group compute a share of the points each; the
 // leader gathers them and writes everything, the others return after the
 // gathering. An interruption stops every process at its next point: the

@@ -14,16 +14,16 @@ namespace {
 constexpr int coastline_record_numbers = 4;
 constexpr float radians_per_unit = 1e-4f;
 
-void write_variant_scene(MapVariant variant, const MapTitle& title, const ColourPalette& palette, TextOutput& scene,
-                         TextOutput& console) {
-    TextInput file = TextInput::open(coastline_file_path());
+void write_variant_scene(std::string_view data_folder, MapVariant variant, const MapTitle& title,
+                         const ColourPalette& palette, TextOutput& scene, TextOutput& console) {
+    TextInput file = TextInput::open(coastline_file_path(data_folder));
     const std::vector<ScenePoint> nodes = read_coastline(file, console);
     write_map_scene(variant, nodes, coastline_segments(nodes), title, palette, scene);
 }
 
 }  // namespace
 
-std::string coastline_file_path() { return geophysical_data_file("./", "world.dat"); }
+std::string coastline_file_path(std::string_view data_folder) { return geophysical_data_file(data_folder, "world.dat"); }
 
 std::vector<ScenePoint> read_coastline(TextInput& file, TextOutput& console) {
     std::vector<ScenePoint> nodes;
@@ -57,17 +57,19 @@ std::vector<SceneSegment> coastline_segments(std::span<const ScenePoint> nodes) 
     return segments;
 }
 
-void write_tec_map_scene(const MapTitle& title, const ColourPalette& palette, TextOutput& scene, TextOutput& console) {
-    write_variant_scene(MapVariant::tec, title, palette, scene, console);
+void write_tec_map_scene(std::string_view data_folder, const MapTitle& title, const ColourPalette& palette,
+                         TextOutput& scene, TextOutput& console) {
+    write_variant_scene(data_folder, MapVariant::tec, title, palette, scene, console);
 }
 
-void write_phase_map_scene(const MapTitle& title, const ColourPalette& palette, TextOutput& scene,
-                           TextOutput& console) {
-    write_variant_scene(MapVariant::phase_scintillation, title, palette, scene, console);
+void write_phase_map_scene(std::string_view data_folder, const MapTitle& title, const ColourPalette& palette,
+                           TextOutput& scene, TextOutput& console) {
+    write_variant_scene(data_folder, MapVariant::phase_scintillation, title, palette, scene, console);
 }
 
-void write_s4_map_scene(const MapTitle& title, const ColourPalette& palette, TextOutput& scene, TextOutput& console) {
-    write_variant_scene(MapVariant::s4, title, palette, scene, console);
+void write_s4_map_scene(std::string_view data_folder, const MapTitle& title, const ColourPalette& palette,
+                        TextOutput& scene, TextOutput& console) {
+    write_variant_scene(data_folder, MapVariant::s4, title, palette, scene, console);
 }
 
 }  // namespace tavo

@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "maps/map_scene.h"
@@ -14,8 +15,8 @@ namespace tavo {
 class TextInput;
 
 // Where a map run looks for the coastlines: "world.dat" in the folder
-// "geophysical data" of the working folder (not of the program folder).
-std::string coastline_file_path();
+// "geophysical data" of the data folder (ending with a separator).
+std::string coastline_file_path(std::string_view data_folder);
 
 // Consecutive coastline points are joined when they are closer than this
 // along the ground (km) and closer than 60 degrees in longitude.
@@ -33,12 +34,14 @@ std::vector<ScenePoint> read_coastline(TextInput& file, TextOutput& console);
 // that lines break between coastlines and at the edge of the map.
 std::vector<SceneSegment> coastline_segments(std::span<const ScenePoint> nodes);
 
-// Each reads the coastline file of the working folder and appends the map
+// Each reads the coastline file of the data folder and appends the map
 // document of its variant to the open `scene` (warnings of the coastline
 // file go to `console`). The file must exist.
-void write_tec_map_scene(const MapTitle& title, const ColourPalette& palette, TextOutput& scene, TextOutput& console);
-void write_phase_map_scene(const MapTitle& title, const ColourPalette& palette, TextOutput& scene,
-                           TextOutput& console);
-void write_s4_map_scene(const MapTitle& title, const ColourPalette& palette, TextOutput& scene, TextOutput& console);
+void write_tec_map_scene(std::string_view data_folder, const MapTitle& title, const ColourPalette& palette,
+                         TextOutput& scene, TextOutput& console);
+void write_phase_map_scene(std::string_view data_folder, const MapTitle& title, const ColourPalette& palette,
+                           TextOutput& scene, TextOutput& console);
+void write_s4_map_scene(std::string_view data_folder, const MapTitle& title, const ColourPalette& palette,
+                        TextOutput& scene, TextOutput& console);
 
 }  // namespace tavo

@@ -82,7 +82,10 @@ TEST(Coastline, FewerThanTwoRecordsGiveNoSegment) {
     EXPECT_TRUE(coastline_segments({}).empty());
 }
 
-TEST(Coastline, FileOfTheWorkingFolder) { EXPECT_EQ(coastline_file_path(), "./geophysical data/world.dat"); }
+TEST(Coastline, FileOfTheDataFolder) {
+    EXPECT_EQ(coastline_file_path("./"), "./geophysical data/world.dat");
+    EXPECT_EQ(coastline_file_path("/usr/share/tavo/"), "/usr/share/tavo/geophysical data/world.dat");
+}
 
 }  // namespace
 }  // namespace tavo

@@ -916,11 +916,11 @@ def run(project_folder, threads=None, quiet=True, *, data_folder=None, working_f
     threads: threads that compute the links or map points (default: every
     core); quiet: print nothing (the console blocks of the links and map
     points are left out, as with --quiet; the files are the same).
-    working_folder: the working folder of the run, by default the program
-    folder, as with ``cd build/bin && ./tavo -d NAME``: the files named in
-    data.txt (almanac, trajectory) are looked for there first, then in the
-    project folder, and a map run reads its coastlines there. The process
-    works in it during the run. Raises InputError with the program's message
+    working_folder: the working folder of the run, by default the data
+    folder, as with ``cd build/bin && ./tavo -d ../scenarios/NAME``: the files
+    named in data.txt (almanac, trajectory) are the project folder's, and
+    only one found there alone is taken from the working folder, with a
+    warning. The process works in it during the run. Raises InputError with the program's message
     when an input cannot be read.
     """
     project = os.path.abspath(_path("project_folder", project_folder))
