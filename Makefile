@@ -3,11 +3,13 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
+PACKAGE_BUILD ?= build-package
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
 
-.PHONY: setup-demo setup-test setup-check configure programs build demo test sanitize fuzz clean
+.PHONY: setup-demo setup-test setup-check setup-package configure programs build demo test install package sanitize \
+	fuzz clean
 
 setup-demo:
 	tools/setup/install demo
@@ -15,6 +17,8 @@ setup-test:
 	tools/setup/install demo test
 setup-check:
 	tools/setup/install demo test check
+setup-package:
+	tools/setup/install demo package
 
 # The interpreter the Python module is built for: the one CMake finds, or PYTHON=PATH.
 PYTHON ?=
@@ -31,10 +35,24 @@ build: setup-test configure
 
 # Runs the shipped demo project; its results go to build/scenarios/demo/.
 demo: programs
-	cd $(BUILD)/bin && ./tavo -d demo
+	$(BUILD)/bin/tavo -d $(BUILD)/scenarios/demo
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+# The programs, the library, the data, the manual pages and the Python package under
+# PREFIX (default /usr/local; sudo for a system folder).
+PREFIX ?= /usr/local
+install: programs
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package tavo_VERSION_ARCH.deb in $(PACKAGE_BUILD)/, built for /usr with
+# Debian's python3; install it with apt install ./$(PACKAGE_BUILD)/tavo_VERSION_ARCH.deb.
+package: setup-package
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
+	  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DPython3_EXECUTABLE=/usr/bin/python3
+	cmake --build $(PACKAGE_BUILD) -j$(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 # The whole test suite, programs and library built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report fails the test that caused it. MPI is left
@@ -56,4 +74,4 @@ fuzz: setup-check
 	fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(PACKAGE_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -73,7 +73,7 @@ std::string run(const std::string& project_folder, const std::string& data_folde
     command_line.threads = thread_count(threads);
     command_line.quiet = quiet;
     command_line.take_signals = take_signals;
-    command_line.coastline_folder = folder_text(data_folder);
+    command_line.data_dir = folder_text(data_folder);
     std::string kind;
     int status = 0;
     {
@@ -214,7 +214,10 @@ void add_run(py::module_& module) {
         "toml_text_of_data", [](const std::string& folder) { return toml_text_of_data(folder_text(folder)); },
         "project_folder"_a);
     module.def("data_text_of_toml_text", &data_text_of_toml_text, "toml_text"_a, "file"_a);
-    module.def("located_file", &located_file, "name"_a, "project_folder"_a);
+    module.def(
+        "located_file",
+        [](std::string_view name, std::string_view project_folder) { return located_file(name, project_folder); },
+        "name"_a, "project_folder"_a);
     // Held by the package while netCDF4 reads maps.nc; waited for without the GIL.
     module.def("acquire_netcdf_lock", [] {
         py::gil_scoped_release release;

@@ -1,6 +1,7 @@
 #include "campaign/campaign_plan.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <set>
 
@@ -102,6 +103,20 @@ CampaignPlan::CampaignPlan(Campaign campaign) : campaign_(std::move(campaign)) {
     {
         TextInput copy = TextInput::open(data_path);
         while (const std::optional<std::string> line = copy.next_line()) raw.push_back(*line);
+    }
+    // A file the template names (almanac, trajectory) is the template's: a run's
+    // data.txt lies in another folder, so it names the file by its absolute path.
+    for (std::size_t k = 0; k + 1 < raw.size(); ++k) {
+        const std::string keyword = keyword_of(raw[k]);
+        if (!keyword_matches(keyword, "#gps") && !keyword_matches(keyword, "#glonass") &&
+            !keyword_matches(keyword, "#orbit_trajectory"))
+            continue;
+        namespace fs = std::filesystem;
+        const std::string name(trimmed(raw[k + 1]));
+        std::error_code error;
+        const fs::path in_template = native_path(c.template_folder + name);
+        if (name.empty() || fs::path(name).is_absolute() || !fs::exists(in_template, error)) continue;
+        raw[k + 1] = fs::absolute(in_template, error).lexically_normal().string();
     }
     TextInput file = TextInput::open(data_path);
     for (const std::string& line : raw) {

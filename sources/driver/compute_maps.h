@@ -30,7 +30,6 @@ struct MapRunContext {
     int recent_profiles = default_recent_profiles;  // kept by each thread's density model
     const ProcessGroup* group = nullptr;  // the processes that share the points; this one alone when null
     const Interruption* interruption = nullptr;  // asks the run to stop, when given
-    std::string coastline_folder = "./";  // its "geophysical data/world.dat" is drawn (coastline_file_path)
 };
 
 // How far a map run went.
@@ -89,7 +88,7 @@ CollectedMap collect_map(const Scenario& scenario, const MapComputation& computa
 // scenario asks for the scintillation maps, of the phase scintillation and
 // S4 maps, and maps.nc, then the run log and the timing statistics. Records
 // CPU instant 1 at every point and instant 3 at the end. The coastlines are
-// read from the context's coastline folder (coastline_file_path). An interruption
+// read from the data folder (coastline_file_path of the program folder). An interruption
 // leaves the synthesis files with the first points of the grid, those done
 // in order, writes no map, and the run log does not end; every process
 // returns the same end.

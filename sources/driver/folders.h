@@ -7,10 +7,21 @@
 namespace tavo {
 
 // The project folder for the option ("-d" or "-n") and the project, always
-// ending with a separator. A project holding a folder separator is a path to
-// the folder, used as it is ("./runs/tromso", "/data/tromso"); a bare name
-// NAME is "../scenarios/NAME/", relative to the working folder for "-d" and
-// to the program folder for "-n".
+// ending with a separator, and a note for the console when it was found by
+// the older rule. A project holding a folder separator is a path to the
+// folder, used as it is ("./runs/tromso", "/data/tromso"). For "-d" a bare
+// name NAME is the folder NAME of the working folder; where there is none but
+// ../scenarios/NAME/ exists, that one, with a note (earlier versions looked
+// there only). For "-n" a bare name is ../scenarios/NAME/ of the program
+// folder when the program folder has a ../scenarios/ beside it (the staged
+// build/bin), else NAME/ of the working folder.
+struct ProjectPlace {
+    std::string folder;
+    std::string note;  // blank, or why the older rule chose the folder
+};
+ProjectPlace project_place_for(std::string_view option, std::string_view project, std::string_view program_folder);
+
+// The folder of project_place_for alone.
 std::string project_folder_for(std::string_view option, std::string_view project,
                                std::string_view program_folder);
 

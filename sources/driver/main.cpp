@@ -36,7 +36,7 @@ void require_field_years(const tavo::Campaign& campaign, const std::string& prog
 int run_campaign_file(const tavo::CommandLine& command_line, tavo::TextOutput& console,
                       const tavo::ProcessGroup& world) {
     const tavo::CampaignPlan plan(tavo::read_campaign(command_line.project_name));
-    require_field_years(plan.campaign(), tavo::program_folder_from(command_line.argument0));
+    require_field_years(plan.campaign(), tavo::data_folder_of(command_line));
     return tavo::run_campaign(
         plan,
         [&](const std::string& project_folder, tavo::TextOutput& run_console, const tavo::ProcessGroup& group) {

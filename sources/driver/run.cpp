@@ -244,6 +244,11 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
             command_line.quiet = true;
         } else if (argument == "--threads") {
             command_line.threads = count_after("threads", max_threads);
+        } else if (argument == "--data-dir") {
+            const std::optional<std::string> folder = next();
+            if (!folder || folder->empty() || folder->starts_with("-"))
+                throw UsageError(argument + ": expected the folder of the geophysical data after it");
+            command_line.data_dir = *folder;
         } else if (argument == "--recent-profiles") {
             command_line.recent_profiles = count_after("profiles", max_recent_profiles);
         } else if (argument == "-d" || argument == "-n" || argument == "--campaign" || argument == "--convert") {
@@ -281,17 +286,23 @@ std::string_view usage_text() {
            "       tavo --campaign FILE [--threads N] [--quiet]   run every project of the campaign FILE\n"
            "       tavo --convert PROJECT/data.txt | PROJECT/scenario.toml   write the same scenario in the other file\n"
            "       tavo -h | --help | --version\n"
-           "  PROJECT      a bare name is the folder ../scenarios/PROJECT/, relative to the working folder\n"
-           "               (for -n: to the program's folder); a path (./runs/tromso, /data/tromso) is used as given\n"
+           "  PROJECT      the project folder from the working folder (myproject, ./runs/tromso, /data/tromso);\n"
+           "               a bare name with no such folder but a ../scenarios/PROJECT/ runs that one, with a note\n"
+           "               (for -n: ../scenarios/PROJECT/ beside the program's folder when it has one)\n"
            "  --threads N  N threads (a whole number from 1 to 1024) compute the links and map points; default every core\n"
            "  --quiet      leave out the console block of every link and map point (the files are the same)\n"
            "  --recent-profiles P\n"
            "               each thread keeps the density profiles of the last P positions (1 to 1024, default 16);\n"
            "               the files are the same for any P, 1 is the slowest\n"
-           "The data (CCIR/, geophysical data/) are read from the program's folder; the results are written\n"
-           "into the project folder.\n"
+           "  --data-dir D the folder holding CCIR/ and geophysical data/; without it TAVO_DATA, then the\n"
+           "               installed share/tavo, then the program's own folder\n"
+           "The results are written into the project folder.\n"
            "Under mpirun or srun the processes of the job share the work; the files are those of one process.\n"
-           "example: cd build/bin && ./tavo -d demo\n";
+           "example: build/bin/tavo -d build/scenarios/demo\n";
+}
+
+std::string data_folder_of(const CommandLine& command_line) {
+    return data_folder_for(data_search_for(command_line.data_dir, running_program_folder(command_line.argument0)));
 }
 
 std::string_view version_text() { return "tavo " TAVO_VERSION "\n"; }
@@ -315,7 +326,7 @@ std::optional<Interruption> signals_taken(const CommandLine& settings) {
 
 // Where a run reads and writes, and how it computes.
 struct RunPlaces {
-    std::string program_folder;
+    std::string program_folder;  // the data folder: holds CCIR/ and "geophysical data/"
     std::string project_folder;
     bool create = false;  // the scenario comes from the dialogue
     const CommandLine& settings;  // threads, quiet, recent profiles
@@ -363,7 +374,7 @@ int run_sequence(const RunPlaces& places, std::istream& input, TextOutput& conso
         const MapRunEnd end = compute_maps(scenario,
                                            {program_folder, project_folder, &geophysical_data, settings.threads,
                                             settings.quiet, settings.recent_profiles, &group,
-                                            interruption ? &*interruption : nullptr, settings.coastline_folder},
+                                            interruption ? &*interruption : nullptr},
                                            {console, files.history, files.summary, files.mean_effects_synthesis,
                                             files.scintillation_synthesis},
                                            cpu_instants);
@@ -413,9 +424,11 @@ int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& c
         return 0;
     }
     const std::string program_folder = program_folder_from(command_line.argument0);
+    const std::string data_folder = data_folder_of(command_line);
     const bool create = trimmed(command_line.option) == "-n";
-    const std::string project_folder =
-        project_folder_for(command_line.option, command_line.project_name, program_folder);
+    const ProjectPlace place = project_place_for(command_line.option, command_line.project_name, program_folder);
+    const std::string& project_folder = place.folder;
+    if (!place.note.empty() && group.leader()) warnings.write_line("tavo: note: " + place.note);
     if (create) {
         if (group.size() > 1) throw InputError("the dialogue of -n runs in one process, not under mpirun or srun");
         make_folder(project_folder);
@@ -425,7 +438,7 @@ int run_tavo(const CommandLine& command_line, std::istream& input, TextOutput& c
     }
     const std::optional<FolderLock> lock = lock_project(project_folder, group);
     if (create) require_agreement_to_replace(project_folder, dialogue_form(command_line), input, console);
-    return run_sequence({program_folder, project_folder, create, command_line}, input, console, warnings, group);
+    return run_sequence({data_folder, project_folder, create, command_line}, input, console, warnings, group);
 }
 
 LinksRunEnd run_scenario_links(const Scenario& scenario, LinkLists& links, const std::string& program_folder,
@@ -463,7 +476,7 @@ int run_project(const std::string& project_folder, const CommandLine& settings, 
     std::istringstream no_dialogue;
     require_same_data_file(project_folder, group);
     const std::optional<FolderLock> lock = lock_project(project_folder, group);
-    return run_sequence({program_folder_from(settings.argument0), project_folder, false, settings}, no_dialogue, console,
+    return run_sequence({data_folder_of(settings), project_folder, false, settings}, no_dialogue, console,
                         warnings, group);
 }
 

@@ -29,13 +29,15 @@ struct CommandLine {
     bool quiet = false;        // leave out the console blocks of every link and map point
     int recent_profiles = default_recent_profiles;  // positions whose density profiles each thread keeps
     bool toml = false;         // -n writes scenario.toml instead of data.txt
+    std::string data_dir{};    // --data-dir: the folder of the geophysical data, or blank to look it up
     // SIGINT and SIGTERM stop the run where its files are whole; off for a
     // run that must not touch the process's handlers (one of several threads).
     bool take_signals = true;
-    // Its "geophysical data/world.dat" is drawn under the maps: the working
-    // folder for the program, the data folder for a run from Python.
-    std::string coastline_folder = "./";
 };
+
+// The folder the run reads CCIR/ and "geophysical data/" from: --data-dir,
+// TAVO_DATA, the installed share/tavo, the program's own folder.
+std::string data_folder_of(const CommandLine& command_line);
 
 // What the command line asks for.
 enum class CommandRequest { run, help, version };

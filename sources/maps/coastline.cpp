@@ -23,7 +23,7 @@ void write_variant_scene(std::string_view coastline_file, MapVariant variant, co
 
 }  // namespace
 
-std::string coastline_file_path(std::string_view folder) { return geophysical_data_file(folder, "world.dat"); }
+std::string coastline_file_path(std::string_view data_folder) { return geophysical_data_file(data_folder, "world.dat"); }
 
 std::vector<ScenePoint> read_coastline(TextInput& file, TextOutput& console) {
     std::vector<ScenePoint> nodes;

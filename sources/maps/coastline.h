@@ -15,10 +15,8 @@ namespace tavo {
 class TextInput;
 
 // Where a map run looks for the coastlines: "world.dat" in the folder
-// "geophysical data" of `folder` (ends with a separator). The program gives its
-// working folder ("./"), not its program folder; a run from Python gives its
-// data folder, so that it reads nothing from the process's working folder.
-std::string coastline_file_path(std::string_view folder);
+// "geophysical data" of the data folder (ending with a separator).
+std::string coastline_file_path(std::string_view data_folder);
 
 // Consecutive coastline points are joined when they are closer than this
 // along the ground (km) and closer than 60 degrees in longitude.

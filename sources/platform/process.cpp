@@ -1,8 +1,10 @@
 #include "platform/process.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/text_file.h"
 
@@ -21,6 +23,60 @@ std::string program_folder_from(std::string_view argument0) {
         backslash != std::string_view::npos)
         folder = argument0.substr(0, backslash + 1);
     return folder.empty() ? "./" : std::string(folder);
+}
+
+std::string running_program_folder(std::string_view argument0) {
+    if (argument0.find_first_of("/\\") != std::string_view::npos) return program_folder_from(argument0);
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || executable.empty() || !executable.has_parent_path()) return "./";
+    std::string folder = executable.parent_path().string();
+    if (!folder.ends_with('/')) folder += '/';
+    return folder;
+}
+
+namespace {
+
+std::string as_folder(std::string_view path) {
+    std::string folder(path);
+    if (!folder.empty() && !folder.ends_with('/') && !folder.ends_with('\\')) folder += '/';
+    return folder;
+}
+
+}  // namespace
+
+DataSearch data_search_for(std::string_view given, std::string_view program_folder) {
+    const char* environment = std::getenv("TAVO_DATA");
+    // The installed data folder, relative to the installed programs' folder so
+    // that an installation moved as a whole keeps finding its data.
+    const std::string installed =
+        std::filesystem::path(std::string(program_folder) + TAVO_INSTALLED_DATA_FROM_PROGRAMS).lexically_normal().string();
+    return {std::string(given), environment ? std::string(environment) : std::string(), as_folder(installed),
+            std::string(program_folder)};
+}
+
+bool holds_data_set(std::string_view folder) {
+    std::error_code error;
+    const std::string base = as_folder(folder);
+    return std::filesystem::is_directory(native_path(base + "CCIR"), error) &&
+           std::filesystem::is_directory(native_path(base + "geophysical data"), error);
+}
+
+std::string data_folder_for(const DataSearch& search) {
+    const std::string wanted = "geophysical data (the folders CCIR/ and geophysical data/)";
+    for (const auto& [place, named] : {std::pair{search.given, "--data-dir"}, std::pair{search.environment, "TAVO_DATA"}}) {
+        if (place.empty()) continue;
+        if (holds_data_set(place)) return as_folder(place);
+        throw InputError(as_folder(place) + " (" + named + "): expected the " + wanted + " in it");
+    }
+    std::string looked;
+    for (const std::string& place : {search.installed, search.program}) {
+        if (place.empty()) continue;
+        if (holds_data_set(place)) return as_folder(place);
+        looked += (looked.empty() ? "" : ", ") + as_folder(place);
+    }
+    throw InputError("no " + wanted + " found; looked in " + looked +
+                     " (give the folder with --data-dir or the TAVO_DATA environment variable)");
 }
 
 std::string geophysical_data_file(std::string_view program_folder, std::string_view name) {

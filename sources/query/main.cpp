@@ -93,7 +93,9 @@ void print_usage(std::ostream& out) {
            "geomagnetic coordinates, interpolated between the five-year epochs 1965 .. 2025 around it (from\n"
            "2025 towards the tables of 2030, the end of the field model's secular variation; before 1965 and\n"
            "after 2030 the end tables). An argument in [ ] may be left out: cgm, dip, density, profile and\n"
-           "vtec then take the tables of the latest epoch, 2025.\n";
+           "vtec then take the tables of the latest epoch, 2025.\n"
+           "tavo-query --data-dir D SUBCOMMAND ... reads CCIR/ and geophysical data/ from D; without it, from\n"
+           "TAVO_DATA, then the installed share/tavo, then the program's own folder.\n";
 }
 
 // The first argument outside its range, named with the table's words.
@@ -210,6 +212,20 @@ int run_stream(const Subcommand& subcommand, QueryModels& models, const std::str
 }
 
 int run(int argc, char** argv) {
+    // "--data-dir D" before the subcommand; the rest is read as without it.
+    std::string data_dir;
+    char* const program = argc > 0 ? argv[0] : nullptr;
+    if (argc >= 2 && std::string_view(argv[1]) == "--data-dir") {
+        if (argc < 3 || *argv[2] == '\0') {
+            std::cerr << "tavo-query: --data-dir: expected the folder of the geophysical data after it\n";
+            print_usage(std::cerr);
+            return query_bad_arguments;
+        }
+        data_dir = argv[2];
+        argv += 2;
+        argc -= 2;
+        argv[0] = program;
+    }
     if (argc < 2) {
         print_usage(std::cerr);
         return query_bad_arguments;
@@ -226,7 +242,8 @@ int run(int argc, char** argv) {
     }
     for (const Subcommand& subcommand : subcommands) {
         if (subcommand.name != name) continue;
-        const std::string program_folder = program_folder_from(argv[0]);
+        const std::string program_folder =
+            data_folder_for(data_search_for(data_dir, running_program_folder(argv[0] ? argv[0] : "tavo-query")));
         QueryModels models(program_folder);
         if (subcommand.text_argument.empty() && argc == 3 && std::string_view(argv[2]) == "-")
             return run_stream(subcommand, models, program_folder);

@@ -325,6 +325,7 @@ struct TransmitterSection {
     // characters: an A200 field takes its first 200 (a shorter text would be
     // right-aligned in the field).
     std::string file_path = std::string(folder_text_width, ' ');
+    std::string file_name;        // almanac or trajectory file as answered: data.txt names it from its folder
     std::string trajectory_name;  // trajectory file as answered
     TrajectoryForm trajectory_form = TrajectoryForm::geographic;  // the dialogue offers the two position forms
     int trajectory_points = 0;
@@ -397,9 +398,8 @@ TransmitterSection ask_transmitter(Dialogue& dialogue, std::string_view project_
     const std::string folder(trimmed(project_folder));
     if (definition.starts_with("gps") || definition.starts_with("glonass")) {
         section.kind = definition.starts_with("gps") ? TransmitterKind::gps : TransmitterKind::glonass;
-        section.file_path =
-            fixed_text(folder + ask_file_name(dialogue, "yuma file name (located inside Project folder)", folder),
-                       folder_text_width);
+        section.file_name = ask_file_name(dialogue, "yuma file name (located inside Project folder)", folder);
+        section.file_path = fixed_text(folder + section.file_name, folder_text_width);
     } else if (definition.starts_with("galileo")) {
         section.kind = TransmitterKind::galileo;
     } else if (definition.starts_with("orbit_trajectory")) {
@@ -407,6 +407,7 @@ TransmitterSection ask_transmitter(Dialogue& dialogue, std::string_view project_
         // A file whose points cannot be read is refused, and another name asked for.
         while (true) {
             section.trajectory_name = ask_file_name(dialogue, free_format_line({"trajectory file name"}), folder);
+            section.file_name = section.trajectory_name;
             section.file_path = fixed_text(folder + section.trajectory_name, folder_text_width);
             try {
                 section.trajectory_points = count_trajectory_points(std::string(trimmed(section.file_path)));
@@ -440,12 +441,13 @@ TransmitterSection ask_transmitter(Dialogue& dialogue, std::string_view project_
 }
 
 void record_transmitter(const TransmitterSection& section, TextOutput& data_file) {
+    const std::string named = fixed_text(section.file_name, folder_text_width);
     switch (section.kind) {
-    case TransmitterKind::gps: data_file.write(almanac_block, {"#gps", section.file_path}); break;
-    case TransmitterKind::glonass: data_file.write(almanac_block, {"#glonass", section.file_path}); break;
+    case TransmitterKind::gps: data_file.write(almanac_block, {"#gps", named}); break;
+    case TransmitterKind::glonass: data_file.write(almanac_block, {"#glonass", named}); break;
     case TransmitterKind::galileo: data_file.write(galileo_block, {}); break;
     case TransmitterKind::trajectory:
-        data_file.write(trajectory_block, {section.file_path, static_cast<int>(section.trajectory_form)});
+        data_file.write(trajectory_block, {named, static_cast<int>(section.trajectory_form)});
         break;
     case TransmitterKind::fixed_point:
     case TransmitterKind::none: break;

@@ -235,11 +235,12 @@ ProjectScenario read_scenario_text(std::string_view project_folder, const Scenar
 // carriers from the channels. `source` names the scenario in the message.
 void require_carrier_frequency(const Scenario& scenario, std::string_view source);
 
-// A file named in a scenario (an almanac, a trajectory): the name as written
-// when it is found from the working folder, else the file of that name in the
-// project folder when there is one there, so that a project runs from any
-// working folder; else the name as written, which the error then names.
-std::string located_file(std::string_view name, std::string_view project_folder);
+// A file named in a scenario (an almanac, a trajectory): an absolute name as
+// written; a relative one from the folder of the scenario file, the project
+// folder, so that a project runs from any working folder. Where that file does
+// not exist but the name is found from the working folder (the older rule),
+// that one, and `warning` (when given) says to move it or name it absolutely.
+std::string located_file(std::string_view name, std::string_view project_folder, std::string* warning = nullptr);
 
 // Reads the points of a trajectory file of form `form` from the project folder
 // into `links`; every one of the `link_capacity` points must be present.

@@ -73,9 +73,12 @@ float transmitter_altitude(float altitude_km, const TextInput& file) {
 // A file named on the current line of data.txt; a name that is not a readable
 // file is refused with the line that names it.
 TextInput open_named_file(const TextInput& scenario_file, const std::string& name, std::string_view project_folder,
-                          std::string_view what) {
+                          std::string_view what, ScenarioNotes* notes = nullptr) {
+    std::string warning;
+    const std::string path = located_file(name, project_folder, &warning);
+    if (notes && !warning.empty()) notes->add(NoteKind::warning, warning);
     try {
-        return TextInput::open(located_file(name, project_folder));
+        return TextInput::open(path);
     } catch (const InputError& error) {
         scenario_file.fail(std::string(what) + " that can be read (" + error.what() + ")");
     }
@@ -326,7 +329,9 @@ void read_almanac_keyword(ScenarioReading& r, TransmitterKind constellation) {
     const std::string name = read_text_line(r.file, file_name_width, "the almanac file name");
     r.s.transmitter_kind = constellation;
     r.s.placement = Placement::position;
-    const std::string almanac = located_file(name, r.project_folder);
+    std::string warning;
+    const std::string almanac = located_file(name, r.project_folder, &warning);
+    if (!warning.empty()) r.notes.add(NoteKind::warning, warning);
     r.s.almanac_file = fixed_text(almanac, std::max(folder_text_width, almanac.size()));
 }
 void read_gps(ScenarioReading& r) { read_almanac_keyword(r, TransmitterKind::gps); }
@@ -359,7 +364,7 @@ void read_orbit_trajectory(ScenarioReading& r) {
     const int form = read_integer(r.file, "the trajectory file form (1, 2 or 3)");
     if (form < 1 || form > 3) r.file.fail("a trajectory file form of 1, 2 or 3, found " + std::to_string(form));
     const TrajectoryForm trajectory_form = static_cast<TrajectoryForm>(form);
-    TextInput trajectory = open_named_file(r.file, name, r.project_folder, "a trajectory file");
+    TextInput trajectory = open_named_file(r.file, name, r.project_folder, "a trajectory file", &r.notes);
     read_trajectory_points(trajectory, trajectory_form, r.links.size(), /*stop_at_end=*/true, r.links);
     s.transmitter_kind = TransmitterKind::trajectory;
     s.placement = placement_of(trajectory_form);
@@ -904,13 +909,19 @@ void require_carrier_frequency(const Scenario& scenario, std::string_view source
                          (maps ? "#maps_frequency" : "#frequency") + " with a known band)");
 }
 
-std::string located_file(std::string_view name, std::string_view project_folder) {
+std::string located_file(std::string_view name, std::string_view project_folder, std::string* warning) {
     namespace fs = std::filesystem;
     const std::string as_written = native_path(name);
     std::error_code error;
-    if (as_written.empty() || fs::path(as_written).is_absolute() || fs::exists(as_written, error)) return as_written;
+    if (as_written.empty() || fs::path(as_written).is_absolute()) return as_written;
     const std::string in_project = native_path(std::string(trimmed(project_folder)) + as_written);
-    return fs::exists(in_project, error) ? in_project : as_written;
+    if (fs::exists(in_project, error) || !fs::exists(as_written, error)) return in_project;
+    // Earlier versions took the name from the working folder first: such a
+    // scenario still runs, and is told how to stop depending on where it runs from.
+    if (warning)
+        *warning = as_written + ": not in the project folder " + std::string(trimmed(project_folder)) +
+                   ", taken from the working folder; move it into the project folder or name it by an absolute path";
+    return as_written;
 }
 
 void read_trajectory_file(std::string_view project_folder, std::string_view file_name, TrajectoryForm form,

@@ -105,14 +105,14 @@ std::vector<BrokenProject> broken_projects() {
          "reading (it is a folder))"},
         {"trajectory_missing",
          with([](Sections& s) {
-             s.transmitter = "#orbit_trajectory\n../scenarios/bad_input_trajectory_missing/leo.txt\n2\n";
+             s.transmitter = "#orbit_trajectory\nleo.txt\n2\n";
          }).text(),
          "data.txt, line 2: expected a trajectory file that can be read "
          "(../scenarios/bad_input_trajectory_missing/leo.txt: cannot open the file for reading (no such readable "
          "file))"},
         {"trajectory_bad_point",
          with([](Sections& s) {
-             s.transmitter = "#orbit_trajectory\n../scenarios/bad_input_trajectory_bad_point/leo.txt\n2\n";
+             s.transmitter = "#orbit_trajectory\nleo.txt\n2\n";
          }).text(),
          "leo.txt, line 2: expected numbers of a trajectory point, found \"4OO.0\"",
          {{"leo.txt", "22.7 -11.8 400.0 9.90\n24.4 -10.7 4OO.0 9.91\n"}}},
@@ -140,22 +140,22 @@ std::vector<BrokenProject> broken_projects() {
         // Integers held as reals must come back as the same integers; one satellite, one record.
         {"glonass_channel_beyond_an_integer",
          with([](Sections& s) {
-             s.transmitter = "#glonass\n../scenarios/bad_input_glonass_channel_beyond_an_integer/almanac.txt\n";
+             s.transmitter = "#glonass\nalmanac.txt\n";
          }).text(),
          "almanac.txt, line 15: expected a frequency channel, a whole number from -7 to 24 in columns 28 to 46 for "
          "the label \"frequency channel\", found \"1e30\"",
          {{"almanac.txt", yuma_record("01", "frequency channel:          1e30")}}},
         {"prn_beyond_a_real",
-         with([](Sections& s) { s.transmitter = "#gps\n../scenarios/bad_input_prn_beyond_a_real/almanac.txt\n"; })
+         with([](Sections& s) { s.transmitter = "#gps\nalmanac.txt\n"; })
              .text(),
          "almanac.txt, line 2: expected an integer that a 32-bit real holds exactly (at most 16777216 in magnitude) "
          "in columns 10 to 40 for the label \"ID\", found \"2147483647\"", {{"almanac.txt", yuma_record("2147483647")}}},
         {"repeated_prn",
-         with([](Sections& s) { s.transmitter = "#gps\n../scenarios/bad_input_repeated_prn/almanac.txt\n"; }).text(),
+         with([](Sections& s) { s.transmitter = "#gps\nalmanac.txt\n"; }).text(),
          "almanac.txt, line 32: expected an ID that no other record holds (record 3 repeats the ID 7 of record 1)", {{"almanac.txt", yuma_record("07") + yuma_record("08") + yuma_record("07")}}},
         // Almanacs that ran with exit status 0 and no satellite, or with satellites dropped.
         {"almanac_misspelt_label",
-         with([](Sections& s) { s.transmitter = "#gps\n../scenarios/bad_input_almanac_misspelt_label/yuma.txt\n"; })
+         with([](Sections& s) { s.transmitter = "#gps\nyuma.txt\n"; })
              .text(),
          "yuma.txt, line 8: expected a labelled line of an almanac record",
          {{"yuma.txt", [] {
@@ -164,13 +164,13 @@ std::vector<BrokenProject> broken_projects() {
                return record;
            }()}}},
         {"almanac_headers_only",
-         with([](Sections& s) { s.transmitter = "#gps\n../scenarios/bad_input_almanac_headers_only/yuma.txt\n"; })
+         with([](Sections& s) { s.transmitter = "#gps\nyuma.txt\n"; })
              .text(),
          "yuma.txt, line 1: expected a line \"ID\" in record 1, which holds none",
          {{"yuma.txt", "**\n**\n**\n"}}},
         {"almanac_orbit_inside_the_earth",
          with([](Sections& s) {
-             s.transmitter = "#gps\n../scenarios/bad_input_almanac_orbit_inside_the_earth/yuma.txt\n";
+             s.transmitter = "#gps\nyuma.txt\n";
          }).text(),
          "yuma.txt, line 8: expected the square root of a semi-major axis from 6371.2 km (the Earth's surface) to 1e6 "
          "km in columns 28 to 46 for the label \"SQRT(A)\", found \"0.4472136E+02\"", {{"yuma.txt", [] {
@@ -179,12 +179,12 @@ std::vector<BrokenProject> broken_projects() {
              return record;
          }()}}},
         {"almanac_missing",
-         with([](Sections& s) { s.transmitter = "#gps\n../scenarios/bad_input_almanac_missing/yuma.txt\n"; }).text(),
+         with([](Sections& s) { s.transmitter = "#gps\nyuma.txt\n"; }).text(),
          "../scenarios/bad_input_almanac_missing/yuma.txt: cannot open the file for reading (no such readable file)"},
-        {"almanac_folder", with([](Sections& s) { s.transmitter = "#gps\n../scenarios\n"; }).text(),
-         "../scenarios: cannot open the file for reading (it is a folder)"},
+        {"almanac_folder", with([](Sections& s) { s.transmitter = "#gps\n../\n"; }).text(),
+         "../scenarios/bad_input_almanac_folder/../: cannot open the file for reading (it is a folder)"},
         {"almanac_bad_value",
-         with([](Sections& s) { s.transmitter = "#gps\n../scenarios/bad_input_almanac_bad_value/yuma.txt\n"; }).text(),
+         with([](Sections& s) { s.transmitter = "#gps\nyuma.txt\n"; }).text(),
          "yuma.txt, line 4: expected a number in columns 28 to 46 for the label \"Eccentricity\", found \"0.5E-O2\"",
          {{"yuma.txt", "******** Week 38 almanac for PRN-01 ********\nID:                         01\n"
                        "Health:                     000\nEccentricity:               0.5E-O2\n"}}},
@@ -231,7 +231,7 @@ TEST(BrokenProgramFolder, ACutCoefficientFileEndsTheRunAtItsFirstRayAndPutsTheEa
     fs::remove_all(root);
     fs::create_directories(bin);
     const fs::path stage = TAVO_STAGE_BIN;
-    for (const char* entry : {"tavo", "libphase.so", "CCIR", "geophysical data"})
+    for (const char* entry : {"tavo", "libphase.so", TAVO_PHASE_SONAME, "CCIR", "geophysical data"})
         fs::copy(stage / entry, bin / entry, fs::copy_options::recursive);
     const std::string map = read_file(stage / "CCIR" / "ccir13.asc");
     std::ofstream(bin / "CCIR" / "ccir13.asc", std::ios::binary | std::ios::trunc) << map.substr(0, map.size() / 2);

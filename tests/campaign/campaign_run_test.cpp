@@ -105,6 +105,25 @@ TEST_F(CampaignRunTest, TwoDatesAtTwoStationsGiveFourCompleteProjectsAndTheirInd
     }
 }
 
+// A template's data.txt naming its almanac beside it, as the shipped projects
+// do, and a campaign naming the template from its own folder: each run reads
+// the template's almanac, whatever the working folder.
+TEST_F(CampaignRunTest, ATemplateNamingItsAlmanacBesideItRunsFromAnotherWorkingFolder) {
+    write("template/data.txt", read_file(repository / "scenarios/gps/data.txt"));
+    write("template/almanac.txt", read_file(repository / "scenarios/gps/almanac.txt"));
+    const testing::ProgramRun run =
+        campaign("campaign_relative_template", write("c.txt", "#template\ntemplate\n#runs_folder\nruns\n#fluxes\n2\n120 150\n"));
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+    EXPECT_NE(run.standard_output.find("2 runs complete, 0 failed"), std::string::npos) << run.standard_output;
+    const std::string almanac = fs::absolute(folder_ / "template" / "almanac.txt").lexically_normal().string();
+    for (const char* folder : {"runs/F120.00", "runs/F150.00"}) {
+        const std::vector<std::string> data = testing::read_lines(folder_ / folder / "data.txt");
+        EXPECT_NE(std::find(data.begin(), data.end(), almanac), data.end()) << folder << " names the template's almanac";
+        EXPECT_TRUE(fs::exists(folder_ / folder / "Summary.txt")) << folder;
+        EXPECT_EQ(read_file(folder_ / folder / "console.txt").find("taken from the working folder"), std::string::npos);
+    }
+}
+
 TEST_F(CampaignRunTest, ACompleteCampaignRunsNothingAgainAndAChangedOneRunsWhatChanged) {
     const std::string file = links_campaign("c.txt", "runs");
     ASSERT_EQ(campaign("campaign_first", file).exit_status, 0);
@@ -395,10 +414,9 @@ TEST_F(CampaignRunTest, AMapRunUnderMpirunWritesTheFilesOfOneProcess) {
 // console of one process (each link's screens follow from the link alone).
 TEST_F(CampaignRunTest, ALinksRunUnderMpirunWritesTheFilesOfOneProcess) {
     const std::string project = "mpi_links_" + std::to_string(getpid());
-    std::string data =
+    // The shipped data.txt names its almanac beside it, as the copy has it.
+    const std::string data =
         read_file(repository / "scenarios/gps/data.txt") + "\n#scintillations\n#screen_realisations\n2\n";
-    data.replace(data.find("../scenarios/gps/almanac.txt"), std::string("../scenarios/gps/almanac.txt").size(),
-                 "almanac.txt");
     const fs::path folder = testing::make_project(project, data, {"scenarios/gps/almanac.txt"});
     const testing::ProgramRun alone = run_program("mpi_links_alone", "-d " + project + " --threads 2");
     ASSERT_EQ(alone.exit_status, 0) << alone.standard_error;
@@ -440,9 +458,7 @@ TEST_F(CampaignRunTest, ProcessesThatReadDifferentInputsStopWithOneMessage) {
     const std::string program = std::string(TAVO_TEST_STAGE_BIN) + "/tavo";
     const std::string map = "#maps_coordinates\n2\n 0 0 0 10 0 0 2\n 0 0 0 10 0 0 2\n#maps_frequency\n1575.42\n"
                             "#date\nmonday 19 3 2001 20 0 0\n#maps_flux_number\n";
-    std::string gps = read_file(repository / "scenarios/gps/data.txt");
-    gps.replace(gps.find("../scenarios/gps/almanac.txt"), std::string("../scenarios/gps/almanac.txt").size(),
-                "almanac.txt");
+    const std::string gps = read_file(repository / "scenarios/gps/data.txt");  // names almanac.txt beside it
     const std::string almanac = read_file(repository / "scenarios/gps/almanac.txt");
     std::string other_almanac = almanac;
     other_almanac.replace(other_almanac.find("ID:"), 3, "id:");

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,19 +77,41 @@ TEST(CommandLine, ReadsTheOptionsInAnyOrder) {
     }
 }
 
-TEST(CommandLine, ProjectIsANameUnderScenariosOrAPath) {
+TEST(CommandLine, ProjectIsAFolderOfTheWorkingFolderOrElseTheOlderName) {
+    // A working folder with ./here, ./both and ../scenarios/{both,old}; a staged
+    // program folder with a ../scenarios/ beside it and an installed one without.
+    const fs::path root = fs::path(TAVO_TEST_WORK_DIR) / "command_line_places";
+    fs::remove_all(root);
+    for (const char* folder : {"work/here", "work/both", "scenarios/both", "scenarios/old", "stage/bin", "stage/scenarios"})
+        fs::create_directories(root / folder);
+    const std::string stage = (root / "stage" / "bin").string() + "/";
+    const std::string installed = (root / "usr" / "bin").string() + "/";
     struct Case {
         std::string option, project, program_folder, folder;
+        bool note;
     };
     const std::vector<Case> cases{
-        {"-d", "demo", "./", "../scenarios/demo/"},
-        {"-n", "demo", "/opt/tavo/bin/", "/opt/tavo/bin/../scenarios/demo/"},
-        {"-d", "./runs/tromso", "./", "./runs/tromso/"},
-        {"-n", "runs/tromso/", "/opt/tavo/bin/", "runs/tromso/"},
-        {"-d", "/data/tromso", "/opt/tavo/bin/", "/data/tromso/"},
+        {"-d", "here", "./", "here/", false},
+        {"-d", "both", "./", "both/", false},
+        {"-d", "old", "./", "../scenarios/old/", true},
+        {"-d", "none", "./", "none/", false},
+        {"-n", "demo", stage, stage + "../scenarios/demo/", false},
+        {"-n", "demo", installed, "demo/", false},
+        {"-d", "./runs/tromso", "./", "./runs/tromso/", false},
+        {"-n", "runs/tromso/", "/opt/tavo/bin/", "runs/tromso/", false},
+        {"-d", "/data/tromso", "/opt/tavo/bin/", "/data/tromso/", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(project_folder_for(c.option, c.project, c.program_folder), c.folder) << c.option << " " << c.project;
+    const fs::path earlier = fs::current_path();
+    fs::current_path(root / "work");
+    for (const Case& c : cases) {
+        const ProjectPlace place = project_place_for(c.option, c.project, c.program_folder);
+        EXPECT_EQ(place.folder, c.folder) << c.option << " " << c.project << " from " << c.program_folder;
+        EXPECT_EQ(!place.note.empty(), c.note) << c.option << " " << c.project << ": " << place.note;
+        if (c.note) {
+            EXPECT_NE(place.note.find("-d " + c.folder), std::string::npos) << place.note;
+        }
+    }
+    fs::current_path(earlier);
 }
 
 // Runs of the staged program that ask for the usage, the version, or that
@@ -107,7 +130,7 @@ TEST(CommandLine, MistakenOrInformativeCommandsRunNoProject) {
     const std::vector<Case> cases{
         {"", 2, "", usage},
         {"-h", 0, usage, ""},
-        {"--help", 0, "example: cd build/bin && ./tavo -d demo", ""},
+        {"--help", 0, "example: build/bin/tavo -d build/scenarios/demo", ""},
         {"--version", 0, "tavo 5.1\n", ""},
         {"cl_present", 2, "", "tavo: cl_present: a project is given after -d (run it) or -n (create it)\n" + usage},
         {"-d", 2, "", "tavo: -d: expected a project name or folder after it"},
@@ -134,6 +157,8 @@ TEST(CommandLine, MistakenOrInformativeCommandsRunNoProject) {
         {"-d cl_present --recent-profiles 1025", 2, "",
          "tavo: --recent-profiles: expected a whole number of profiles from 1 to 1024, found \"1025\""},
         {"--recent-profiles 2000000000 -d cl_present", 2, "", "found \"2000000000\""},
+        {"-d cl_present --data-dir", 2, "", "tavo: --data-dir: expected the folder of the geophysical data after it"},
+        {"--data-dir -d cl_present", 2, "", "tavo: --data-dir: expected the folder of the geophysical data after it"},
         {"-d cl_absent", 1, "", "tavo: ../scenarios/cl_absent/: no such project folder"},
         {"-d cl_without_data", 1, "",
          "tavo: ../scenarios/cl_without_data/data.txt: the project folder holds no scenario file data.txt"},
@@ -185,6 +210,79 @@ TEST(CommandLine, AProjectRunsFromAnyWorkingFolder) {
             EXPECT_NE(read_file(project / "mean_effects_link_budget_synthesis.txt").find("ground station coordinates"),
                       std::string::npos);
         }
+    }
+}
+
+// The older forms still run, each with one line on standard error that says
+// how to name it now: a bare project name found under ../scenarios/ only, and
+// an almanac named from the working folder rather than from the project folder.
+TEST(CommandLine, TheOlderFormsRunWithANoteThatNamesTheNewForm) {
+    const fs::path work = fs::path(TAVO_TEST_WORK_DIR) / "command_line_older";
+    fs::remove_all(work);
+    fs::create_directories(work / "bin");
+    const std::string station = fixed_point_scenario().substr(fixed_point_scenario().find("#frequency"));
+    const std::string program = (fs::path(TAVO_TEST_STAGE_BIN) / "tavo").string();
+    struct Case {
+        std::string what, folder, almanac_name, arguments, note;
+    };
+    const std::vector<Case> cases{
+        {"a bare name under ../scenarios/", "scenarios/older_name", "almanac.txt", "-d older_name",
+         "tavo: note: older_name: no folder older_name in the working folder; the project ../scenarios/older_name/ "
+         "is run (as earlier versions did; -d ../scenarios/older_name/ names it)\n"},
+        {"an almanac named from the working folder", "scenarios/older_almanac", "../scenarios/older_almanac/almanac.txt",
+         "-d ../scenarios/older_almanac",
+         "tavo: warning: ../scenarios/older_almanac/almanac.txt: not in the project folder ../scenarios/older_almanac/, "
+         "taken from the working folder; move it into the project folder or name it by an absolute path\n"},
+        {"the new forms", "bin/new_forms", "almanac.txt", "-d new_forms", ""},
+    };
+    for (const Case& c : cases) {
+        const fs::path project = work / c.folder;
+        fs::create_directories(project);
+        std::ofstream(project / "data.txt", std::ios::binary) << "#gps\n" + c.almanac_name + "\n" + station;
+        fs::copy_file(fs::path(TAVO_SOURCE_DIR) / "scenarios/gps/almanac.txt", project / "almanac.txt");
+        const testing::ProgramRun run =
+            testing::run_program_as_typed("command_line_older", c.arguments + " --quiet", "", work / "bin", program);
+        EXPECT_EQ(run.exit_status, 0) << c.what << ": " << run.standard_error;
+        // The 2000 almanac is old for the 2004 run: that warning is not the one looked for.
+        std::string lines;
+        std::istringstream error_lines(run.standard_error);
+        for (std::string line; std::getline(error_lines, line);)
+            if (line.find("the almanac's reference time") == std::string::npos) lines += line + "\n";
+        EXPECT_EQ(lines, c.note) << c.what;
+        EXPECT_TRUE(fs::exists(project / "Summary.txt")) << c.what;
+    }
+}
+
+// A program folder without the data: tavo reads them from --data-dir or
+// TAVO_DATA, and without either stops before writing, naming where it looked.
+TEST(CommandLine, TheDataComeFromTheOptionOrTheEnvironmentWhenTheProgramFolderHasNone) {
+    const fs::path work = fs::path(TAVO_TEST_WORK_DIR) / "command_line_data";
+    fs::remove_all(work);
+    fs::create_directories(work / "bin");
+    for (const char* entry : {"tavo", "libphase.so", TAVO_PHASE_SONAME})
+        fs::create_symlink(fs::path(TAVO_STAGE_BIN) / entry, work / "bin" / entry);
+    const fs::path project = work / "bin" / "p";
+    fs::create_directories(project);
+    std::ofstream(project / "data.txt", std::ios::binary) << fixed_point_scenario();
+    struct Case {
+        std::string environment, options;
+        int exit_status;
+        std::string standard_error;
+    };
+    const std::vector<Case> cases{
+        {"", "", 1,
+         "tavo: no geophysical data (the folders CCIR/ and geophysical data/) found; looked in ../share/tavo/, ./ "
+         "(give the folder with --data-dir or the TAVO_DATA environment variable)\n"},
+        {"", "--data-dir " + std::string(TAVO_STAGE_BIN), 0, ""},
+        {"TAVO_DATA=" + std::string(TAVO_STAGE_BIN), "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        fs::remove(project / "Summary.txt");
+        const testing::ProgramRun run = testing::run_program_as_typed(
+            "command_line_data", c.options + " -d p --quiet", "", work / "bin", "env -u TAVO_DATA " + c.environment + " ./tavo");
+        EXPECT_EQ(run.exit_status, c.exit_status) << c.environment << c.options << ": " << run.standard_error;
+        EXPECT_EQ(run.standard_error, c.standard_error) << c.environment << c.options;
+        EXPECT_EQ(fs::exists(project / "Summary.txt"), c.exit_status == 0) << c.environment << c.options;
     }
 }
 

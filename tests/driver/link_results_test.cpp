@@ -483,9 +483,7 @@ TEST_F(GpsResults, EveryColumnHoldsTheQuantityItNames) {
 // The rows of a trajectory run name their link; the times follow the points.
 TEST(TrajectoryResults, RowsNameTheLinkOfEachPoint) {
     const fs::path shipped = fs::path(TAVO_SOURCE_DIR) / "scenarios" / "trajectory";
-    std::string data = read_file(shipped / "data.txt");
-    const std::string shipped_name = "../scenarios/trajectory/";
-    data.replace(data.find(shipped_name), shipped_name.size(), "../scenarios/test_results_trajectory/");
+    const std::string data = read_file(shipped / "data.txt");  // names leo_pass.txt beside it
     const fs::path project = make_project("test_results_trajectory", data, {"scenarios/trajectory/leo_pass.txt"});
     const testing::ProgramRun run = run_program("results_trajectory", "-d test_results_trajectory");
     ASSERT_EQ(run.exit_status, 0) << run.standard_error;
@@ -714,8 +712,8 @@ TEST_F(GpsResults, PseudoRangeIsTheDistanceFromTheWgs84Station) {
 TEST(TrajectoryResults, DopplerIsTheCentralDifferenceOfTheNeighbouringPoints) {
     const fs::path shipped = fs::path(TAVO_SOURCE_DIR) / "scenarios" / "trajectory";
     std::string data = read_file(shipped / "data.txt");
-    const std::string shipped_file = "../scenarios/trajectory/leo_pass.txt";
-    data.replace(data.find(shipped_file), shipped_file.size(), "../scenarios/test_results_doppler/pass.txt");
+    const std::string shipped_file = "leo_pass.txt";
+    data.replace(data.find(shipped_file), shipped_file.size(), "pass.txt");
     const fs::path project = make_project("test_results_doppler", data);
     constexpr int points = 11;
     std::vector<Position> position(points);

@@ -42,8 +42,7 @@ std::string fixed_point_scenario(const std::string& time_step) {
 // A trajectory of `points` points 50 km above the station, one second apart:
 // one time step of many links, cut into blocks.
 fs::path trajectory_project(const std::string& name, int points) {
-    const fs::path project = make_project(name, "#orbit_trajectory\n../scenarios/" + name +
-                                                    "/points.txt\n2\n#frequency\nL1\n" + station_block() +
+    const fs::path project = make_project(name, "#orbit_trajectory\npoints.txt\n2\n#frequency\nL1\n" + station_block() +
                                                     "#flux_number\n150\n#time\nmonday 15 3 2004 0 0 0\n"
                                                     "monday 15 3 2004 1 0 0\n0 0 1\n#UT\n");
     std::ofstream points_file(project / "points.txt");
@@ -268,8 +267,8 @@ TEST(KilledRun, TheRunAfterItFindsTheFilesOfTheRunBefore) {
 
 // A GPS constellation seen above the mask angle `mask` (degrees) from
 // Toulouse, a day at steps of `time_step`.
-std::string constellation_scenario(const std::string& name, const std::string& time_step, const std::string& mask) {
-    return "#gps\n../scenarios/" + name + "/almanac.txt\n#frequency\nL1\n" +
+std::string constellation_scenario(const std::string& time_step, const std::string& mask) {
+    return std::string("#gps\nalmanac.txt\n#frequency\nL1\n") +
            "#receiver\n1\n1\nToulouse\nstatic\n43 36 0 1 26 0 150.0\nStandard Isotropic Pattern assumed\n" + mask +
            "\n20.0 0.122 0.0 1.91 2.5\n293.0523 10.0 0.1\n0.01 10.0 3.0\n"
            "#flux_number\n150\n#time\nfriday 3 1 2020 0 0 0\nfriday 3 1 2020 23 59 59\n" +
@@ -278,15 +277,15 @@ std::string constellation_scenario(const std::string& name, const std::string& t
 
 // Behind a mask of 90 degrees every satellite of every step is set up, none
 // is traced.
-std::string hidden_constellation_scenario(const std::string& name, const std::string& time_step) {
-    return constellation_scenario(name, time_step, "90.0");
+std::string hidden_constellation_scenario(const std::string& /*name*/, const std::string& time_step) {
+    return constellation_scenario(time_step, "90.0");
 }
 
 // Most satellites of a step are out of view and write no record: the closing
 // line counts the links written, one row of results.csv each.
 TEST(InterruptedRun, CountsTheLinksWrittenNotThoseOutOfView) {
     const std::string name = "interrupted_constellation";
-    const fs::path project = make_project(name, constellation_scenario(name, "0 0 1", "5.0"), {"scenarios/gps/almanac.txt"});
+    const fs::path project = make_project(name, constellation_scenario("0 0 1", "5.0"), {"scenarios/gps/almanac.txt"});
     RunningProgram run(name, {"-d", name, "--threads", "2", "--quiet"});
     ASSERT_TRUE(RunningProgram::wait_until([&] { return size_of(project / "results.csv") > 0; }));
     run.send(SIGINT);

@@ -16,23 +16,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The shipped project `name`'s data.txt naming its files in the copy `as`
-// (../scenarios/AS/...): other tests run copies under the shipped names.
-std::string data_of(const std::string& name, const std::string& as) {
-    std::string data = testing::read_file(fs::path(TAVO_SOURCE_DIR) / "scenarios" / name / "data.txt");
-    const std::string shipped = "../scenarios/" + name + "/";
-    for (std::size_t at = data.find(shipped); at != std::string::npos; at = data.find(shipped, at))
-        data.replace(at, shipped.size(), "../scenarios/" + as + "/");
-    return data;
+// The shipped project `name`'s data.txt: it names its files from its own folder,
+// so a copy beside copies of them runs as the shipped one does.
+std::string data_of(const std::string& name) {
+    return testing::read_file(fs::path(TAVO_SOURCE_DIR) / "scenarios" / name / "data.txt");
 }
 
-// A fresh copy of the shipped project `name` as `as`.
-fs::path shipped_project(const std::string& name, const std::string& as) {
+// The shipped project's files besides data.txt, as repository paths.
+std::vector<std::string> shipped_files(const std::string& name) {
     const fs::path shipped = fs::path("scenarios") / name;
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(fs::path(TAVO_SOURCE_DIR) / shipped))
         if (entry.path().filename() != "data.txt") files.push_back((shipped / entry.path().filename()).string());
-    return testing::make_project(as, data_of(name, as), files);
+    return files;
+}
+
+// A fresh copy of the shipped project `name` as `as`.
+fs::path shipped_project(const std::string& name, const std::string& as) {
+    return testing::make_project(as, data_of(name), shipped_files(name));
 }
 
 TEST(ScenarioTomlRuns, EveryShippedProjectGivesTheSameFilesFromItsScenarioToml) {
@@ -42,15 +43,11 @@ TEST(ScenarioTomlRuns, EveryShippedProjectGivesTheSameFilesFromItsScenarioToml) 
         const testing::ProgramRun data_run = testing::run_program(name + "_from_data", "-d " + data_name + " --threads 4");
         ASSERT_EQ(data_run.exit_status, 0) << name << "\n" << data_run.standard_error;
 
-        // The converted file alone in a project of its own.
+        // The converted file in a project of its own, beside copies of the files it names.
         const std::string toml_name = name + "_from_toml";
-        const fs::path from_toml = testing::staged_projects() / toml_name;
-        fs::remove_all(from_toml);
-        fs::create_directories(from_toml);
-        const fs::path converted = testing::staged_projects() / (name + "_converted");
-        fs::remove_all(converted);
-        fs::create_directories(converted);
-        std::ofstream(converted / "data.txt", std::ios::binary) << data_of(name, data_name);
+        const fs::path from_toml = testing::make_project(toml_name, "", shipped_files(name));
+        fs::remove(from_toml / "data.txt");
+        const fs::path converted = shipped_project(name, name + "_converted");
         const testing::ProgramRun convert =
             testing::run_program(name + "_convert", "--convert ../scenarios/" + name + "_converted/data.txt");
         ASSERT_EQ(convert.exit_status, 0) << name << "\n" << convert.standard_error;
@@ -63,8 +60,10 @@ TEST(ScenarioTomlRuns, EveryShippedProjectGivesTheSameFilesFromItsScenarioToml) 
         std::map<std::string, std::string> toml_files = testing::results_without_timing(from_toml);
         data_files.erase("data.txt");
         toml_files.erase("scenario.toml");
-        for (const auto& entry : fs::directory_iterator(fs::path(TAVO_SOURCE_DIR) / "scenarios" / name))
+        for (const auto& entry : fs::directory_iterator(fs::path(TAVO_SOURCE_DIR) / "scenarios" / name)) {
             data_files.erase(entry.path().filename().string());  // the almanac, the trajectory, the README
+            toml_files.erase(entry.path().filename().string());
+        }
         EXPECT_GT(data_files.size(), 3u) << name << ": the run wrote its result files";
         ASSERT_EQ(toml_files.size(), data_files.size()) << name;
         for (const auto& [file, text] : data_files)

@@ -82,10 +82,9 @@ TEST(Coastline, FewerThanTwoRecordsGiveNoSegment) {
     EXPECT_TRUE(coastline_segments({}).empty());
 }
 
-// The program passes its working folder, a run from Python its data folder.
-TEST(Coastline, FileOfTheFolderGiven) {
+TEST(Coastline, FileOfTheDataFolder) {
     EXPECT_EQ(coastline_file_path("./"), "./geophysical data/world.dat");
-    EXPECT_EQ(coastline_file_path("/opt/tavo/bin/"), "/opt/tavo/bin/geophysical data/world.dat");
+    EXPECT_EQ(coastline_file_path("/usr/share/tavo/"), "/usr/share/tavo/geophysical data/world.dat");
 }
 
 }  // namespace

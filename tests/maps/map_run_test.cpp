@@ -324,20 +324,37 @@ TEST(MapRunEpoch, UsesTheGeomagneticTablesOfTheMapDate) {
     EXPECT_GT(largest_change_of_years, 0.02) << "2001 and 2020";
 }
 
-TEST(MapRunElsewhere, NeedsTheCoastlinesOfTheWorkingFolder) {
-    // Started from a folder without "geophysical data": the coastline file is missing.
+// The coastlines are the data folder's, whatever the working folder: a run from
+// a folder without "geophysical data" writes its scenes; a data folder without
+// the coastline file fails the run after its table, naming the file.
+TEST(MapRunElsewhere, ReadsTheCoastlinesOfTheDataFolder) {
     const fs::path work = fs::path(TAVO_TEST_WORK_DIR) / own_name("maps_elsewhere");
     fs::remove_all(work);
     fs::create_directories(work / "run");
     fs::create_directories(work / "scenarios" / "single");
     std::ofstream(work / "scenarios" / "single" / "data.txt")
         << map_data(2, "10 0 0 0 0 0 1", "20 0 0 0 0 0 1", 12);
+    const std::string program = (fs::path(TAVO_STAGE_BIN) / "tavo").string();
+    const testing::ProgramRun run =
+        run_program(own_name("maps_elsewhere"), "-d ../scenarios/single", "", work / "run", program);
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+    EXPECT_TRUE(fs::exists(work / "scenarios" / "single" / "TEC_map.wrl"));
+
+    // The data of the staged folder but the coastlines.
+    const fs::path data = work / "data";
+    fs::create_directories(data / "geophysical data");
+    fs::create_directory_symlink(fs::path(TAVO_STAGE_BIN) / "CCIR", data / "CCIR");
+    for (const auto& entry : fs::directory_iterator(fs::path(TAVO_STAGE_BIN) / "geophysical data"))
+        if (entry.path().filename() != "world.dat")
+            fs::create_symlink(entry.path(), data / "geophysical data" / entry.path().filename());
     testing::plant_earlier_results(work / "scenarios" / "single");
     const std::map<std::string, std::string> before = testing::folder_snapshot(work / "scenarios" / "single");
-    const testing::ProgramRun run =
-        run_program(own_name("maps_elsewhere"), "-d single", "", work / "run", (fs::path(TAVO_STAGE_BIN) / "tavo").string());
-    EXPECT_NE(run.exit_status, 0);
-    EXPECT_NE(run.standard_error.find("world.dat"), std::string::npos) << run.standard_error;
+    const testing::ProgramRun without = run_program(own_name("maps_without_coastlines"),
+                                                    "--data-dir " + data.string() + " -d ../scenarios/single", "",
+                                                    work / "run", program);
+    EXPECT_NE(without.exit_status, 0);
+    EXPECT_NE(without.standard_error.find((data / "geophysical data" / "world.dat").string()), std::string::npos)
+        << without.standard_error;
     // The run failed after its table: the files of the run before are back, no scene of its own stays.
     EXPECT_TRUE(testing::folder_snapshot(work / "scenarios" / "single") == before) << "the earlier results changed";
     fs::remove_all(work);

@@ -65,9 +65,6 @@ void expect_one_curve_per_satellite(const fs::path& plot, int panels, int satell
 TEST(LinksRunPictures, GpsProjectPlotsTecWithOneCurvePerSatellite) {
     const fs::path project = make_project("test_pictures_gps", read_file(fs::path(TAVO_SOURCE_DIR) / "scenarios/gps/data.txt"),
                                           {"scenarios/gps/almanac.txt"});
-    std::string data = read_file(project / "data.txt");
-    data.replace(data.find("../scenarios/gps/almanac.txt"), 28, "../scenarios/test_pictures_gps/almanac.txt");
-    std::ofstream(project / "data.txt", std::ios::binary) << data;
     const testing::ProgramRun run = run_program("pictures_gps", "-d test_pictures_gps");
     ASSERT_EQ(run.exit_status, 0) << run.standard_error;
     EXPECT_EQ(run.standard_output.find("images are off"), std::string::npos);
@@ -81,9 +78,6 @@ TEST(LinksRunPictures, GpsProjectPlotsTecWithOneCurvePerSatellite) {
 TEST(LinksRunPictures, DemoPlotsScintillationsOfEverySatellite) {
     const fs::path project = make_project("test_pictures_demo", read_file(fs::path(TAVO_SOURCE_DIR) / "scenarios/demo/data.txt"),
                                           {"scenarios/demo/almanac_week0038_2020.txt"});
-    std::string data = read_file(project / "data.txt");
-    data.replace(data.find("../scenarios/demo/"), 18, "../scenarios/test_pictures_demo/");
-    std::ofstream(project / "data.txt", std::ios::binary) << data;
     const testing::ProgramRun run = run_program("pictures_demo", "-d test_pictures_demo");
     ASSERT_EQ(run.exit_status, 0) << run.standard_error;
 
@@ -99,9 +93,6 @@ TEST(LinksRunPictures, TrajectoryIsOneCurve) {
     const fs::path project = make_project("test_pictures_trajectory",
                                           read_file(fs::path(TAVO_SOURCE_DIR) / "scenarios/trajectory/data.txt"),
                                           {"scenarios/trajectory/leo_pass.txt"});
-    std::string data = read_file(project / "data.txt");
-    data.replace(data.find("../scenarios/trajectory/"), 24, "../scenarios/test_pictures_trajectory/");
-    std::ofstream(project / "data.txt", std::ios::binary) << data;
     const testing::ProgramRun run = run_program("pictures_trajectory", "-d test_pictures_trajectory");
     ASSERT_EQ(run.exit_status, 0) << run.standard_error;
     expect_one_curve_per_satellite(project / "Toulouse_15_3_2004_tec.png", 1, 1);

@@ -42,8 +42,9 @@ class Projects:
         return folder
 
     def run_program(self, name: str, *options):
-        """The staged program on ROOT/scenarios/NAME, from the working folder."""
-        return subprocess.run([str(STAGE_BIN / "tavo"), "-d", name, *options], cwd=self.bin, capture_output=True,
+        """The staged program on ROOT/scenarios/NAME, named by its path from the working folder."""
+        return subprocess.run([str(STAGE_BIN / "tavo"), "-d", f"../scenarios/{name}", *options], cwd=self.bin,
+                              capture_output=True,
                               text=True, encoding="latin-1")
 
 

@@ -308,14 +308,59 @@ TEST(TavoQuery, AStreamWhoseModelsCannotBeLoadedStopsAtItsFirstLine) {
     const fs::path folder = fs::path(TAVO_TEST_WORK_DIR) / "query_without_data";
     fs::remove_all(folder);
     fs::create_directories(folder);
-    for (const char* entry : {"tavo-query", "libphase.so"})
+    for (const char* entry : {"tavo-query", "libphase.so", TAVO_PHASE_SONAME})
         fs::create_symlink(fs::path(TAVO_STAGE_BIN) / entry, folder / entry);
+    // The data folders are there, the files of the first model are not.
+    fs::create_directories(folder / "CCIR");
+    fs::create_directories(folder / "geophysical data");
     const testing::ProgramRun run =
         testing::run_program("query_stream_without_data", "dip -", "40 10\n40 11\n", folder, "./tavo-query");
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.standard_output, "");
     EXPECT_EQ(run.standard_error, "tavo-query: line 1: ./geophysical data/diplats.asc: cannot open the file for reading "
                                   "(no such readable file)\n");
+}
+
+// The data folder of tavo-query: --data-dir, else TAVO_DATA, else the installed
+// share/tavo, else its own folder; a missing data set names every place looked.
+TEST(TavoQuery, FindsItsDataByTheOptionTheEnvironmentOrItsFolder) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(TAVO_TEST_WORK_DIR) / "query_data_lookup";
+    fs::remove_all(root);
+    fs::create_directories(root / "bin");
+    fs::create_directories(root / "empty");
+    for (const char* entry : {"tavo-query", "libphase.so", TAVO_PHASE_SONAME})
+        fs::create_symlink(fs::path(TAVO_STAGE_BIN) / entry, root / "bin" / entry);
+    const std::string data = TAVO_STAGE_BIN, empty = (root / "empty").string();
+    struct Case {
+        std::string environment, options;
+        int exit_status;
+        std::string standard_error;  // "" : a TEC is printed
+    };
+    const std::vector<Case> cases{
+        {"", "", 1,
+         "tavo-query: no geophysical data (the folders CCIR/ and geophysical data/) found; looked in ../share/tavo/, ./ "
+         "(give the folder with --data-dir or the TAVO_DATA environment variable)\n"},
+        {"TAVO_DATA=" + data, "", 0, ""},
+        {"", "--data-dir " + data, 0, ""},
+        {"TAVO_DATA=" + empty, "--data-dir " + data, 0, ""},
+        {"TAVO_DATA=" + empty, "", 1,
+         "tavo-query: " + empty + "/ (TAVO_DATA): expected the geophysical data (the folders CCIR/ and geophysical "
+         "data/) in it\n"},
+        {"TAVO_DATA=" + data, "--data-dir " + empty, 1,
+         "tavo-query: " + empty + "/ (--data-dir): expected the geophysical data (the folders CCIR/ and geophysical "
+         "data/) in it\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.environment + " " + c.options;
+        const testing::ProgramRun run = testing::run_program_as_typed(
+            "query_data_lookup", c.options + " vtec 0 0 3 150 12", "", root / "bin", "env -u TAVO_DATA " + c.environment + " ./tavo-query");
+        EXPECT_EQ(run.exit_status, c.exit_status) << label << ": " << run.standard_error;
+        EXPECT_EQ(run.standard_error, c.standard_error) << label;
+        if (c.standard_error.empty()) {
+            EXPECT_EQ(run.standard_output, "# vertical_tec\n68.72885\n") << label;
+        }
+    }
 }
 
 TEST(TavoQuery, HelpPrintsTheUsageOnStandardOutput) {

@@ -183,7 +183,8 @@ TEST_F(CreateScenarioTest, EchoIsTheEchoOfTheRunThatReadsTheFile) {
 
 TEST_F(CreateScenarioTest, LinksSectionsInDataFile) {
     create(links(gps_transmitter));
-    const std::string expected_start = "#gps\n" + project() + "yuma.txt";
+    // data.txt names the almanac from its own folder, as answered.
+    const std::string expected_start = "#gps\n" + fixed_text("yuma.txt", 200) + "\n";
     EXPECT_EQ(data().substr(0, expected_start.size()), expected_start);
     for (const std::string record :
          {"\n#frequency\nL1\n", "\n#power_transmitted\n 100.00\n", "\n#atmospheric_losses\n   0.50\n",
@@ -546,7 +547,7 @@ TEST_F(CreateScenarioTest, GlonassBlockBeforeItsBand) {
     EXPECT_EQ(s.transmitter_kind, TransmitterKind::glonass);
     EXPECT_EQ(s.glonass_band, GlonassBand::l1);
     EXPECT_FLOAT_EQ(s.frequency_hz, 0.0f);
-    EXPECT_TRUE(contains(data(), "#glonass\n" + project() + "yuma.txt"));
+    EXPECT_TRUE(contains(data(), "#glonass\nyuma.txt   "));
     EXPECT_LT(data().find("#glonass"), data().find("#frequency\nL1\n"));
     expect_same_link_settings(s, read_back());
 }
@@ -785,7 +786,7 @@ TEST_F(CreateScenarioTest, TrajectoryScenario) {
     EXPECT_EQ(s.time_step_count, 9);  // computed by the dialogue all the same
     EXPECT_TRUE(contains(console_.str(), "\n trajectory file name\n"));
     // The path in 200 columns, then the form.
-    EXPECT_TRUE(contains(data(), "#orbit_trajectory\n" + fixed_text(project() + "track.txt", 200) + "\n2\n"));
+    EXPECT_TRUE(contains(data(), "#orbit_trajectory\n" + fixed_text("track.txt", 200) + "\n2\n"));
 
     LinkLists lists(s.link_capacity);
     read_trajectory_file(project(), created.trajectory_file, created.trajectory_form, s.link_capacity, lists);

@@ -361,9 +361,11 @@ TEST_F(ScenarioFileTest, KeywordMatching) {
     EXPECT_EQ(s.transmitter_kind, TransmitterKind::galileo);
     EXPECT_TRUE(s.scintillations);
     EXPECT_EQ(s.placement, Placement::position);
+    // A relative name is the project folder's, its blanks kept as written.
     const Scenario g = read("#gps  the almanac follows\n  ../almanacs/week 377.txt\n");
-    EXPECT_EQ(g.almanac_file.size(), folder_text_width);
-    EXPECT_EQ(g.almanac_file.substr(0, 26), "  ../almanacs/week 377.txt");
+    const std::string in_project = project() + "  ../almanacs/week 377.txt";
+    EXPECT_EQ(g.almanac_file.size(), std::max(folder_text_width, in_project.size()));
+    EXPECT_EQ(g.almanac_file.substr(0, in_project.size()), in_project);
 }
 
 TEST_F(ScenarioFileTest, ScreenRealisationsAreOneUnlessGiven) {
@@ -646,7 +648,8 @@ TEST_F(ScenarioFileTest, BadInputNamesFileAndLine) {
         {"#frequency\nL1\nL2\n", "line 3: expected one carrier per #frequency (a second #frequency replaces the first), "
                                 "found a second value line \"L2\""},
         {"#frequency\nOther\n1575.42\n\n1227.6\n", "line 5: expected one carrier per #frequency"},
-        {"#orbit_trajectory\n.\n2\n", "line 2: expected a trajectory file that can be read (.: cannot open the file for reading (it is a folder))"},
+        {"#orbit_trajectory\n.\n2\n", "line 2: expected a trajectory file that can be read (" + project() +
+                                          ".: cannot open the file for reading (it is a folder))"},
         // The lists are sized for one kind of transmitter: a second kind names both lines, in either order.
         {"#galileo\n#fixed_point\n0 0 20000\n",
          "line 2: expected one kind of transmitter per scenario, found #fixed_point here and #galileo on line 1"},

@@ -13,6 +13,7 @@
 #include "scenario/scenario.h"
 #include "scenario/written_notes.h"
 #include "scenario/scenario_toml.h"
+#include "utilities/text_and_statistics.h"
 
 namespace tavo {
 namespace {
@@ -75,16 +76,23 @@ protected:
 
 TEST_F(ScenarioTomlTest, EveryShippedProjectConvertedReadsToTheSameScenario) {
     for (const std::string& name : shipped_projects) {
-        // The converted file alone in a folder of its own; the files it names
-        // are the shipped project's, as the names are written.
+        // The converted file in a folder of its own beside copies of the files
+        // it names, which are taken from its own folder.
         const std::string data_folder = copy_shipped(name, name);
-        const std::string toml_folder = "../scenarios/" + name + "_toml/";
-        fs::create_directories(toml_folder);
+        const std::string toml_folder = copy_shipped(name, name + "_toml");
+        fs::remove(toml_folder + "data.txt");
         write(toml_folder + "scenario.toml", toml_text_of_data(data_folder));
         const Read from_data = read_data(data_folder);
-        const Read from_toml = read_either(toml_folder);
+        Read from_toml = read_either(toml_folder);
         ASSERT_TRUE(from_data.project.notes.missing().empty()) << name;
-        // The almanac is named as written, the same path in both files.
+        // The almanac is each file's own folder's, the same name in both.
+        const std::string data_almanac(trimmed(from_data.project.scenario.almanac_file));
+        const std::string toml_almanac(trimmed(from_toml.project.scenario.almanac_file));
+        if (!data_almanac.empty()) {
+            EXPECT_TRUE(data_almanac.starts_with(data_folder)) << name << ": " << data_almanac;
+            EXPECT_EQ(toml_almanac, toml_folder + data_almanac.substr(data_folder.size())) << name;
+        }
+        from_toml.project.scenario.almanac_file = from_data.project.scenario.almanac_file;
         EXPECT_TRUE(from_toml.project.scenario == from_data.project.scenario) << name << ": the Scenario records differ";
         EXPECT_TRUE(from_toml.project.links == from_data.project.links) << name << ": the per-link lists differ";
         EXPECT_EQ(from_toml.history, from_data.history) << name << ": the input-data echo differs";
@@ -322,6 +330,8 @@ TEST_F(ScenarioTomlTest, ChecksAcrossKeysAndWarningsNameTheLineOfTheirKey) {
     const std::string trajectory =
         replaced(good_links, "kind = \"fixed_point\"\nlatitude_deg = 0.0\nlongitude_deg = 15.5\naltitude_km = 35786.0",
                  "kind = \"trajectory\"\nfile = \"no_such_pass.txt\"\nform = \"geographic\"");
+    // A trajectory's file is its project folder's, which its message names.
+    const std::string folder = "../scenarios/across/";
     const std::vector<Case> cases{
         {"end before start", replaced(good_links, "end = 2004-03-15T12:00:00Z", "end = 2004-03-15T09:00:00Z"),
          "scenario.toml, line 28: time: expected an end of the time span not before its start (start 15 3 2004 10 h, "
@@ -331,8 +341,8 @@ TEST_F(ScenarioTomlTest, ChecksAcrossKeysAndWarningsNameTheLineOfTheirKey) {
         {"span beyond a year", replaced(good_links, "end = 2004-03-15T12:00:00Z", "end = 2005-03-16T12:00:00Z"),
          "scenario.toml, line 28: time: expected a time span of at most 366 days, found 366.0833 days", true},
         {"trajectory file that cannot be read", trajectory,
-         "scenario.toml, line 8: satellites.file: expected a trajectory file that can be read (no_such_pass.txt: "
-         "cannot open the file for reading (no such readable file))",
+         "scenario.toml, line 8: satellites.file: expected a trajectory file that can be read (" + folder +
+             "no_such_pass.txt: cannot open the file for reading (no such readable file))",
          true},
         {"flux below the models' span", replaced(good_links, "flux = 150.0", "flux = 50.0"),
          "scenario.toml, line 3: ionosphere.flux: solar flux F10.7 50 is outside 65 to 193 (solar flux units), the "
@@ -345,7 +355,6 @@ TEST_F(ScenarioTomlTest, ChecksAcrossKeysAndWarningsNameTheLineOfTheirKey) {
         {"old band name", replaced(good_links, "band = \"L1\"", "band = \"E2\""),
          "scenario.toml, line 12: carriers: E2 is an old name of B1I, read as B1I (1561.098 MHz)", false},
     };
-    const std::string folder = "../scenarios/across/";
     fs::create_directories(folder);
     for (const Case& c : cases) {
         write(folder + "scenario.toml", c.toml);

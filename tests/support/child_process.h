@@ -45,7 +45,8 @@ public:
         error_ = captures / (label + ".err");
         std::vector<std::string> words = launcher;
         words.push_back("./tavo");
-        words.insert(words.end(), arguments.begin(), arguments.end());
+        const std::vector<std::string> named = with_project_paths(arguments);
+        words.insert(words.end(), named.begin(), named.end());
         pid_ = ::fork();
         if (pid_ == 0) start_in_child(words, file_size_limit);
     }

@@ -2,6 +2,7 @@
 // (links to the staged programs and data), on a project of the tests' own.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,12 +52,38 @@ inline std::filesystem::path make_project(const std::string& name, const std::st
     return folder;
 }
 
-// Runs `program arguments` with the working folder `folder` (the staged
-// program folder of the tests by default), standard input from `input`; `label` names the
-// files that capture the run.
-inline ProgramRun run_program(const std::string& label, const std::string& arguments, const std::string& input = "",
-                              const std::filesystem::path& folder = TAVO_TEST_STAGE_BIN,
-                              const std::string& program = "./tavo") {
+// The tests name their projects by the folders beside their program folder:
+// "-d NAME" (a bare name) becomes "-d ../scenarios/NAME", the path that names
+// that folder (the bare name alone runs it too, with a note of the older form).
+inline std::vector<std::string> with_project_paths(std::vector<std::string> words) {
+    for (std::size_t k = 0; k + 1 < words.size(); ++k)
+        if (words[k] == "-d" && !words[k + 1].empty() && words[k + 1].find('/') == std::string::npos)
+            words[k + 1] = "../scenarios/" + words[k + 1];
+    return words;
+}
+inline std::string with_project_paths(std::string arguments) {
+    // Word by word, in place: quoting and spacing elsewhere are kept as written.
+    std::size_t at = 0;
+    std::string previous;
+    while ((at = arguments.find_first_not_of(' ', at)) != std::string::npos) {
+        const std::size_t end = std::min(arguments.find(' ', at), arguments.size());
+        const std::string word = arguments.substr(at, end - at);
+        if (previous == "-d" && word.find_first_of("/'\"") == std::string::npos) {
+            arguments.insert(at, "../scenarios/");
+            at = end + 13;
+        } else {
+            at = end;
+        }
+        previous = word;
+    }
+    return arguments;
+}
+
+// Runs `program arguments` as typed with the working folder `folder`, standard
+// input from `input`; `label` names the files that capture the run.
+inline ProgramRun run_program_as_typed(const std::string& label, const std::string& arguments,
+                                       const std::string& input, const std::filesystem::path& folder,
+                                       const std::string& program = "./tavo") {
     const std::filesystem::path captures = std::filesystem::path(TAVO_TEST_WORK_DIR) / "runs";
     std::filesystem::create_directories(captures);
     const std::string stem = (captures / label).string();
@@ -69,6 +96,14 @@ inline ProgramRun run_program(const std::string& label, const std::string& argum
     run.standard_output = read_file(stem + ".out");
     run.standard_error = read_file(stem + ".err");
     return run;
+}
+
+// Runs `program arguments`, its projects by their paths, with the working folder
+// `folder` (the staged program folder of the tests by default).
+inline ProgramRun run_program(const std::string& label, const std::string& arguments, const std::string& input = "",
+                              const std::filesystem::path& folder = TAVO_TEST_STAGE_BIN,
+                              const std::string& program = "./tavo") {
+    return run_program_as_typed(label, with_project_paths(arguments), input, folder, program);
 }
 
 }  // namespace tavo::testing

@@ -8,8 +8,10 @@ program's reader; run(scenario) returns its records, and writes the files of
 Every function calls the program's own C++ code. The model functions take
 numpy arrays (or numbers) that broadcast against each other, release the GIL
 and spread large arrays over the program's threads (``threads=None``: every
-core). The geophysical data are read from the staged program folder beside
-this package (``build/bin``); ``data_folder=`` names another.
+core). The geophysical data (the folders CCIR/ and geophysical data/) are
+read from ``data_folder=`` when it is given; else, as the programs look them
+up, from the folder of the environment's TAVO_DATA, the installed share/tavo,
+or the staged program folder beside this package (``build/bin``).
 
 Angles are in degrees. Stations and transmitters stand at geodetic latitudes and
 altitudes in km above the WGS-84 ellipsoid; the models' heights are in km above
@@ -71,13 +73,43 @@ __all__ = [
 ]
 
 
-_DEFAULT_DATA_FOLDER = str(Path(__file__).resolve().parent.parent.parent / "bin")
+_STAGED_DATA_FOLDER = Path(__file__).resolve().parent.parent.parent / "bin"
+
+
+def _installed_data_folder():
+    # Written by the installation only: a staged package has none.
+    try:
+        from ._installed import DATA_FOLDER_FROM_PACKAGE
+    except ImportError:
+        return None
+    return (Path(__file__).resolve().parent / DATA_FOLDER_FROM_PACKAGE).resolve()
+
+
+def _holds_data_set(folder: Path) -> bool:
+    return (folder / "CCIR").is_dir() and (folder / "geophysical data").is_dir()
 
 
 def default_data_folder() -> str:
-    """The staged program folder beside this package (build/bin), which holds
-    "CCIR/" and "geophysical data/"."""
-    return _DEFAULT_DATA_FOLDER
+    """The folder of the geophysical data when no ``data_folder=`` is given:
+    the environment's TAVO_DATA when it is set (refused when it lacks the
+    folders CCIR/ and geophysical data/), else the first of the installed
+    share/tavo and the staged program folder beside this package (build/bin)
+    that holds them. ``FileNotFoundError`` names every place looked."""
+    wanted = "geophysical data (the folders CCIR/ and geophysical data/)"
+    given = os.environ.get("TAVO_DATA", "")
+    if given:
+        if _holds_data_set(Path(given)):
+            return str(Path(given).resolve())
+        raise FileNotFoundError(f"{given} (TAVO_DATA): expected the {wanted} in it")
+    looked = []
+    for folder in (_installed_data_folder(), _STAGED_DATA_FOLDER):
+        if folder is None:
+            continue
+        if _holds_data_set(folder):
+            return str(folder)
+        looked.append(str(folder))
+    raise FileNotFoundError(f"no {wanted} found; looked in {', '.join(looked)} "
+                            "(give the folder with data_folder= or the TAVO_DATA environment variable)")
 
 
 def _path(argument, path) -> str:
@@ -92,7 +124,7 @@ def _path(argument, path) -> str:
 
 
 def _folder(data_folder) -> str:
-    return _path("data_folder", data_folder) if data_folder is not None else _DEFAULT_DATA_FOLDER
+    return _path("data_folder", data_folder) if data_folder is not None else default_data_folder()
 
 
 # ---------------------------------------------------------------------------
@@ -1187,8 +1219,8 @@ def run(scenario, folder=None, *, threads=None, quiet=True, data_folder=None):
 
     scenario: a tavo.Scenario, or a project folder (str or os.PathLike),
     which is run in place as ``tavo -d PROJECT_FOLDER`` runs it from the
-    Python working folder (the file names of its data.txt are looked for
-    there first, then in the project folder).
+    Python working folder (the file names of its data.txt are the project
+    folder's).
     folder: with a Scenario, the project folder (made when missing) the run
     writes every file into, as ``tavo -d FOLDER`` writes them, beginning with
     the scenario as FOLDER/scenario.toml (an earlier, different
