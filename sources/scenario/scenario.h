@@ -242,8 +242,8 @@ void require_carrier_frequency(const Scenario& scenario, std::string_view source
 // that one, and `warning` (when given) says to move it or name it absolutely.
 std::string located_file(std::string_view name, std::string_view project_folder, std::string* warning = nullptr);
 
-// Reads the points of a trajectory file of form `form` from the project folder
-// into `links`; every one of the `link_capacity` points must be present.
+// Reads the points of a trajectory file of form `form` (found as located_file finds it) into
+// `links`; every one of the `link_capacity` points must be present.
 void read_trajectory_file(std::string_view project_folder, std::string_view file_name, TrajectoryForm form,
                           int link_capacity, LinkLists& links);
 

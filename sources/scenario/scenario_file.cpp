@@ -928,7 +928,7 @@ void read_trajectory_file(std::string_view project_folder, std::string_view file
                           int link_capacity, LinkLists& links) {
     links.clear_entries();
     if (form == TrajectoryForm::direction) return;
-    TextInput file = TextInput::open(std::string(trimmed(project_folder)) + std::string(trimmed(file_name)));
+    TextInput file = TextInput::open(located_file(trimmed(file_name), project_folder));
     const std::size_t count = std::min(links.size(), static_cast<std::size_t>(std::max(link_capacity, 0)));
     read_trajectory_points(file, form, count, /*stop_at_end=*/false, links);
 }
