@@ -62,12 +62,18 @@ if(PYTHON)
 endif()
 
 # Outside projects against the installed library: find_package(tavo) and pkg-config.
+# Against a sanitized library they are built sanitized too: its runtime must come first.
+set(consumer_flags)
+if(SANITIZE_FLAGS)
+  set(consumer_flags -DCMAKE_C_FLAGS=${SANITIZE_FLAGS} -DCMAKE_EXE_LINKER_FLAGS=${SANITIZE_FLAGS})
+endif()
 foreach(consumer consumer_cmake consumer_pkgconfig)
   set(consumer_build ${WORK}/${consumer})
   step("${consumer}: configure"
        COMMAND ${CMAKE_COMMAND} -E env "PKG_CONFIG_PATH=${prefix}/${LIBDIR}/pkgconfig"
          ${CMAKE_COMMAND} -S ${SOURCE}/tests/install/${consumer} -B ${consumer_build} -G ${GENERATOR}
          -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_BUILD_RPATH=${prefix}/${LIBDIR}
+         ${consumer_flags}
        FOLDER ${WORK})
   step("${consumer}: build" COMMAND ${CMAKE_COMMAND} --build ${consumer_build} FOLDER ${WORK})
   step("${consumer}: run" COMMAND ${consumer_build}/phase_consumer FOLDER ${WORK} EXPECT_OUTPUT "phase operations bound")
