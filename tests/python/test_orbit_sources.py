@@ -95,3 +95,12 @@ def test_week_seconds_form_kept():
 def test_refusals_name_the_argument_or_the_file(source, times, error, match):
     with pytest.raises(error, match=match):
         tavo.satellite_positions(source, times)
+
+
+def test_pandas_numbers_are_week_seconds_and_pandas_times_instants():
+    pd = pytest.importorskip("pandas")
+    by_week = tavo.satellite_positions("galileo", pd.Series([334800.0, 344700.0]))
+    np.testing.assert_array_equal(by_week.x_m, tavo.satellite_positions("galileo", [334800.0, 344700.0]).x_m)
+    at = tavo.satellite_positions("galileo", pd.DatetimeIndex(["2010-07-01T12:00", "2010-07-01T13:00"]))
+    np.testing.assert_array_equal(at.x_m, tavo.satellite_positions("galileo", ["2010-07-01T12:00Z",
+                                                                                "2010-07-01T13:00Z"]).x_m)

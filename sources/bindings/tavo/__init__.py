@@ -570,8 +570,9 @@ def _is_week_seconds(times) -> bool:
         return True
     if isinstance(times, (int, float, np.number)):
         return True
-    if isinstance(times, np.ndarray) and times.dtype != object:
-        return times.dtype.kind in "biuf"
+    dtype = getattr(times, "dtype", None)  # numpy arrays, pandas Series and indexes
+    if isinstance(dtype, np.dtype) and dtype != object:
+        return dtype.kind in "biuf"
     if isinstance(times, (list, tuple, np.ndarray)):
         array = np.asarray(times, dtype=object).ravel()
         return array.size > 0 and all(isinstance(t, (int, float, np.number)) and not isinstance(t, np.datetime64)
