@@ -97,6 +97,7 @@ inline std::string_view transmitter_kind_name(TransmitterKind kind) {
     case TransmitterKind::glonass: return "glonass";
     case TransmitterKind::galileo: return "galileo";
     case TransmitterKind::trajectory: return "trajectory";
+    case TransmitterKind::orbit_files: return "orbit_files";
     case TransmitterKind::fixed_point:
     case TransmitterKind::none: break;
     }

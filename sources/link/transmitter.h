@@ -3,8 +3,9 @@
 
 namespace tavo {
 
-// The transmitters of a links run; a scenario holds one kind.
-enum class TransmitterKind { none, fixed_point, trajectory, gps, glonass, galileo };
+// The transmitters of a links run; a scenario holds one kind. The satellites
+// of orbit files (navigation, SP3, TLE) are one kind, of any systems.
+enum class TransmitterKind { none, fixed_point, trajectory, gps, glonass, galileo, orbit_files };
 constexpr bool is_constellation(TransmitterKind kind) {
     return kind == TransmitterKind::gps || kind == TransmitterKind::glonass || kind == TransmitterKind::galileo;
 }
