@@ -10,6 +10,12 @@ constexpr bool is_constellation(TransmitterKind kind) {
     return kind == TransmitterKind::gps || kind == TransmitterKind::glonass || kind == TransmitterKind::galileo;
 }
 
+// The links are satellites (of a constellation or of orbit files), each
+// named, with its own track.
+constexpr bool has_satellites(TransmitterKind kind) {
+    return is_constellation(kind) || kind == TransmitterKind::orbit_files;
+}
+
 // How a transmitter's place is given: by position (latitude, longitude,
 // altitude) or by direction from the station (azimuth, elevation, altitude).
 enum class Placement { position, direction };
