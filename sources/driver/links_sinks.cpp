@@ -34,7 +34,8 @@ public:
     // The records that open a frequency pass.
     void step_opened(const StepOpened& step) override {
         const Scenario& s = scenario_;
-        if (s.transmitter_kind != TransmitterKind::glonass)
+        // Glonass satellites, and the systems of orbit files, each have their own carrier.
+        if (s.transmitter_kind != TransmitterKind::glonass && s.transmitter_kind != TransmitterKind::orbit_files)
             for (TextOutput* synthesis : synthesis_files()) write_operating_frequency(step.frequency_hz, *synthesis);
         if (s.station_defined) {
             if (s.scintillations) write_scintillation_header(step.constellation, files_.scintillation_synthesis);
@@ -231,7 +232,10 @@ public:
         announce_images_off(console_);
         const std::string station(trimmed(s.station_name));
         const LinkPlotTitle title{station, s.day_of_month, s.month, s.year,
-                                  s.transmitter_kind == TransmitterKind::glonass ? 0.0f : s.frequency_hz};
+                                  s.transmitter_kind == TransmitterKind::glonass ||
+                                          s.transmitter_kind == TransmitterKind::orbit_files
+                                      ? 0.0f
+                                      : s.frequency_hz};
         const auto path = [&](std::string_view suffix) {
             return link_plot_path(trimmed(project_folder_), station, s.day_of_month, s.month, s.year, suffix);
         };
