@@ -179,6 +179,49 @@ TEST(OrbitFilesRun, EachSystemAtItsCarrierWithLinksThatTheGeometryAndTheDayExpla
     EXPECT_EQ(geo_rows, 7) << "C05 is in view at every step";
 }
 
+// Glonass satellites at their channels' carriers in the scenario's band
+// (L1: 1602 + 0.5625 k MHz, L2: 1246 + 0.4375 k MHz, k from -7 to 6), GPS at
+// the scenario's carrier; an SP3 file's satellites as a navigation file's.
+TEST(OrbitFilesRun, CarriersOfGlonassChannelsAndOfSp3Satellites) {
+    struct Case {
+        const char* what;
+        std::string data;
+        std::vector<std::string> files;
+        std::map<std::string, std::pair<double, double>> carriers;  // system: base, channel spacing (Hz)
+    };
+    const std::string l2 = "#frequency\nL2\n";
+    std::string glonass_l2 = villafranca("R G");
+    glonass_l2.replace(glonass_l2.find("#frequency\nL1\n"), l2.size(), l2);
+    std::string sp3 = villafranca("G", "thursday 01 07 2010 10", "thursday 01 07 2010 12");
+    const std::string navigation_keyword = "#navigation_file\nVILL00ESP_R_20181700000_01D_MN.rnx.gz";
+    sp3.replace(sp3.find(navigation_keyword), navigation_keyword.size(), "#sp3_file\nigs15904.sp3");
+    const std::vector<Case> cases{
+        {"Glonass in L1", villafranca("R"), {navigation_file}, {{"glonass", {1602.0e6, 0.5625e6}}}},
+        {"Glonass and GPS in L2", glonass_l2, {navigation_file},
+         {{"glonass", {1246.0e6, 0.4375e6}}, {"gps", {1227.6e6, 0.0}}}},
+        {"GPS of an SP3 file", sp3, {"tests/orbits/data/igs15904.sp3"}, {{"gps", {1575.42e6, 0.0}}}},
+    };
+    for (const Case& c : cases) {
+        const fs::path folder = testing::make_project("vill_carriers", c.data, c.files);
+        const testing::ProgramRun run = testing::run_program("vill_carriers", "-d vill_carriers --quiet");
+        ASSERT_EQ(run.exit_status, 0) << c.what << "\n" << run.standard_error;
+        std::set<std::string> systems;
+        for (const Row& row : rows_of(folder / "results.csv")) {
+            const std::string& system = row.fields.at("transmitter");
+            systems.insert(system);
+            ASSERT_TRUE(c.carriers.contains(system)) << c.what << ": " << row.fields.at("prn");
+            const auto [base, spacing] = c.carriers.at(system);
+            const double carrier = row.number("frequency_hz");
+            // Written as the shortest text of its 32-bit value: within 128 Hz.
+            const double channel = spacing > 0 ? std::round((carrier - base) / spacing) : 0.0;
+            EXPECT_NEAR(carrier, base + channel * spacing, 128.0) << c.what << ": " << row.fields.at("prn");
+            EXPECT_GE(channel, -7.0) << c.what << ": " << row.fields.at("prn");
+            EXPECT_LE(channel, 6.0) << c.what << ": " << row.fields.at("prn");
+        }
+        EXPECT_EQ(systems.size(), c.carriers.size()) << c.what;
+    }
+}
+
 TEST(OrbitFilesRun, SelectionsAndStepsOutsideTheFile) {
     // Two satellites only.
     const fs::path folder = testing::make_project("vill_two", villafranca("E11 C05"), {navigation_file});
