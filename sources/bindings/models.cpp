@@ -4,6 +4,9 @@
 #include <pybind11/stl.h>
 
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -21,6 +24,7 @@
 #include "platform/process.h"
 #include "platform/text_file.h"
 #include "scenario/almanac.h"
+#include "scenario/orbit_file.h"
 
 namespace tavo::bindings {
 
@@ -326,6 +330,66 @@ py::dict satellite_positions_at(const std::string& almanac, DoubleArray week_sec
     return result;
 }
 
+// Every satellite an orbit source of any kind gives at each instant of UTC
+// (ISO texts): arrays of shape (times, satellites) over every satellite given
+// at one of the times at least, NaN where a satellite is not given (outside
+// its records' validity, unhealthy then).
+py::dict orbit_positions_at(const std::string& source_name, const std::vector<std::string>& times) {
+    const std::unique_ptr<OrbitSource> source = orbit_source_named(source_name);
+    std::vector<GpsTime> instants;
+    for (const std::string& text : times) {
+        const std::optional<GpsTime> time = gps_time_from_utc_text(text);
+        if (!time) throw InputError("times: \"" + text + "\" is not an instant of UTC from 1980 on");
+        instants.push_back(*time);
+    }
+    std::vector<std::vector<SatelliteFix>> per_time;
+    {
+        py::gil_scoped_release release;
+        for (const GpsTime& time : instants) per_time.push_back(source->fixes_at(time));
+    }
+    std::map<SatelliteId, std::size_t> columns;
+    std::map<SatelliteId, const SatelliteFix*> first_fix;
+    for (const std::vector<SatelliteFix>& fixes : per_time)
+        for (const SatelliteFix& fix : fixes) first_fix.emplace(fix.satellite, &fix);
+    for (const auto& [satellite, fix] : first_fix) columns.emplace(satellite, columns.size());
+    const auto time_count = static_cast<py::ssize_t>(instants.size());
+    const auto count = static_cast<py::ssize_t>(columns.size());
+    NamedResults results({"x_m", "y_m", "z_m", "vx_m_s", "vy_m_s", "vz_m_s", "latitude", "longitude", "altitude_km"},
+                         {time_count, count});
+    for (std::size_t c = 0; c < 9; ++c)
+        for (py::ssize_t k = 0; k < time_count * count; ++k) results.set(c, k, std::nan(""));
+    for (py::ssize_t t = 0; t < time_count; ++t)
+        for (const SatelliteFix& fix : per_time[static_cast<std::size_t>(t)]) {
+            const py::ssize_t k = t * count + static_cast<py::ssize_t>(columns.at(fix.satellite));
+            for (std::size_t c = 0; c < 3; ++c) {
+                results.set(c, k, fix.position_m[c]);
+                results.set(3 + c, k, fix.velocity_m_s[c]);
+            }
+            const GeographicPosition g = geographic_position({static_cast<float>(fix.position_m[0] / 1000.0),
+                                                              static_cast<float>(fix.position_m[1] / 1000.0),
+                                                              static_cast<float>(fix.position_m[2] / 1000.0)});
+            results.set(6, k, g.latitude_deg);
+            results.set(7, k, g.longitude_deg);
+            results.set(8, k, g.altitude_km);
+        }
+    std::vector<std::string> names, labels;
+    py::array_t<int> channels(count);
+    for (const auto& [satellite, fix] : first_fix) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%05d", satellite.number);
+        names.push_back(satellite.system == 'T' ? std::string(name) : satellite.name());
+        labels.push_back(fix->label);
+        channels.mutable_data()[columns.at(satellite)] = fix->glonass_channel;
+    }
+    py::dict result = results.dictionary();
+    result["satellite"] = names;
+    result["label"] = labels;
+    result["glonass_channel"] = channels;
+    result["skipped"] = source->skipped();
+    result["description"] = source->description();
+    return result;
+}
+
 }  // namespace
 
 void add_models(py::module_& module) {
@@ -351,6 +415,7 @@ void add_models(py::module_& module) {
         .def("coordinates", &CorrectedGeomagneticModel::coordinates, "latitude_deg"_a, "longitude_deg"_a,
              "threads"_a);
     module.def("satellite_positions", &satellite_positions_at, "almanac"_a, "week_seconds"_a);
+    module.def("orbit_positions", &orbit_positions_at, "source"_a, "times"_a);
 }
 
 }  // namespace tavo::bindings

@@ -48,6 +48,11 @@ struct Subcommand {
     std::vector<Argument> arguments;  // the numbers, in order
     QueryFunction run;
     TextQueryFunction run_with_text = nullptr;  // instead of run when the first argument is a text
+    // Instead of run_with_text when the last argument is a date and time
+    // (orbit SOURCE TIME), with its usage line and the notes of "-h".
+    TwoTextQueryFunction run_at_time = nullptr;
+    std::string_view time_usage{};
+    const char* help = nullptr;
 };
 
 const std::vector<Subcommand> subcommands = {
@@ -60,7 +65,8 @@ const std::vector<Subcommand> subcommands = {
     {"profile", "", {latitude, longitude, month, flux, universal_time, table_year}, query_profile},
     {"ccir", "", {{"MODIP", &modip_limit}, latitude, longitude, month, {"R12", &r12_limit}, universal_time}, query_ccir},
     {"vtec", "", {latitude, longitude, month, flux, universal_time, table_year}, query_vtec},
-    {"orbit", "ALMANAC_FILE|galileo", {{"WEEK_SECONDS", &week_seconds_limit}}, nullptr, query_orbit},
+    {"orbit", "ALMANAC_FILE|galileo", {{"WEEK_SECONDS", &week_seconds_limit}}, nullptr, query_orbit,
+     query_orbit_at_time, "SOURCE TIME", orbit_help},
 };
 
 void print_usage(std::ostream& out) {
@@ -72,6 +78,7 @@ void print_usage(std::ostream& out) {
         for (const Argument& argument : subcommand.arguments)
             out << ' ' << (argument.optional ? "[" : "") << argument.name << (argument.optional ? "]" : "");
         out << '\n';
+        if (!subcommand.time_usage.empty()) out << "  tavo-query " << subcommand.name << ' ' << subcommand.time_usage << '\n';
     }
     out << "  tavo-query SUBCOMMAND -   (every subcommand but orbit: the ARGUMENTS of one query a line of standard\n"
            "  input, one result line each after one header line; a line that cannot be computed gives the line\n"
@@ -94,6 +101,23 @@ void print_usage(std::ostream& out) {
            "2025 towards the tables of 2030, the end of the field model's secular variation; before 1965 and\n"
            "after 2030 the end tables). An argument in [ ] may be left out: cgm, dip, density, profile and\n"
            "vtec then take the tables of the latest epoch, 2025.\n";
+}
+
+// tavo-query SUBCOMMAND -h: its usage lines and its notes.
+void print_subcommand_help(const Subcommand& subcommand, std::ostream& out) {
+    out << "usage: tavo-query " << subcommand.name;
+    if (!subcommand.text_argument.empty()) out << ' ' << subcommand.text_argument;
+    for (const Argument& argument : subcommand.arguments)
+        out << ' ' << (argument.optional ? "[" : "") << argument.name << (argument.optional ? "]" : "");
+    out << '\n';
+    if (!subcommand.time_usage.empty()) out << "       tavo-query " << subcommand.name << ' ' << subcommand.time_usage << '\n';
+    if (subcommand.help != nullptr) out << subcommand.help;
+}
+
+// A date and time as ISO 8601 begins it ("2010-07-01..."), not a number.
+bool looks_like_time(std::string_view word) {
+    return word.size() >= 10 && word[4] == '-' && word[7] == '-' &&
+           std::all_of(word.begin(), word.begin() + 4, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The first argument outside its range, named with the table's words.
@@ -226,8 +250,18 @@ int run(int argc, char** argv) {
     }
     for (const Subcommand& subcommand : subcommands) {
         if (subcommand.name != name) continue;
+        if (argc == 3 && (std::string_view(argv[2]) == "-h" || std::string_view(argv[2]) == "--help")) {
+            print_subcommand_help(subcommand, std::cout);
+            return query_done;
+        }
         const std::string program_folder = program_folder_from(argv[0]);
         QueryModels models(program_folder);
+        if (subcommand.run_at_time != nullptr && argc == 4 && looks_like_time(argv[3])) {
+            const QueryContext context{program_folder, std::cout, std::cerr, models};
+            const int status = subcommand.run_at_time(context, argv[2], argv[3]);
+            if (status == query_bad_arguments) print_usage(std::cerr);
+            return status;
+        }
         if (subcommand.text_argument.empty() && argc == 3 && std::string_view(argv[2]) == "-")
             return run_stream(subcommand, models, program_folder);
         const int text_count = subcommand.text_argument.empty() ? 0 : 1;

@@ -68,6 +68,9 @@ using QueryFunction = int (*)(const QueryContext& context, std::span<const doubl
 using TextQueryFunction = int (*)(const QueryContext& context, std::string_view text,
                                   std::span<const double> arguments);
 
+// A subcommand whose arguments are two texts (a source and a time).
+using TwoTextQueryFunction = int (*)(const QueryContext& context, std::string_view first, std::string_view second);
+
 // Prints the header line and the values line.
 void print_query_result(const QueryContext& context, const std::string& header,
                         std::span<const double> values);
@@ -92,5 +95,8 @@ int query_screen(const QueryContext& context, std::span<const double> arguments)
 
 // Subcommands of orbit_commands.cpp.
 int query_orbit(const QueryContext& context, std::string_view almanac, std::span<const double> arguments);
+int query_orbit_at_time(const QueryContext& context, std::string_view source, std::string_view time);
+// What `tavo-query orbit -h` says below its usage lines.
+extern const char* const orbit_help;
 
 }  // namespace tavo

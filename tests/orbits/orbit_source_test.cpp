@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -362,6 +364,48 @@ TEST(TwoLineElementOrbitSource, SelectionByNumberOrName) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(two_line_element_orbits(element_sets, c.selection)->satellites(), c.expected) << joined(c.selection);
+    }
+}
+
+TEST(TwoLineElementOrbitSource, OfSeveralSetsOfOneSatelliteTheNearestEpoch) {
+    // The GPS satellite's set, and a copy ten days later (its checksum redone).
+    TextInput input = TextInput::open(element_sets);
+    const TwoLineElements navstar = read_two_line_elements(input)[2];
+    const std::string first_line_1 = "1 28129U 03058A   06175.57071136 -.00000104  00000-0  10000-3 0   459";
+    std::string line_1 = first_line_1;
+    const std::string line_2 = "2 28129  54.7298 324.8098 0048506 266.2640  93.1663  2.00562768 18443";
+    ASSERT_EQ(line_1.size(), 69u);
+    line_1.replace(18, 14, "06185.57071136");
+    line_1[68] = static_cast<char>('0' + tle_checksum(line_1));
+    const std::filesystem::path folder = std::filesystem::path(TAVO_TEST_WORK_DIR) / "orbit_source";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "two_epochs.tle").string();
+    std::ofstream(path, std::ios::binary) << "NAVSTAR 53\n" << line_1 << '\n' << line_2 << '\n'
+                                          << "NAVSTAR 53\n" << first_line_1 << '\n' << line_2 << '\n';
+    const TwoLineElements later = parse_two_line_elements(line_1, line_2, "later, line 1", "later, line 2");
+    const auto source = two_line_element_orbits(path, {});
+    ASSERT_EQ(source->satellites().size(), 1u);
+    struct Case {
+        const char* what;
+        double julian_date;
+        const TwoLineElements* expected;
+    };
+    const double first_epoch = navstar.epoch_julian_date();
+    const std::vector<Case> cases = {
+        {"a day after the first epoch", first_epoch + 1.0, &navstar},
+        {"four days after the first epoch", first_epoch + 4.0, &navstar},
+        {"six days after the first epoch", first_epoch + 6.0, &later},
+        {"a day after the second epoch", first_epoch + 11.0, &later},
+    };
+    for (const Case& c : cases) {
+        // The instant of GPS time of that Julian date of UTC (14 leap seconds in 2006).
+        const double days = c.julian_date - 2444244.5;
+        const GpsTime time = GpsTime::from_seconds(0, 0.0).plus(days * 86400.0 + 14.0);
+        const SatelliteFix fix = source->fixes_at(time).at(0);
+        const Sgp4Result result = Sgp4(*c.expected).propagate((c.julian_date - c.expected->epoch_julian_date()) * 1440.0);
+        const TemeState fixed = teme_to_earth_fixed(result.state, c.julian_date);
+        EXPECT_NEAR(fix.position_m[0], fixed.position[0] * 1000.0, 0.5) << c.what;
+        EXPECT_NEAR(fix.position_m[1], fixed.position[1] * 1000.0, 0.5) << c.what;
     }
 }
 

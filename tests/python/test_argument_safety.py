@@ -122,8 +122,9 @@ def child(log_path, examples):
                 f"{name}: {type(error).__name__} names no argument of {sorted(names)}: {error}, by {last[0]}"
             return
         except tavo.InputError as error:
-            # A path that names no project or almanac: the program's own failure.
-            assert "project_folder" in names or "almanac_path" in names, f"{name}: InputError {error}, by {last[0]}"
+            # A path that names no project or orbit file, or a time outside the
+            # file's records: the program's own failure.
+            assert "project_folder" in names or "source" in names, f"{name}: InputError {error}, by {last[0]}"
             return
         if hasattr(result, "data_vars"):  # an xarray Dataset
             values = [(key, result[key].values) for key in result.data_vars]
@@ -183,7 +184,16 @@ def child(log_path, examples):
     def satellite_positions(week_seconds, almanac):
         log.write(f"  satellite_positions({almanac!r}, {week_seconds!r})\n")
         settle("satellite_positions", lambda: tavo.satellite_positions(almanac, week_seconds),
-               {"week_seconds", "almanac_path"})
+               {"times", "source"})
+
+    @prop
+    @given(st.one_of(times, st.lists(times, min_size=1, max_size=3)),
+           st.sampled_from(["galileo", 5, None, "no_such_orbits.sp3",
+                            str(Path(os.environ["TAVO_SOURCE_DIR"]) / "tests/orbits/data/brdc1820.10n")]))
+    def satellite_positions_at_instants(instants, source):
+        log.write(f"  satellite_positions({source!r}, {instants!r})\n")
+        settle("satellite_positions_at_instants", lambda: tavo.satellite_positions(source, instants),
+               {"times", "source"})
 
     receivers = st.builds(
         tavo.Receiver, **{name: reals(name) for name in tavo.Receiver.__dataclass_fields__})

@@ -519,23 +519,78 @@ def dip_latitude(lat, lon, year=None, *, data_folder=None, threads=None) -> Reco
     return _results(_ionosphere_model(_checked_year(year), data_folder).dip_latitude(*arrays, _threads(threads)))
 
 
-def satellite_positions(almanac_path, week_seconds) -> Record:
-    """Positions of every satellite of an almanac (YUMA layout), or of the
-    built-in Galileo constellation for ``"galileo"``, at the given seconds of
-    the week.
+def satellite_positions(source, times) -> Record:
+    """Positions of every satellite of an orbit source at the given times.
 
-    Returns a Record of arrays of shape (times, satellites): slot and prn,
-    x_m, y_m, z_m (Earth-centred Earth-fixed, m), vx_m_s, vy_m_s, vz_m_s
-    (Earth-fixed velocity at the same instant, m/s), latitude, longitude
-    (degrees, 0 .. 360) and altitude_km. Warnings of the almanac reader are
-    given as Python warnings.
+    source: the path of an almanac (YUMA or SEM), a RINEX navigation file
+    (2.x, 3.0x, 4.0x, gzip or not), an SP3 file or a file of two-line element
+    sets, told by its content; or ``"galileo"`` (the built-in constellation).
+
+    times: instants of UTC (numpy datetime64, datetime, pandas Timestamp or
+    ISO texts such as ``"2010-07-01T12:00:00Z"``; one or an array), or, for
+    an almanac or ``"galileo"`` only, seconds of the GPS week as numbers (the
+    form of a time of the week without a date, kept as it was).
+
+    For instants: a Record with ``satellite`` (names as RINEX writes them,
+    "G05", "E11", "C21", "R07"; a TLE satellite by its five-digit catalogue
+    number), ``label`` (a TLE's name), ``glonass_channel``, ``time`` (the
+    instants as datetime64[ns]) and arrays of shape (times, satellites) of
+    x_m, y_m, z_m (Earth-fixed, WGS-84 axes, m), vx_m_s, vy_m_s, vz_m_s
+    (Earth-fixed velocity, m/s), latitude, longitude (degrees, 0 .. 360) and
+    altitude_km, NaN where a satellite is not given at a time (unhealthy
+    then, or outside its records' validity); ``skipped`` lists what the
+    source left out. The columns are every satellite given at one of the
+    times at least, in the order of their names. A time at which the source
+    holds no valid record at all raises InputError: nothing is extrapolated.
+
+    For seconds of the week: a Record of arrays of shape (times, satellites):
+    slot and prn, x_m, y_m, z_m, vx_m_s, vy_m_s, vz_m_s, latitude, longitude
+    and altitude_km, as before.
     """
-    almanac = "galileo" if almanac_path == "galileo" else _path("almanac_path", almanac_path)
-    result = _tavo.satellite_positions(almanac, np.atleast_1d(_checked("week_seconds", week_seconds, "week_seconds")))
-    warnings_text = result.pop("warnings")
-    if warnings_text:
-        _warnings.warn(warnings_text.strip(), stacklevel=2)
+    name = "galileo" if isinstance(source, str) and source == "galileo" else _path("source", source)
+    if _is_week_seconds(times):
+        result = _tavo.satellite_positions(name, np.atleast_1d(_checked("times", times, "week_seconds")))
+        warnings_text = result.pop("warnings")
+        if warnings_text:
+            _warnings.warn(warnings_text.strip(), stacklevel=2)
+        return Record(result)
+    instants = np.atleast_1d(_instants("times", _without_zone_letter(times))).ravel()
+    if (instants < np.datetime64("1980-01-06T00:00:00", "ns")).any():
+        raise ValueError("times: instants from the GPS epoch, 1980-01-06, on")
+    result = _tavo.orbit_positions(name, list(np.datetime_as_string(instants, unit="ns")))
+    result["satellite"] = np.array(result["satellite"], dtype=str)
+    result["label"] = np.array(result["label"], dtype=str)
+    result["time"] = instants
     return Record(result)
+
+
+def _is_week_seconds(times) -> bool:
+    """Whether `times` are numbers (seconds of the week), not instants."""
+    if isinstance(times, (bool, np.bool_)):
+        return True
+    if isinstance(times, (int, float, np.number)):
+        return True
+    dtype = getattr(times, "dtype", None)  # numpy arrays, pandas Series and indexes
+    if isinstance(dtype, np.dtype) and dtype != object:
+        return dtype.kind in "biuf"
+    if isinstance(times, (list, tuple, np.ndarray)):
+        array = np.asarray(times, dtype=object).ravel()
+        return array.size > 0 and all(isinstance(t, (int, float, np.number)) and not isinstance(t, np.datetime64)
+                                      for t in array)
+    return False
+
+
+def _without_zone_letter(times):
+    """ISO texts with their "Z" (UTC) removed, as numpy reads them."""
+    def strip(t):
+        return t[:-1] if isinstance(t, str) and t.endswith("Z") else t
+    if isinstance(times, str):
+        return strip(times)
+    if isinstance(times, (list, tuple)):
+        return [strip(t) for t in times]
+    if isinstance(times, np.ndarray) and times.dtype.kind in "UO":
+        return np.array([strip(t) for t in times.ravel()], dtype=object).reshape(times.shape)
+    return times
 
 
 # ---------------------------------------------------------------------------
