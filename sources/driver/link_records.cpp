@@ -1,5 +1,7 @@
 #include "driver/link_records.h"
 
+#include <cctype>
+
 #include "platform/free_format.h"
 #include "platform/layout.h"
 #include "utilities/text_and_statistics.h"
@@ -54,6 +56,21 @@ const Layout mean_track_title{
 const Layout scintillation_track_title{
     R"~(/,/,/,50X,"satellite track for PRN n)~" "\xB0" R"~(",I4,/,/,45X," scintillation effects along the trajectory",)~"
     R"~(/,/,50X," operating frequency = ",F8.3," MHz",/,/,/)~"};
+
+// The track of a satellite of orbit files: its name instead of the PRN.
+const Layout named_mean_track_title{
+    R"~(/,/,/,50X,"satellite track for ",A,/,/,45X," mean effects along the trajectory",/,/,)~"
+    R"~(50X," operating frequency = ",F8.3," MHz",/,/,/)~"};
+const Layout named_scintillation_track_title{
+    R"~(/,/,/,50X,"satellite track for ",A,/,/,45X," scintillation effects along the trajectory",)~"
+    R"~(/,/,50X," operating frequency = ",F8.3," MHz",/,/,/)~"};
+
+std::string file_name_part(std::string_view name) {
+    std::string part(name);
+    for (char& c : part)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+    return part;
+}
 
 }  // namespace
 
@@ -147,10 +164,32 @@ std::string track_file_name(const TrackNaming& naming, int prn, float frequency_
     return std::string(trimmed(name));
 }
 
+std::string named_track_file_name(const TrackNaming& naming, std::string_view satellite, float frequency_hz,
+                                  std::string_view suffix) {
+    return std::string(trimmed(naming.project_folder)) + std::string(trimmed(naming.station_name)) + "_" +
+           std::to_string(naming.day_of_month) + "_" + std::to_string(naming.month) + "_" +
+           std::to_string(naming.year) + "_sat_" + file_name_part(satellite) + "_freq_" +
+           std::to_string(static_cast<int>(frequency_hz / 1e6f)) + std::string(suffix);
+}
+
 TrackPair& TrackFiles::files_for(int station, int prn, float frequency_hz, bool scintillations,
-                                 const TrackNaming& naming) {
+                                 const TrackNaming& naming, std::string_view satellite) {
     const auto key = std::make_tuple(station, prn, frequency_hz);
     if (auto found = files_.find(key); found != files_.end()) return found->second;
+    if (!satellite.empty()) {
+        const std::string name(satellite);
+        TrackPair pair{TextOutput::create(named_track_file_name(naming, name, frequency_hz, "_mean_effects.txt")),
+                       std::nullopt};
+        pair.mean_effects.write(named_mean_track_title, {name, frequency_hz / 1e6f});
+        write_mean_effects_header(true, pair.mean_effects);
+        if (scintillations) {
+            pair.scintillations =
+                TextOutput::create(named_track_file_name(naming, name, frequency_hz, "_scintillations.txt"));
+            pair.scintillations->write(named_scintillation_track_title, {name, frequency_hz / 1e6f});
+            write_scintillation_header(true, *pair.scintillations);
+        }
+        return files_.emplace(key, std::move(pair)).first->second;
+    }
     TrackPair pair{TextOutput::create(track_file_name(naming, prn, frequency_hz, "_mean_effects.txt")), std::nullopt};
     pair.mean_effects.write(mean_track_title, {prn, frequency_hz / 1e6f});
     write_mean_effects_header(true, pair.mean_effects);

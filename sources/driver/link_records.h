@@ -73,7 +73,10 @@ class TrackFiles {
 public:
     // The files of (station, PRN, frequency), opened with their titles and
     // headers the first time they are asked for.
-    TrackPair& files_for(int station, int prn, float frequency_hz, bool scintillations, const TrackNaming& naming);
+    // `satellite` names a satellite of orbit files ("G05"; empty otherwise),
+    // whose files are named by it.
+    TrackPair& files_for(int station, int prn, float frequency_hz, bool scintillations, const TrackNaming& naming,
+                         std::string_view satellite = {});
 
     void flush_all();
 
@@ -83,5 +86,9 @@ private:
 
 // The path of a track file: station, date, PRN and frequency, then `suffix`.
 std::string track_file_name(const TrackNaming& naming, int prn, float frequency_hz, std::string_view suffix);
+// The same for a satellite of orbit files ("..._sat_G05_freq_1575..."); a
+// character of its name that cannot be in a file name is written "_".
+std::string named_track_file_name(const TrackNaming& naming, std::string_view satellite, float frequency_hz,
+                                  std::string_view suffix);
 
 }  // namespace tavo

@@ -23,7 +23,9 @@ struct LinkTableKind {
 struct LinkRow {
     std::string utc_instant;       // ISO 8601 UTC instant of the step
     std::string_view station;      // station name
-    std::string_view transmitter;  // "gps", "glonass", "galileo", "fixed_point" or "trajectory"
+    std::string_view transmitter;  // "gps", "glonass", "galileo", "fixed_point" or "trajectory"; of orbit files
+                                   // the satellite's system ("gps", "galileo", "beidou", "qzss", "tle")
+    std::string_view satellite;    // a satellite of orbit files as RINEX names it ("G05"); empty otherwise
     int link_number = 0;           // 1, 2, ... for a link that is not a constellation satellite
     float frequency_hz = 0;        // carrier (Hz)
     float transmitter_altitude_km = 0;

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <future>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 
 #include "link/geometry.h"
 #include "link/link_effects.h"
@@ -15,6 +18,7 @@
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"
 #include "orbits/almanac_orbit.h"
+#include "orbits/orbit_source.h"
 #include "orbits/satellite_list.h"
 #include "platform/interchange_text.h"
 #include "platform/parallel.h"
@@ -27,10 +31,13 @@ namespace tavo {
 
 namespace {
 
+struct OrbitSatellite;
+
 // One link of a frequency pass, as the loop sets it up.
 struct LinkTask {
     int list_index = 0;  // index into the satellite list or the per-link lists
-    int prn = 0;         // constellation satellites only
+    int prn = 0;         // constellation satellites only (of orbit files: the place in the sources' list)
+    char system = 0;     // a satellite of orbit files: its RINEX system letter ('T' for a TLE)
     float frequency_hz = 0;
     int day_offset = 0;  // whole days from the first step's UT date to the day of ut_hours
     float ut_hours = 0;
@@ -38,6 +45,9 @@ struct LinkTask {
     int month = 0;  // of the step's UT date, for the ionosphere
     TransmitterPlacement placement;
     std::optional<Vector3> velocity_m_s;  // transmitter velocity, when known
+    // A satellite of orbit files: where it stood at the step (the list of the
+    // step is replaced while the link is traced and handed on).
+    std::shared_ptr<const OrbitSatellite> orbit;
 };
 
 // A link set up in order: where its transmitter is and whether it is seen.
@@ -64,6 +74,61 @@ using Block = std::vector<StepPiece>;
 // however long the run, and the files grow block by block.
 constexpr std::size_t block_links = 4096;
 
+// The carriers of the satellites of orbit files, on today's signal plan:
+// Galileo on E1, BeiDou on B1I, Glonass on its channel's carrier in L2 when
+// the scenario's carrier is L2 and in L1 otherwise; GPS, QZSS and TLE
+// satellites on the scenario's carrier.
+constexpr float galileo_e1_hz = 1.57542e9f;
+constexpr float beidou_b1i_hz = 1.561098e9f;
+constexpr float gps_l2_hz = 1.2276e9f;
+float orbit_carrier_hz(char system, int glonass_channel, float scenario_hz) {
+    switch (system) {
+    case 'E': return galileo_e1_hz;
+    case 'C': return beidou_b1i_hz;
+    case 'R':
+        return carrier_frequency_hz(TransmitterKind::glonass, scenario_hz == gps_l2_hz ? GlonassBand::l2 : GlonassBand::l1,
+                                    scenario_hz, static_cast<float>(glonass_channel));
+    default: return scenario_hz;
+    }
+}
+
+// The system of a satellite of orbit files as results.csv's transmitter column names it.
+std::string_view system_name(char system) {
+    switch (system) {
+    case 'G': return "gps";
+    case 'E': return "galileo";
+    case 'C': return "beidou";
+    case 'R': return "glonass";
+    case 'J': return "qzss";
+    case 'T': return "tle";
+    default: return "satellite";
+    }
+}
+
+// The sources of the scenario's orbit files, as one.
+std::unique_ptr<OrbitSource> scenario_orbits(const Scenario& s) {
+    std::vector<std::unique_ptr<OrbitSource>> sources;
+    for (const OrbitFile& orbit : s.orbit_files) {
+        switch (orbit.kind) {
+        case OrbitFileKind::navigation: sources.push_back(navigation_orbits(orbit.file, orbit.selection)); break;
+        case OrbitFileKind::precise: sources.push_back(precise_orbits(orbit.file, orbit.selection)); break;
+        case OrbitFileKind::two_line_elements:
+            sources.push_back(two_line_element_orbits(orbit.file, orbit.selection));
+            break;
+        }
+    }
+    return combined_orbits(std::move(sources));
+}
+
+// A satellite of orbit files at a step, as the links take it (32-bit place,
+// as every transmitter of a link has).
+struct OrbitSatellite {
+    SatelliteFix fix;
+    int key = 0;  // place in the sources' list, from 1
+    GeographicPosition geographic;
+    Vector3 velocity_m_s{};
+};
+
 Vector3 difference_rate(const Vector3& now, const Vector3& before, float seconds) {
     const Vector3 change = difference(now, before);
     return {change[0] / seconds, change[1] / seconds, change[2] / seconds};
@@ -86,7 +151,8 @@ public:
         for (int station = 1; station <= scenario_.station_count && !end_.interrupting_signal; ++station)
             run_station(station);
         if (!group_.leader()) return end_;
-        const RunEnded ended{constellation_run() ? &constellation_ : nullptr, &satellites_};
+        RunEnded ended{constellation_run() ? &constellation_ : nullptr, &satellites_, {}};
+        ended.orbit_satellites.assign(orbit_labels_.begin(), orbit_labels_.end());
         for (LinksRecordSink* sink : sinks_) sink->run_ended(ended);
         cpu_instants_[3] = process_cpu_seconds();
         return end_;
@@ -94,6 +160,7 @@ public:
 
 private:
     bool constellation_run() const { return is_constellation(scenario_.transmitter_kind); }
+    bool orbit_files_run() const { return scenario_.transmitter_kind == TransmitterKind::orbit_files; }
     bool trajectory_run() const { return scenario_.transmitter_kind == TransmitterKind::trajectory; }
 
     // The time steps of a station, block by block: each block is set up in
@@ -115,6 +182,12 @@ private:
                                      "to compute");
                 opened.almanac = almanac_reading();
             }
+        }
+        if (orbit_files_run() && !orbits_) {
+            orbits_ = scenario_orbits(s);
+            const std::vector<SatelliteId> listed = orbits_->satellites();
+            for (std::size_t k = 0; k < listed.size(); ++k)
+                orbit_keys_[{listed[k].system, listed[k].number}] = static_cast<int>(k) + 1;
         }
         for (LinksRecordSink* sink : sinks_) sink->station_opened(opened);
         if (opened.almanac && opened.almanac->age_warning && context_.warnings && group_.leader())
@@ -258,11 +331,77 @@ private:
         const std::optional<int> week =
             start_week_ ? std::optional<int>(*start_week_ + next_step_.time.weeks_after_start) : std::nullopt;
         if (constellation_run()) satellites_.update(satellite_positions(next_step_.time.t, constellation_, week));
+        if (orbit_files_run()) place_orbit_satellites();
         cpu_instants_[1] = process_cpu_seconds();
         // A scenario may count more links than it has entries for (the maps
         // dialogue leaves the lists empty): only listed links are run.
-        next_step_.link_count = constellation_run() ? satellites_.count()
+        next_step_.link_count = constellation_run()  ? satellites_.count()
+                                : orbit_files_run() ? static_cast<int>(orbit_satellites_.size())
                                                     : std::min(s.link_count, static_cast<int>(links_.size()));
+    }
+
+    // The GPS instant of the step about to be set up: the UTC instant its
+    // links are written at (whole seconds), with the leap seconds of its day.
+    GpsTime step_gps_time() const {
+        const Scenario& s = scenario_;
+        const StepTime& time = next_step_.universal_time;
+        const CalendarDate day = date_after(s.first_step_date, time.days_after_start);
+        const double seconds = std::round(static_cast<double>(time.ut_hours) * 3600.0);
+        return gps_time_from_calendar({day.year, day.month, day.day_of_month, 0, 0, 0.0}, TimeScale::utc).plus(seconds);
+    }
+
+    // Where the satellites of the orbit files stand at the step. A satellite
+    // without a valid record then is left out (the sources name those they
+    // skip, once); a step at which none has one is refused by the sources.
+    void place_orbit_satellites() {
+        if (!is_calendar_date(scenario_.first_step_date))
+            throw InputError("the satellites of orbit files need the date of the run (#time)");
+        orbit_satellites_.clear();
+        for (SatelliteFix& fix : orbits_->fixes_at(step_gps_time())) {
+            OrbitSatellite satellite;
+            const auto key = orbit_keys_.find({fix.satellite.system, fix.satellite.number});
+            satellite.key = key != orbit_keys_.end() ? key->second : static_cast<int>(orbit_keys_.size()) + 1;
+            const Vector3 position_km{static_cast<float>(fix.position_m[0] / 1000.0),
+                                      static_cast<float>(fix.position_m[1] / 1000.0),
+                                      static_cast<float>(fix.position_m[2] / 1000.0)};
+            satellite.geographic = geographic_position(position_km);
+            satellite.velocity_m_s = {static_cast<float>(fix.velocity_m_s[0]), static_cast<float>(fix.velocity_m_s[1]),
+                                      static_cast<float>(fix.velocity_m_s[2])};
+            orbit_labels_.emplace(satellite.key, fix.label);
+            satellite.fix = std::move(fix);
+            orbit_satellites_.push_back(std::make_shared<const OrbitSatellite>(std::move(satellite)));
+        }
+        if (links_.size() < orbit_satellites_.size()) {
+            const std::size_t n = orbit_satellites_.size();
+            for (std::vector<float>* list : {&links_.latitude, &links_.longitude, &links_.altitude, &links_.elevation,
+                                             &links_.azimuth, &links_.time_hours, &links_.local_time})
+                list->resize(n, 0.0f);
+        }
+        if (context_.warnings && group_.leader())
+            for (const std::string& skipped : orbits_->skipped())
+                if (warned_.insert(skipped).second) context_.warnings->write_line("tavo: warning: left out of the run: " + skipped);
+    }
+
+    LinkTask orbit_task(int index, const StepTime& time) {
+        const std::shared_ptr<const OrbitSatellite>& shared = orbit_satellites_[static_cast<std::size_t>(index)];
+        const OrbitSatellite& satellite = *shared;
+        LinkTask task;
+        task.orbit = shared;
+        task.list_index = index;
+        task.prn = satellite.key;
+        task.system = satellite.fix.satellite.system;
+        task.frequency_hz = orbit_carrier_hz(task.system, satellite.fix.glonass_channel, scenario_.frequency_hz);
+        task.day_offset = time.days_after_start;
+        task.ut_hours = time.ut_hours;
+        task.local_time_hours = local_time_hours(time.ut_hours, scenario_.station_longitude);
+        const std::size_t i = static_cast<std::size_t>(index);
+        links_.latitude[i] = satellite.geographic.latitude_deg;
+        links_.longitude[i] = satellite.geographic.longitude_deg;
+        links_.altitude[i] = satellite.geographic.altitude_km;
+        links_.local_time[i] = task.local_time_hours;
+        task.placement = {Placement::position, links_.latitude[i], links_.longitude[i], links_.altitude[i], 0, 0};
+        task.velocity_m_s = satellite.velocity_m_s;
+        return task;
     }
 
     PlannedLink plan_link(int index) {
@@ -270,7 +409,9 @@ private:
         // The ionosphere and the written times take UTC; the orbits took the step's own time.
         const StepTime& time = next_step_.universal_time;
         PlannedLink link;
-        link.task = constellation_run() ? satellite_task(index, time) : link_task(index, time);
+        link.task = constellation_run() ? satellite_task(index, time)
+                    : orbit_files_run() ? orbit_task(index, time)
+                                        : link_task(index, time);
         link.task.month = date_after(s.first_step_date, time.days_after_start).month;
         place_link(link);
         if (link.geometry.visible && constellation_run()) satellites_.mark_visible(index);
@@ -343,7 +484,7 @@ private:
     // neighbouring points (one-sided at the ends; none for a single point or
     // neighbours at the same time).
     std::optional<Vector3> transmitter_velocity(const LinkTask& task) const {
-        if (constellation_run()) return task.velocity_m_s;
+        if (constellation_run() || orbit_files_run()) return task.velocity_m_s;
         if (!trajectory_run()) return std::nullopt;
         const auto i = static_cast<std::size_t>(task.list_index);
         const std::size_t last = std::min(static_cast<std::size_t>(scenario_.link_count), links_.size()) - 1;
@@ -415,7 +556,7 @@ private:
         setup.transmitter_altitude_km = link.location.altitude_km;
         setup.velocity_m_s = link.velocity_m_s;
         setup.budget = {s.transmitted_power_db, s.atmospheric_losses_db, s.transmitter_gain_pattern,
-                        s.transmitter_kind == TransmitterKind::galileo};
+                        s.transmitter_kind == TransmitterKind::galileo || task.system == 'E'};
         if (s.scintillations) {
             setup.receiver = &s.receiver;
             setup.corrected_geomagnetic = &context_.geophysical_data->corrected_geomagnetic;
@@ -439,6 +580,11 @@ private:
     // instant. Its screens follow from it alone, whatever thread or process
     // traces the link.
     std::uint32_t screen_identity(const LinkTask& task) const {
+        if (orbit_files_run()) {
+            const SatelliteFix& fix = orbit_satellites_of_link(task).fix;
+            return link_screen_identity(trimmed(scenario_.station_name), system_name(task.system), fix.satellite.number,
+                                        task.frequency_hz, utc_instant(task));
+        }
         return link_screen_identity(trimmed(scenario_.station_name), transmitter_kind_name(scenario_.transmitter_kind),
                                     constellation_run() ? task.prn : task.list_index + 1, task.frequency_hz,
                                     utc_instant(task));
@@ -490,8 +636,18 @@ private:
                          link.location.latitude_deg,
                          link.location.longitude_deg};
         done.visible = link.geometry.visible;
+        if (orbit_files_run()) {
+            const OrbitSatellite& satellite = orbit_satellites_of_link(task);
+            done.satellite = satellite.fix.label;
+            done.system = system_name(task.system);
+            // The fixed-column records show the satellite's number within its system.
+            done.sighting.prn = satellite.fix.satellite.number;
+        }
         return done;
     }
+
+    // The satellite of a link of orbit files, as the link keeps it.
+    static const OrbitSatellite& orbit_satellites_of_link(const LinkTask& task) { return *task.orbit; }
 
     // The step being set up: its number, the next of its links, how many it has.
     struct NextStep {
@@ -518,6 +674,14 @@ private:
     int in_view_ = 0;  // visible links of the step being handed on
     LinksRunEnd end_;
     std::optional<int> start_week_;  // GPS week of the first step, when the scenario has a date
+    // A run of orbit files: the sources, each satellite's place in their
+    // list, the satellites of the step being set up, the names of those that
+    // had a position, and the skipped satellites already said.
+    std::unique_ptr<OrbitSource> orbits_;
+    std::map<std::pair<char, int>, int> orbit_keys_;
+    std::vector<std::shared_ptr<const OrbitSatellite>> orbit_satellites_;
+    std::map<int, std::string> orbit_labels_;
+    std::set<std::string> warned_;
 };
 
 }  // namespace

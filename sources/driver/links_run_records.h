@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +50,12 @@ struct StepOpened {
 struct LinkDone {
     int station = 1;
     int step = 1;
-    int prn = 0;          // a constellation satellite's; 0 otherwise
+    int prn = 0;          // a constellation satellite's; in a run of orbit files, the satellite's place in the
+                          // sources' list (from 1); 0 otherwise
+    // A satellite of orbit files as RINEX names it ("G05", a TLE's name), and
+    // its system as results.csv names it ("gps", "beidou"); empty otherwise.
+    std::string satellite;
+    std::string_view system;
     int link_number = 0;  // 1, 2, ... in the satellite list or the link lists
     float frequency_hz = 0;
     std::string utc_instant;     // ISO 8601 UTC instant of the link
@@ -73,6 +79,9 @@ struct StepClosed {
 struct RunEnded {
     const Constellation* constellation = nullptr;  // of the last station, in a constellation run
     const SatelliteList* satellites = nullptr;     // every satellite listed, and whether it was seen
+    // In a run of orbit files: every satellite that had a position, by its
+    // place in the sources' list (LinkDone::prn), with its name.
+    std::vector<std::pair<int, std::string>> orbit_satellites;
 };
 
 // An output of a links run. The run hands every record to every sink in
@@ -97,6 +106,7 @@ inline std::string_view transmitter_kind_name(TransmitterKind kind) {
     case TransmitterKind::glonass: return "glonass";
     case TransmitterKind::galileo: return "galileo";
     case TransmitterKind::trajectory: return "trajectory";
+    case TransmitterKind::orbit_files: return "orbit_files";
     case TransmitterKind::fixed_point:
     case TransmitterKind::none: break;
     }

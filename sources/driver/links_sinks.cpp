@@ -34,7 +34,8 @@ public:
     // The records that open a frequency pass.
     void step_opened(const StepOpened& step) override {
         const Scenario& s = scenario_;
-        if (s.transmitter_kind != TransmitterKind::glonass)
+        // Glonass satellites, and the systems of orbit files, each have their own carrier.
+        if (s.transmitter_kind != TransmitterKind::glonass && s.transmitter_kind != TransmitterKind::orbit_files)
             for (TextOutput* synthesis : synthesis_files()) write_operating_frequency(step.frequency_hz, *synthesis);
         if (s.station_defined) {
             if (s.scintillations) write_scintillation_header(step.constellation, files_.scintillation_synthesis);
@@ -45,11 +46,12 @@ public:
     void link_done(const LinkDone& link) override {
         if (!link.traced()) return;
         const Scenario& s = scenario_;
-        const bool constellation = is_constellation(s.transmitter_kind);
+        const bool constellation = has_satellites(s.transmitter_kind);
         TrackPair* track = nullptr;
         if (constellation) {
             const TrackNaming naming{project_folder_, s.station_name, s.day_of_month, s.month, s.year};
-            track = &tracks_.files_for(link.station, link.prn, link.frequency_hz, s.scintillations, naming);
+            track = &tracks_.files_for(link.station, link.prn, link.frequency_hz, s.scintillations, naming,
+                                       link.satellite);
             write_mean_effects_record(true, link.sighting, link.effects->mean_effects, track->mean_effects);
         }
         write_mean_effects_record(constellation, link.sighting, link.effects->mean_effects,
@@ -61,7 +63,7 @@ public:
     }
 
     void step_closed(const StepClosed& step) override {
-        if (!is_constellation(scenario_.transmitter_kind)) return;
+        if (!has_satellites(scenario_.transmitter_kind)) return;
         for (TextOutput* synthesis : synthesis_files()) write_satellites_in_view(step.satellites_in_view, *synthesis);
     }
 
@@ -103,7 +105,7 @@ private:
 class ConsoleSink : public LinksRecordSink {
 public:
     ConsoleSink(const Scenario& scenario, bool quiet, TextOutput& console)
-        : constellation_(is_constellation(scenario.transmitter_kind)), quiet_(quiet), console_(console) {}
+        : constellation_(has_satellites(scenario.transmitter_kind)), quiet_(quiet), console_(console) {}
 
     void station_opened(const StationOpened& station) override {
         write_station_coordinates(station.latitude_deg, station.longitude_deg, station.altitude_km, console_);
@@ -113,7 +115,7 @@ public:
     // its ray ends with the opening line of its mean effects.
     void link_done(const LinkDone& link) override {
         if (quiet_) return;
-        if (constellation_) write_satellite_heading(link.prn, link.frequency_hz, console_);
+        if (constellation_) write_satellite_heading(link.sighting.prn, link.frequency_hz, console_);
         else write_link_heading(link.link_number, link.frequency_hz, console_);
         write_satellite_location(link.location, console_);
         if (!link.visible) {
@@ -167,7 +169,7 @@ public:
 
     void link_done(const LinkDone& link) override {
         if (!link.traced()) return;
-        const bool constellation = is_constellation(scenario_.transmitter_kind);
+        const bool constellation = has_satellites(scenario_.transmitter_kind);
         // A constellation's track records have the PRN column, as its synthesis records.
         const MeanEffects& mean_effects = link.effects->mean_effects;
         const std::vector<std::string> mean_lines =
@@ -187,6 +189,13 @@ public:
     void run_ended(const RunEnded& end) override {
         SummaryRun run{scenario_.transmitter_kind, {}};
         for (const TrackedSatellite& satellite : end.satellites->satellites()) run.prns.push_back(satellite.prn);
+        if (scenario_.transmitter_kind == TransmitterKind::orbit_files) {
+            run.prns.clear();
+            for (const auto& [key, name] : end.orbit_satellites) {
+                run.prns.push_back(key);
+                run.labels.push_back(name);
+            }
+        }
         write_results_summary(run, track_sums_, synthesis_sums_, summary_);
     }
 
@@ -209,8 +218,9 @@ public:
         const LinkEffects& effects = *link.effects;
         std::optional<ScintillationIndices> indices;
         if (effects.scintillations) indices = {effects.scintillations->s4, effects.scintillations->sigma_phi_rad};
-        const bool constellation = is_constellation(scenario_.transmitter_kind);
-        const std::string label = constellation ? "PRN " + std::to_string(link.prn)
+        const bool constellation = has_satellites(scenario_.transmitter_kind);
+        const std::string label = !link.satellite.empty() ? link.satellite
+                                  : constellation         ? "PRN " + std::to_string(link.prn)
                                   : trajectory()  ? "trajectory"
                                                   : "transmitter";
         plots_.add(constellation ? link.prn : 0, label, link.location.universal_time_hours,
@@ -222,7 +232,10 @@ public:
         announce_images_off(console_);
         const std::string station(trimmed(s.station_name));
         const LinkPlotTitle title{station, s.day_of_month, s.month, s.year,
-                                  s.transmitter_kind == TransmitterKind::glonass ? 0.0f : s.frequency_hz};
+                                  s.transmitter_kind == TransmitterKind::glonass ||
+                                          s.transmitter_kind == TransmitterKind::orbit_files
+                                      ? 0.0f
+                                      : s.frequency_hz};
         const auto path = [&](std::string_view suffix) {
             return link_plot_path(trimmed(project_folder_), station, s.day_of_month, s.month, s.year, suffix);
         };
@@ -251,7 +264,8 @@ LinkRow link_row(const LinkDone& link, std::string_view station, std::string_vie
     LinkRow row;
     row.utc_instant = link.utc_instant;
     row.station = station;
-    row.transmitter = transmitter;
+    row.transmitter = link.system.empty() ? transmitter : link.system;
+    row.satellite = link.satellite;
     row.link_number = link.link_number;
     row.frequency_hz = link.frequency_hz;
     row.transmitter_altitude_km = link.location.altitude_km;
@@ -265,7 +279,7 @@ LinksFileSinks::LinksFileSinks(const Scenario& scenario, std::string_view projec
                                RunFiles& files, TextOutput& console) {
     files.link_results.emplace(LinkResultsTable::create(
         std::string(trimmed(project_folder)) + "results.csv",
-        {is_constellation(scenario.transmitter_kind), scenario.scintillations}));
+        {has_satellites(scenario.transmitter_kind), scenario.scintillations}));
     owned_.push_back(std::make_unique<SynthesisFilesSink>(scenario, project_folder, files));
     owned_.push_back(std::make_unique<ResultsTableSink>(scenario, *files.link_results));
     owned_.push_back(std::make_unique<ConsoleSink>(scenario, quiet, console));
@@ -280,7 +294,7 @@ LinksFileSinks::~LinksFileSinks() = default;
 LinkResultsCollector::LinkResultsCollector(const Scenario& scenario)
     : station_(scenario.station_name),
       transmitter_(transmitter_kind_name(scenario.transmitter_kind)),
-      kind_{is_constellation(scenario.transmitter_kind), scenario.scintillations} {}
+      kind_{has_satellites(scenario.transmitter_kind), scenario.scintillations} {}
 
 void LinkResultsCollector::link_done(const LinkDone& link) {
     if (link.traced()) rows_.push_back(link);

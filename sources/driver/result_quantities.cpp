@@ -42,9 +42,11 @@ const ResultQuantity quantities[] = {
       [](const LinkRow& r) { return utf8_text(trimmed(r.station)); }}},
     {"transmitter", "kind of transmitter of the link", "",
      {"transmitter", "", row, LinkRuns::every, nullptr, [](const LinkRow& r) { return std::string(r.transmitter); }}},
-    {"PRN", "PRN of the constellation satellite", "track files: PRN in the file name",
+    {"PRN", "PRN of the constellation satellite; a satellite of orbit files as RINEX names it (G05, E11, C21, R07; "
+            "a TLE satellite by its name or catalogue number)",
+     "track files: PRN or satellite in the file name",
      {"prn", "", sighting, LinkRuns::constellation, nullptr,
-      [](const LinkRow& r) { return std::to_string(r.sighting.prn); }}},
+      [](const LinkRow& r) { return r.satellite.empty() ? std::to_string(r.sighting.prn) : utf8_text(r.satellite); }}},
     {"link number", "number of a link that is not a constellation satellite", "",
      {"link", "", row, LinkRuns::other, nullptr, [](const LinkRow& r) { return std::to_string(r.link_number); }}},
     {"carrier", "carrier of the link (Hz)", "",

@@ -16,6 +16,12 @@ const Layout mean_header_trajectory{
     R"~(16X,"TEC",5X,"Range error",6X,"Faraday rotation",6X,"pseudo range",6X,"Doppler",6X,"Distance error",6X,)~"
     R"~("Angular error",/,27X,"(m.)",14X,"(deg)",16X,"(m.)",12X,"(Hz)",13X,"(m.)",15X,"(mr.)",/)~"};
 const Layout mean_line_constellation{R"~(2X,I4,8X,F6.2,5X,F7.2,11X,F7.2,13X,F11.1,6X,F7.2,9X,F7.2,12X,F7.2)~"};
+// A satellite of orbit files by its name, right-aligned in the PRN's columns.
+const Layout mean_line_named{R"~(2X,A,8X,F6.2,5X,F7.2,11X,F7.2,13X,F11.1,6X,F7.2,9X,F7.2,12X,F7.2)~"};
+const Layout scintillation_line_named{R"~(2X,A,7X,F6.2,5X,F7.2,9X,F7.2,14X,F7.2,8X,F7.2,7X,F7.2,6X,F7.2)~"};
+std::string in_prn_columns(const std::string& label) {
+    return label.size() >= 4 ? label : std::string(4 - label.size(), ' ') + label;
+}
 const Layout mean_line_trajectory{R"~(14X,F6.2,5X,F7.2,11X,F7.2,13X,F11.1,6X,E9.2,7X,F7.2,12X,F7.2)~"};
 
 const Layout scintillation_title{
@@ -105,13 +111,20 @@ void add_scintillation_record(const std::vector<std::string>& record, bool const
 void write_results_summary(const SummaryRun& run, const TrackSums& tracks, const RecordSums& synthesis,
                            TextOutput& summary) {
     summary.write(mean_title, {});
-    if (is_constellation(run.transmitter)) {
+    const bool named = run.labels.size() == run.prns.size() && run.transmitter == TransmitterKind::orbit_files;
+    if (has_satellites(run.transmitter)) {
         summary.write(mean_header_constellation, {});
-        for (const int prn : run.prns) {
+        for (std::size_t k = 0; k < run.prns.size(); ++k) {
+            const int prn = run.prns[k];
             const RecordSums sums = sums_of_prn(tracks, prn);
             if (sums.mean_effects_records == 0) continue;
             const auto m = means(sums.mean_effects, sums.mean_effects_records);
-            summary.write(mean_line_constellation, {prn, m[0], m[4], m[1], m[2], m[3], m[4], m[5]});
+            if (named) {
+                const std::string label = in_prn_columns(run.labels[k]);
+                summary.write(mean_line_named, {label, m[0], m[4], m[1], m[2], m[3], m[4], m[5]});
+            }
+            else
+                summary.write(mean_line_constellation, {prn, m[0], m[4], m[1], m[2], m[3], m[4], m[5]});
         }
     } else if (run.transmitter == TransmitterKind::trajectory) {
         summary.write(mean_header_trajectory, {});
@@ -122,13 +135,17 @@ void write_results_summary(const SummaryRun& run, const TrackSums& tracks, const
     }
 
     summary.write(scintillation_title, {});
-    if (is_constellation(run.transmitter)) {
+    if (has_satellites(run.transmitter)) {
         summary.write(scintillation_header_constellation, {});
-        for (const int prn : run.prns) {
+        for (std::size_t k = 0; k < run.prns.size(); ++k) {
+            const int prn = run.prns[k];
             const RecordSums sums = sums_of_prn(tracks, prn);
             if (sums.scintillation_records == 0) continue;
-            summary.write(scintillation_line_constellation,
-                          line_values(prn, true, means(sums.scintillations, sums.scintillation_records)));
+            std::vector<FieldValue> values = line_values(prn, true, means(sums.scintillations, sums.scintillation_records));
+            // The field refers to the text: it lives until the line is written.
+            const std::string label = named ? in_prn_columns(run.labels[k]) : std::string();
+            if (named) values.front() = FieldValue(label);
+            summary.write(named ? scintillation_line_named : scintillation_line_constellation, values);
         }
     } else if (run.transmitter == TransmitterKind::trajectory) {
         summary.write(scintillation_header_trajectory, {});

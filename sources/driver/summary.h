@@ -30,6 +30,7 @@ using TrackSums = std::map<std::tuple<int, int, float>, RecordSums>;
 struct SummaryRun {
     TransmitterKind transmitter = TransmitterKind::none;
     std::vector<int> prns;  // the satellite list, in list order
+    std::vector<std::string> labels;  // of a run of orbit files: the satellites' names, beside prns
 };
 
 // Writes the averages to the summary file: per PRN over the sums of its track

@@ -47,6 +47,8 @@ public:
 
     // The next line, or nothing at the end of the file.
     std::optional<std::string> next_line();
+    // The next line without reading it (nothing at the end of the file).
+    const std::string* peek_line() const { return at_end() ? nullptr : &lines_[next_]; }
     // The next line; at the end of the file raises "end of file, expected ...".
     std::string read_line(std::string_view expected);
     void rewind() { next_ = 0; }

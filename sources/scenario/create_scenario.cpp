@@ -450,6 +450,7 @@ void record_transmitter(const TransmitterSection& section, TextOutput& data_file
         data_file.write(trajectory_block, {named, static_cast<int>(section.trajectory_form)});
         break;
     case TransmitterKind::fixed_point:
+    case TransmitterKind::orbit_files:
     case TransmitterKind::none: break;
     }
     if (section.band_name == "Other") {

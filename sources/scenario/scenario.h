@@ -41,6 +41,24 @@ constexpr bool has_scintillation_maps(MapKind kind) { return kind != MapKind::te
 // Largest map grid read (the table of input limits gives the reason).
 inline constexpr int max_map_points = static_cast<int>(map_points_limit.high);
 
+// A file of real orbits a scenario names, and the satellites taken from it.
+enum class OrbitFileKind { navigation, precise, two_line_elements };
+struct OrbitFile {
+    OrbitFileKind kind = OrbitFileKind::navigation;
+    std::string file;                    // located as the other files named are (located_file)
+    // Empty: every satellite. Else system letters ("G", "E", "C", "R", "J") and
+    // satellites ("G05"), or for TLE catalogue numbers and names, as written.
+    std::vector<std::string> selection;
+
+    bool operator==(const OrbitFile&) const = default;
+};
+// The data.txt keyword of each kind of orbit file.
+constexpr std::string_view orbit_file_keyword(OrbitFileKind kind) {
+    return kind == OrbitFileKind::navigation ? "#navigation_file"
+           : kind == OrbitFileKind::precise  ? "#sp3_file"
+                                             : "#tle_file";
+}
+
 struct Scenario {
     // Kind of run.
     RunKind run_kind = RunKind::links;
@@ -55,6 +73,7 @@ struct Scenario {
     int link_count = 0;
     int link_capacity = 0;
     std::string almanac_file = std::string(folder_text_width, ' ');  // as written in data.txt
+    std::vector<OrbitFile> orbit_files;  // of a run of kind orbit_files, in the order given
 
     // Time span. The step times count from start_week_seconds (GPS week,
     // Sunday 0 h) and, for trajectories, from start_clock_hours.

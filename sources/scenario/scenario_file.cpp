@@ -109,8 +109,10 @@ std::vector<std::string> missing_for_a_run(const Scenario& s, const TimeReferenc
     }
     if (s.transmitter_kind == TransmitterKind::trajectory && s.link_count == 0)
         lacks("the trajectory file holds no point");
-    else if (!is_constellation(s.transmitter_kind) && s.link_count == 0)
-        lacks("no transmitter (#gps, #glonass, #galileo, #fixed_point, #orbit_trajectory) and no #maps_coordinates");
+    else if (!is_constellation(s.transmitter_kind) && s.transmitter_kind != TransmitterKind::orbit_files &&
+             s.link_count == 0)
+        lacks("no transmitter (#gps, #glonass, #galileo, #navigation_file, #sp3_file, #tle_file, #fixed_point, "
+              "#orbit_trajectory) and no #maps_coordinates");
     if (!s.station_defined) lacks("no #receiver: a links run needs its ground station");
     if (!given.time) lacks("no #time: a links run needs its date and time span");
     if (!reference.gps_time && !reference.universal_time && !reference.solar_local_time)
@@ -336,6 +338,34 @@ void read_almanac_keyword(ScenarioReading& r, TransmitterKind constellation) {
 }
 void read_gps(ScenarioReading& r) { read_almanac_keyword(r, TransmitterKind::gps); }
 void read_glonass(ScenarioReading& r) { read_almanac_keyword(r, TransmitterKind::glonass); }
+
+// An orbit file, then on the next line (unless it is blank or a keyword) the
+// systems or satellites to take from it. Several orbit files add up.
+void read_orbit_file(ScenarioReading& r, OrbitFileKind kind) {
+    const std::string noun(orbit_file_noun(kind));
+    const std::string name(trimmed(read_text_line(r.file, file_name_width, "the " + noun + " name")));
+    if (name.empty()) r.file.fail("the " + noun + " name, found a blank line");
+    OrbitFile orbit{kind, located_file(name, r.project_folder), {}};
+    const std::string* next = r.file.peek_line();
+    if (next && !next->empty() && (*next)[0] != '#' && !split_words(*next).empty()) {
+        const std::string expected = kind == OrbitFileKind::two_line_elements
+                                         ? "the satellites to take from the TLE file (catalogue numbers or names)"
+                                         : "the systems or satellites to take from the " + noun +
+                                               " (G, E, C, R, J, or satellites such as G05 E11)";
+        const std::string line = r.file.read_line(expected);
+        const std::optional<std::vector<std::string>> words = selection_words(line);
+        if (!words) r.file.fail(expected + ", found a quote left open in \"" + std::string(trimmed(line)) + "\"");
+        if (const std::optional<std::string> fault = orbit_selection_fault(kind, *words))
+            r.file.fail(expected + ", found " + *fault);
+        orbit.selection = *words;
+    }
+    r.s.transmitter_kind = TransmitterKind::orbit_files;
+    r.s.placement = Placement::position;
+    r.s.orbit_files.push_back(std::move(orbit));
+}
+void read_navigation_file(ScenarioReading& r) { read_orbit_file(r, OrbitFileKind::navigation); }
+void read_sp3_file(ScenarioReading& r) { read_orbit_file(r, OrbitFileKind::precise); }
+void read_tle_file(ScenarioReading& r) { read_orbit_file(r, OrbitFileKind::two_line_elements); }
 
 void read_galileo(ScenarioReading& r) {
     r.s.transmitter_kind = TransmitterKind::galileo;
@@ -599,6 +629,8 @@ void read_map_date(ScenarioReading& r) {
 
 void size_for_constellation(ScenarioSizing& z) { z.prescan.link_capacity = constellation_slots; }
 void size_for_fixed_point(ScenarioSizing& z) { z.prescan.link_capacity = 1; }
+// The satellites of orbit files are known once the files are read, at the run.
+void size_for_orbit_files(ScenarioSizing& z) { z.prescan.link_capacity = 0; }
 
 void size_for_trajectory(ScenarioSizing& z) {
     const std::string name = read_text_line(z.file, file_name_width, "the trajectory file name");
@@ -625,11 +657,14 @@ struct KeywordReader {
 };
 
 // The keywords of data.txt (keyword_matches).
-const std::array<KeywordReader, 21> keyword_readers{{
+const std::array<KeywordReader, 24> keyword_readers{{
     {"#project_name", read_project_name},
     {"#gps", read_gps, size_for_constellation, TransmitterKind::gps},
     {"#glonass", read_glonass, size_for_constellation, TransmitterKind::glonass},
     {"#galileo", read_galileo, size_for_constellation, TransmitterKind::galileo},
+    {"#navigation_file", read_navigation_file, size_for_orbit_files, TransmitterKind::orbit_files},
+    {"#sp3_file", read_sp3_file, size_for_orbit_files, TransmitterKind::orbit_files},
+    {"#tle_file", read_tle_file, size_for_orbit_files, TransmitterKind::orbit_files},
     {"#fixed_point", read_fixed_point, size_for_fixed_point, TransmitterKind::fixed_point},
     {"#orbit_trajectory", read_orbit_trajectory, size_for_trajectory, TransmitterKind::trajectory},
     {"#power_transmitted", read_power_transmitted},
@@ -820,6 +855,12 @@ std::string input_echo(const Scenario& scenario, const TimeReference& reference,
     case TransmitterKind::gps: history.write(echo_constellation, {"GPS constellation"}); break;
     case TransmitterKind::glonass: history.write(echo_constellation, {"Glonass constellation"}); break;
     case TransmitterKind::galileo: history.write(echo_constellation, {"Galileo constellation"}); break;
+    case TransmitterKind::orbit_files:
+        for (const OrbitFile& orbit : scenario.orbit_files)
+            history.write(echo_constellation,
+                          {"Satellites of the " + std::string(orbit_file_noun(orbit.kind)) + " " + orbit.file +
+                           (orbit.selection.empty() ? std::string() : " (" + selection_line(orbit.selection) + ")")});
+        break;
     default: break;
     }
     if (show_links) history.write(echo_source, {scenario.transmitted_power_db});
@@ -849,6 +890,7 @@ void read_records(std::string_view project_folder, const ScenarioText* text, Sce
     s.screen_realisations = 1;
     s.start_week_seconds = 0;
     s.transmitter_gain_pattern = true;
+    s.orbit_files.clear();
     s.transmitted_power_db = 20.0f;
     s.atmospheric_losses_db = 0.5f;
     const float temperature_c = s.receiver.temperature_c;
@@ -903,7 +945,8 @@ void require_carrier_frequency(const Scenario& scenario, std::string_view source
     const bool glonass_band =
         scenario.transmitter_kind == TransmitterKind::glonass && scenario.glonass_band != GlonassBand::none;
     const bool maps = scenario.run_kind == RunKind::maps;
-    const bool rays_traced = maps || is_constellation(scenario.transmitter_kind) || scenario.link_count > 0;
+    const bool rays_traced = maps || is_constellation(scenario.transmitter_kind) ||
+                             scenario.transmitter_kind == TransmitterKind::orbit_files || scenario.link_count > 0;
     if (rays_traced && !(scenario.frequency_hz > 0) && !glonass_band)
         throw InputError(std::string(trimmed(source)) + ": no carrier frequency for the rays (keyword " +
                          (maps ? "#maps_frequency" : "#frequency") + " with a known band)");

@@ -157,4 +157,68 @@ void write_time_span_records(const TimeReference& reference, const TimeSpan& spa
     if (reference.gps_time) output.write(echo_gps_time, {span.start_hours, span.end_hours, step_minutes});
 }
 
+std::optional<std::vector<std::string>> selection_words(std::string_view line) {
+    std::vector<std::string> words;
+    std::size_t k = 0;
+    const auto blank = [&](char c) { return c == ' ' || c == '\t'; };
+    while (k < line.size()) {
+        if (blank(line[k])) {
+            ++k;
+        } else if (line[k] == '"') {
+            const std::size_t close = line.find('"', k + 1);
+            if (close == std::string_view::npos) return std::nullopt;
+            words.emplace_back(line.substr(k + 1, close - k - 1));
+            k = close + 1;
+        } else {
+            const std::size_t start = k;
+            while (k < line.size() && !blank(line[k])) ++k;
+            words.emplace_back(line.substr(start, k - start));
+        }
+    }
+    return words;
+}
+
+std::string selection_line(std::span<const std::string> words) {
+    std::string line;
+    for (const std::string& word : words) {
+        if (!line.empty()) line += ' ';
+        const bool quoted = word.empty() || word.find_first_of(" \t\"") != std::string::npos;
+        line += quoted ? "\"" + word + "\"" : word;
+    }
+    return line;
+}
+
+bool is_system_letter(std::string_view word) {
+    return word.size() == 1 && std::string_view("GECRJ").find(word[0]) != std::string_view::npos;
+}
+
+bool is_satellite_name(std::string_view word) {
+    return word.size() == 3 && is_system_letter(word.substr(0, 1)) && std::isdigit(static_cast<unsigned char>(word[1])) &&
+           std::isdigit(static_cast<unsigned char>(word[2])) && word.substr(1) != "00";
+}
+
+std::string_view orbit_file_noun(OrbitFileKind kind) {
+    switch (kind) {
+    case OrbitFileKind::navigation: return "navigation file";
+    case OrbitFileKind::precise: return "SP3 file";
+    case OrbitFileKind::two_line_elements: break;
+    }
+    return "TLE file";
+}
+
+std::optional<std::string> orbit_selection_fault(OrbitFileKind kind, std::span<const std::string> selection) {
+    for (std::size_t k = 0; k < selection.size(); ++k) {
+        const std::string& word = selection[k];
+        if (kind == OrbitFileKind::two_line_elements) {
+            if (word.empty()) return "an empty satellite name (\"\")";
+        } else if (!is_system_letter(word) && !is_satellite_name(word)) {
+            return "\"" + word + "\", which is neither a system letter (G, E, C, R, J) nor a satellite (G05, E11)";
+        }
+        if (std::find(selection.begin(), selection.begin() + static_cast<std::ptrdiff_t>(k), word) !=
+            selection.begin() + static_cast<std::ptrdiff_t>(k))
+            return "\"" + word + "\" twice";
+    }
+    return std::nullopt;
+}
+
 }  // namespace tavo

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,23 @@ std::optional<std::string_view> current_name_of_old_band(std::string_view name);
 // with `name` (trailing blanks aside), or nothing when it can be part of a
 // file name.
 std::optional<std::string> station_name_fault(std::string_view name);
+
+// The words of the line that names the satellites to take from an orbit
+// file: separated by blanks, a TLE name of several words in double quotes
+// ("ISS (ZARYA)"). Nothing for a quote left open.
+std::optional<std::vector<std::string>> selection_words(std::string_view line);
+// The same words as that line writes them.
+std::string selection_line(std::span<const std::string> words);
+// A system letter of RINEX ("G", "E", "C", "R", "J"), a satellite as RINEX
+// names it ("G05", "E11": its system letter and two digits, not 00).
+bool is_system_letter(std::string_view word);
+bool is_satellite_name(std::string_view word);
+// What a navigation or SP3 file cannot take among `selection` (a word that
+// is neither a system letter nor a satellite, or a word given twice); for a
+// TLE file, a word given twice or an empty name. Nothing when all can be taken.
+std::optional<std::string> orbit_selection_fault(OrbitFileKind kind, std::span<const std::string> selection);
+// What a message calls a file of the kind ("navigation file", "SP3 file", "TLE file").
+std::string_view orbit_file_noun(OrbitFileKind kind);
 
 // The echo records of a station: name, mask angle, receiver characteristics.
 void write_station_records(std::string_view station_name, const Receiver& receiver, TextOutput& output);

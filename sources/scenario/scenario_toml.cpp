@@ -197,16 +197,24 @@ public:
         return node->as_table();
     }
 
-    // The one table of an array of tables ([[k]]) a scenario holds.
-    const toml::table* single_entry(std::string_view k, std::string_view why) {
+    // The array of tables ([[k]]) a scenario holds, when it holds one.
+    const toml::array* entries(std::string_view k) {
         const toml::node* node = find(k);
         if (!node) return nullptr;
         if (!node->is_array_of_tables()) wrong_type(k, *node, "an array of tables ([[" + key(k) + "]])");
-        const toml::array& entries = *node->as_array();
-        if (entries.size() != 1)
-            reader_.fail(entries.size() > 1 ? entries.get(1) : node, key(k),
-                         "expected one entry (" + std::string(why) + "), found " + std::to_string(entries.size()));
-        return entries.get(0)->as_table();
+        return node->as_array();
+    }
+    // A table of an array of tables that holds one, refused as `why` says.
+    [[noreturn]] void refuse_entries(std::string_view k, const toml::array& entries, std::string_view why) const {
+        reader_.fail(entries.size() > 1 ? entries.get(1) : &entries, key(k),
+                     "expected one entry (" + std::string(why) + "), found " + std::to_string(entries.size()));
+    }
+    // The one table of an array of tables ([[k]]) a scenario holds.
+    const toml::table* single_entry(std::string_view k, std::string_view why) {
+        const toml::array* found = entries(k);
+        if (!found) return nullptr;
+        if (found->size() != 1) refuse_entries(k, *found, why);
+        return found->get(0)->as_table();
     }
 
     void refuse_unknown_keys(std::string_view expected) const {
@@ -326,13 +334,75 @@ std::vector<TimeScale> time_references(Section& time) {
     return scales;
 }
 
+bool is_orbit_file_kind(std::string_view kind) { return kind == "navigation" || kind == "precise" || kind == "tle"; }
+
+// The words of a list of systems or satellites of an orbit-file entry: texts,
+// or for a TLE file catalogue numbers as integers too.
+std::vector<std::string> selection_of(Section& satellite, std::string_view k, bool tle) {
+    const toml::node* node = satellite.find(k);
+    if (!node) return {};
+    const std::string expected = tle ? "an array of catalogue numbers and names ([25544, \"ISS (ZARYA)\"])"
+                                 : k == "systems" ? "an array of system letters ([\"G\", \"E\"])"
+                                                  : "an array of satellites ([\"G05\", \"E11\"])";
+    if (!node->is_array()) satellite.wrong_type(k, *node, expected);
+    std::vector<std::string> words;
+    for (const toml::node& item : *node->as_array()) {
+        if (tle && item.is_integer() && item.as_integer()->get() > 0)
+            words.push_back(std::to_string(item.as_integer()->get()));
+        else if (item.is_string())
+            words.emplace_back(item.as_string()->get());
+        else
+            satellite.reader().fail(&item, satellite.key(k), "expected " + expected + ", found " + type_name(item) +
+                                                                 " in it");
+        const std::string& word = words.back();
+        const bool fits = tle || (k == "systems" ? is_system_letter(word) : is_satellite_name(word));
+        if (!fits)
+            satellite.reader().fail(&item, satellite.key(k), "expected " + expected + ", found " + toml_string(word));
+        if (word.find('"') != std::string::npos)
+            satellite.reader().fail(&item, satellite.key(k), "expected a name without a double quote, found " +
+                                                                 toml_string(word));
+    }
+    if (words.empty()) satellite.reader().fail(node, satellite.key(k), "expected " + expected + ", found an empty array");
+    return words;
+}
+
+// An entry of a navigation, SP3 or TLE file as data.txt's keyword records it.
+void read_orbit_file_entry(Section& satellite, const std::string& kind, Records& out) {
+    const bool tle = kind == "tle";
+    const std::string file = satellite.required_text("file");
+    if (trimmed(file).empty()) satellite.fail("file", "expected a file name, found an empty text");
+    std::vector<std::string> selection = tle ? std::vector<std::string>{} : selection_of(satellite, "systems", false);
+    const std::vector<std::string> satellites = selection_of(satellite, "satellites", tle);
+    selection.insert(selection.end(), satellites.begin(), satellites.end());
+    const OrbitFileKind file_kind = kind == "navigation" ? OrbitFileKind::navigation
+                                    : kind == "precise"  ? OrbitFileKind::precise
+                                                         : OrbitFileKind::two_line_elements;
+    if (const std::optional<std::string> fault = orbit_selection_fault(file_kind, selection))
+        satellite.fail(satellites.empty() ? "systems" : "satellites", "expected each system or satellite once, found " + *fault);
+    out.text << orbit_file_keyword(file_kind) << "\n" << file << "\n";
+    if (!selection.empty()) out.text << selection_line(selection) << "\n";
+}
+
+void read_satellite_entry(Section& satellite, const std::string& kind, Records& out);
+
 void read_satellites(Section& top, Records& out) {
-    const toml::table* entry = top.single_entry("satellites", "a scenario's transmitters are one constellation, one "
-                                                             "fixed point or one trajectory");
-    if (!entry) top.required("satellites", "the transmitters of a links run ([[satellites]]) or a [map]");
-    Section satellite(top.reader(), *entry, "satellites");
-    const std::string kind = satellite.required_text("kind");
-    if (kind == "gps" || kind == "glonass") {
+    constexpr std::string_view why = "a scenario's transmitters are one constellation, one fixed point or one "
+                                     "trajectory; several only of the kinds \"navigation\", \"precise\" and \"tle\"";
+    const toml::array* entries = top.entries("satellites");
+    if (!entries) top.required("satellites", "the transmitters of a links run ([[satellites]]) or a [map]");
+    if (entries->empty()) top.refuse_entries("satellites", *entries, why);
+    for (const toml::node& node : *entries) {
+        Section satellite(top.reader(), *node.as_table(), "satellites");
+        const std::string kind = satellite.required_text("kind");
+        if (entries->size() > 1 && !is_orbit_file_kind(kind)) top.refuse_entries("satellites", *entries, why);
+        read_satellite_entry(satellite, kind, out);
+    }
+}
+
+void read_satellite_entry(Section& satellite, const std::string& kind, Records& out) {
+    if (is_orbit_file_kind(kind)) {
+        read_orbit_file_entry(satellite, kind, out);
+    } else if (kind == "gps" || kind == "glonass") {
         const std::string almanac = satellite.required_text("almanac");
         out.text << "#" << kind << "\n" << almanac << "\n";
     } else if (kind == "galileo") {
@@ -357,8 +427,8 @@ void read_satellites(Section& top, Records& out) {
         if (number == 0) satellite.fail("form", "expected \"earth_centred\", \"geographic\" or \"direction\", found " + toml_string(form));
         out.text << "#orbit_trajectory\n" << file << "\n" << number << "\n";
     } else {
-        satellite.fail("kind", "expected \"gps\", \"glonass\", \"galileo\", \"fixed_point\" or \"trajectory\", found " +
-                                   toml_string(kind));
+        satellite.fail("kind", "expected \"gps\", \"glonass\", \"galileo\", \"navigation\", \"precise\", \"tle\", "
+                               "\"fixed_point\" or \"trajectory\", found " + toml_string(kind));
     }
     satellite.refuse_unknown_keys("the keys of a " + kind + " entry");
 }
@@ -492,11 +562,14 @@ void read_map(Section& top, Section& ionosphere, Records& out) {
 }
 
 // The key of scenario.toml that gives each keyword of its records.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 21> toml_key_of_keyword{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 24> toml_key_of_keyword{{
     {"#project_name", "project.name"},
     {"#gps", "satellites.almanac"},
     {"#glonass", "satellites.almanac"},
     {"#galileo", "satellites"},
+    {"#navigation_file", "satellites.file"},
+    {"#sp3_file", "satellites.file"},
+    {"#tle_file", "satellites.file"},
     {"#fixed_point", "satellites"},
     {"#orbit_trajectory", "satellites.file"},
     {"#power_transmitted", "link_budget.transmitted_power_w"},
@@ -628,6 +701,7 @@ bool exists(const std::string& path) {
 struct DataValues {
     std::optional<std::string> project_name;
     std::string satellite;  // the [[satellites]] entry
+    std::vector<std::string> orbit_files;  // or the entries of the orbit files, which add up
     std::string carrier;
     std::optional<std::string> power_w, losses_db, flux;
     std::string station, receiver;
@@ -640,6 +714,40 @@ struct DataValues {
 
 std::string toml_real(double value) { return toml_float(number_text(value)); }
 std::string toml_real(float value) { return toml_float(number_text(value)); }
+
+std::string toml_array(const std::vector<std::string>& items) {
+    std::string text = "[";
+    for (std::size_t k = 0; k < items.size(); ++k) text += (k ? ", " : "") + items[k];
+    return text + "]";
+}
+
+// The [[satellites]] entry of an orbit file's keyword of data.txt (its name
+// line, then its selection line when there is one, as the reader takes them).
+std::string orbit_file_entry(TextInput& file, OrbitFileKind kind) {
+    const std::string noun(orbit_file_noun(kind));
+    const std::string name(trimmed(read_text_line(file, file_name_width, "the " + noun + " name")));
+    std::vector<std::string> systems, satellites;
+    const std::string* next = file.peek_line();
+    if (next && !next->empty() && (*next)[0] != '#' && !split_words(*next).empty()) {
+        const std::optional<std::vector<std::string>> words = selection_words(file.read_line("the selection"));
+        if (!words) file.fail("the satellites to take from the " + noun + ", found a quote left open");
+        for (const std::string& word : *words) {
+            const bool number = !word.empty() && word.find_first_not_of("0123456789") == std::string::npos &&
+                                word.size() < 10 && word[0] != '0';
+            if (kind != OrbitFileKind::two_line_elements && is_system_letter(word))
+                systems.push_back(toml_string(word));
+            else
+                satellites.push_back(kind == OrbitFileKind::two_line_elements && number ? word : toml_string(word));
+        }
+    }
+    const std::string_view kind_name = kind == OrbitFileKind::navigation ? "navigation"
+                                       : kind == OrbitFileKind::precise  ? "precise"
+                                                                         : "tle";
+    std::string entry = "kind = \"" + std::string(kind_name) + "\"\nfile = " + toml_string(name) + "\n";
+    if (!systems.empty()) entry += "systems = " + toml_array(systems) + "\n";
+    if (!satellites.empty()) entry += "satellites = " + toml_array(satellites) + "\n";
+    return entry;
+}
 
 // A dated line of data.txt as an ISO 8601 instant; the weekday must be the date's.
 std::string iso_instant(TextInput& file, std::string_view expected, bool utc) {
@@ -676,16 +784,26 @@ std::string toml_of_records(TextInput& file, const std::string& path) {
         const auto is = [&](std::string_view literal) { return keyword_matches(keyword, literal); };
         if (is("#project_name")) {
             d.project_name = read_words(file, 1, "the project name")[0];
+        } else if (is("#navigation_file") || is("#sp3_file") || is("#tle_file")) {
+            const OrbitFileKind kind = is("#navigation_file") ? OrbitFileKind::navigation
+                                       : is("#sp3_file")      ? OrbitFileKind::precise
+                                                              : OrbitFileKind::two_line_elements;
+            d.satellite.clear();
+            d.orbit_files.push_back(orbit_file_entry(file, kind));
         } else if (is("#gps") || is("#glonass")) {
+            d.orbit_files.clear();
             const std::string name(trimmed(read_text_line(file, file_name_width, "the almanac file name")));
             d.satellite = std::string("kind = ") + (is("#gps") ? "\"gps\"" : "\"glonass\"") + "\nalmanac = " + toml_string(name) + "\n";
         } else if (is("#galileo")) {
+            d.orbit_files.clear();
             d.satellite = "kind = \"galileo\"\n";
         } else if (is("#fixed_point")) {
+            d.orbit_files.clear();
             const std::vector<double> point = read_reals(file, 3, "the fixed point");
             d.satellite = "kind = \"fixed_point\"\nlatitude_deg = " + toml_real(point[0]) + "\nlongitude_deg = " +
                           toml_real(point[1]) + "\naltitude_km = " + toml_real(point[2]) + "\n";
         } else if (is("#orbit_trajectory")) {
+            d.orbit_files.clear();
             const std::string name(trimmed(read_text_line(file, file_name_width, "the trajectory file name")));
             const int form = read_integer(file, "the trajectory file form");
             d.satellite = "kind = \"trajectory\"\nfile = " + toml_string(name) + "\nform = \"" +
@@ -776,7 +894,8 @@ std::string toml_of_records(TextInput& file, const std::string& path) {
         toml << "\n[map]\n" << d.map << map_line;
         return toml.str();
     }
-    toml << "\n[[satellites]]\n" << d.satellite;
+    if (d.orbit_files.empty()) toml << "\n[[satellites]]\n" << d.satellite;
+    for (const std::string& entry : d.orbit_files) toml << "\n[[satellites]]\n" << entry;
     toml << "\n[[carriers]]\n" << d.carrier;
     if (d.power_w || d.losses_db) {
         toml << "\n[link_budget]\n";

@@ -82,6 +82,26 @@ TEST(LinkRecords, TrackFileNames) {
     EXPECT_EQ(integer_to_text(0), "0         ");
 }
 
+// A satellite of orbit files names its track files; a TLE name's blanks,
+// brackets or separators cannot be in a file name (nor lead out of the folder).
+TEST(LinkRecords, NamedTrackFileNames) {
+    const TrackNaming naming{"../scenarios/x/", "Villafranca ", 19, 6, 2018};
+    struct Case {
+        const char* satellite;
+        float frequency_hz;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"C05", 1.561098e9f, "../scenarios/x/Villafranca_19_6_2018_sat_C05_freq_1561_scintillations.txt"},
+        {"ISS (ZARYA)", 1.57542e9f, "../scenarios/x/Villafranca_19_6_2018_sat_ISS__ZARYA__freq_1575_scintillations.txt"},
+        {"../../a/b", 1.57542e9f, "../scenarios/x/Villafranca_19_6_2018_sat_______a_b_freq_1575_scintillations.txt"},
+        {"NOAA-19_x", 1.2276e9f, "../scenarios/x/Villafranca_19_6_2018_sat_NOAA-19_x_freq_1227_scintillations.txt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(named_track_file_name(naming, c.satellite, c.frequency_hz, "_scintillations.txt"), c.name)
+            << c.satellite;
+}
+
 TEST(LinkRecords, SummaryAveragesTrackRecordsAndStandsInForOverflow) {
     const fs::path folder = fs::path(TAVO_TEST_WORK_DIR) / "link_records_summary";
     fs::remove_all(folder);

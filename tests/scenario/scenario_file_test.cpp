@@ -114,8 +114,8 @@ TEST_F(ScenarioFileTest, NotesComeBackInTheOrderARunWritesThem) {
                   project() + "data.txt, line 4: E2 is an old name of B1I, read as B1I (1561.098 MHz)",
                   project() + "data.txt, line 5: \"#no_such_keyword\" is no keyword; the line is skipped"}));
     EXPECT_EQ(read.notes.missing().front(),
-              project() + "data.txt: no transmitter (#gps, #glonass, #galileo, #fixed_point, #orbit_trajectory) and no "
-                          "#maps_coordinates");
+              project() + "data.txt: no transmitter (#gps, #glonass, #galileo, #navigation_file, #sp3_file, #tle_file, "
+                          "#fixed_point, #orbit_trajectory) and no #maps_coordinates");
 
     struct Refused {
         const char* what;
@@ -696,6 +696,105 @@ TEST_F(ScenarioFileTest, BadInputNamesFileAndLine) {
             }
         }
     }
+}
+
+// Orbit files: the file, then the systems or satellites to take when the next
+// line is neither blank nor a keyword; several files add up, of any kinds.
+TEST_F(ScenarioFileTest, OrbitFileKeywordsTakeTheirFilesAndSelections) {
+    write("brdc.rnx", "");
+    struct Case {
+        const char* what;
+        std::string data;
+        std::vector<OrbitFile> files;
+    };
+    const std::string nav = project() + "brdc.rnx";
+    const std::vector<Case> cases{
+        {"every satellite", "#navigation_file\n" + nav + "\n", {{OrbitFileKind::navigation, nav, {}}}},
+        {"a blank line ends the keyword", "#navigation_file\n" + nav + "\n\nG E\n",
+         {{OrbitFileKind::navigation, nav, {}}}},
+        {"systems", "#navigation_file\n" + nav + "\nG E C\n#flux_number\n100\n",
+         {{OrbitFileKind::navigation, nav, {"G", "E", "C"}}}},
+        {"systems and satellites", "#sp3_file\n" + nav + "\nG   E11\tC21 R07 J01\n",
+         {{OrbitFileKind::precise, nav, {"G", "E11", "C21", "R07", "J01"}}}},
+        {"TLE numbers and a quoted name", "#tle_file\n" + nav + "\n25544 \"ISS (ZARYA)\" NOAA-19\n",
+         {{OrbitFileKind::two_line_elements, nav, {"25544", "ISS (ZARYA)", "NOAA-19"}}}},
+        {"several files of several kinds, in order",
+         "#navigation_file\n" + nav + "\nG\n#sp3_file\n" + nav + "\n#tle_file\n" + nav + "\n25544\n",
+         {{OrbitFileKind::navigation, nav, {"G"}},
+          {OrbitFileKind::precise, nav, {}},
+          {OrbitFileKind::two_line_elements, nav, {"25544"}}}},
+        // Found from the project folder, as an almanac is.
+        {"a name found in the project folder", "#navigation_file\nbrdc.rnx\nC\n",
+         {{OrbitFileKind::navigation, nav, {"C"}}}},
+    };
+    for (const Case& c : cases) {
+        const Scenario s = read(c.data);
+        EXPECT_EQ(s.transmitter_kind, TransmitterKind::orbit_files) << c.what;
+        EXPECT_EQ(s.orbit_files, c.files) << c.what;
+        EXPECT_EQ(s.link_capacity, 0) << c.what;
+    }
+    // The echo names each file and what is taken from it.
+    read("#navigation_file\n" + nav + "\nG E11\n#tle_file\n" + nav + "\n\"ISS (ZARYA)\"\n");
+    EXPECT_NE(history_text_.str().find("\nSatellites of the navigation file " + nav + " (G E11)\n"), std::string::npos)
+        << history_text_.str();
+    EXPECT_NE(history_text_.str().find("\nSatellites of the TLE file " + nav + " (\"ISS (ZARYA)\")\n"), std::string::npos)
+        << history_text_.str();
+}
+
+TEST_F(ScenarioFileTest, OrbitFileKeywordsRefuseWhatTheyCannotTake) {
+    struct Case {
+        std::string data;
+        std::string message_part;
+    };
+    const std::string selection = "expected the systems or satellites to take from the ";
+    const Case cases[] = {
+        {"#navigation_file\n", "data.txt, after line 1: end of file, expected the navigation file name"},
+        {"#sp3_file\n   \nG\n", "data.txt, line 2: expected the SP3 file name, found a blank line"},
+        {"#navigation_file\nbrdc.rnx\nGPS\n",
+         "line 3: " + selection + "navigation file (G, E, C, R, J, or satellites such as G05 E11), found \"GPS\", "
+                                  "which is neither a system letter (G, E, C, R, J) nor a satellite (G05, E11)"},
+        {"#navigation_file\nbrdc.rnx\ng\n", "line 3: " + selection + "navigation file"},
+        {"#sp3_file\nigs.sp3\nG5\n", "line 3: " + selection + "SP3 file (G, E, C, R, J, or satellites such as G05 E11), "
+                                                              "found \"G5\", which is neither"},
+        {"#sp3_file\nigs.sp3\nG00\n", "found \"G00\", which is neither"},
+        {"#sp3_file\nigs.sp3\nS20\n", "found \"S20\", which is neither"},
+        {"#sp3_file\nigs.sp3\nG051\n", "found \"G051\", which is neither"},
+        {"#navigation_file\nbrdc.rnx\nG E G\n", "line 3: " + selection + "navigation file (G, E, C, R, J, or satellites "
+                                                                        "such as G05 E11), found \"G\" twice"},
+        {"#tle_file\nsats.tle\n25544 25544\n", "line 3: expected the satellites to take from the TLE file (catalogue "
+                                               "numbers or names), found \"25544\" twice"},
+        {"#tle_file\nsats.tle\n\"ISS (ZARYA)\n", "line 3: expected the satellites to take from the TLE file (catalogue "
+                                                 "numbers or names), found a quote left open in \"\"ISS (ZARYA)\""},
+        {"#tle_file\nsats.tle\n\"\"\n", "found an empty satellite name (\"\")"},
+        // Satellites of orbit files are one kind of transmitter, which an almanac's are not.
+        {"#gps\nalmanac.txt\n#navigation_file\nbrdc.rnx\n",
+         "line 3: expected one kind of transmitter per scenario, found #navigation_file here and #gps on line 1"},
+        {"#tle_file\nsats.tle\n#fixed_point\n0 0 20000\n",
+         "line 3: expected one kind of transmitter per scenario, found #fixed_point here and #tle_file on line 1"},
+        {"#sp3_filex\nigs.sp3\n", "line 1: expected a keyword alone on its line (blanks or a comment after a blank may "
+                                  "follow it), found \"#sp3_filex\", which goes on after #sp3_file"},
+    };
+    for (const Case& c : cases) {
+        try {
+            read(c.data);
+            ADD_FAILURE() << "no error for " << c.data;
+        } catch (const InputError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(c.message_part), std::string::npos) << c.data << "\n" << message;
+            EXPECT_NE(message.find("data.txt"), std::string::npos) << c.data << "\n" << message;
+        }
+    }
+}
+
+// A run of orbit files needs a carrier like any other; the satellites need no
+// entry of the link lists before the run.
+TEST_F(ScenarioFileTest, OrbitFileRunsNeedWhatOtherRunsNeed) {
+    write("data.txt", "#navigation_file\nbrdc.rnx\n");
+    const ProjectScenario project_scenario = read_project_scenario(project());
+    const std::vector<std::string> missing = project_scenario.notes.missing();
+    for (const std::string& lack : missing) EXPECT_EQ(lack.find("no transmitter"), std::string::npos) << lack;
+    EXPECT_FALSE(missing.empty());
+    EXPECT_THROW(require_carrier_frequency(project_scenario.scenario, "data.txt"), InputError);
 }
 
 }  // namespace

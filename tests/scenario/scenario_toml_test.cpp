@@ -430,5 +430,107 @@ TEST_F(ScenarioTomlTest, BothFilesRunWhenTheyAgreeAndAreRefusedWhenNot) {
     }
 }
 
+// Orbit files: [[satellites]] entries of the kinds navigation, precise and
+// tle, several of them, read to the scenario of the same data.txt keywords,
+// and converted both ways to it.
+const std::string fixed_point_entry =
+    "kind = \"fixed_point\"\nlatitude_deg = 0.0\nlongitude_deg = 15.5\naltitude_km = 35786.0";
+
+TEST_F(ScenarioTomlTest, OrbitFileEntriesReadAsTheirKeywordsAndConvertBothWays) {
+    struct Case {
+        const char* what;
+        std::string entries;  // the [[satellites]] entries of scenario.toml
+        std::string records;  // the same in data.txt
+    };
+    const std::vector<Case> cases{
+        {"every satellite of a navigation file", "kind = \"navigation\"\nfile = \"brdc.rnx\"",
+         "#navigation_file\nbrdc.rnx\n"},
+        {"systems and satellites",
+         "kind = \"navigation\"\nfile = \"brdc.rnx\"\nsystems = [\"G\", \"E\"]\nsatellites = [\"C21\"]",
+         "#navigation_file\nbrdc.rnx\nG E C21\n"},
+        {"several files of several kinds",
+         "kind = \"precise\"\nfile = \"igs.sp3\"\nsatellites = [\"G05\", \"R07\"]\n\n[[satellites]]\nkind = \"tle\"\n"
+         "file = \"sats.tle\"\nsatellites = [25544, \"ISS (ZARYA)\", \"07\"]",
+         "#sp3_file\nigs.sp3\nG05 R07\n#tle_file\nsats.tle\n25544 \"ISS (ZARYA)\" \"07\"\n"},
+    };
+    const std::string station = "#receiver\n1\n1\nToulouse\nstatic\n43 36 0 1 26 0 150.0\npattern\n5.0\n"
+                                "290.0 0.2 0.0 2.5 3.0\n300.0 2.0 0.5\n0.02 15.0 3.0\n";
+    const std::string rest = "#flux_number\n150.0\n#frequency\nL1\n" + station +
+                             "#time\nmonday 15 3 2004 10 0 0\nmonday 15 3 2004 12 0 0\n0 30 0\n#UT\n";
+    for (const Case& c : cases) {
+        const std::string toml = replaced(good_links, fixed_point_entry, c.entries);
+        const std::string folder = "../scenarios/orbits/";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        write(folder + "data.txt", c.records + rest);
+        const Read from_data = read_data(folder);
+        ASSERT_TRUE(from_data.project.notes.missing().empty()) << c.what << ": " << from_data.project.notes.missing().front();
+        ASSERT_FALSE(from_data.project.scenario.orbit_files.empty()) << c.what;
+        // data.txt to scenario.toml, and the one converted back.
+        EXPECT_EQ(convert_scenario_file(folder + "data.txt"), folder + "scenario.toml") << c.what;
+        fs::rename(folder + "data.txt", folder + "data.txt.original");
+        const Read from_converted = read_either(folder);
+        EXPECT_TRUE(from_converted.project.scenario == from_data.project.scenario) << c.what << ":\n" << text_of(folder + "scenario.toml");
+        EXPECT_EQ(convert_scenario_file(folder + "scenario.toml"), folder + "data.txt") << c.what;
+        fs::remove(folder + "scenario.toml");
+        EXPECT_TRUE(read_data(folder).project.scenario == from_data.project.scenario) << c.what << ":\n" << text_of(folder + "data.txt");
+        // The entries written by hand (in a scenario of another station) read as the keywords do.
+        fs::remove(folder + "data.txt");
+        write(folder + "scenario.toml", toml);
+        const Read from_toml = read_either(folder);
+        EXPECT_EQ(from_toml.project.scenario.transmitter_kind, TransmitterKind::orbit_files) << c.what;
+        EXPECT_EQ(from_toml.project.scenario.orbit_files, from_data.project.scenario.orbit_files) << c.what;
+    }
+}
+
+TEST_F(ScenarioTomlTest, BadOrbitFileEntriesAreRefusedNamingTheKey) {
+    struct Case {
+        const char* what;
+        std::string entries;
+        std::string said;
+    };
+    const std::string nav = "kind = \"navigation\"\nfile = \"brdc.rnx\"";
+    const std::vector<Case> cases{
+        {"no file", "kind = \"precise\"", "satellites.file: missing: expected a string"},
+        {"an empty file name", "kind = \"precise\"\nfile = \"\"", "satellites.file: expected a file name, found an empty text"},
+        {"systems that are not a list", nav + "\nsystems = \"G\"",
+         "satellites.systems: expected an array of system letters ([\"G\", \"E\"]), found a string"},
+        {"a satellite among the systems", nav + "\nsystems = [\"G05\"]",
+         "satellites.systems: expected an array of system letters ([\"G\", \"E\"]), found \"G05\""},
+        {"a system among the satellites", nav + "\nsatellites = [\"G\"]",
+         "satellites.satellites: expected an array of satellites ([\"G05\", \"E11\"]), found \"G\""},
+        {"a satellite as a number", nav + "\nsatellites = [5]",
+         "satellites.satellites: expected an array of satellites ([\"G05\", \"E11\"]), found an integer in it"},
+        {"an empty list", nav + "\nsystems = []", "satellites.systems: expected an array of system letters"},
+        {"a satellite twice", nav + "\nsatellites = [\"E11\", \"E11\"]",
+         "satellites.satellites: expected each system or satellite once, found \"E11\" twice"},
+        {"systems of a TLE file", "kind = \"tle\"\nfile = \"sats.tle\"\nsystems = [\"G\"]",
+         "satellites.systems: unknown key (expected the keys of a tle entry)"},
+        {"a quote in a TLE name", "kind = \"tle\"\nfile = \"sats.tle\"\nsatellites = [\"A \\\"B\\\"\"]",
+         "satellites.satellites: expected a name without a double quote"},
+        {"a navigation file and a fixed point", nav + "\n\n[[satellites]]\n" + fixed_point_entry,
+         "satellites: expected one entry (a scenario's transmitters are one constellation, one fixed point or one "
+         "trajectory; several only of the kinds \"navigation\", \"precise\" and \"tle\"), found 2"},
+        {"two constellations", "kind = \"galileo\"\n\n[[satellites]]\nkind = \"galileo\"",
+         "satellites: expected one entry"},
+        {"unknown kind", "kind = \"rinex\"\nfile = \"brdc.rnx\"",
+         "satellites.kind: expected \"gps\", \"glonass\", \"galileo\", \"navigation\", \"precise\", \"tle\", "
+         "\"fixed_point\" or \"trajectory\", found \"rinex\""},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = "../scenarios/bad/";
+        fs::create_directories(folder);
+        write(folder + "scenario.toml", replaced(good_links, fixed_point_entry, c.entries));
+        try {
+            read_either(folder);
+            ADD_FAILURE() << c.what << ": was read";
+        } catch (const InputError& error) {
+            const std::string message = error.what();
+            EXPECT_TRUE(message.starts_with(folder + "scenario.toml, line ")) << c.what << ": " << message;
+            EXPECT_NE(message.find(c.said), std::string::npos) << c.what << ": " << message;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavo

@@ -854,14 +854,17 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
     return record
 
 
-_TRANSMITTER_KINDS = ("gps", "glonass", "galileo", "fixed_point", "trajectory")
+# The constellations and the others, then the systems of a run of orbit files.
+_TRANSMITTER_KINDS = ("gps", "glonass", "galileo", "fixed_point", "trajectory", "beidou", "qzss", "tle")
 
 
 def link_screen_identity(station_name, transmitter, number, frequency_hz, time):
     """The identity of the screens of a run's link (its realisations' seeds
     follow from it): station_name as in data.txt, transmitter as results.csv
-    names it ("gps", "glonass", "galileo", "fixed_point", "trajectory"),
-    number the PRN or the link's number, frequency_hz the carrier, time the
+    names it ("gps", "glonass", "galileo", "fixed_point", "trajectory"; of
+    orbit files also "beidou", "qzss", "tle"), number the PRN or the link's
+    number (of orbit files: the satellite's number within its system, a TLE
+    satellite's catalogue number), frequency_hz the carrier, time the
     UTC instant of the step (to the second). Arrays of numbers and times
     broadcast together; for trace_link's screen_identity."""
     if not isinstance(station_name, str):
