@@ -607,9 +607,11 @@ int line_of_key(const toml::table& root, std::string_view key) {
 
 std::vector<std::pair<std::string, int>> key_lines_of(const toml::table& root) {
     std::vector<std::pair<std::string, int>> lines;
-    for (const auto& [keyword, key] : toml_key_of_keyword)
+    for (const auto& keyword_and_key : toml_key_of_keyword) {
+        const auto& key = keyword_and_key.second;
         if (std::none_of(lines.begin(), lines.end(), [&](const auto& known) { return known.first == key; }))
             lines.emplace_back(std::string(key), line_of_key(root, key));
+    }
     return lines;
 }
 
