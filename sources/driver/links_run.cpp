@@ -391,17 +391,24 @@ private:
         task.prn = satellite.key;
         task.system = satellite.fix.satellite.system;
         task.frequency_hz = orbit_carrier_hz(task.system, satellite.fix.glonass_channel, scenario_.frequency_hz);
+        place_satellite(task, time, satellite.geographic, satellite.velocity_m_s);
+        return task;
+    }
+
+    // A satellite's link at the step's time: where it stands, written into entry
+    // `task.list_index` of the link lists, and how it moves.
+    void place_satellite(LinkTask& task, const StepTime& time, const GeographicPosition& geographic,
+                         const Vector3& velocity_m_s) {
         task.day_offset = time.days_after_start;
         task.ut_hours = time.ut_hours;
         task.local_time_hours = local_time_hours(time.ut_hours, scenario_.station_longitude);
-        const std::size_t i = static_cast<std::size_t>(index);
-        links_.latitude[i] = satellite.geographic.latitude_deg;
-        links_.longitude[i] = satellite.geographic.longitude_deg;
-        links_.altitude[i] = satellite.geographic.altitude_km;
+        const std::size_t i = static_cast<std::size_t>(task.list_index);
+        links_.latitude[i] = geographic.latitude_deg;
+        links_.longitude[i] = geographic.longitude_deg;
+        links_.altitude[i] = geographic.altitude_km;
         links_.local_time[i] = task.local_time_hours;
         task.placement = {Placement::position, links_.latitude[i], links_.longitude[i], links_.altitude[i], 0, 0};
-        task.velocity_m_s = satellite.velocity_m_s;
-        return task;
+        task.velocity_m_s = velocity_m_s;
     }
 
     PlannedLink plan_link(int index) {
@@ -426,16 +433,7 @@ private:
         task.frequency_hz =
             carrier_frequency_hz(scenario_.transmitter_kind, scenario_.glonass_band, scenario_.frequency_hz,
                                  constellation_.glonass_channels[static_cast<std::size_t>(satellite.slot)]);
-        task.day_offset = time.days_after_start;
-        task.ut_hours = time.ut_hours;
-        task.local_time_hours = local_time_hours(time.ut_hours, scenario_.station_longitude);
-        const std::size_t i = static_cast<std::size_t>(index);
-        links_.latitude[i] = satellite.geographic.latitude_deg;
-        links_.longitude[i] = satellite.geographic.longitude_deg;
-        links_.altitude[i] = satellite.geographic.altitude_km;
-        links_.local_time[i] = task.local_time_hours;
-        task.placement = {Placement::position, links_.latitude[i], links_.longitude[i], links_.altitude[i], 0, 0};
-        task.velocity_m_s = satellite.velocity_m_s;
+        place_satellite(task, time, satellite.geographic, satellite.velocity_m_s);
         return task;
     }
 

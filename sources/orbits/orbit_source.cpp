@@ -12,6 +12,7 @@
 #include "orbits/rinex_navigation.h"
 #include "orbits/sgp4.h"
 #include "orbits/sp3_orbits.h"
+#include "orbits/text_columns.h"
 #include "orbits/two_line_elements.h"
 #include "platform/text_file.h"
 
@@ -35,13 +36,6 @@ std::string system_name(char system) {
     return std::string(1, system);
 }
 
-std::string trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 // Which systems and satellites a selection of a navigation or SP3 file takes.
 struct Selection {
     std::set<char> systems;
@@ -56,7 +50,7 @@ struct Selection {
 Selection parse_selection(std::string_view file, std::span<const std::string> items) {
     Selection selection;
     for (const std::string& raw : items) {
-        const std::string item = trimmed(raw);
+        const std::string item = stripped(raw);
         if (item.empty()) continue;
         selection.all = false;
         const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(item[0])));
@@ -307,7 +301,7 @@ public:
         // Items: catalogue numbers or names as the name lines give them.
         std::vector<std::string> items;
         for (const std::string& raw : selection) {
-            if (std::string item = trimmed(raw); !item.empty()) items.push_back(std::move(item));
+            if (std::string item = stripped(raw); !item.empty()) items.push_back(std::move(item));
         }
         std::vector<bool> used(items.size(), false);
         for (TwoLineElements& set : sets) {

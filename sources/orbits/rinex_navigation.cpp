@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "orbits/gzip_text.h"
+#include "orbits/text_columns.h"
 
 namespace tavo {
 
@@ -15,22 +16,10 @@ namespace {
 
 constexpr int field_width = 19;
 
-std::string trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
-
-std::string columns(const std::string& line, std::size_t start, std::size_t width) {
-    if (start >= line.size()) return {};
-    return line.substr(start, width);
-}
-
 // A real of the file: Fortran 'D' exponents read as 'E'. Nothing when blank.
 std::optional<double> real_of(const std::string& text, bool& valid) {
     valid = true;
-    std::string number = trimmed(text);
+    std::string number = stripped(text);
     if (number.empty()) return std::nullopt;
     std::replace(number.begin(), number.end(), 'D', 'E');
     std::replace(number.begin(), number.end(), 'd', 'e');
@@ -59,7 +48,7 @@ public:
         if (!valid) {
             input_.fail(std::string(name) + " of " + satellite_ + " (a number in columns " +
                         std::to_string(first_ + index * field_width + 1) + "-" +
-                        std::to_string(first_ + (index + 1) * field_width) + "), found '" + trimmed(text) + "'");
+                        std::to_string(first_ + (index + 1) * field_width) + "), found '" + stripped(text) + "'");
         }
         if (!value) {
             if (required) {
@@ -81,7 +70,7 @@ private:
 
 int integer_field(const TextInput& input, const std::string& line, std::size_t start, std::size_t width,
                   std::string_view name) {
-    const std::string text = trimmed(columns(line, start, width));
+    const std::string text = stripped(columns(line, start, width));
     char* end = nullptr;
     const long value = text.empty() ? 0 : std::strtol(text.c_str(), &end, 10);
     if (text.empty() || end != text.c_str() + text.size()) {
@@ -98,7 +87,7 @@ double real_field(const TextInput& input, const std::string& line, std::size_t s
     const std::optional<double> value = real_of(text, valid);
     if (!valid || !value) {
         input.fail(std::string(name) + " (a number in columns " + std::to_string(start + 1) + "-" +
-                   std::to_string(start + width) + "), found '" + trimmed(text) + "'");
+                   std::to_string(start + width) + "), found '" + stripped(text) + "'");
     }
     return *value;
 }
@@ -266,7 +255,7 @@ GlonassEphemeris read_glonass(TextInput& input, const std::string& first_line, c
 }
 
 bool header_label(const std::string& line, std::string_view label) {
-    return line.size() > 60 && trimmed(line.substr(60)) == label;
+    return line.size() > 60 && stripped(line.substr(60)) == label;
 }
 
 // The kinds skipped, each named once with its count, in the order first met.
@@ -331,7 +320,7 @@ void read_header(TextInput& input, NavigationFile& file) {
             file.leap_seconds = integer_field(input, line, 0, 6, "the leap seconds");
         } else if (header_label(line, "TIME SYSTEM CORR")) {
             TimeCorrection correction;
-            correction.kind = trimmed(line.substr(0, 4));
+            correction.kind = stripped(line.substr(0, 4));
             correction.a0 = real_field(input, line, 5, 17, "a0 of the time correction");
             correction.a1 = real_field(input, line, 22, 16, "a1 of the time correction");
             correction.reference_seconds = integer_field(input, line, 38, 7, "the reference time of the correction");
@@ -410,9 +399,9 @@ void read_version4_records(TextInput& input, NavigationFile& file, Skipped& skip
             continue;
         }
         if ((*line)[0] != '>') input.fail("a record opening with '>'");
-        const std::string type = trimmed(columns(*line, 2, 3));
-        const std::string satellite = trimmed(columns(*line, 6, 3));
-        const std::string message = trimmed(columns(*line, 10, 4));
+        const std::string type = stripped(columns(*line, 2, 3));
+        const std::string satellite = stripped(columns(*line, 6, 3));
+        const std::string message = stripped(columns(*line, 10, 4));
         const char system = satellite.empty() ? ' ' : satellite[0];
         const bool kepler = type == "EPH" && ((system == 'G' && message == "LNAV") || (system == 'J' && message == "LNAV") ||
                                               (system == 'E' && (message == "INAV" || message == "FNAV")) ||

@@ -6,22 +6,11 @@
 #include <cstdlib>
 
 #include "orbits/gzip_text.h"
+#include "orbits/text_columns.h"
 
 namespace tavo {
 
 namespace {
-
-std::string trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
-
-std::string columns(const std::string& line, std::size_t start, std::size_t width) {
-    if (start >= line.size()) return {};
-    return line.substr(start, width);
-}
 
 std::string column_text(std::size_t start, std::size_t width) {
     return "columns " + std::to_string(start + 1) + "-" + std::to_string(start + width);
@@ -29,7 +18,7 @@ std::string column_text(std::size_t start, std::size_t width) {
 
 double real_field(const TextInput& input, const std::string& line, std::size_t start, std::size_t width,
                   std::string_view name) {
-    const std::string text = trimmed(columns(line, start, width));
+    const std::string text = stripped(columns(line, start, width));
     char* end = nullptr;
     errno = 0;
     const double value = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
@@ -41,7 +30,7 @@ double real_field(const TextInput& input, const std::string& line, std::size_t s
 
 int integer_field(const TextInput& input, const std::string& line, std::size_t start, std::size_t width,
                   std::string_view name) {
-    const std::string text = trimmed(columns(line, start, width));
+    const std::string text = stripped(columns(line, start, width));
     char* end = nullptr;
     const long value = text.empty() ? 0 : std::strtol(text.c_str(), &end, 10);
     if (text.empty() || end != text.c_str() + text.size()) {
@@ -53,7 +42,7 @@ int integer_field(const TextInput& input, const std::string& line, std::size_t s
 // "G01", or " 1" of the oldest files (GPS).
 SatelliteId satellite_of(const TextInput& input, const std::string& text) {
     const char system = text.empty() || text[0] == ' ' ? 'G' : text[0];
-    const std::string number = trimmed(text.substr(std::min<std::size_t>(1, text.size())));
+    const std::string number = stripped(text.substr(std::min<std::size_t>(1, text.size())));
     char* end = nullptr;
     const long value = number.empty() ? 0 : std::strtol(number.c_str(), &end, 10);
     if (number.empty() || end != number.c_str() + number.size() || value <= 0 ||
@@ -114,7 +103,7 @@ Sp3Orbits read_sp3(TextInput& input) {
                 orbits.satellites.push_back(satellite_of(input, id));
             }
         } else if (line.starts_with("%c") && !time_system_seen) {
-            orbits.time_system = trimmed(columns(line, 9, 3));
+            orbits.time_system = stripped(columns(line, 9, 3));
             time_system_seen = true;
         }
     }
@@ -143,7 +132,7 @@ Sp3Orbits read_sp3(TextInput& input) {
             }
             Sp3Sample& sample = found->second.back();
             if (position[0] != 0.0 || position[1] != 0.0 || position[2] != 0.0) sample.position = scaled(position, 1000.0);
-            if (!trimmed(columns(line, 46, 14)).empty()) {
+            if (!stripped(columns(line, 46, 14)).empty()) {
                 const double clock = real_field(input, line, 46, 14, "the clock of " + satellite.name() + " (us)");
                 if (clock < 999999.0) sample.clock = clock * 1e-6;
             }
