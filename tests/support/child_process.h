@@ -62,9 +62,12 @@ public:
     pid_t pid() const { return pid_; }
     void send(int signal) const { ::kill(pid_, signal); }
 
-    // Waits up to `timeout` until `ready` holds; false when it did not.
+    // Waits up to `timeout` until `ready` holds; false when it did not. The
+    // deadline only ends a wait for something that is not coming, so it is
+    // generous: a sanitized build on a loaded machine takes minutes where a
+    // plain one takes seconds.
     template <class Condition>
-    static bool wait_until(Condition ready, std::chrono::seconds timeout = std::chrono::seconds(60)) {
+    static bool wait_until(Condition ready, std::chrono::seconds timeout = std::chrono::seconds(300)) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (!ready()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
