@@ -259,7 +259,7 @@ private:
             if (next_step_.next_link == next_step_.link_count) {
                 piece.closes_step = true;
                 planned += piece.links.empty() ? 1 : 0;
-                next_step_ = {next_step_.step + 1, 0, 0, {}, {}};
+                next_step_ = {next_step_.step + 1, 0, 0, {}, {}, {}};
             }
             block.push_back(std::move(piece));
         }
@@ -328,6 +328,18 @@ private:
         const Scenario& s = scenario_;
         next_step_.time = step_time(next_step_.step, s.time_step_hours, s.start_week_seconds);
         next_step_.universal_time = step_time(next_step_.step, s.time_step_hours, utc_start_week_seconds(s));
+        if (is_calendar_date(s.first_step_date)) {
+            next_step_.instant = step_instant(next_step_.universal_time);
+            // Steps in GPS time are as far apart in UTC unless a leap second
+            // came between the start and the step: its UTC is then as many
+            // seconds earlier.
+            const int leap_seconds_since_start =
+                s.gps_minus_utc_seconds == 0 ? 0 : gps_minus_utc(next_step_.instant) - s.gps_minus_utc_seconds;
+            if (leap_seconds_since_start != 0)
+                next_step_.universal_time =
+                    step_time(next_step_.step, s.time_step_hours,
+                              utc_start_week_seconds(s) - static_cast<float>(leap_seconds_since_start));
+        }
         const std::optional<int> week =
             start_week_ ? std::optional<int>(*start_week_ + next_step_.time.weeks_after_start) : std::nullopt;
         if (constellation_run()) satellites_.update(satellite_positions(next_step_.time.t, constellation_, week));
@@ -340,14 +352,19 @@ private:
                                                     : std::min(s.link_count, static_cast<int>(links_.size()));
     }
 
-    // The GPS instant of the step about to be set up: the UTC instant its
-    // links are written at (whole seconds), with the leap seconds of its day.
-    GpsTime step_gps_time() const {
+    // The GPS instant of a step from its universal time as the start's leap
+    // seconds give it (whole seconds): in a run in GPS time, that time read
+    // back with the same leap seconds (the steps follow GPS time across a
+    // leap second); in a run in UT, the UTC instant with the leap seconds in
+    // force on its day.
+    GpsTime step_instant(const StepTime& universal_time) const {
         const Scenario& s = scenario_;
-        const StepTime& time = next_step_.universal_time;
-        const CalendarDate day = date_after(s.first_step_date, time.days_after_start);
-        const double seconds = std::round(static_cast<double>(time.ut_hours) * 3600.0);
-        return gps_time_from_calendar({day.year, day.month, day.day_of_month, 0, 0, 0.0}, TimeScale::utc).plus(seconds);
+        const CalendarDate day = date_after(s.first_step_date, universal_time.days_after_start);
+        const double seconds = std::round(static_cast<double>(universal_time.ut_hours) * 3600.0);
+        const CalendarTime midnight{day.year, day.month, day.day_of_month, 0, 0, 0.0};
+        if (s.gps_minus_utc_seconds != 0)
+            return gps_time_from_calendar(midnight, TimeScale::gps).plus(seconds + s.gps_minus_utc_seconds);
+        return gps_time_from_calendar(midnight, TimeScale::utc).plus(seconds);
     }
 
     // Where the satellites of the orbit files stand at the step. A satellite
@@ -357,7 +374,7 @@ private:
         if (!is_calendar_date(scenario_.first_step_date))
             throw InputError("the satellites of orbit files need the date of the run (#time)");
         orbit_satellites_.clear();
-        for (SatelliteFix& fix : orbits_->fixes_at(step_gps_time())) {
+        for (SatelliteFix& fix : orbits_->fixes_at(next_step_.instant)) {
             OrbitSatellite satellite;
             const auto key = orbit_keys_.find({fix.satellite.system, fix.satellite.number});
             satellite.key = key != orbit_keys_.end() ? key->second : static_cast<int>(orbit_keys_.size()) + 1;
@@ -654,6 +671,7 @@ private:
         int link_count = 0;
         StepTime time;            // in the scenario's time (GPS time or UT), for the orbits
         StepTime universal_time;  // the same instant in UTC
+        GpsTime instant;          // the same instant, when the run has a date
     };
 
     const Scenario& scenario_;

@@ -1,5 +1,6 @@
 #include "orbits/broadcast_orbits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -112,6 +113,85 @@ const Record* select(const std::vector<Record>& records, const GpsTime& time) {
     return best;
 }
 
+// The reference time and the position at a time, of either kind of record.
+const GpsTime& reference_of(const KeplerEphemeris& record) { return record.toe; }
+const GpsTime& reference_of(const GlonassEphemeris& record) { return record.reference_time; }
+Vector3d position_of(const KeplerEphemeris& record, const GpsTime& time) { return kepler_state(record, time).position; }
+Vector3d position_of(const GlonassEphemeris& record, const GpsTime& time) { return glonass_state(record, time).position; }
+
+// Which of one satellite's records lie off the orbit of their neighbours:
+// the records of the nearest earlier and later reference times whose
+// validity reaches halfway to theirs.
+template <typename Record>
+std::vector<bool> off_their_neighbours(const std::vector<Record>& records) {
+    const std::size_t count = records.size();
+    std::vector<std::size_t> order(count);
+    for (std::size_t k = 0; k < count; ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return reference_of(records[a]) < reference_of(records[b]); });
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    // The position in `order` of the neighbour before (after) the k-th, or none.
+    const auto neighbour = [&](std::size_t k, int direction) {
+        const GpsTime& own = reference_of(records[order[k]]);
+        for (std::size_t j = k; direction < 0 ? j > 0 : j + 1 < count;) {
+            j = direction < 0 ? j - 1 : j + 1;
+            const Record& other = records[order[j]];
+            const double apart = std::abs(seconds_between(reference_of(other), own));
+            if (apart == 0.0) continue;
+            if (apart / 2 > std::min(validity_half_width(other), validity_half_width(records[order[k]]))) return none;
+            return j;
+        }
+        return none;
+    };
+    const auto disagree = [&](std::size_t a, std::size_t b) {
+        const Record& first = records[order[a]];
+        const Record& second = records[order[b]];
+        const GpsTime middle =
+            reference_of(first).plus(seconds_between(reference_of(second), reference_of(first)) / 2);
+        return length(difference(position_of(first, middle), position_of(second, middle))) >
+               BroadcastOrbits::suspect_distance;
+    };
+    std::vector<bool> off(count, false);
+    for (std::size_t k = 0; k < count; ++k) {
+        // A record marked unhealthy is never used: left as it is, it keeps
+        // its satellite skipped at its time.
+        if (!healthy(records[order[k]])) continue;
+        const std::size_t before = neighbour(k, -1), after = neighbour(k, +1);
+        bool suspect = false;
+        if (before != none && after != none) {
+            suspect = disagree(k, before) && disagree(k, after);
+        } else if (before != none || after != none) {
+            const std::size_t only = before != none ? before : after;
+            const std::size_t beyond = neighbour(only, before != none ? -1 : +1);
+            suspect = beyond != none && disagree(k, only) && !disagree(only, beyond);
+        }
+        off[order[k]] = suspect;
+    }
+    return off;
+}
+
+// Drops the suspect records of every satellite, naming each in `names`;
+// `file_of` gives the file of each record.
+template <typename Record>
+void drop_suspects(std::map<SatelliteId, std::vector<Record>>& by_satellite,
+                   const std::map<SatelliteId, std::vector<std::string>>& file_of, std::vector<std::string>& names) {
+    for (auto& [satellite, records] : by_satellite) {
+        const std::vector<std::string>& files = file_of.at(satellite);
+        const std::vector<bool> off = off_their_neighbours(records);
+        std::vector<Record> kept;
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            if (!off[k]) {
+                kept.push_back(records[k]);
+                continue;
+            }
+            names.push_back(satellite.name() + " record of " + time_text(reference_of(records[k])) + " (" +
+                            files[k] + " line " + std::to_string(records[k].line) +
+                            ": off the orbit of its neighbouring records)");
+        }
+        records = std::move(kept);
+    }
+}
+
 }  // namespace
 
 bool beidou_geostationary(const SatelliteId& satellite) {
@@ -220,15 +300,30 @@ bool healthy(const GlonassEphemeris& record) { return record.health == 0.0; }
 BroadcastOrbits::BroadcastOrbits(const NavigationFile& file) : BroadcastOrbits(std::span(&file, 1)) {}
 
 BroadcastOrbits::BroadcastOrbits(std::span<const NavigationFile> files) {
-    std::set<SatelliteId> unhealthy;
+    // The file of each record, for the names of the dropped ones.
+    std::map<SatelliteId, std::vector<std::string>> kepler_file, glonass_file;
     for (const NavigationFile& file : files) {
         files_ += (files_.empty() ? "" : ", ") + file.name;
         for (const KeplerEphemeris& record : file.kepler) {
             kepler_[record.satellite].push_back(record);
-            if (!healthy(record)) unhealthy.insert(record.satellite);
+            kepler_file[record.satellite].push_back(file.name);
         }
         for (const GlonassEphemeris& record : file.glonass) {
             glonass_[record.satellite].push_back(record);
+            glonass_file[record.satellite].push_back(file.name);
+        }
+    }
+    drop_suspects(kepler_, kepler_file, suspect_);
+    drop_suspects(glonass_, glonass_file, suspect_);
+
+    std::set<SatelliteId> unhealthy;
+    for (const auto& [satellite, records] : kepler_) {
+        for (const KeplerEphemeris& record : records) {
+            if (!healthy(record)) unhealthy.insert(record.satellite);
+        }
+    }
+    for (const auto& [satellite, records] : glonass_) {
+        for (const GlonassEphemeris& record : records) {
             if (!healthy(record)) unhealthy.insert(record.satellite);
         }
     }

@@ -56,6 +56,16 @@ public:
     std::vector<SatelliteId> satellites() const;
     // The satellites with a record marked unhealthy, each named once.
     const std::vector<std::string>& unhealthy() const { return unhealthy_; }
+    // The records dropped as off their satellite's orbit, each named once
+    // with its time, file and line: a record whose position, halfway to each
+    // neighbouring record of the satellite, lies more than
+    // `suspect_distance` from that neighbour's (a record at either end: from
+    // its one neighbour, which agrees with its own other neighbour). Such a
+    // record, though marked healthy, is another satellite's orbit or a
+    // corrupted one. Records marked unhealthy are left as they are (their
+    // satellite is skipped at their times all the same).
+    const std::vector<std::string>& suspect() const { return suspect_; }
+    static constexpr double suspect_distance = 1000.0;  // m
 
     // The state at a time, or nothing when the satellite is marked unhealthy
     // then. A time outside the validity of every record of the satellite
@@ -73,6 +83,7 @@ private:
     std::map<SatelliteId, std::vector<KeplerEphemeris>> kepler_;
     std::map<SatelliteId, std::vector<GlonassEphemeris>> glonass_;
     std::vector<std::string> unhealthy_;
+    std::vector<std::string> suspect_;
 };
 
 }  // namespace tavo

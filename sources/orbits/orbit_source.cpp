@@ -127,6 +127,12 @@ public:
                 skipped_.push_back(name + " (records marked unhealthy)");
             }
         }
+        for (const std::string& record : orbits_.suspect()) {
+            if (std::any_of(satellites_.begin(), satellites_.end(),
+                            [&](const SatelliteId& s) { return record.starts_with(s.name() + " "); })) {
+                skipped_.push_back(record);
+            }
+        }
         // The span of the records' validity, for the message of a time outside all.
         bool any = false;
         auto widen = [&](const GpsTime& reference, double half_width) {

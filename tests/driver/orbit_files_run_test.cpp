@@ -242,5 +242,50 @@ TEST(OrbitFilesRun, SelectionsAndStepsOutsideTheFile) {
         << outside.standard_error;
 }
 
+// A run in GPS time across the leap second of 2016-12-31 (GPS - UTC from 17 s
+// to 18 s): its steps keep to whole half-hours of GPS time, so that after
+// the leap second they fall on UTC hh:29:42 and hh:59:42, no longer hh:29:43.
+// Each step must see the satellite (NAVSTAR 53 by SGP4, 2.7 km/s over the
+// ground: a second is some 2 km of its track) where a run in UT at the same
+// instant sees it, written at the same UTC.
+TEST(OrbitFilesRun, StepsInGpsTimeAcrossALeapSecond) {
+    const auto scenario = [](const std::string& start, const std::string& end, const std::string& reference) {
+        return "#project_name\nleap\n\n#tle_file\nthree_satellites.tle\n28129\n\n#frequency\nL1\n\n#receiver\n1\n1\n"
+               "South Atlantic\nstatic\n-48 0 0 -25 0 0 0.0\nStandard Isotropic Pattern assumed\n10.0\n"
+               "20.0 0.122 0.0 1.91 2.5\n293.052 10.0 0.1\n0.01 10.0 3.0\n\n#flux_number\n80.0\n\n#time\n" +
+               start + "\n" + end + "\n0 30 0\n\n" + reference + "\n";
+    };
+    const auto rows_of_run = [&](const std::string& name, const std::string& data) {
+        const fs::path folder = testing::make_project(name, data, {"tests/orbits/data/three_satellites.tle"});
+        const testing::ProgramRun run = testing::run_program(name, "-d " + name + " --quiet");
+        EXPECT_EQ(run.exit_status, 0) << name << "\n" << run.standard_error;
+        return rows_of(folder / "results.csv");
+    };
+    const std::vector<Row> gps_steps = rows_of_run(
+        "leap_gps", scenario("saturday 31 12 2016 23 30 0", "sunday 01 01 2017 01 30 0", "#tgps"));
+    std::vector<Row> utc_steps = rows_of_run(
+        "leap_ut_before", scenario("saturday 31 12 2016 23 29 43", "saturday 31 12 2016 23 59 43", "#UT"));
+    for (const Row& row : rows_of_run("leap_ut_after",
+                                      scenario("sunday 01 01 2017 00 29 42", "sunday 01 01 2017 01 29 42", "#UT")))
+        utc_steps.push_back(row);
+
+    std::vector<std::string> times;
+    for (const Row& row : gps_steps) times.push_back(row.fields.at("time_utc"));
+    EXPECT_EQ(times, (std::vector<std::string>{"2016-12-31T23:29:43Z", "2016-12-31T23:59:43Z", "2017-01-01T00:29:42Z",
+                                               "2017-01-01T00:59:42Z", "2017-01-01T01:29:42Z"}));
+    ASSERT_EQ(utc_steps.size(), gps_steps.size()) << "the satellite in view at every step of both runs";
+    for (std::size_t k = 0; k < gps_steps.size(); ++k) {
+        const Row& gps = gps_steps[k];
+        const Row& utc = utc_steps[k];
+        for (const char* column : {"time_utc", "transmitter_latitude_deg", "transmitter_longitude_deg",
+                                   "transmitter_altitude_km", "elevation_deg", "azimuth_deg", "pseudo_range_m",
+                                   "doppler_hz"})
+            EXPECT_EQ(gps.fields.at(column), utc.fields.at(column)) << column << " at " << utc.fields.at("time_utc");
+        // The same ionosphere at the same UTC; the integration's last digits
+        // depend on the steps run before.
+        EXPECT_NEAR(gps.number("tec_tecu"), utc.number("tec_tecu"), 1e-4) << "at " << utc.fields.at("time_utc");
+    }
+}
+
 }  // namespace
 }  // namespace tavo

@@ -82,11 +82,22 @@ TEST(BroadcastOrbits, GpsAgainstIgsFinalOrbits) {
 
 // The Glonass ICD's integration of the state vectors (UTC epochs) against
 // ESA's final orbits (GPS time). Most satellites agree within a few metres
-// (the antenna phase centre about 2 m below the centre of mass); R03's
-// broadcast orbits run 20 m behind along the track all day (R06's 13 m for
-// an hour), as much 15 s from tb as 15 min from it: errors of the broadcast
-// states themselves, which put the 95th percentile of the day at 17 m. The integration's own part is bounded by the next test and by the
-// error's growth from tb below.
+// (the antenna phase centre about 2 m below the centre of mass, seen as the
+// radial -1.9 to -2.6 m of every satellite at tb).
+//
+// R03 is left out of the 10 m: its broadcast states are 20 m off the precise
+// orbit at tb itself, where nothing is integrated (the record's own position
+// against the SP3 interpolated at tb: median 20.1 m over its 47 records, of
+// which -19.9 m along the track, -1.7 m radial like every other satellite's
+// antenna offset, 0.5 m across; the others 2.5 to 6.5 m). That is 5.5 ms of
+// its motion, where the other satellites' along-track offsets are within
+// 1.8 ms: not a time tag of ours, which all satellites share. Its 48 records
+// have one tb each, channel 5 (shared with R07, its antipode, as the plan
+// gives), nothing unhealthy; with the luni-solar terms set to zero the error
+// 885 s from tb moves from 20.0 m to 19.7 m; its records agree with each
+// other at the switch-over (the next test). The error is in the broadcast
+// states themselves. The check below keeps it in view: it fails should R03's
+// records ever come near the precise orbit.
 TEST(BroadcastOrbits, GlonassAgainstEsaFinalOrbits) {
     const BroadcastOrbits broadcast(read_navigation_file(data + "brdc0910.09g"));
     const Sp3Orbits precise = read_sp3_file(data + "esa15253.sp3");
@@ -97,9 +108,10 @@ TEST(BroadcastOrbits, GlonassAgainstEsaFinalOrbits) {
     std::printf("Glonass broadcast - ESA final (brdc0910.09g, esa15253.sp3): %zu positions, median %.3f m, "
                 "95th percentile %.3f m, largest %.3f m; %d outside every record\n",
                 comparison.distances.size(), median, p95, quantile(comparison.distances, 1.0), comparison.not_covered);
+    const SatelliteId faulty{'R', 3};
     // Per satellite, the error 15 s from tb and 885 s from it (the SP3
     // epochs fall so against the records' tb of hh:15:15 and hh:45:15 GPS).
-    std::vector<double> near_tb, far_from_tb;
+    std::vector<double> near_tb, far_from_tb, all_but_faulty;
     for (const SatelliteId& satellite : broadcast.satellites()) {
         const auto found = precise.samples.find(satellite);
         if (found == precise.samples.end()) continue;
@@ -111,19 +123,46 @@ TEST(BroadcastOrbits, GlonassAgainstEsaFinalOrbits) {
             const double error = length(difference(glonass_state(*record, precise.epochs[epoch]).position,
                                                    *samples[epoch].position));
             errors.push_back(error);
+            if (satellite != faulty) all_but_faulty.push_back(error);
             const double from_tb = std::abs(seconds_between(precise.epochs[epoch], record->reference_time));
             (from_tb < 60.0 ? near_tb : far_from_tb).push_back(error);
         }
-        if (quantile(errors, 0.95) > 10.0) {
-            std::printf("  %s: 95th percentile %.3f m\n", satellite.name().c_str(), quantile(errors, 0.95));
-        }
+        std::printf("  %s: median %.3f m, 95th percentile %.3f m\n", satellite.name().c_str(), quantile(errors, 0.5),
+                    quantile(errors, 0.95));
     }
-    std::printf("  15 s from tb: median %.3f m; 885 s from tb: median %.3f m\n", quantile(near_tb, 0.5),
-                quantile(far_from_tb, 0.5));
+    std::printf("  15 s from tb: median %.3f m; 885 s from tb: median %.3f m; all but R03: 95th percentile %.3f m\n",
+                quantile(near_tb, 0.5), quantile(far_from_tb, 0.5), quantile(all_but_faulty, 0.95));
     EXPECT_GE(comparison.distances.size(), 15u * 90u);
     EXPECT_LT(median, 5.0);
-    EXPECT_LT(p95, 20.0);
+    EXPECT_LT(quantile(all_but_faulty, 0.95), 10.0) << "every satellite but R03";
     EXPECT_LT(quantile(far_from_tb, 0.5) - quantile(near_tb, 0.5), 1.0) << "the integration's share over 15 min";
+
+    // R03's records at their own tb, unintegrated, against the precise orbit:
+    // the offset lies along the track.
+    std::vector<double> at_tb, along_track;
+    const NavigationFile file = read_navigation_file(data + "brdc0910.09g");
+    for (const GlonassEphemeris& record : file.glonass) {
+        if (record.satellite != faulty) continue;
+        Sp3State truth;
+        try {
+            truth = sp3_state(precise, faulty, record.reference_time);
+        } catch (const InputError&) {
+            continue;  // the last tb, beyond the file's last epoch
+        }
+        const Vector3d offset = difference(record.position, truth.position);
+        at_tb.push_back(length(offset));
+        // The track's direction is that of the inertial velocity, v + omega x r.
+        constexpr double earth_rate = 7.292115e-5;
+        const Vector3d& r = truth.position;
+        const Vector3d inertial = {truth.velocity[0] - earth_rate * r[1], truth.velocity[1] + earth_rate * r[0],
+                                   truth.velocity[2]};
+        along_track.push_back(std::abs(dot(offset, inertial)) / length(inertial));
+    }
+    ASSERT_GE(at_tb.size(), 40u);
+    std::printf("  R03 at tb: median %.3f m, of which along the track %.3f m\n", quantile(at_tb, 0.5),
+                quantile(along_track, 0.5));
+    EXPECT_GT(quantile(at_tb, 0.5), 15.0) << "R03's broadcast states at tb";
+    EXPECT_GT(quantile(along_track, 0.5), 0.9 * quantile(at_tb, 0.5)) << "R03's offset along the track";
 }
 
 // Each Glonass record integrated 15 min forward against the next integrated
@@ -158,19 +197,33 @@ TEST(BroadcastOrbits, ConsecutiveGlonassRecordsAgreeAtTheSwitchOver) {
 
 // Each record of the mixed RINEX 3 file against the next of the same
 // satellite, both taken halfway between their reference times (where the
-// choice passes from one to the other). Records of one upload agree to a few
-// decimetres; across uploads (a GPS toe of hh:59:44 after one of hh:00:00, a
-// new BeiDou AODE) or over a gap of hours they differ by the broadcast orbits'
-// own errors, a few metres: the bounds are on the 95th percentile and, for a
-// model fault, on the largest.
+// choice passes from one to the other). Records of one upload agree within
+// 3 m. Pairs that span two uploads differ by the broadcast orbits' own
+// errors, a few metres, and are held only to the bound on the largest (a
+// model fault): for GPS, a toe off the whole hour (hh:59:44) is the first of
+// a new upload, so pairs ending on one, or 16 s apart (the old upload's next
+// record beside the new one's first), span two (above 3 m: G18 at 18:59:52,
+// 19:59:52 and 20:59:52, G32 at 18:59:52); for BeiDou, an AODE (the age of
+// the orbit's data, in hours) that falls marks a new orbit determination
+// (above 3 m: C11 at 05:30:14, AODE 20 then 1); Galileo records more than
+// 3 h apart, with the station's gaps between them, are each taken near the
+// end of their 4 h validity (above 3 m: E09 at 10:40:00, 3 h 40 min apart).
 TEST(BroadcastOrbits, ConsecutiveRecordsAgreeAtTheSwitchOver) {
     const NavigationFile file = read_navigation_file(data + "VILL00ESP_R_20181700000_01D_MN.rnx.gz");
     std::map<SatelliteId, std::vector<const KeplerEphemeris*>> by_satellite;
     for (const KeplerEphemeris& record : file.kepler) {
         if (healthy(record)) by_satellite[record.satellite].push_back(&record);
     }
+    const auto one_upload = [](const KeplerEphemeris& a, const KeplerEphemeris& b, double apart) {
+        switch (a.satellite.system) {
+        case 'G': return std::fmod(b.toe_seconds, 3600.0) == 0.0 && apart >= 3600.0;
+        case 'C': return b.issue_of_data >= a.issue_of_data;
+        default: return apart <= 3.0 * 3600.0;
+        }
+    };
     struct Pairs {
-        std::vector<double> distances;
+        std::vector<double> distances;  // of one upload
+        int across = 0;                 // pairs across two uploads
         std::string worst;
         double worst_distance = 0.0;
     };
@@ -185,23 +238,28 @@ TEST(BroadcastOrbits, ConsecutiveRecordsAgreeAtTheSwitchOver) {
             if (apart <= 0.0 || apart / 2 > validity_half_width(a)) continue;  // the same toe, or not neighbours
             const GpsTime middle = a.toe.plus(apart / 2);
             const double distance = length(difference(kepler_state(a, middle).position, kepler_state(b, middle).position));
+            const std::string pair = satellite.name() + " at " + time_text(middle) + " (lines " + std::to_string(a.line) +
+                                     " and " + std::to_string(b.line) + ")";
             Pairs& system = pairs[satellite.system];
-            system.distances.push_back(distance);
+            if (one_upload(a, b, apart)) {
+                system.distances.push_back(distance);
+                EXPECT_LE(distance, 3.0) << pair << ", of one upload";
+            } else {
+                ++system.across;
+            }
             if (distance > system.worst_distance) {
                 system.worst_distance = distance;
-                system.worst = satellite.name() + " at " + time_text(middle) + " (lines " + std::to_string(a.line) +
-                               " and " + std::to_string(b.line) + ")";
+                system.worst = pair;
             }
         }
     }
     for (const char system : {'G', 'E', 'C'}) {
         const Pairs& p = pairs[system];
-        const double p95 = quantile(p.distances, 0.95);
-        std::printf("%c records against their next at the switch-over: %zu pairs, median %.3f m, 95th percentile "
-                    "%.3f m, largest %.3f m (%s)\n",
-                    system, p.distances.size(), quantile(p.distances, 0.5), p95, p.worst_distance, p.worst.c_str());
-        EXPECT_GE(p.distances.size(), 50u) << system;
-        EXPECT_LE(p95, 3.0) << system;
+        std::printf("%c records against their next at the switch-over: %zu pairs of one upload, median %.3f m, "
+                    "largest %.3f m; %d across uploads; largest of all %.3f m (%s)\n",
+                    system, p.distances.size(), quantile(p.distances, 0.5), quantile(p.distances, 1.0), p.across,
+                    p.worst_distance, p.worst.c_str());
+        EXPECT_GE(p.distances.size(), 40u) << system;
         EXPECT_LE(p.worst_distance, 10.0) << system << ": the largest, " << p.worst;
     }
 }
@@ -301,6 +359,43 @@ TEST(BroadcastOrbits, RecordValidAtTheTime) {
         }
     }
     EXPECT_TRUE(glonass.state({'R', 2}, gps(2009, 4, 2, 0, 0, 15.0)).has_value());
+}
+
+// brdc1820.10n holds a G01 record of 06:00 (line 937) marked healthy with
+// another satellite's clock (3.6e-4 s where G01's others give -1.36e-4 s)
+// and an orbit far from G01's: it is dropped, named once, and G01 at 06:00
+// is taken from the record of 05:59:44, marked unhealthy like G01's others.
+// The records of the other files all lie on their neighbours' orbits.
+TEST(BroadcastOrbits, RecordOffItsNeighboursOrbitIsDropped) {
+    const NavigationFile file = read_navigation_file(data + "brdc1820.10n");
+    const SatelliteId g01{'G', 1};
+    const GpsTime six = gps(2010, 7, 1, 6, 0, 0.0);
+    // The fault itself: the record against its neighbours, halfway to each.
+    const KeplerEphemeris* suspect = nullptr;
+    const KeplerEphemeris *before = nullptr, *after = nullptr;
+    for (const KeplerEphemeris& record : file.kepler) {
+        if (record.satellite != g01) continue;
+        if (record.toe == six) suspect = &record;
+        if (record.toe == gps(2010, 7, 1, 5, 59, 44.0)) before = &record;
+        if (record.toe == gps(2010, 7, 1, 8, 0, 0.0)) after = &record;
+    }
+    ASSERT_TRUE(suspect && before && after);
+    EXPECT_TRUE(healthy(*suspect));
+    const GpsTime early = before->toe.plus(8.0), late = six.plus(3600.0);
+    EXPECT_GT(length(difference(kepler_state(*suspect, early).position, kepler_state(*before, early).position)), 1e6);
+    EXPECT_GT(length(difference(kepler_state(*suspect, late).position, kepler_state(*after, late).position)), 1e6);
+    EXPECT_LT(length(difference(kepler_state(*before, late).position, kepler_state(*after, late).position)), 10.0)
+        << "G01's neighbouring records agree with each other";
+
+    const BroadcastOrbits orbits(file);
+    EXPECT_EQ(orbits.suspect(), std::vector<std::string>{"G01 record of 2010-07-01 06:00:00.000 GPST (" + data +
+                                                         "brdc1820.10n line 937: off the orbit of its neighbouring "
+                                                         "records)"});
+    EXPECT_EQ(orbits.kepler_record(g01, six)->toe, before->toe);
+    EXPECT_FALSE(orbits.state(g01, six).has_value());
+    for (const char* name : {"brdc0910.09g", "VILL00ESP_R_20181700000_01D_MN.rnx.gz"}) {
+        EXPECT_EQ(BroadcastOrbits(read_navigation_file(data + name)).suspect(), std::vector<std::string>{}) << name;
+    }
 }
 
 // A day's GPS and Glonass files taken together: each satellite from its
