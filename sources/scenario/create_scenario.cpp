@@ -55,10 +55,11 @@ const Layout two_line_prompt{"A,/,A"};
 
 const Layout transmitter_title{
     R"~(/,/,"first section : transmitter characteristics",/,)~"
-    R"~("satellite definition : gps, glonass, galileo or orbit_trajectory")~"};
+    R"~("satellite definition : gps, glonass, galileo, orbit_trajectory, navigation_file, sp3_file or tle_file")~"};
 const Layout transmitter_heading{
     R"~(/,/,/,20X,"Transmitter characteristics session",/,20X,35("-"),/,/,/,20X,"satellite definition : ",A50)~"};
 const Layout shown_almanac{R"~(20X,"yuma file name :   ",A200)~"};
+const Layout shown_orbit_file{R"~(20X,A," name :   ",A200,/,20X,"satellites taken :   ",A)~"};
 const Layout shown_transmitter{
     R"~(20X,"Power transmitted = ",F6.2,"Watts",/,20X,"frequency = ",E14.6," Hz",/,)~"
     R"~(20X,"atmospheric losses = ",F7.2," dB")~"};
@@ -90,6 +91,7 @@ const Layout maps_confirmation{R"~(/,"OK for the maps section (Y or N) ?")~"};
 const Layout almanac_block{R"~(A,/,A200,/,/,/)~"};
 const Layout galileo_block{R"~("#galileo",/,/,/)~"};
 const Layout trajectory_block{R"~("#orbit_trajectory",/,A200,/,I1,/,/,/)~"};
+const Layout orbit_file_block{R"~(A,/,A200,/,A,/,/,/)~"};
 const Layout band_block{R"~("#frequency",/,A2,/,/,/)~"};
 const Layout three_letter_band_block{R"~("#frequency",/,A3,/,/,/)~"};
 const Layout other_band_block{R"~("#frequency",/,"Other",/,E14.6,/,/,/)~"};
@@ -329,6 +331,7 @@ struct TransmitterSection {
     std::string trajectory_name;  // trajectory file as answered
     TrajectoryForm trajectory_form = TrajectoryForm::geographic;  // the dialogue offers the two position forms
     int trajectory_points = 0;
+    OrbitFile orbit_file;  // a navigation, SP3 or TLE file, located, and the satellites taken from it
     float power_w = 0;
     std::string band_name;  // the band written to data.txt ("L1" .. "E6", "Other"), empty for none
     GlonassBand glonass_band = GlonassBand::none;
@@ -390,9 +393,10 @@ TransmitterSection ask_transmitter(Dialogue& dialogue, std::string_view project_
         [&] { return dialogue.text(answer_width, "the satellite definition"); },
         [](const std::string& answer) -> std::optional<std::string> {
             const std::string lower = lower_case(answer);
-            for (const char* known : {"gps", "glonass", "galileo", "orbit_trajectory"})
+            for (const char* known :
+                 {"gps", "glonass", "galileo", "orbit_trajectory", "navigation_file", "sp3_file", "tle_file"})
                 if (lower.starts_with(known)) return std::nullopt;
-            return "gps, glonass, galileo or orbit_trajectory";
+            return "gps, glonass, galileo, orbit_trajectory, navigation_file, sp3_file or tle_file";
         });
     const std::string definition = lower_case(section.definition);
     const std::string folder(trimmed(project_folder));
@@ -423,6 +427,32 @@ TransmitterSection ask_transmitter(Dialogue& dialogue, std::string_view project_
                 if (form == 1 || form == 2) return std::nullopt;
                 return "a form 1 or 2";
             }));
+    } else {
+        const OrbitFileKind kind = definition.starts_with("navigation_file") ? OrbitFileKind::navigation
+                                   : definition.starts_with("sp3_file")      ? OrbitFileKind::precise
+                                                                             : OrbitFileKind::two_line_elements;
+        section.kind = TransmitterKind::orbit_files;
+        const std::string noun(orbit_file_noun(kind));
+        section.file_name = ask_file_name(dialogue, noun + " name (located inside Project folder)", folder);
+        section.file_path = fixed_text(folder + section.file_name, folder_text_width);
+        const std::string question =
+            kind == OrbitFileKind::two_line_elements
+                ? "satellites to take (catalogue numbers or names, a name of several words in double quotes; "
+                  "a blank line for all)"
+                : "systems or satellites to take (G, E, C, R, J, or satellites such as G05 E11; a blank line for all)";
+        const std::vector<std::string> selection = ask_until_usable(
+            dialogue, [&] { dialogue.ask(question); },
+            [&] { return selection_words(dialogue.line("the satellites to take from the " + noun)); },
+            [&](const std::optional<std::vector<std::string>>& words) -> std::optional<std::string> {
+                const std::string expected = kind == OrbitFileKind::two_line_elements
+                                                 ? "catalogue numbers or names"
+                                                 : "system letters (G, E, C, R, J) or satellites (G05, E11)";
+                if (!words) return expected + ", found a quote left open";
+                if (const std::optional<std::string> fault = orbit_selection_fault(kind, *words))
+                    return expected + ", found " + *fault;
+                return std::nullopt;
+            }).value();
+        section.orbit_file = OrbitFile{kind, located_file(section.file_name, folder), selection};
     }
     section.power_w = ask_until_usable(
         dialogue, [&] { dialogue.ask("Power transmitted (W)"); }, [&] { return dialogue.real("the transmitted power (W)"); },
@@ -436,6 +466,11 @@ TransmitterSection ask_transmitter(Dialogue& dialogue, std::string_view project_
     TextOutput& console = dialogue.console();
     console.write(transmitter_heading, {section.definition});
     if (section.almanac()) console.write(shown_almanac, {section.file_path});
+    if (section.kind == TransmitterKind::orbit_files) {
+        const std::vector<std::string>& selection = section.orbit_file.selection;
+        console.write(shown_orbit_file, {std::string(orbit_file_noun(section.orbit_file.kind)), section.file_path,
+                                         selection.empty() ? std::string("all") : selection_line(selection)});
+    }
     console.write(shown_transmitter, {section.power_w, section.frequency_hz, section.atmospheric_losses_db});
     return section;
 }
@@ -449,8 +484,11 @@ void record_transmitter(const TransmitterSection& section, TextOutput& data_file
     case TransmitterKind::trajectory:
         data_file.write(trajectory_block, {named, static_cast<int>(section.trajectory_form)});
         break;
-    case TransmitterKind::fixed_point:
     case TransmitterKind::orbit_files:
+        data_file.write(orbit_file_block, {std::string(orbit_file_keyword(section.orbit_file.kind)), named,
+                                           selection_line(section.orbit_file.selection)});
+        break;
+    case TransmitterKind::fixed_point:
     case TransmitterKind::none: break;
     }
     if (section.band_name == "Other") {
@@ -468,6 +506,7 @@ void apply_transmitter(const TransmitterSection& section, CreatedScenario& creat
     s.placement = Placement::position;
     if (is_constellation(section.kind)) s.link_capacity = constellation_slots;
     if (section.almanac()) s.almanac_file = section.file_path;
+    if (section.kind == TransmitterKind::orbit_files) s.orbit_files = {section.orbit_file};
     if (section.kind == TransmitterKind::trajectory) {
         s.link_capacity = s.link_count = section.trajectory_points;
         created.trajectory_file = fixed_text(section.trajectory_name, folder_text_width);

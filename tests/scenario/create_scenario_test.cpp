@@ -283,6 +283,9 @@ TEST_F(CreateScenarioTest, ScenarioTomlFormGivesTheScenarioOfDataTxt) {
     const std::vector<std::pair<std::string, Answers>> cases{
         {"GPS links in universal time", links(gps_transmitter)},
         {"Galileo links in GPS time", links({"galileo", "100", "E1", "0.5", "Y"}, toulouse_receiver, gps_time)},
+        {"navigation file links in GPS time",
+         links({"navigation_file", "brdc.rnx", "G E05", "100", "L1", "0.5", "Y"}, toulouse_receiver, gps_time)},
+        {"TLE links", links({"tle_file", "beacons.tle", "28129 \"ISS (ZARYA)\"", "100", "L1", "0.5", "Y"})},
         {"all maps", world_maps},
         {"TEC map", tec_map},
     };
@@ -393,7 +396,7 @@ TEST_F(CreateScenarioTest, AnswersItCannotUseAreAskedAgain) {
         {"neither links nor maps", replaced(world_maps, 0, {"x", "M"}), "L or M",
          [](const Scenario& s) { return s.link_count == 40; }},
         {"unknown satellite", links(replaced(gps_transmitter, 0, {"beidou", "GPS"})),
-         "gps, glonass, galileo or orbit_trajectory", [](const Scenario& s) { return s.transmitter_kind == TransmitterKind::gps; }},
+         "gps, glonass, galileo, orbit_trajectory, navigation_file, sp3_file or tle_file", [](const Scenario& s) { return s.transmitter_kind == TransmitterKind::gps; }},
         {"zero power", links(replaced(gps_transmitter, 2, {"0", "100"})), "transmitted power 0 is outside 0.001 to 1e+09 (W)",
          [](const Scenario& s) { return s.transmitted_power_db == 20.0f; }},
         {"unknown band", links(replaced(gps_transmitter, 3, {"S9", "l2"})), "a band L1, L2, L5, L3, E1, E5a, E5b, E5, E6, B1I, B1C, B2a, B2b, B3I, E2 or Other",
@@ -798,6 +801,59 @@ TEST_F(CreateScenarioTest, TrajectoryScenario) {
     EXPECT_EQ(read.link_count, s.link_count);
     EXPECT_EQ(read.placement, s.placement);
     EXPECT_FLOAT_EQ(read.frequency_hz, 1191.795e6f);
+}
+
+// A navigation, SP3 or TLE file with the satellites to take from it (a blank
+// line: all), recorded under its keyword and read back to the same orbit
+// file; a selection the keyword's reader would refuse is asked again.
+TEST_F(CreateScenarioTest, OrbitFileScenarios) {
+    struct Case {
+        std::string what;
+        Answers transmitter;
+        OrbitFile orbit;
+        std::string record;  // in data.txt
+        std::string shown;   // on the console
+    };
+    const std::string refused = "this answer cannot be used: ";
+    const std::vector<Case> cases{
+        {"navigation file of three systems", {"navigation_file", "brdc.rnx", "G E C05", "100", "L1", "0.5", "Y"},
+         {OrbitFileKind::navigation, project() + "brdc.rnx", {"G", "E", "C05"}},
+         "#navigation_file\n" + fixed_text("brdc.rnx", 200) + "\nG E C05\n",
+         "navigation file name :   " + project() + "brdc.rnx"},
+        {"SP3 file, every satellite", {"SP3_file", "igs.sp3", "", "100", "L2", "0.5", "Y"},
+         {OrbitFileKind::precise, project() + "igs.sp3", {}}, "#sp3_file\n" + fixed_text("igs.sp3", 200) + "\n\n",
+         "satellites taken :   all"},
+        {"TLE file by number and name", {"tle_file", "beacons.tle", "28129 \"ISS (ZARYA)\"", "100", "L1", "0.5", "Y"},
+         {OrbitFileKind::two_line_elements, project() + "beacons.tle", {"28129", "ISS (ZARYA)"}},
+         "#tle_file\n" + fixed_text("beacons.tle", 200) + "\n28129 \"ISS (ZARYA)\"\n",
+         "satellites taken :   28129 \"ISS (ZARYA)\""},
+        {"a satellite that is no RINEX name, asked again",
+         {"navigation_file", "brdc.rnx", "G 5", "G05 G05", "\"G", "R", "100", "L1", "0.5", "Y"},
+         {OrbitFileKind::navigation, project() + "brdc.rnx", {"R"}},
+         "#navigation_file\n" + fixed_text("brdc.rnx", 200) + "\nR\n",
+         refused + "system letters (G, E, C, R, J) or satellites (G05, E11), found \"5\", which is neither a system "
+                   "letter (G, E, C, R, J) nor a satellite (G05, E11)"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(folder_ / "data.txt");
+        console_.str("");
+        history_.str("");
+        read_back_history_.str("");
+        const Scenario s = create(links(c.transmitter)).scenario;
+        EXPECT_EQ(s.transmitter_kind, TransmitterKind::orbit_files) << c.what;
+        ASSERT_EQ(s.orbit_files.size(), 1u) << c.what;
+        EXPECT_EQ(s.orbit_files[0], c.orbit) << c.what << ": " << s.orbit_files[0].file;
+        EXPECT_TRUE(contains(data(), c.record)) << c.what << "\n---\n" << data();
+        EXPECT_TRUE(contains(console_.str(), c.shown)) << c.what << "\n---\n" << console_.str();
+        const Scenario read = read_back();
+        ASSERT_EQ(read.orbit_files.size(), 1u) << c.what;
+        EXPECT_EQ(read.orbit_files[0], c.orbit) << c.what;
+        expect_same_link_settings(s, read);
+        expect_same_time_settings(s, read);
+        EXPECT_EQ(history_.str(), read_back_history_.str()) << c.what;
+    }
+    EXPECT_TRUE(contains(console_.str(), "found \"G05\" twice")) << console_.str();
+    EXPECT_TRUE(contains(console_.str(), "found a quote left open")) << console_.str();
 }
 
 TEST_F(CreateScenarioTest, MissingTrajectoryFileIsCreatedEmpty) {
