@@ -551,7 +551,7 @@ def dip_latitude(lat, lon, year=None, *, data_folder=None, threads=None) -> Reco
     return _results(_ionosphere_model(_checked_year(year), data_folder).dip_latitude(*arrays, _threads(threads)))
 
 
-def satellite_positions(source, times) -> Record:
+def satellite_positions(source, times):
     """Positions of every satellite of an orbit source at the given times.
 
     source: the path of an almanac (YUMA or SEM), a RINEX navigation file
@@ -563,17 +563,20 @@ def satellite_positions(source, times) -> Record:
     an almanac or ``"galileo"`` only, seconds of the GPS week as numbers (the
     form of a time of the week without a date, kept as it was).
 
-    For instants: a Record with ``satellite`` (names as RINEX writes them,
+    For instants: an xarray Dataset (xarray is required) of dimensions time
+    (the instants, datetime64[ns]) and satellite (names as RINEX writes them,
     "G05", "E11", "C21", "R07"; a TLE satellite by its five-digit catalogue
-    number), ``label`` (a TLE's name), ``glonass_channel``, ``time`` (the
-    instants as datetime64[ns]) and arrays of shape (times, satellites) of
-    x_m, y_m, z_m (Earth-fixed, WGS-84 axes, m), vx_m_s, vy_m_s, vz_m_s
-    (Earth-fixed velocity, m/s), latitude, longitude (degrees, 0 .. 360) and
-    altitude_km, NaN where a satellite is not given at a time (unhealthy
-    then, or outside its records' validity); ``skipped`` lists what the
-    source left out. The columns are every satellite given at one of the
-    times at least, in the order of their names. A time at which the source
-    holds no valid record at all raises InputError: nothing is extrapolated.
+    number), with the coordinates ``label`` (a TLE's name) and
+    ``glonass_channel`` along the satellites, and the variables x, y, z
+    (Earth-fixed, WGS-84 axes, m), vx, vy, vz (the velocity seen from the
+    rotating Earth, m/s), latitude, longitude (degrees, 0 .. 360) and altitude
+    (km, above the WGS-84 ellipsoid), each with its units and long_name, NaN
+    where a satellite is not given at a time (unhealthy then, or outside its
+    records' validity). The satellites are every one given at one of the
+    times at least, in the order of their names. Attributes: ``source`` (what
+    the source is) and ``skipped`` (what it left out, a list of texts). A
+    time at which the source holds no valid record at all raises InputError:
+    nothing is extrapolated.
 
     For seconds of the week: a Record of arrays of shape (times, satellites):
     slot and prn, x_m, y_m, z_m, vx_m_s, vy_m_s, vz_m_s, latitude, longitude
@@ -589,11 +592,32 @@ def satellite_positions(source, times) -> Record:
     instants = np.atleast_1d(_instants("times", _without_zone_letter(times))).ravel()
     if (instants < np.datetime64("1980-01-06T00:00:00", "ns")).any():
         raise ValueError("times: instants from the GPS epoch, 1980-01-06, on")
+    xarray = _require("xarray", "python3-xarray", "satellite_positions")
     result = _tavo.orbit_positions(name, list(np.datetime_as_string(instants, unit="ns")))
-    result["satellite"] = np.array(result["satellite"], dtype=str)
-    result["label"] = np.array(result["label"], dtype=str)
-    result["time"] = instants
-    return Record(result)
+    dimensions = ("time", "satellite")
+    variables = {variable: (dimensions, np.asarray(result[key], dtype=float), {"units": units, "long_name": long_name})
+                 for variable, key, units, long_name in _ORBIT_VARIABLES}
+    return xarray.Dataset(
+        variables,
+        coords={"time": instants, "satellite": np.array(result["satellite"], dtype=str),
+                "label": ("satellite", np.array(result["label"], dtype=str)),
+                "glonass_channel": ("satellite", np.asarray(result["glonass_channel"]))},
+        attrs={"source": result["description"], "skipped": list(result["skipped"])})
+
+
+# The variables of satellite_positions at instants: (name, the module's
+# array, units, long name).
+_ORBIT_VARIABLES = [
+    ("x", "x_m", "m", "Earth-fixed x (WGS-84 axes)"),
+    ("y", "y_m", "m", "Earth-fixed y (WGS-84 axes)"),
+    ("z", "z_m", "m", "Earth-fixed z (WGS-84 axes)"),
+    ("vx", "vx_m_s", "m/s", "Earth-fixed velocity along x"),
+    ("vy", "vy_m_s", "m/s", "Earth-fixed velocity along y"),
+    ("vz", "vz_m_s", "m/s", "Earth-fixed velocity along z"),
+    ("latitude", "latitude", "degree", "geodetic latitude"),
+    ("longitude", "longitude", "degree", "longitude east, 0 to 360"),
+    ("altitude", "altitude_km", "km", "height above the WGS-84 ellipsoid"),
+]
 
 
 def _is_week_seconds(times) -> bool:
