@@ -82,17 +82,13 @@ GlonassDerivative glonass_derivative(const Vector3d& position, const Vector3d& v
     return d;
 }
 
+// The reference time of either kind of record.
+const GpsTime& reference_of(const KeplerEphemeris& record) { return record.toe; }
+const GpsTime& reference_of(const GlonassEphemeris& record) { return record.reference_time; }
+
 template <typename Record>
-double distance_in_time(const Record& record, const GpsTime& time);
-
-template <>
-double distance_in_time(const KeplerEphemeris& record, const GpsTime& time) {
-    return std::abs(seconds_between(time, record.toe));
-}
-
-template <>
-double distance_in_time(const GlonassEphemeris& record, const GpsTime& time) {
-    return std::abs(seconds_between(time, record.reference_time));
+double distance_in_time(const Record& record, const GpsTime& time) {
+    return std::abs(seconds_between(time, reference_of(record)));
 }
 
 // The record valid at the time nearest its reference time (of two as near,
@@ -113,9 +109,7 @@ const Record* select(const std::vector<Record>& records, const GpsTime& time) {
     return best;
 }
 
-// The reference time and the position at a time, of either kind of record.
-const GpsTime& reference_of(const KeplerEphemeris& record) { return record.toe; }
-const GpsTime& reference_of(const GlonassEphemeris& record) { return record.reference_time; }
+// The position at a time of either kind of record.
 Vector3d position_of(const KeplerEphemeris& record, const GpsTime& time) { return kepler_state(record, time).position; }
 Vector3d position_of(const GlonassEphemeris& record, const GpsTime& time) { return glonass_state(record, time).position; }
 
