@@ -3,6 +3,7 @@
 // quiet scintillation records leave in the link plots.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -110,6 +111,24 @@ TEST(PictureFiles, TheSameDrawingGivesTheSameBytesWhateverWasDrawnBefore) {
         const std::string a = bytes_of(picture_path(first.string(), format));
         EXPECT_FALSE(a.empty()) << picture_path(first.string(), format);
         EXPECT_TRUE(a == bytes_of(picture_path(second.string(), format))) << picture_path(second.string(), format);
+    }
+}
+
+// A day of 5 s steps: the PNG draws every point; the vector files keep a
+// few per point of width (their writer holds every point in memory), so
+// they stay small. Every marker kept would take some 4 MB of SVG.
+TEST(PictureFiles, ADenseCurveStaysSmallInTheVectorFiles) {
+    LinkPlotSeries series(0.01);
+    for (int step = 0; step < 17280; ++step) {
+        const float s4 = 0.5f + 0.4f * static_cast<float>(std::sin(step / 500.0));
+        series.add(5, "PRN 5", static_cast<float>(step) / 720.0f, 10.0f, ScintillationIndices{s4, 0.5f});
+    }
+    const fs::path png = work_folder("dense") / "plot.png";
+    write_scintillation_plot(series, title, png.string());
+    for (const PictureFormat format : {PictureFormat::pdf, PictureFormat::svg}) {
+        const std::string bytes = bytes_of(picture_path(png.string(), format));
+        EXPECT_GT(bytes.size(), 10000u) << picture_path(png.string(), format);
+        EXPECT_LT(bytes.size(), 1500000u) << picture_path(png.string(), format) << ": every marker kept";
     }
 }
 
