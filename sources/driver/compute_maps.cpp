@@ -183,7 +183,8 @@ MapRunEnd compute_maps(const Scenario& scenario, const MapRunContext& context, c
     MapSynthesisSink mean_effects(MapSynthesisSink::Kind::mean_effects, scenario, files.mean_effects_synthesis);
     MapSynthesisSink scintillation(MapSynthesisSink::Kind::scintillation, scenario, files.scintillation_synthesis);
     MapFilesSink map_files(scenario, collector.grids(), context.project_folder,
-                           coastline_file_path(context.program_folder), context.threads, console);
+                           coastline_file_path(context.program_folder), context.threads, console,
+                           context.program_folder);
     MapNetcdfSink netcdf(scenario, collector.grids(), *context.geophysical_data, context.project_folder);
     MapRecordSink* const sinks[] = {&cpu_instant, &collector, &console_blocks, &mean_effects, &scintillation,
                                     &map_files, &netcdf};

@@ -11,11 +11,15 @@
 #include "driver/geometry_records.h"
 #include "driver/run.h"
 #include "ionosphere/ccir_maps.h"
+#include "link/geophysical_data.h"
+#include "magnetic_field/dip_latitude_lines.h"
 #include "maps/coastline.h"
 #include "maps/map_netcdf.h"
 #include "maps/map_table.h"
+#include "map_values/map_colours.h"
 #include "maps/surface_scene.h"
 #include "pictures/images.h"
+#include "pictures/map_frame.h"
 #include "pictures/map_image.h"
 #include "platform/free_format.h"
 #include "utilities/text_and_statistics.h"
@@ -106,11 +110,43 @@ PictureCoastline read_picture_coastline(const std::string& coastline_file) {
     return coastline;
 }
 
+// The dip equator and the lines of 15 degrees of dip latitude either side
+// of it, at the map's date, across the map's longitudes.
+struct DipOverlays {
+    std::vector<MapOverlayLine> lines;
+    std::string legend;
+};
+
+DipOverlays dip_overlays(const Scenario& scenario, const std::string& program_folder) {
+    if (program_folder.empty() || map_point_count(scenario.map_grid) == 0) return {};
+    const IgrfCoefficientFile coefficients = IgrfCoefficientFile::read_program_folder(program_folder);
+    const float time = static_cast<float>(decimal_year(scenario.year, scenario.month, scenario.day_of_month));
+    GeomagneticField field;
+    field.init_geomagnetic_field(coefficients, time);
+    const MapExtent extent = map_extent(scenario.map_grid);
+    const double step = std::min(1.0, (extent.east - extent.west) / 240);
+    DipOverlays overlays;
+    for (const double dip_latitude : {0.0, 15.0, -15.0}) {
+        MapOverlayLine line{{{}}, dip_latitude != 0};
+        for (const DipLinePoint& point : dip_latitude_line(field, time, dip_latitude, extent.west, extent.east, step)) {
+            if (point.latitude_deg) line.pieces.back().push_back({point.longitude_deg, *point.latitude_deg});
+            else if (!line.pieces.back().empty()) line.pieces.emplace_back();
+        }
+        overlays.lines.push_back(std::move(line));
+    }
+    overlays.legend = "solid: dip equator   dashed: ±15° dip latitude   (IGRF, " + std::to_string(scenario.year) +
+                      "-" + (scenario.month < 10 ? "0" : "") + std::to_string(scenario.month) + "-" +
+                      (scenario.day_of_month < 10 ? "0" : "") + std::to_string(scenario.day_of_month) + ", " +
+                      std::to_string(static_cast<int>(dip_line_altitude_km)) + " km)";
+    return overlays;
+}
+
 // The picture beside the scene, when the grid has points.
 void write_product_picture(const MapProduct& product, const Scenario& scenario, const PictureCoastline& coastline,
-                           const ColourPalette& palette, const std::string& folder) {
+                           const DipOverlays& overlays, const ColourPalette& palette, const std::string& folder) {
     if (product.values.empty()) return;
-    write_map_picture({product.variant, scenario.map_grid, product.values, map_title(product, scenario)},
+    write_map_picture({product.variant, scenario.map_grid, product.values, map_title(product, scenario),
+                       overlays.lines, overlays.legend},
                       {coastline.nodes, coastline.segments}, palette, folder + std::string(product.picture_name));
 }
 
@@ -202,6 +238,8 @@ void MapSynthesisSink::point(const MapPointRecord& record) {
 // the texts of the maps before it and its own.
 void MapFilesSink::complete() {
     const ColourPalette palette = build_colour_palette();
+    const ColourPalette picture_palette =
+        scenario_.map_palette == MapPalette::rainbow ? palette : perceptual_palette();
     const std::string folder(trimmed(project_folder_));
     const PointPlaces places = point_places(grids_);
     std::vector<MapProduct> products{
@@ -213,11 +251,12 @@ void MapFilesSink::complete() {
             {grids_.values("s4"), "s4 map.txt", "S4_map.wrl", write_s4_map_scene, MapVariant::s4, "S4_map.png"});
     }
     std::optional<PictureCoastline> coastline;
+    const DipOverlays overlays = images_enabled() ? dip_overlays(scenario_, program_folder_) : DipOverlays{};
     const auto write_product = [&](const MapProduct& product, TextOutput& product_console) {
         write_map_product(product, scenario_, places, palette, folder, coastline_file_, product_console);
         if (!images_enabled()) return;
         if (!coastline) coastline = read_picture_coastline(coastline_file_);
-        write_product_picture(product, scenario_, *coastline, palette, folder);
+        write_product_picture(product, scenario_, *coastline, overlays, picture_palette, folder);
     };
     // Side by side only with the pictures' coastline in hand: a coastline file
     // that cannot be read is reported by the first scene, the maps written in

@@ -134,9 +134,10 @@ private:
 class MapFilesSink : public MapRecordSink {
 public:
     MapFilesSink(const Scenario& scenario, const MapGrids& grids, std::string project_folder,
-                 std::string coastline_file, int threads, TextOutput& console)
+                 std::string coastline_file, int threads, TextOutput& console, std::string program_folder)
         : scenario_(scenario), grids_(grids), project_folder_(std::move(project_folder)),
-          coastline_file_(std::move(coastline_file)), threads_(threads), console_(console) {}
+          coastline_file_(std::move(coastline_file)), threads_(threads), console_(console),
+          program_folder_(std::move(program_folder)) {}
     void point(const MapPointRecord&) override {}
     void complete() override;
 
@@ -147,6 +148,7 @@ private:
     std::string coastline_file_;
     int threads_;
     TextOutput& console_;
+    std::string program_folder_;  // its field model draws the dip lines on the pictures; none without
 };
 
 // At the end, from the collected grids: maps.nc in the project folder, with

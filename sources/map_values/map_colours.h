@@ -5,7 +5,18 @@
 
 #include <span>
 
+#include "map_values/map_values.h"
+
 namespace tavo {
+
+// The palette of the map pictures unless the rainbow of the scenes is asked
+// for: dark violet through blue, teal and green to yellow, its lightness
+// rising all the way, so that it reads in grey and to colour-blind eyes.
+ColourPalette perceptual_palette();
+
+// Relative luminance of a colour given in sRGB: the linear-light weights of
+// the ITU-R BT.709 primaries, 0 for black to 1 for white.
+double relative_luminance(const Rgb& colour);
 
 // Smallest and largest magnitude of the grid values.
 struct ValueScale {

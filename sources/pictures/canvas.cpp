@@ -1,6 +1,12 @@
 #include "pictures/canvas.h"
 
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <vector>
 #include <numbers>
 
 #include "platform/text_file.h"
@@ -19,10 +25,72 @@ void select_font(cairo_t* context, double size, bool bold) {
     cairo_set_font_size(context, size);
 }
 
+cairo_status_t append_bytes(void* bytes, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(bytes)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// A PDF otherwise carries the time it was made: a fixed date keeps a run's
+// files the same from one run to the next.
+constexpr const char* fixed_pdf_date = "2000-01-01T00:00:00Z";
+
+cairo_surface_t* create_surface(int width, int height, PictureFormat format, std::string& bytes) {
+    switch (format) {
+        case PictureFormat::pdf: {
+            cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append_bytes, &bytes, width, height);
+            cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, fixed_pdf_date);
+            cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "tavo");
+            return surface;
+        }
+        case PictureFormat::svg: return cairo_svg_surface_create_for_stream(append_bytes, &bytes, width, height);
+        case PictureFormat::png: break;
+    }
+    return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+}
+
+// Cairo names an SVG picture's surfaces by a count kept across the process
+// ("surface132"), which would make a picture's bytes depend on what was drawn
+// before it, on which thread; the names are counted anew in each file.
+std::string with_own_surface_names(const std::string& svg) {
+    static constexpr std::string_view prefix = "surface";
+    std::vector<std::string> seen;
+    std::string renamed;
+    renamed.reserve(svg.size());
+    std::size_t from = 0;
+    for (std::size_t at = svg.find(prefix); at != std::string::npos; at = svg.find(prefix, at)) {
+        std::size_t end = at + prefix.size();
+        while (end < svg.size() && svg[end] >= '0' && svg[end] <= '9') ++end;
+        if (end == at + prefix.size()) {
+            at = end;
+            continue;
+        }
+        const std::string name = svg.substr(at, end - at);
+        auto known = std::find(seen.begin(), seen.end(), name);
+        if (known == seen.end()) known = seen.insert(seen.end(), name);
+        renamed.append(svg, from, at - from);
+        renamed += std::string(prefix) + std::to_string(known - seen.begin() + 1);
+        from = at = end;
+    }
+    renamed.append(svg, from, std::string::npos);
+    return renamed;
+}
+
+void fail_to_write(const std::string& path, cairo_status_t status) {
+    throw InputError(path + ": cannot write the picture (" + cairo_status_to_string(status) + ")");
+}
+
 }  // namespace
 
-Canvas::Canvas(int width, int height)
-    : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)), context_(cairo_create(surface_)) {
+std::string picture_path(const std::string& png_path, PictureFormat format) {
+    const char* extension = format == PictureFormat::pdf ? ".pdf" : format == PictureFormat::svg ? ".svg" : ".png";
+    const std::size_t dot = png_path.rfind('.');
+    const std::size_t slash = png_path.find_last_of("/\\");
+    const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (has_extension ? png_path.substr(0, dot) : png_path) + extension;
+}
+
+Canvas::Canvas(int width, int height, PictureFormat format)
+    : format_(format), surface_(create_surface(width, height, format, vector_bytes_)), context_(cairo_create(surface_)) {
     cairo_set_source_rgb(context_, 1, 1, 1);
     cairo_paint(context_);
 }
@@ -65,11 +133,30 @@ void Canvas::upright_text(double x, double y, std::string_view text, double size
     cairo_restore(context_);
 }
 
-void Canvas::save_png(const std::string& path) const {
-    cairo_surface_flush(surface_);
-    const cairo_status_t status = cairo_surface_write_to_png(surface_, path.c_str());
-    if (status != CAIRO_STATUS_SUCCESS)
-        throw InputError(path + ": cannot write the picture (" + cairo_status_to_string(status) + ")");
+void Canvas::save(const std::string& path) {
+    if (format_ == PictureFormat::png) {
+        cairo_surface_flush(surface_);
+        const cairo_status_t status = cairo_surface_write_to_png(surface_, path.c_str());
+        if (status != CAIRO_STATUS_SUCCESS) fail_to_write(path, status);
+        return;
+    }
+    // A vector surface writes its last bytes when it is finished.
+    cairo_surface_finish(surface_);
+    if (const cairo_status_t status = cairo_surface_status(surface_); status != CAIRO_STATUS_SUCCESS)
+        fail_to_write(path, status);
+    const std::string bytes = format_ == PictureFormat::svg ? with_own_surface_names(vector_bytes_) : vector_bytes_;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) fail_to_write(path, CAIRO_STATUS_WRITE_ERROR);
+}
+
+void write_picture(int width, int height, const PictureDrawing& draw, const std::string& png_path) {
+    for (const PictureFormat format : {PictureFormat::png, PictureFormat::pdf, PictureFormat::svg}) {
+        Canvas canvas(width, height, format);
+        draw(canvas);
+        canvas.save(picture_path(png_path, format));
+    }
 }
 
 }  // namespace tavo

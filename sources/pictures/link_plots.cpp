@@ -121,6 +121,32 @@ void draw_axes(const Canvas& canvas, const PanelFrame& frame, const std::string&
     canvas.upright_text(box.left - 80, box.top + box.height / 2, value_title, label_text_size);
 }
 
+// The points of a run that a vector file is given. A PDF or SVG keeps, and
+// its writer holds in memory, every point drawn: a day of 1 s steps would
+// give 86400 markers a curve. Within each column of one point's width the
+// first, lowest, highest and last points, in their order, draw the same to
+// the eye; a raster canvas draws every point.
+std::vector<PanelPoint> drawn_points(const Canvas& canvas, const PanelFrame& frame, const std::vector<PanelPoint>& run) {
+    if (!canvas.is_vector()) return run;
+    std::vector<PanelPoint> kept;
+    std::size_t first = 0;
+    while (first < run.size()) {
+        const double column = std::floor(frame.x_of(run[first].first));
+        std::size_t last = first, lowest = first, highest = first;
+        while (last + 1 < run.size() && std::floor(frame.x_of(run[last + 1].first)) == column) {
+            ++last;
+            if (run[last].second < run[lowest].second) lowest = last;
+            if (run[last].second > run[highest].second) highest = last;
+        }
+        std::vector<std::size_t> chosen{first, lowest, highest, last};
+        std::sort(chosen.begin(), chosen.end());
+        chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+        for (const std::size_t k : chosen) kept.push_back(run[k]);
+        first = last + 1;
+    }
+    return kept;
+}
+
 void draw_curves(const Canvas& canvas, const PanelFrame& frame, const std::vector<PanelCurve>& curves) {
     cairo_t* context = canvas.context();
     cairo_save(context);
@@ -129,7 +155,8 @@ void draw_curves(const Canvas& canvas, const PanelFrame& frame, const std::vecto
     cairo_set_line_join(context, CAIRO_LINE_JOIN_ROUND);
     for (std::size_t n = 0; n < curves.size(); ++n) {
         set_curve_style(canvas, static_cast<int>(n));
-        for (const auto& run : curves[n].runs) {
+        for (const auto& all_points : curves[n].runs) {
+            const std::vector<PanelPoint> run = drawn_points(canvas, frame, all_points);
             cairo_move_to(context, frame.x_of(run.front().first), frame.y_of(run.front().second));
             for (const PanelPoint& point : run) cairo_line_to(context, frame.x_of(point.first), frame.y_of(point.second));
             cairo_stroke(context);
@@ -179,24 +206,25 @@ std::vector<std::string> write_plot(const LinkPlotSeries& series, const std::str
                                     const std::vector<PanelContent>& contents, const std::string& path) {
     std::vector<std::vector<PanelCurve>> panels;
     for (const PanelContent& content : contents) panels.push_back(panel_curves(series, content.value_of));
+    // A run whose every record is quiet still gets its plot, with empty panels.
     int curves_drawn = 0;
     for (const PanelCurve& curve : panels.front()) curves_drawn += curve.runs.empty() ? 0 : 1;
-    if (curves_drawn == 0) return {};
 
     const LinkPlotLayout layout = link_plot_layout(static_cast<int>(contents.size()), curves_drawn);
-    const Canvas canvas(layout.width, layout.height);
     const AxisRange hours = time_range(series);
-    for (std::size_t p = 0; p < contents.size(); ++p) {
-        const PanelFrame frame{layout.panels[p], hours, value_range(panels[p])};
-        draw_axes(canvas, frame, contents[p].value_title, p + 1 == contents.size());
-        draw_curves(canvas, frame, panels[p]);
-    }
-    const PixelBox& last = layout.panels.back();
-    canvas.set_colour(ink);
-    canvas.text(last.left + last.width / 2, last.bottom() + 48, "universal time (h)", label_text_size, TextAlign::centre);
-    canvas.text(last.left + last.width / 2, layout.panels.front().top / 2, title, title_text_size, TextAlign::centre, true);
-    std::vector<std::string> labels = draw_legend(canvas, layout, series, panels.front());
-    canvas.save_png(path);
+    std::vector<std::string> labels;
+    write_picture(layout.width, layout.height, [&](const Canvas& canvas) {
+        for (std::size_t p = 0; p < contents.size(); ++p) {
+            const PanelFrame frame{layout.panels[p], hours, value_range(panels[p])};
+            draw_axes(canvas, frame, contents[p].value_title, p + 1 == contents.size());
+            draw_curves(canvas, frame, panels[p]);
+        }
+        const PixelBox& last = layout.panels.back();
+        canvas.set_colour(ink);
+        canvas.text(last.left + last.width / 2, last.bottom() + 48, "universal time (h)", label_text_size, TextAlign::centre);
+        canvas.text(last.left + last.width / 2, layout.panels.front().top / 2, title, title_text_size, TextAlign::centre, true);
+        labels = draw_legend(canvas, layout, series, panels.front());
+    }, path);
     return labels;
 }
 
@@ -213,11 +241,12 @@ std::vector<std::string> write_tec_plot(const LinkPlotSeries& series, const Link
 std::vector<std::string> write_scintillation_plot(const LinkPlotSeries& series, const LinkPlotTitle& title,
                                                   const std::string& path) {
     if (!series.has_scintillations()) return {};
-    const auto s4 = [](const CurveSample& s) {
-        return s.scintillation ? std::optional(s.scintillation->s4) : std::nullopt;
+    const auto measured = [](const CurveSample& s) { return s.scintillation && !is_quiet(*s.scintillation); };
+    const auto s4 = [measured](const CurveSample& s) {
+        return measured(s) ? std::optional(s.scintillation->s4) : std::nullopt;
     };
-    const auto sigma_phi = [](const CurveSample& s) {
-        return s.scintillation ? std::optional(s.scintillation->sigma_phi_rad) : std::nullopt;
+    const auto sigma_phi = [measured](const CurveSample& s) {
+        return measured(s) ? std::optional(s.scintillation->sigma_phi_rad) : std::nullopt;
     };
     return write_plot(series, plot_title("Scintillation", title), {{"S4", s4}, {"σφ (rad)", sigma_phi}}, path);
 }

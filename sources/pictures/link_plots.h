@@ -1,4 +1,4 @@
-// The PNG plots of a links run, per ground station: slant TEC and, when
+// The plots of a links run (PNG, PDF and SVG), per ground station: slant TEC and, when
 // scintillations were computed, S4 and sigma-phi against UT, one curve per
 // satellite seen (PRN in the legend) or one curve for the transmitter.
 #pragma once
@@ -17,6 +17,12 @@ struct ScintillationIndices {
     float s4 = 0;
     float sigma_phi_rad = 0;  // (rad)
 };
+
+// A link that crossed no irregularities has both indices exactly 0: such a
+// quiet record is no measurement, and the plots leave a gap there.
+inline bool is_quiet(const ScintillationIndices& indices) {
+    return indices.s4 == 0 && indices.sigma_phi_rad == 0;
+}
 
 // One visible link at one time step.
 struct CurveSample {
@@ -90,7 +96,8 @@ struct LinkPlotLayout {
 };
 LinkPlotLayout link_plot_layout(int panel_count, int legend_entries);
 
-// Each draws its plot into the PNG file `path` (created or overwritten) and
+// Each draws its plot into the PNG file `path` and the PDF and SVG files
+// beside it (created or overwritten; see picture_path) and
 // returns the legend entries drawn, in order; a series without samples (or,
 // for the scintillation plot, without scintillation samples) draws nothing.
 // Raise InputError naming the file when it cannot be written. Draw nothing

@@ -72,9 +72,24 @@ std::string longitude_label(double longitude_deg, double step) {
     return degrees_label(longitude, step, "E", "W");
 }
 
+// A viewer blends the edges of abutting areas of a vector file with what is
+// behind them, showing light seams between them; each area of a PDF or SVG
+// therefore reaches this far under the next one drawn.
+double vector_overlap(const Canvas& canvas) { return canvas.is_vector() ? 0.5 : 0.0; }
+
+// Within `box` in a vector file, so that the overlaps stay inside it.
+void clip_vector_to(const Canvas& canvas, const PixelBox& box) {
+    if (!canvas.is_vector()) return;
+    cairo_rectangle(canvas.context(), box.left, box.top, box.width, box.height);
+    cairo_clip(canvas.context());
+}
+
 void draw_cells(const Canvas& canvas, const MapPicture& map, const MapFrame& frame, const ColourPalette& palette) {
     const MapGrid& grid = map.grid;
     const ValueScale scale = magnitude_scale(map.values);
+    const double overlap = vector_overlap(canvas);
+    cairo_save(canvas.context());
+    clip_vector_to(canvas, frame.box());
     // Cells meet on whole pixels and are not blended at their edges, so each
     // pixel has the colour of one grid value.
     cairo_set_antialias(canvas.context(), CAIRO_ANTIALIAS_NONE);
@@ -85,10 +100,11 @@ void draw_cells(const Canvas& canvas, const MapPicture& map, const MapFrame& fra
             const double top = std::round(frame.y_of(cell.north)), bottom = std::round(frame.y_of(cell.south));
             const float value = map.values[static_cast<std::size_t>((j - 1) * grid.longitude_count + (i - 1))];
             canvas.set_colour(palette[static_cast<std::size_t>(palette_index(value, scale))]);
-            cairo_rectangle(canvas.context(), left, top, right - left, bottom - top);
+            cairo_rectangle(canvas.context(), left - overlap, top - overlap, right - left + 2 * overlap,
+                            bottom - top + 2 * overlap);
             cairo_fill(canvas.context());
         }
-    cairo_set_antialias(canvas.context(), CAIRO_ANTIALIAS_DEFAULT);
+    cairo_restore(canvas.context());
 }
 
 // Each coastline is drawn once for every turn of the world that the extent
@@ -119,6 +135,28 @@ void draw_coastlines(const Canvas& canvas, const CoastlinePicture& coastline, co
     }
 }
 
+void draw_overlays(const Canvas& canvas, const std::vector<MapOverlayLine>& overlays, const MapFrame& frame) {
+    cairo_t* context = canvas.context();
+    cairo_set_line_join(context, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(context, CAIRO_LINE_CAP_BUTT);
+    const std::vector<double> dash{12, 7};
+    for (const MapOverlayLine& line : overlays) {
+        for (const auto& piece : line.pieces) {
+            if (piece.size() < 2) continue;
+            cairo_move_to(context, frame.x_of(piece.front().first), frame.y_of(piece.front().second));
+            for (const auto& [longitude, latitude] : piece) cairo_line_to(context, frame.x_of(longitude), frame.y_of(latitude));
+        }
+        cairo_set_dash(context, line.dashed ? dash.data() : nullptr, line.dashed ? static_cast<int>(dash.size()) : 0, 0);
+        canvas.set_colour(ink);
+        cairo_set_line_width(context, 4.5);
+        cairo_stroke_preserve(context);
+        canvas.set_colour({1, 1, 1});
+        cairo_set_line_width(context, 2);
+        cairo_stroke(context);
+    }
+    cairo_set_dash(context, nullptr, 0, 0);
+}
+
 void draw_graticule(const Canvas& canvas, const MapFrame& frame) {
     const MapExtent& extent = frame.extent();
     const PixelBox& box = frame.box();
@@ -140,16 +178,19 @@ void draw_graticule(const Canvas& canvas, const MapFrame& frame) {
 
 void draw_colour_bar(const Canvas& canvas, const PixelBox& bar, const ValueScale& scale, const ColourPalette& palette,
                      const char* unit) {
+    cairo_save(canvas.context());
+    clip_vector_to(canvas, bar);
     cairo_set_antialias(canvas.context(), CAIRO_ANTIALIAS_NONE);
     const int bands = scale.uniform() ? 1 : palette_entries;
+    const double overlap = vector_overlap(canvas);
     for (int band = 0; band < bands; ++band) {
         const double top = std::round(bar.bottom() - bar.height * (band + 1) / bands);
         const double bottom = std::round(bar.bottom() - bar.height * band / bands);
         canvas.set_colour(palette[static_cast<std::size_t>(band)]);
-        cairo_rectangle(canvas.context(), bar.left, top, bar.width, bottom - top);
+        cairo_rectangle(canvas.context(), bar.left, top - overlap, bar.width, bottom - top + 2 * overlap);
         cairo_fill(canvas.context());
     }
-    cairo_set_antialias(canvas.context(), CAIRO_ANTIALIAS_DEFAULT);
+    cairo_restore(canvas.context());
     canvas.set_colour(ink);
     cairo_set_line_width(canvas.context(), 1);
     cairo_rectangle(canvas.context(), bar.left, bar.top, bar.width, bar.height);
@@ -181,25 +222,28 @@ void write_map_picture(const MapPicture& map, const CoastlinePicture& coastline,
     const MapExtent extent = map_extent(grid);
     const MapPictureLayout layout = map_picture_layout(extent);
     const MapFrame frame(extent, layout.map);
-    const Canvas canvas(layout.width, layout.height);
-    cairo_t* context = canvas.context();
+    write_picture(layout.width, layout.height, [&](const Canvas& canvas) {
+        cairo_t* context = canvas.context();
+        draw_cells(canvas, map, frame, palette);
+        cairo_save(context);
+        cairo_rectangle(context, layout.map.left, layout.map.top, layout.map.width, layout.map.height);
+        cairo_clip(context);
+        draw_coastlines(canvas, coastline, frame);
+        draw_overlays(canvas, map.overlays, frame);
+        cairo_restore(context);
+        draw_graticule(canvas, frame);
+        canvas.set_colour(ink);
+        cairo_set_line_width(context, 1.5);
+        cairo_rectangle(context, layout.map.left, layout.map.top, layout.map.width, layout.map.height);
+        cairo_stroke(context);
 
-    draw_cells(canvas, map, frame, palette);
-    cairo_save(context);
-    cairo_rectangle(context, layout.map.left, layout.map.top, layout.map.width, layout.map.height);
-    cairo_clip(context);
-    draw_coastlines(canvas, coastline, frame);
-    cairo_restore(context);
-    draw_graticule(canvas, frame);
-    canvas.set_colour(ink);
-    cairo_set_line_width(context, 1.5);
-    cairo_rectangle(context, layout.map.left, layout.map.top, layout.map.width, layout.map.height);
-    cairo_stroke(context);
-
-    draw_colour_bar(canvas, layout.colour_bar, magnitude_scale(map.values), palette, quantity_text(map.variant).unit);
-    canvas.text(layout.map.left + layout.map.width / 2, layout.map.top / 2, title_line(map), title_text_size,
-                TextAlign::centre, true);
-    canvas.save_png(path);
+        draw_colour_bar(canvas, layout.colour_bar, magnitude_scale(map.values), palette, quantity_text(map.variant).unit);
+        canvas.text(layout.map.left + layout.map.width / 2, layout.map.top / 2, title_line(map), title_text_size,
+                    TextAlign::centre, true);
+        if (!map.overlay_legend.empty())
+            canvas.text(layout.map.right(), layout.map.bottom() + 45, map.overlay_legend, label_text_size - 2,
+                        TextAlign::right);
+    }, path);
 }
 
 }  // namespace tavo

@@ -1,4 +1,4 @@
-// The PNG picture of a map: the grid colour-coded with the scene palette over
+// The picture of a map (PNG, PDF and SVG): the grid colour-coded with a palette over
 // an equirectangular frame of the grid's extent, the coastlines of the
 // scenes, a graticule with degree labels, a colour bar with its values and
 // unit, and a title with the quantity, F10.7, date and UT.
@@ -6,11 +6,20 @@
 
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "map_values/map_grid.h"
 #include "map_values/map_values.h"
 
 namespace tavo {
+
+// A line over the map, in pieces of points (degrees east, degrees north)
+// each drawn as one stroke: white on a dark edge, readable on every colour.
+struct MapOverlayLine {
+    std::vector<std::vector<std::pair<double, double>>> pieces;
+    bool dashed = false;
+};
 
 // One map of a map run.
 struct MapPicture {
@@ -18,6 +27,8 @@ struct MapPicture {
     MapGrid grid;
     std::span<const float> values;  // one per grid point, longitude index fastest (the map's unit)
     MapTitle title;                 // its maximum is not used: the colour bar shows the grid's range
+    std::vector<MapOverlayLine> overlays;  // over the coastlines
+    std::string overlay_legend;            // what they are, under the map on the right
 };
 
 // The coastlines as the scenes hold them: nodes (longitude, latitude, 0) in
@@ -27,7 +38,8 @@ struct CoastlinePicture {
     std::span<const SceneSegment> segments;
 };
 
-// Draws the map into the PNG file `path` (created or overwritten). Each grid
+// Draws the map into the PNG file `path` and the PDF and SVG files beside it
+// (created or overwritten; see picture_path). Each grid
 // point colours its cell (half a step on each side) with the palette entry
 // of its magnitude, from the grid's smallest magnitude (entry 1) to its
 // largest (entry 256). A grid without points draws nothing; the values must

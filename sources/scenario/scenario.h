@@ -38,6 +38,11 @@ enum class MapKind { scintillation = 1, tec = 2, tec_and_scintillation = 3 };
 constexpr bool has_tec_map(MapKind kind) { return kind != MapKind::scintillation; }
 constexpr bool has_scintillation_maps(MapKind kind) { return kind != MapKind::tec; }
 
+// The palette of a map run's pictures ("#map_palette"): perceptual, whose
+// lightness rises with the value, or the rainbow of the scenes. The scenes
+// keep the rainbow either way.
+enum class MapPalette { perceptual, rainbow };
+
 // Largest map grid read (the table of input limits gives the reason).
 inline constexpr int max_map_points = static_cast<int>(map_points_limit.high);
 
@@ -63,6 +68,7 @@ struct Scenario {
     // Kind of run.
     RunKind run_kind = RunKind::links;
     MapKind map_kind = MapKind::tec;  // of a map run
+    MapPalette map_palette = MapPalette::perceptual;  // of a map run's pictures
     bool scintillations = false;
     int screen_realisations = 1;  // realisations of each link's phase screen averaged
 

@@ -567,6 +567,14 @@ void read_screen_realisations(ScenarioReading& r) {
     r.s.screen_realisations = count;
 }
 
+void read_map_palette(ScenarioReading& r) {
+    std::string name(trimmed(read_text_line(r.file, keyword_line_width, "the map palette")));
+    name.erase(0, name.find_first_not_of(' '));
+    if (name == "perceptual") r.s.map_palette = MapPalette::perceptual;
+    else if (name == "rainbow") r.s.map_palette = MapPalette::rainbow;
+    else r.file.fail("the map palette \"perceptual\" or \"rainbow\", found \"" + name + "\"");
+}
+
 void read_maps_coordinates(ScenarioReading& r) {
     Scenario& s = r.s;
     TextInput& file = r.file;
@@ -657,7 +665,7 @@ struct KeywordReader {
 };
 
 // The keywords of data.txt (keyword_matches).
-const std::array<KeywordReader, 24> keyword_readers{{
+const std::array<KeywordReader, 25> keyword_readers{{
     {"#project_name", read_project_name},
     {"#gps", read_gps, size_for_constellation, TransmitterKind::gps},
     {"#glonass", read_glonass, size_for_constellation, TransmitterKind::glonass},
@@ -682,6 +690,7 @@ const std::array<KeywordReader, 24> keyword_readers{{
     {"#maps_frequency", read_maps_frequency},
     {"#maps_flux_number", read_maps_flux_number},
     {"#date", read_map_date},
+    {"#map_palette", read_map_palette},
 }};
 
 // The reader of the keyword of a line of `file`; none for a line that is no
@@ -888,6 +897,7 @@ void read_records(std::string_view project_folder, const ScenarioText* text, Sce
     s.run_kind = RunKind::links;
     s.scintillations = false;
     s.screen_realisations = 1;
+    s.map_palette = MapPalette::perceptual;
     s.start_week_seconds = 0;
     s.transmitter_gain_pattern = true;
     s.orbit_files.clear();

@@ -552,17 +552,21 @@ void read_map(Section& top, Section& ionosphere, Records& out) {
         map.fail("longitude_count", *fault);
     const double megahertz = map.required_number("frequency_mhz", &carrier_limit);
     const ClockInstant instant = instant_of(map, "time", true);
+    const std::optional<std::string> palette = map.text("palette");
+    if (palette && *palette != "perceptual" && *palette != "rainbow")
+        map.fail("palette", "expected \"perceptual\" or \"rainbow\", found " + toml_string(*palette));
     out.text << "#maps_coordinates\n" << number << "\n" << latitudes << "\n" << longitudes << "\n"
              << "#maps_frequency\n" << number_text(megahertz) << "\n"
              << "#maps_flux_number\n" << number_text(ionosphere.required_number("flux", &flux_limit)) << "\n"
              << "#date\n" << dated_line(instant);
+    if (palette) out.text << "#map_palette\n" << *palette << "\n";
     out.exact.map_grid_deg = grid;
     map.refuse_unknown_keys("kind, latitude_start_deg, latitude_step_deg, latitude_count, longitude_start_deg, "
-                            "longitude_step_deg, longitude_count, frequency_mhz and time");
+                            "longitude_step_deg, longitude_count, frequency_mhz, time and palette");
 }
 
 // The key of scenario.toml that gives each keyword of its records.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 24> toml_key_of_keyword{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 25> toml_key_of_keyword{{
     {"#project_name", "project.name"},
     {"#gps", "satellites.almanac"},
     {"#glonass", "satellites.almanac"},
@@ -587,6 +591,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 24> toml_key
     {"#maps_frequency", "map.frequency_mhz"},
     {"#maps_flux_number", "ionosphere.flux"},
     {"#date", "map.time"},
+    {"#map_palette", "map.palette"},
 }};
 
 // The line toml++ reports for a key of `root` ("satellites.file": the key
@@ -712,6 +717,7 @@ struct DataValues {
     bool scintillations = false;
     std::optional<int> realisations;
     std::string map;
+    std::optional<std::string> map_palette;
 };
 
 std::string toml_real(double value) { return toml_float(number_text(value)); }
@@ -874,6 +880,9 @@ std::string toml_of_records(TextInput& file, const std::string& path) {
                     "\nlongitude_start_deg = " + toml_real(degrees_minutes_seconds(lon[0], lon[1], lon[2])) +
                     "\nlongitude_step_deg = " + toml_real(degrees_minutes_seconds(lon[3], lon[4], lon[5])) +
                     "\nlongitude_count = " + std::to_string(lon[6]) + "\n";
+        } else if (is("#map_palette")) {
+            std::string palette(trimmed(read_text_line(file, 80, "the map palette")));
+            d.map_palette = palette.erase(0, palette.find_first_not_of(' '));
         } else if (is("#maps_frequency")) {
             d.map += "frequency_mhz = " + toml_real(real_of(file, "the map frequency")) + "\n";
         } else if (is("#date")) {
@@ -894,8 +903,11 @@ std::string toml_of_records(TextInput& file, const std::string& path) {
     if (d.realisations) toml << "screen_realisations = " << *d.realisations << "\n";
     if (!d.map.empty()) {
         toml << "\n[map]\n" << d.map << map_line;
+        if (d.map_palette) toml << "palette = " << toml_string(*d.map_palette) << "\n";
         return toml.str();
     }
+    if (d.map_palette)
+        throw InputError(path + ": #map_palette in a links run: scenario.toml takes the palette in [map], for a map run");
     if (d.orbit_files.empty()) toml << "\n[[satellites]]\n" << d.satellite;
     for (const std::string& entry : d.orbit_files) toml << "\n[[satellites]]\n" << entry;
     toml << "\n[[carriers]]\n" << d.carrier;

@@ -227,7 +227,9 @@ void keep_results(const fs::path& project, const std::set<std::string>& inputs, 
     std::string scenes;
     for (const std::string& name : file_names(project)) {
         const fs::path file = project / name;
-        if (inputs.contains(name) || name == "tavo.lock" || file.extension() == ".png") continue;
+        if (inputs.contains(name) || name == "tavo.lock" || file.extension() == ".png" || file.extension() == ".pdf" ||
+            file.extension() == ".svg")
+            continue;
         const std::string bytes = testing::read_file(file);
         if (file.extension() == ".wrl") {
             const size_t lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));

@@ -2,6 +2,8 @@
 // with the synthesis files they go with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <regex>
 #include <sstream>
 #include <set>
@@ -112,7 +114,8 @@ std::vector<float> table_values(const fs::path& table) {
 // Share of the grid points whose cell, a few pixels beside the point (off the
 // graticule), has the palette colour of the table's value; coastlines may
 // cross a few.
-double cells_of_their_value(const fs::path& picture_file, const fs::path& table, const MapGrid& grid) {
+double cells_of_their_value(const fs::path& picture_file, const fs::path& table, const MapGrid& grid,
+                            const ColourPalette& palette = perceptual_palette()) {
     const testing::PngPicture picture = read_png(picture_file);
     const MapExtent extent = map_extent(grid);
     const MapPictureLayout layout = map_picture_layout(extent);
@@ -121,7 +124,6 @@ double cells_of_their_value(const fs::path& picture_file, const fs::path& table,
     const std::vector<float> values = table_values(table);
     EXPECT_EQ(values.size(), static_cast<std::size_t>(grid.latitude_count * grid.longitude_count)) << table;
     if (picture.width != layout.width || picture.height != layout.height || values.empty()) return 0;
-    const ColourPalette palette = build_colour_palette();
     const ValueScale scale = magnitude_scale(values);
     const MapFrame frame(extent, layout.map);
     int matching = 0;
@@ -135,6 +137,27 @@ double cells_of_their_value(const fs::path& picture_file, const fs::path& table,
     return static_cast<double>(matching) / static_cast<double>(values.size());
 }
 
+// The PDF and SVG beside a PNG, as their first bytes say.
+void expect_vector_twins(const fs::path& png) {
+    for (const auto& [extension, start] : {std::pair{".pdf", "%PDF-1."}, std::pair{".svg", "<?xml"}}) {
+        fs::path twin = png;
+        twin.replace_extension(extension);
+        const std::string bytes = read_file(twin);
+        EXPECT_GT(bytes.size(), 5000u) << twin;
+        EXPECT_EQ(bytes.substr(0, std::string(start).size()), start) << twin;
+    }
+}
+
+// Rows of the map's column at `longitude_deg` whose pixel is pure white: the
+// dip lines' core (the palettes have no white).
+std::vector<int> white_rows(const testing::PngPicture& picture, const MapFrame& frame, double longitude_deg) {
+    std::vector<int> rows;
+    const int x = static_cast<int>(std::lround(frame.x_of(longitude_deg)));
+    for (int y = static_cast<int>(frame.box().top) + 2; y < static_cast<int>(frame.box().bottom()) - 2; ++y)
+        if (picture.at(x, y) == testing::Pixel{255, 255, 255}) rows.push_back(y);
+    return rows;
+}
+
 TEST(MapRunPictures, TecMapProjectDrawsTheTecMapOnly) {
     const fs::path project =
         make_project("test_pictures_tec_map", read_file(fs::path(TAVO_SOURCE_DIR) / "scenarios/tec_map/data.txt"));
@@ -143,8 +166,31 @@ TEST(MapRunPictures, TecMapProjectDrawsTheTecMapOnly) {
     EXPECT_EQ(run.standard_output.find("images are off"), std::string::npos);
     const MapGrid grid{-40, 10, 9, -60, 60, 6};
     EXPECT_GE(cells_of_their_value(project / "TEC_map.png", project / "TEC map.txt", grid), 0.8);
+    expect_vector_twins(project / "TEC_map.png");
     EXPECT_FALSE(fs::exists(project / "phase_map.png"));
     EXPECT_FALSE(fs::exists(project / "S4_map.png"));
+    EXPECT_FALSE(fs::exists(project / "phase_map.pdf"));
+
+    // In March 2001 the dip equator crosses 77 deg E in south India a little
+    // south of Thiruvananthapuram (8.5 deg N; the field model gives 8.0 at
+    // 300 km) and 77 deg W in Peru near Jicamarca (12.0 deg S; the model gives
+    // 12.5); the dashed lines of +-15 deg lie 12 deg of latitude or more
+    // either side, so nothing else is white within 5 degrees.
+    const testing::PngPicture picture = read_png(project / "TEC_map.png");
+    const MapFrame frame(map_extent(grid), map_picture_layout(map_extent(grid)).map);
+    struct Case {
+        double longitude_deg, south_deg, north_deg;
+    };
+    for (const Case& c : {Case{77, 7, 11}, Case{-77, -14, -10}}) {
+        const std::vector<int> rows = white_rows(picture, frame, c.longitude_deg);
+        const auto near = [&](int y) {
+            return y >= frame.y_of(c.north_deg + 5) && y <= frame.y_of(c.south_deg - 5);
+        };
+        const auto on_line = [&](int y) { return y >= frame.y_of(c.north_deg) && y <= frame.y_of(c.south_deg); };
+        EXPECT_GE(std::count_if(rows.begin(), rows.end(), on_line), 1) << "dip equator at " << c.longitude_deg;
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(), near), std::count_if(rows.begin(), rows.end(), on_line))
+            << "only the dip equator near it at " << c.longitude_deg;
+    }
 }
 
 TEST(MapRunPictures, ScintillationMapsAreDrawnBesideTheirScenes) {
@@ -159,6 +205,19 @@ TEST(MapRunPictures, ScintillationMapsAreDrawnBesideTheirScenes) {
     EXPECT_GE(cells_of_their_value(project / "TEC_map.png", project / "TEC map.txt", grid), 0.8);
     EXPECT_GE(cells_of_their_value(project / "phase_map.png", project / "phase_scint map.txt", grid), 0.8);
     EXPECT_GE(cells_of_their_value(project / "S4_map.png", project / "s4 map.txt", grid), 0.8);
+    for (const char* name : {"TEC_map.png", "phase_map.png", "S4_map.png"}) expect_vector_twins(project / name);
+}
+
+TEST(MapRunPictures, TheRainbowOfTheScenesIsAnOption) {
+    const fs::path project = make_project("test_pictures_rainbow_map",
+                                          "#maps_coordinates\n2\n-20 0 0 20 0 0 3\n-80 0 0 20 0 0 4\n"
+                                          "#maps_frequency\n1575.42\n#maps_flux_number\n180\n"
+                                          "#date\nmonday 19 3 2001 15 0 0\n#map_palette\nrainbow\n");
+    const testing::ProgramRun run = run_program("pictures_rainbow_map", "-d test_pictures_rainbow_map");
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+    const MapGrid grid{-20, 20, 3, -80, 20, 4};
+    EXPECT_GE(cells_of_their_value(project / "TEC_map.png", project / "TEC map.txt", grid, build_colour_palette()), 0.8);
+    EXPECT_LT(cells_of_their_value(project / "TEC_map.png", project / "TEC map.txt", grid), 0.2);
 }
 
 }  // namespace

@@ -486,6 +486,33 @@ TEST_F(ScenarioFileTest, MapRequest) {
     }
 }
 
+// The map pictures' palette: perceptual unless the rainbow is asked for, the
+// later line replacing the earlier; a palette of no known name is refused on its line.
+TEST_F(ScenarioFileTest, MapPaletteIsPerceptualUnlessTheRainbowIsAsked) {
+    const std::string map = "#maps_coordinates\n2\n0 0 0 1 0 0 1\n0 0 0 1 0 0 1\n";
+    struct Case {
+        std::string data;
+        MapPalette palette;
+    };
+    for (const Case& c : {Case{map, MapPalette::perceptual}, Case{map + "#map_palette\nrainbow\n", MapPalette::rainbow},
+                          Case{"#map_palette\n  rainbow  \n" + map, MapPalette::rainbow},
+                          Case{map + "#map_palette\nperceptual\n", MapPalette::perceptual},
+                          Case{map + "#map_palette\nrainbow\n#map_palette\nperceptual\n", MapPalette::perceptual}})
+        EXPECT_EQ(read(c.data).map_palette, c.palette) << c.data;
+    // A second read of the same reader starts again from the default.
+    EXPECT_EQ(read(map).map_palette, MapPalette::perceptual);
+    for (const auto& [data, said] :
+         {std::pair{map + "#map_palette\nviridis\n", "line 6: expected the map palette \"perceptual\" or \"rainbow\", found \"viridis\""},
+          std::pair{map + "#map_palette\n", "end of file, expected the map palette"}}) {
+        try {
+            read(data);
+            ADD_FAILURE() << "no error for " << data;
+        } catch (const InputError& error) {
+            EXPECT_NE(std::string(error.what()).find(said), std::string::npos) << error.what();
+        }
+    }
+}
+
 TEST_F(ScenarioFileTest, TrajectoryForms) {
     write("form1.txt", "6871200 0 0 0.5\n0 0 6871200 1.0\n");
     write("form2.txt", "10 20 500 0.0\n11, 21, 510, 0.1 trailing words\n\n12 22 520 0.2\n");

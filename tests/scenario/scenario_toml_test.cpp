@@ -152,6 +152,9 @@ TEST_F(ScenarioTomlTest, OtherFormsOfDataTxtConvertToTheSameScenario) {
         {"a map with fractional angles", "#maps_coordinates\n3\n-10 -30 0 0 30 15 5\n100 0 0 2 0 0 4\n"
                                          "#maps_frequency\n1227.6\n#maps_flux_number\n90\n"
                                          "#date\nsunday 1 1 2017 12 30 0\n"},
+        {"a map in the rainbow palette", "#maps_coordinates\n2\n-10 0 0 5 0 0 3\n100 0 0 2 0 0 4\n"
+                                         "#maps_frequency\n1227.6\n#maps_flux_number\n90\n"
+                                         "#date\nsunday 1 1 2017 12 30 0\n#map_palette\nrainbow\n"},
     };
     for (const Case& c : cases) {
         fs::remove_all("../scenarios/other");
@@ -192,6 +195,39 @@ TEST_F(ScenarioTomlTest, WhatScenarioTomlCannotSayIsNotConverted) {
             EXPECT_NE(std::string(error.what()).find(said), std::string::npos) << error.what();
         }
         EXPECT_FALSE(fs::exists("../scenarios/unsaid/scenario.toml")) << said;
+    }
+    // The palette of map pictures has no place in a links run's scenario.toml.
+    const std::string links = copy_shipped("gps", "unsaid_links");
+    write(links + "data.txt", text_of(links + "data.txt") + "#map_palette\nrainbow\n");
+    try {
+        convert_scenario_file(links + "data.txt");
+        ADD_FAILURE() << "#map_palette in a links run: converted";
+    } catch (const InputError& error) {
+        EXPECT_NE(std::string(error.what()).find("#map_palette in a links run"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(fs::exists(links + "scenario.toml"));
+}
+
+TEST_F(ScenarioTomlTest, MapPaletteIsReadAndAnUnknownOneRefusedNamingTheKey) {
+    const std::string map = "[ionosphere]\nflux = 180.0\n\n[map]\nkind = \"tec\"\nlatitude_start_deg = 0.0\n"
+                            "latitude_step_deg = 1.0\nlatitude_count = 1\nlongitude_start_deg = 0.0\n"
+                            "longitude_step_deg = 1.0\nlongitude_count = 1\nfrequency_mhz = 1575.42\n"
+                            "time = 2001-03-19T04:00:00Z\n";
+    const std::string folder = "../scenarios/palette/";
+    fs::create_directories(folder);
+    for (const auto& [line, palette] : {std::pair{"", MapPalette::perceptual}, std::pair{"palette = \"rainbow\"\n", MapPalette::rainbow},
+                                        std::pair{"palette = \"perceptual\"\n", MapPalette::perceptual}}) {
+        write(folder + "scenario.toml", map + line);
+        EXPECT_EQ(read_either(folder).project.scenario.map_palette, palette) << line;
+    }
+    write(folder + "scenario.toml", map + "palette = \"jet\"\n");
+    try {
+        read_either(folder);
+        ADD_FAILURE() << "palette jet was read";
+    } catch (const InputError& error) {
+        EXPECT_NE(std::string(error.what()).find("line 14: map.palette: expected \"perceptual\" or \"rainbow\", found \"jet\""),
+                  std::string::npos)
+            << error.what();
     }
 }
 
