@@ -115,10 +115,14 @@ private:
     };
 
     // The first entry of the point's set: the high bits of a multiplicative
-    // hash, which spreads neighbouring points (differing in low mantissa bits).
+    // hash of all the bits. The coordinates of a ray are 32-bit values made
+    // 64-bit, whose low 29 bits are 0: they are folded onto the others first.
     std::size_t index(std::uint64_t latitude, std::uint64_t longitude) const {
-        const std::uint64_t mixed = (latitude * 0x9E3779B97F4A7C15ull + longitude) * 0xC2B2AE3D27D4EB4Full;
-        return static_cast<std::size_t>((mixed >> 32) & (sets_ - 1)) * ways;
+        std::uint64_t mixed = latitude ^ std::rotl(longitude, 32);
+        mixed ^= mixed >> 29;
+        mixed *= 0x9E3779B97F4A7C15ull;
+        const int bits = std::countr_zero(sets_);
+        return bits == 0 ? 0 : static_cast<std::size_t>(mixed >> (64 - bits)) * ways;
     }
 
     std::size_t sets_;

@@ -38,12 +38,16 @@ PeakedProfile profile_of(const Query& q) {
 // places, each asked about again later, some differing in the last bit only,
 // some after a change of conditions.
 std::vector<Query> ray_like_queries() {
+    // A ray's coordinates are 32-bit values made 64-bit, with their low bits
+    // 0, and those of one ray's stages lie close together: a hash that
+    // looked at the low bits only, or at a few, would crowd them in a few sets.
     std::vector<Query> queries;
     for (int pass = 0; pass < 3; ++pass)
         for (int i = 0; i < 900; ++i) {
-            const double latitude = -60 + 0.137 * i, longitude = 10 + 0.011 * i * i;
+            const float latitude = -60.0f + 0.137f * static_cast<float>(i);
+            const float longitude = 10.0f + 1e-4f * static_cast<float>(i % 30);
             queries.push_back({latitude, longitude, 12});
-            if (i % 7 == 0) queries.push_back({std::nextafter(latitude, 90.0), longitude, 12});
+            if (i % 7 == 0) queries.push_back({std::nextafter(latitude, 90.0f), longitude, 12});
             if (i % 50 == 0) queries.push_back({latitude, longitude, 12.5});
         }
     return queries;
