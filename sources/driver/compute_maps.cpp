@@ -65,20 +65,18 @@ void feed(std::span<MapRecordSink* const> sinks, const MapPointRecord& record) {
     for (MapRecordSink* sink : sinks) sink->point(record);
 }
 
-// Records CPU instant 1 as each point reaches the outputs after it.
-class CpuInstantSink : public MapRecordSink {
+// Adds up the CPU time that the points' scintillation steps took.
+class ScintillationCpuSink : public MapRecordSink {
 public:
-    explicit CpuInstantSink(CpuInstants& cpu_instants) : cpu_instants_(cpu_instants) {}
-    void point(const MapPointRecord&) override { cpu_instants_[0] = process_cpu_seconds(); }
-
-private:
-    CpuInstants& cpu_instants_;
+    void point(const MapPointRecord& record) override { seconds += record.result.scintillation_cpu_seconds; }
+    float seconds = 0;
 };
 
 // The timing statistics, and the end of the run when it ran to its end (a
 // run stopped short gets its closing line from its caller).
-void write_map_run_log(const MapRunFiles& files, CpuInstants& cpu_instants, bool ran_to_end) {
-    cpu_instants[2] = process_cpu_seconds();
+void write_map_run_log(const MapRunFiles& files, CpuInstants& cpu_instants, float inputs_read,
+                       float scintillation_seconds, bool ran_to_end) {
+    record_run_stages(cpu_instants, inputs_read, scintillation_seconds, process_cpu_seconds());
     files.console.write_line(free_format_line({}));
     RunLog log(files.console, files.history);
     log.write_log_line("Statistiques...");
@@ -150,8 +148,10 @@ MapRunEnd run_map(const Scenario& scenario, const MapComputation& computation, s
         if (!group.leader()) return end;
         // The shares after one left unfinished would leave a gap.
         int next = share.end + 1;
-        for (const MapPointRecord& record : others) {
+        for (MapPointRecord record : others) {
             if (record.number != next || next > end.points_done) break;
+            // The run log counts the CPU time of this process only.
+            record.result.scintillation_cpu_seconds = 0;
             feed(sinks, record);
             ++next;
         }
@@ -170,6 +170,7 @@ CollectedMap collect_map(const Scenario& scenario, const MapComputation& computa
 
 MapRunEnd compute_maps(const Scenario& scenario, const MapRunContext& context, const MapRunFiles& files,
                        CpuInstants& cpu_instants) {
+    const float inputs_read = process_cpu_seconds();
     TextOutput& console = files.console;
     console.write_line(free_format_line({}));
     console.write_line(
@@ -177,7 +178,7 @@ MapRunEnd compute_maps(const Scenario& scenario, const MapRunContext& context, c
     console.write_line(free_format_line({}));
 
     // The maps' files take the grids the collector holds once every point is in.
-    CpuInstantSink cpu_instant(cpu_instants);
+    ScintillationCpuSink scintillation_cpu;
     MapGridCollector collector(scenario);
     MapConsoleSink console_blocks(scenario, context.quiet, console);
     MapSynthesisSink mean_effects(MapSynthesisSink::Kind::mean_effects, scenario, files.mean_effects_synthesis);
@@ -186,7 +187,7 @@ MapRunEnd compute_maps(const Scenario& scenario, const MapRunContext& context, c
                            coastline_file_path(context.program_folder), context.threads, console,
                            context.program_folder);
     MapNetcdfSink netcdf(scenario, collector.grids(), *context.geophysical_data, context.project_folder);
-    MapRecordSink* const sinks[] = {&cpu_instant, &collector, &console_blocks, &mean_effects, &scintillation,
+    MapRecordSink* const sinks[] = {&scintillation_cpu, &collector, &console_blocks, &mean_effects, &scintillation,
                                     &map_files, &netcdf};
     const MapRunEnd end = run_map(scenario,
                                   {context.program_folder, context.geophysical_data, context.threads,
@@ -196,7 +197,7 @@ MapRunEnd compute_maps(const Scenario& scenario, const MapRunContext& context, c
     if (context.group && !context.group->leader()) return end;
     // The summary of a map run keeps only its title block.
     if (!end.interrupting_signal) files.summary.flush();
-    write_map_run_log(files, cpu_instants, !end.interrupting_signal);
+    write_map_run_log(files, cpu_instants, inputs_read, scintillation_cpu.seconds, !end.interrupting_signal);
     return end;
 }
 

@@ -148,13 +148,14 @@ public:
           start_week_(first_step_week(scenario)) {}
 
     LinksRunEnd run() {
+        const float inputs_read = process_cpu_seconds();
         for (int station = 1; station <= scenario_.station_count && !end_.interrupting_signal; ++station)
             run_station(station);
         if (!group_.leader()) return end_;
         RunEnded ended{constellation_run() ? &constellation_ : nullptr, &satellites_, {}};
         ended.orbit_satellites.assign(orbit_labels_.begin(), orbit_labels_.end());
         for (LinksRecordSink* sink : sinks_) sink->run_ended(ended);
-        cpu_instants_[3] = process_cpu_seconds();
+        record_run_stages(cpu_instants_, inputs_read, scintillation_cpu_seconds_, process_cpu_seconds());
         return end_;
     }
 
@@ -344,7 +345,6 @@ private:
             start_week_ ? std::optional<int>(*start_week_ + next_step_.time.weeks_after_start) : std::nullopt;
         if (constellation_run()) satellites_.update(satellite_positions(next_step_.time.t, constellation_, week));
         if (orbit_files_run()) place_orbit_satellites();
-        cpu_instants_[1] = process_cpu_seconds();
         // A scenario may count more links than it has entries for (the maps
         // dialogue leaves the lists empty): only listed links are run.
         next_step_.link_count = constellation_run()  ? satellites_.count()
@@ -552,8 +552,10 @@ private:
         return effects;
     }
 
-    // The effects of every process's share, in order, on the leader.
-    std::vector<LinkEffects> gathered(std::vector<LinkEffects> share_effects) const {
+    // The effects of every process's share, in order, on the leader. The
+    // run log counts the scintillation step of this process's own links.
+    std::vector<LinkEffects> gathered(std::vector<LinkEffects> share_effects) {
+        for (const LinkEffects& effects : share_effects) scintillation_cpu_seconds_ += effects.scintillation_cpu_seconds;
         if (group_.size() == 1) return share_effects;
         return gather_in_rank_order(group_, share_effects);
     }
@@ -688,6 +690,7 @@ private:
     WorkerSlots<LinkWorker> workers_;
     NextStep next_step_;
     int in_view_ = 0;  // visible links of the step being handed on
+    float scintillation_cpu_seconds_ = 0;  // of this process's links traced so far
     LinksRunEnd end_;
     std::optional<int> start_week_;  // GPS week of the first step, when the scenario has a date
     // A run of orbit files: the sources, each satellite's place in their

@@ -50,6 +50,7 @@ int run_campaign_file(const tavo::CommandLine& command_line, tavo::TextOutput& c
 
 int main(int argc, char** argv) {
     tavo::ignore_file_size_signal();
+    tavo::keep_freed_work_storage();
     const tavo::DistributedRuntime runtime(argc, argv);
     const tavo::ProcessGroup& world = runtime.world();
     tavo::ParsedCommandLine parsed;

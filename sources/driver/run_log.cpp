@@ -56,6 +56,15 @@ std::string format_duration(float seconds) {
     return hours_minutes_seconds.format({hours, minutes, rest})[0];
 }
 
+void record_run_stages(CpuInstants& instants, float inputs_read, float scintillation_seconds, float end) {
+    // Thread and process clocks tick apart: the step never takes more than
+    // the time after the inputs were read.
+    const float computing = std::max(end - inputs_read, 0.0f);
+    instants[1] = inputs_read;
+    instants[2] = inputs_read + std::clamp(scintillation_seconds, 0.0f, computing);
+    std::fill(instants.begin() + 3, instants.end(), inputs_read + computing);
+}
+
 void print_timing_statistics(const CpuInstants& instants, bool compute, RunLog& log) {
     if (!compute) return;
     std::array<float, stages> durations{};

@@ -34,6 +34,14 @@ using CpuInstants = std::array<float, 9>;
 // "2 mn,  5.50 s" or "1 h,  2 mn,  5.50 s", right-aligned in fixed columns.
 std::string format_duration(float seconds);
 
+// Records the instants of a run's three stages after its start
+// (instants[0]): reading its inputs, up to `inputs_read`; its scintillation
+// step, `scintillation_seconds` of CPU time summed over the threads that ran
+// it; and the rest up to `end` (tracing, mean effects, the result files),
+// which the log counts as post-processing. The stages add up to the run's
+// CPU time from its start to `end`.
+void record_run_stages(CpuInstants& instants, float inputs_read, float scintillation_seconds, float end);
+
 // Writes the CPU time of the stages between consecutive instants (input,
 // scintillations, post-processing) and the total to the log; nothing when
 // `compute` is false or when the total is 0.

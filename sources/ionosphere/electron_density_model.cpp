@@ -99,6 +99,19 @@ double ElectronDensityModel::electron_density(double height_km, double latitude_
     return point.density(height_km);
 }
 
+void ElectronDensityModel::electron_densities(std::span<const DensityPlace> places, int month, double flux,
+                                              double universal_time_hours, std::span<double> densities) {
+    recent_profiles_.use_conditions(month, flux, universal_time_hours);
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        const DensityPlace& place = places[k];
+        RecentPoint& point = recent_profiles_.point(place.latitude_deg, place.longitude_deg, [&] {
+            return PeakedProfile(
+                point_ionosphere(place.latitude_deg, place.longitude_deg, month, flux, universal_time_hours).profile);
+        });
+        densities[k] = point.density(place.height_km);
+    }
+}
+
 PointIonosphere ElectronDensityModel::point_ionosphere(double latitude_deg, double longitude_deg, int month,
                                                        double flux, double universal_time_hours) {
     const double limited_flux = std::min(flux, highest_flux);

@@ -15,7 +15,9 @@
 // One model serves one thread; its caller owns it and its caches.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -26,6 +28,11 @@
 #include "ionosphere/recent_profiles.h"
 
 namespace tavo {
+
+// A place of a density query: height (km), latitude and longitude (degrees).
+struct DensityPlace {
+    double height_km = 0, latitude_deg = 0, longitude_deg = 0;
+};
 
 // What a ray asks of an ionosphere.
 class ElectronDensitySource {
@@ -38,6 +45,15 @@ public:
     // solar flux F10.7 and the universal time (hours, any value).
     virtual double electron_density(double height_km, double latitude_deg, double longitude_deg, int month,
                                     double flux, double universal_time_hours) = 0;
+
+    // The densities at several places under the same conditions, in the
+    // order given (as many queries of electron_density, by default).
+    virtual void electron_densities(std::span<const DensityPlace> places, int month, double flux,
+                                    double universal_time_hours, std::span<double> densities) {
+        for (std::size_t k = 0; k < places.size(); ++k)
+            densities[k] = electron_density(places[k].height_km, places[k].latitude_deg, places[k].longitude_deg,
+                                            month, flux, universal_time_hours);
+    }
 };
 
 // The magnetic dip and the modified dip latitude (modip) that the model
@@ -79,6 +95,10 @@ public:
 
     double electron_density(double height_km, double latitude_deg, double longitude_deg, int month, double flux,
                             double universal_time_hours) override;
+
+    // The conditions are compared once for all the places.
+    void electron_densities(std::span<const DensityPlace> places, int month, double flux, double universal_time_hours,
+                            std::span<double> densities) override;
 
     // The profile parameters of a point (latitude and longitude in degrees)
     // under the conditions of a query (flux F10.7, universal time in hours).

@@ -1,8 +1,10 @@
 #include "ionosphere/ray.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <iterator>
 #include <cmath>
 
 #include "utilities/constants.h"
@@ -42,14 +44,18 @@ RayState derivative_at(const RayState& state, const RayPosition& p, const RayCon
     const float north = latitude + 1 > 90 ? 89.99f : latitude + 1;
     const float west = std::max(longitude - 1, -180.0f);
     const float east = std::min(longitude + 1, 180.0f);
-    auto density = [&](float h, float lat, float lon) {
-        return ionosphere.electron_density(h, lat, lon, conditions.month, conditions.flux,
-                                           conditions.universal_time_hours);
-    };
+    // The six places of the differences, in one query.
+    const auto place = [](float h, float lat, float lon) { return DensityPlace{h, lat, lon}; };
+    const DensityPlace places[] = {place(height, north, longitude),        place(height, south, longitude),
+                                   place(height, latitude, east),          place(height, latitude, west),
+                                   place(height + 5, latitude, longitude), place(height - 5, latitude, longitude)};
+    std::array<double, std::size(places)> densities;
+    ionosphere.electron_densities(places, conditions.month, conditions.flux, conditions.universal_time_hours,
+                                  densities);
     // Differences of the model's 64-bit densities; the gradient itself is 32-bit.
-    const double north_difference = density(height, north, longitude) - density(height, south, longitude);
-    const double east_difference = density(height, latitude, east) - density(height, latitude, west);
-    const double up_difference = density(height + 5, latitude, longitude) - density(height - 5, latitude, longitude);
+    const double north_difference = densities[0] - densities[1];
+    const double east_difference = densities[2] - densities[3];
+    const double up_difference = densities[4] - densities[5];
 
     const float to_radians = pi / 180;
     const float gradient_north = static_cast<float>(north_difference) / (p.radius_m * (north - south) * to_radians);

@@ -1,6 +1,7 @@
 #include "link/link_effects.h"
 
 #include "link/scintillation_effects.h"
+#include "platform/process.h"
 
 namespace tavo {
 
@@ -39,7 +40,9 @@ LinkEffects link_effects(const LinkGeometry& geometry, const LinkSetup& setup, L
     inputs.field_autocorrelation = &worker.field_autocorrelation;
     inputs.screen_identity = setup.screen_identity;
     inputs.screen_realisations = setup.screen_realisations;
+    const float started = thread_cpu_seconds();
     effects.scintillations = scintillation_effects(inputs);
+    effects.scintillation_cpu_seconds = thread_cpu_seconds() - started;
     return effects;
 }
 

@@ -61,6 +61,7 @@ struct LinkEffects {
     MeanEffects mean_effects;
     std::optional<ScintillationEffects> scintillations;
     bool ray_overflow = false;  // the ray used every point of its path; nothing else is computed
+    float scintillation_cpu_seconds = 0;  // spent by the thread in the scintillation step, for the run log
 };
 
 // The effects of the visible link `geometry`; the traced ray stays in

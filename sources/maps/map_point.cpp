@@ -5,6 +5,7 @@
 
 #include "link/scintillation_effects.h"
 #include "link/screen_seed.h"
+#include "platform/process.h"
 #include "utilities/constants.h"
 #include "utilities/text_and_statistics.h"
 
@@ -94,7 +95,9 @@ MapPointResult compute_map_point(const MapPointPlace& place, const MapConditions
     inputs.field_autocorrelation = &models.field_autocorrelation;
     inputs.screen_identity = map_screen_identity(place, conditions);
     inputs.screen_realisations = conditions.screen_realisations;
+    const float started = thread_cpu_seconds();
     const ScintillationEffects effects = scintillation_effects(inputs);
+    result.scintillation_cpu_seconds = thread_cpu_seconds() - started;
     result.layer_active = effects.layer_active;
     result.s4 = effects.s4;
     result.sigma_phi_rad = effects.sigma_phi_rad;

@@ -46,6 +46,7 @@ struct MapPointResult {
     bool layer_active = false;        // the link crosses scintillating plasma
     float s4 = 0;                     // 0 without scintillations or outside the layer
     float sigma_phi_rad = 0;          // (rad), likewise
+    float scintillation_cpu_seconds = 0;  // spent by the thread in the scintillation step, for the run log
 };
 
 // The models and the ray path that the points of a map share. The density

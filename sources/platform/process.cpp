@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -14,6 +16,19 @@ float process_cpu_seconds() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<float>(static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9);
+}
+
+float thread_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<float>(static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9);
+}
+
+void keep_freed_work_storage() {
+    // Fixed thresholds also stop the allocator's own adjustment, which
+    // would give the freed top of each thread's heap back again.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 
 std::string program_folder_from(std::string_view argument0) {

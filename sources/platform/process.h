@@ -9,6 +9,16 @@ namespace tavo {
 // CPU time of this process, user plus system (seconds).
 float process_cpu_seconds();
 
+// CPU time of the calling thread, user plus system (seconds).
+float thread_cpu_seconds();
+
+// Asks the allocator to keep the work storage that each thread frees for its
+// next use: the scintillation step takes and frees buffers of 16 384 samples
+// for every realisation, which the allocator would otherwise hand back to the
+// system and fault in again, page after page. Storage of several megabytes
+// (tables of a whole map) is still taken from and given back to the system.
+void keep_freed_work_storage();
+
 // The folder of a program from its argument 0 as typed, ending with a
 // separator: everything up to the last "/", then up to the last "\" of that;
 // "./" when it was started by its bare name.

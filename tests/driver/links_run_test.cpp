@@ -11,6 +11,7 @@
 #include "ionosphere/electron_density_model.h"
 #include "ionosphere/vertical_tec.h"
 #include "link/geophysical_data.h"
+#include "support/cpu_lines.h"
 #include "support/run_results.h"
 #include "support/staged_program.h"
 
@@ -47,11 +48,14 @@ protected:
                                     "#flux_number\n150\n#time\nfriday 3 1 2020 18 0 0\nfriday 3 1 2020 19 0 0\n"
                                     "0 30 0\n#UT\n#scintillations\n",
                                 {"scenarios/gps/almanac.txt"});
+        const double cpu_before = testing::children_cpu_seconds();
         run_ = run_program("links_gps", "-d test_links_gps");
+        run_cpu_seconds_ = testing::children_cpu_seconds() - cpu_before;
     }
 
     static inline fs::path project_;
     static inline testing::ProgramRun run_;
+    static inline double run_cpu_seconds_ = 0;  // of the program, as the system counted it
 };
 
 TEST_F(GpsRun, CompletesWithItsFiles) {
@@ -63,6 +67,24 @@ TEST_F(GpsRun, CompletesWithItsFiles) {
     EXPECT_EQ(console.rfind(std::string(30, ' ') + "code  TAVO v5.1\n", 0), 0u);
     EXPECT_NE(console.find("\nStatistics...\n  CPU time :\n"), std::string::npos);
     EXPECT_TRUE(console.ends_with("end of job\n"));
+}
+
+TEST_F(GpsRun, CpuLinesCountEachStageOnceAndAddUpToTheTotal) {
+    ASSERT_EQ(run_.exit_status, 0) << run_.standard_error;
+    const std::map<std::string, testing::CpuLine> cpu = testing::cpu_lines(run_.standard_output);
+    ASSERT_EQ(cpu.size(), 4u) << run_.standard_output;
+    const double input = cpu.at("Lecture des fichiers d'entree").seconds;
+    const double scintillations = cpu.at("Calcul scintillations").seconds;
+    const double rest = cpu.at("Post-traitement").seconds;
+    const double total = cpu.at("Total").seconds;
+    EXPECT_NEAR(input + scintillations + rest, total, 0.015);
+    EXPECT_NEAR(cpu.at("Total").percent, 100.0, 0.015);
+    // Every visible link of the run went through the scintillation step.
+    EXPECT_GT(scintillations, 0);
+    // No stage counted twice: the total is no more than the process spent
+    // (the children's clock also counts the shell and the program's exit).
+    EXPECT_LE(total, run_cpu_seconds_ + 0.01) << "the run log counts " << total << " s for a run of "
+                                              << run_cpu_seconds_ << " s of CPU time";
 }
 
 TEST_F(GpsRun, DelayAndPhaseFollowTheTecAsPrinted) {

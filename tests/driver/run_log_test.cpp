@@ -103,6 +103,42 @@ TEST_F(RunLogTest, LongStagesUseTheLongerDurationTexts) {
     EXPECT_EQ(console_text.str(), expected);
 }
 
+struct RunStagesCase {
+    const char* name;
+    float start, inputs_read, scintillation, end;
+    float expected_input, expected_scintillation, expected_rest;
+};
+
+TEST(RecordRunStages, StagesAddUpToTheRunsCpuTimeFromItsStart) {
+    const RunStagesCase cases[] = {
+        {"links run", 0.25f, 1.25f, 2.0f, 5.25f, 1.0f, 2.0f, 2.0f},
+        {"TEC map", 0.5f, 0.75f, 0.0f, 3.75f, 0.25f, 0.0f, 3.0f},
+        {"the threads' clocks run ahead", 0.0f, 1.0f, 2.5f, 3.0f, 1.0f, 2.0f, 0.0f},
+        {"no time after the inputs", 0.0f, 2.0f, 0.0f, 2.0f, 2.0f, 0.0f, 0.0f},
+    };
+    for (const RunStagesCase& c : cases) {
+        CpuInstants instants{};
+        instants[0] = c.start;
+        record_run_stages(instants, c.inputs_read, c.scintillation, c.end);
+        EXPECT_FLOAT_EQ(instants[1] - instants[0], c.expected_input) << c.name;
+        EXPECT_FLOAT_EQ(instants[2] - instants[1], c.expected_scintillation) << c.name;
+        EXPECT_FLOAT_EQ(instants[3] - instants[2], c.expected_rest) << c.name;
+        for (std::size_t i = 4; i < instants.size(); ++i) EXPECT_EQ(instants[i], instants[3]) << c.name << ", " << i;
+    }
+}
+
+TEST_F(RunLogTest, RecordedStagesPrintTheirPartsOfTheTotal) {
+    CpuInstants instants{};
+    instants[0] = 0.5f;
+    record_run_stages(instants, 1.5f, 1.0f, 4.5f);
+    print_timing_statistics(instants, true, log);
+    const std::string expected = stage_line("Lecture des fichiers d'entree : ", blanks(18) + " 1.00 s", " 25.00") +
+                                 stage_line("Calcul scintillations :", blanks(18) + " 1.00 s", " 25.00") +
+                                 stage_line("Post-traitement :", blanks(18) + " 2.00 s", " 50.00") +
+                                 stage_line("Total :", blanks(18) + " 4.00 s", "100.00");
+    EXPECT_EQ(console_text.str(), expected);
+}
+
 TEST_F(RunLogTest, NothingWhenNotAskedOrNoTimeWasSpent) {
     CpuInstants equal;
     equal.fill(2.5f);

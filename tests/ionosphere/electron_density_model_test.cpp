@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <tuple>
 #include <numbers>
 #include <filesystem>
 #include <string>
@@ -107,6 +109,27 @@ TEST_F(ElectronDensityModelTest, RevisitedPointsGiveTheDensitiesOfTheirOwnProfil
                 const Query q{height, latitude, longitude, 3, 150, 14};
                 ElectronDensityModel fresh(folder_);
                 EXPECT_EQ(density(model, q), density(fresh, q)) << capacity << ": " << latitude << " " << longitude;
+            }
+        }
+    }
+}
+
+TEST_F(ElectronDensityModelTest, PlacesAskedTogetherGiveTheDensitiesOfSingleQueries) {
+    // A ray stage's six places, twice, then under other conditions: the
+    // conditions compared once must still be those of each query.
+    const DensityPlace places[] = {{350, 11, 20}, {350, 9, 20}, {350, 10, 21}, {350, 10, 19}, {355, 10, 20},
+                                   {345, 10, 20}, {350, 11, 20}, {90, -60, 200}, {1500, 80, -10}};
+    const std::tuple<int, double, double> conditions[] = {{3, 150, 14}, {3, 150, 14}, {3, 151, 14}, {4, 151, 2}};
+    for (const int capacity : profile_capacities) {
+        ElectronDensityModel model(folder_, capacity);
+        for (const auto& [month, flux, ut] : conditions) {
+            double densities[std::size(places)];
+            model.electron_densities(places, month, flux, ut, densities);
+            for (std::size_t k = 0; k < std::size(places); ++k) {
+                ElectronDensityModel fresh(folder_);
+                const DensityPlace& p = places[k];
+                EXPECT_EQ(densities[k], density(fresh, {p.height_km, p.latitude_deg, p.longitude_deg, month, flux, ut}))
+                    << capacity << ": place " << k << ", month " << month << ", flux " << flux << ", UT " << ut;
             }
         }
     }

@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "link/geometry.h"
 #include "link/geophysical_data.h"
+#include "ionosphere/recent_profiles.h"
 #include "ionosphere/vertical_tec.h"
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
@@ -121,6 +127,44 @@ TEST_F(VerticalRayTest, FaradayRotationFallsWithTheSquareOfTheFrequency) {
     conditions.frequency_hz = 2 * l1_hz;
     const float at_twice = trace_vertical_ray(45, 10, conditions, low, field_, path_).faraday_rad;
     EXPECT_NEAR(at_l1 / at_twice, 4.0, 1e-3);
+}
+
+// The model's densities, with the places every query asked about.
+class RecordingIonosphere final : public ElectronDensitySource {
+public:
+    double electron_density(double height_km, double latitude_deg, double longitude_deg, int month, double flux,
+                            double universal_time_hours) override {
+        places.emplace_back(latitude_deg, longitude_deg);
+        return model.electron_density(height_km, latitude_deg, longitude_deg, month, flux, universal_time_hours);
+    }
+
+    ElectronDensityModel model{program_folder};
+    std::vector<std::pair<double, double>> places;
+};
+
+TEST_F(VerticalRayTest, TheProfilesOfAMapPointsRayAreBuiltAboutOncePerPlace) {
+    // The places of real rays, asked again of the profiles a model keeps:
+    // the hashed table behind the recent points must find nearly every
+    // place asked before, however closely a ray's places lie together.
+    for (const auto& [latitude, longitude] : {std::pair{-12.0f, -30.0f}, std::pair{46.0f, 8.0f}, std::pair{0.0f, 179.0f}}) {
+        RecordingIonosphere recording;
+        trace(recording, latitude, longitude);
+        std::set<std::pair<std::uint64_t, std::uint64_t>> distinct;
+        RecentProfiles profiles(default_recent_profiles);
+        int builds = 0;
+        const PeakedProfile any(DensityProfile{});
+        for (const auto& [lat, lon] : recording.places) {
+            distinct.emplace(std::bit_cast<std::uint64_t>(lat), std::bit_cast<std::uint64_t>(lon));
+            profiles.point(lat, lon, 3, 180, 3, [&] {
+                ++builds;
+                return any;
+            });
+        }
+        ASSERT_GT(distinct.size(), 50u) << latitude << " " << longitude;
+        EXPECT_LE(builds, static_cast<int>(distinct.size() * 21 / 20))
+            << "the ray over " << latitude << " " << longitude << " asked about " << recording.places.size()
+            << " places, " << distinct.size() << " distinct, and " << builds << " profiles were built";
+    }
 }
 
 class MapPointTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "maps/map_table_text.h"
 #include "maps/scene_text.h"
 #include "maps/map_projects.h"
+#include "support/cpu_lines.h"
 #include "support/run_results.h"
 #include "support/query_program.h"
 #include "support/staged_program.h"
@@ -95,8 +96,14 @@ TEST_F(TecMapRun, WritesOnlyTheTecMapAndEndsWithTheMapRunLog) {
     EXPECT_TRUE(console.ends_with("Fin de l'execution.\n"));
     EXPECT_EQ(console.find("end of job"), std::string::npos);
     EXPECT_EQ(console.find("scintillation ratio"), std::string::npos);
-    // The whole CPU time falls under the scintillation stage of a map run.
-    EXPECT_TRUE(std::regex_search(console, std::regex(R"(Calcul scintillations : +[0-9. ]+s +\(100\.00%\))")));
+    // A TEC map has no scintillation step: its CPU time falls under the
+    // other stages, which add up to the total.
+    EXPECT_TRUE(std::regex_search(console, std::regex(R"(Calcul scintillations : +0\.00 s +\(  0\.00%\))")));
+    const std::map<std::string, testing::CpuLine> cpu = testing::cpu_lines(console);
+    ASSERT_EQ(cpu.size(), 4u) << console;
+    EXPECT_NEAR(cpu.at("Lecture des fichiers d'entree").seconds + cpu.at("Post-traitement").seconds,
+                cpu.at("Total").seconds, 0.015);
+    EXPECT_GT(cpu.at("Post-traitement").seconds, 0) << "the map's points were computed after the inputs were read";
     EXPECT_NE(read_file(project_ / "history.txt").find("Statistiques...\n"), std::string::npos);
     EXPECT_TRUE(read_file(project_ / "history.txt").ends_with("Fin de l'execution.\n"));
 }
