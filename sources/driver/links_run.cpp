@@ -632,7 +632,10 @@ private:
                          link.geometry.azimuth_deg,
                          link.geometry.elevation_deg,
                          link.location.latitude_deg,
-                         link.location.longitude_deg};
+                         link.location.longitude_deg,
+                         station_.latitude_deg,
+                         station_.longitude_deg,
+                         station_.altitude_km};
         done.visible = link.geometry.visible;
         if (orbit_files_run()) {
             const OrbitSatellite& satellite = orbit_satellites_of_link(task);

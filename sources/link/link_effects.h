@@ -59,6 +59,8 @@ struct LinkSetup {
 // What a visible link gives.
 struct LinkEffects {
     MeanEffects mean_effects;
+    HigherOrderEffects higher_order;
+    PiercePoint pierce_point;
     std::optional<ScintillationEffects> scintillations;
     bool ray_overflow = false;  // the ray used every point of its path; nothing else is computed
 };

@@ -849,6 +849,9 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
         if name in ("visible", "layer_active"):
             values = np.where(np.isnan(values), False, values).astype(bool)
         record[name] = _scalar_or_array(values)
+    # The station's coordinates, as results.csv's rows carry them.
+    for name, value in zip(("station_latitude_deg", "station_longitude_deg", "station_altitude_km"), station_values):
+        record[name] = _scalar_or_array(np.full(shape, float(np.float32(value))))
     if path:
         record["path"] = paths[0] if shape == () else paths
     return record
