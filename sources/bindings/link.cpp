@@ -103,10 +103,13 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
                      ContiguousArray frequency_hz, ContiguousArray flux, const LinkBudget& budget,
                      std::optional<py::dict> receiver_fields, bool keep_path, const std::array<int, 3>& table_date,
                      const std::string& data_folder, std::optional<int> threads,
-                     std::optional<ContiguousUnsignedArray> screen_identity, int screen_realisations) {
+                     std::optional<ContiguousUnsignedArray> screen_identity, int screen_realisations,
+                     float shell_height_km) {
     const py::ssize_t count = ut_hours.size();
     if (const auto fault = limit_fault(screen_realisations_limit, static_cast<double>(screen_realisations)))
         throw std::invalid_argument("screen_realisations: " + *fault);
+    if (const auto fault = limit_fault(shell_height_limit, static_cast<double>(shell_height_km)))
+        throw std::invalid_argument("shell_height_km: " + *fault);
     if (velocity_m_s && velocity_m_s->size() != 3 * count)
         throw std::invalid_argument("the transmitter velocity must hold 3 components (m/s) per link");
     const std::string folder = folder_text(data_folder);
@@ -156,6 +159,7 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
                 setup.local_time_hours = link.local_time_hours;
                 setup.frequency_hz = frequency;
                 setup.transmitter_altitude_km = placement.altitude_km;
+                setup.shell_height_km = shell_height_km;
                 if (velocity_m_s) {
                     const double* v = velocity_m_s->data() + 3 * k;
                     setup.velocity_m_s = Vector3{static_cast<float>(v[0]), static_cast<float>(v[1]),
@@ -186,6 +190,8 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
     if (receiver)
         for (const std::string& name : names_of(scintillation_effect_columns(ScintillationEffects{})))
             names.push_back(name);
+    for (const std::string& name : names_of(higher_order_columns(HigherOrderEffects{}))) names.push_back(name);
+    for (const std::string& name : names_of(pierce_point_columns(PiercePoint{}))) names.push_back(name);
     std::vector<py::array_t<double>> arrays;
     for (std::size_t c = 0; c < names.size(); ++c) arrays.emplace_back(count);
     py::list paths;
@@ -194,12 +200,13 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
         const TracedLink& link = links[static_cast<std::size_t>(k)];
         std::vector<double> values{link.geometry.visible ? 1.0 : 0.0, link.geometry.elevation_deg,
                                    link.geometry.azimuth_deg, link.geometry.distance_m, link.local_time_hours};
-        const std::size_t effect_count = names.size() - values.size();
         if (link.effects) {
             add_values(mean_effect_columns(link.effects->mean_effects), values);
             if (link.effects->scintillations) add_values(scintillation_effect_columns(*link.effects->scintillations), values);
+            add_values(higher_order_columns(link.effects->higher_order), values);
+            add_values(pierce_point_columns(link.effects->pierce_point), values);
         } else {
-            values.insert(values.end(), effect_count, not_traced);
+            values.insert(values.end(), names.size() - values.size(), not_traced);
         }
         for (std::size_t c = 0; c < names.size(); ++c) arrays[c].mutable_data()[k] = values[c];
         if (keep_path) {
@@ -240,7 +247,7 @@ void add_link(py::module_& module) {
                "longitude_deg"_a, "altitude_km"_a, "elevation_deg"_a, "azimuth_deg"_a, "velocity_m_s"_a, "year"_a,
                "month"_a, "ut_hours"_a, "frequency_hz"_a, "flux"_a, "budget"_a, "receiver"_a, "keep_path"_a,
                "table_date"_a, "data_folder"_a, "threads"_a, "screen_identity"_a = py::none(),
-               "screen_realisations"_a = 1);
+               "screen_realisations"_a = 1, "shell_height_km"_a = default_shell_height_km);
     module.def(
         "link_screen_identity",
         [](const std::string& station, const std::string& transmitter, int number, float frequency_hz,

@@ -572,6 +572,7 @@ private:
         setup.frequency_hz = task.frequency_hz;
         setup.transmitter_altitude_km = link.location.altitude_km;
         setup.velocity_m_s = link.velocity_m_s;
+        setup.shell_height_km = s.shell_height_km;
         setup.budget = {s.transmitted_power_db, s.atmospheric_losses_db, s.transmitter_gain_pattern,
                         s.transmitter_kind == TransmitterKind::galileo || task.system == 'E'};
         if (s.scintillations) {
@@ -651,7 +652,10 @@ private:
                          link.geometry.azimuth_deg,
                          link.geometry.elevation_deg,
                          link.location.latitude_deg,
-                         link.location.longitude_deg};
+                         link.location.longitude_deg,
+                         station_.latitude_deg,
+                         station_.longitude_deg,
+                         station_.altitude_km};
         done.visible = link.geometry.visible;
         if (orbit_files_run()) {
             const OrbitSatellite& satellite = orbit_satellites_of_link(task);

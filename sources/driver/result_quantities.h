@@ -16,8 +16,9 @@ namespace tavo {
 
 // The record of a link that a column reads; the scintillation columns exist
 // only in runs with scintillations, and the module's tables of links hold
-// the mean effects and scintillation columns.
-enum class LinkRecord { row, sighting, mean_effects, scintillations };
+// the mean effects and scintillation columns, and the higher-order and
+// pierce point columns.
+enum class LinkRecord { row, sighting, mean_effects, scintillations, higher_order, pierce_point };
 
 // Runs whose tables have the column.
 enum class LinkRuns { every, constellation, other };

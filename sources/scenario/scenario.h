@@ -71,6 +71,7 @@ struct Scenario {
     MapPalette map_palette = MapPalette::perceptual;  // of a map run's pictures
     bool scintillations = false;
     int screen_realisations = 1;  // realisations of each link's phase screen averaged
+    float shell_height_km = 350.0f;  // of the links' pierce points (km)
 
     // Transmitters and links.
     TransmitterKind transmitter_kind = TransmitterKind::none;

@@ -763,7 +763,8 @@ def _day_of_month(time):
 def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz, flux, scintillation=False,
                receiver: Receiver | None = None, transmitted_power_w=100.0, atmospheric_losses_db=0.5,
                transmitter_gain_pattern=True, galileo=False, path=False,
-               data_folder=None, threads=None, screen_identity=None, screen_realisations=1) -> Record:
+               data_folder=None, threads=None, screen_identity=None, screen_realisations=1,
+               shell_height_km=350.0) -> Record:
     """The ray of a link traced from a station to a transmitter through the
     model ionosphere, as a run traces it.
 
@@ -802,7 +803,15 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
       arrival_angle_mrad; 0 means no finite value for the coherence length
       and time (the field never decorrelates below 0.5) and for a coherence
       bandwidth of the carrier or more; s4_spread and sigma_phi_spread_rad
-      (standard deviation over the realisations; 0 for one).
+      (standard deviation over the realisations; 0 for one);
+      beyond the first order (docs/results.md): second_order_delay_m,
+      third_order_delay_m (group delays, m), bending_excess_m,
+      bending_delay_change_m; the pierce point of the straight line on the
+      shell at shell_height_km (50 to 2000, default 350, as #shell_height):
+      pierce_latitude_deg (geodetic), pierce_longitude_deg, shell_height_km,
+      pierce_vertical_tec_tecu, mapping_factor (NaN where the line does not
+      cross the shell upwards); station_latitude_deg,
+      station_longitude_deg, station_altitude_km.
     Effects are NaN for a link below the station's mask angle. With path=True,
     ``path`` is the ray as an (n, 3) array of Earth-fixed positions (m), or a
     list of them.
@@ -863,7 +872,8 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
         flat[5], flat[6], flat[7], flat[8], flat[9], velocity, flat[0].astype(np.int32), flat[1].astype(np.int32),
         flat[2], flat[3], flat[4], budget, receiver_fields, bool(path), table_date, _folder(data_folder), threads,
         None if screen_identity is None else _checked_screen_identity(screen_identity, shape),
-        _checked_realisations(screen_realisations))
+        _checked_realisations(screen_realisations),
+        _checked_scalar("shell_height_km", shell_height_km, "shell_height_km"))
     paths = result.pop("path", None)
     record = Record()
     for name, values in result.items():
@@ -873,6 +883,9 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
         if name in ("visible", "layer_active"):
             values = np.where(np.isnan(values), False, values).astype(bool)
         record[name] = _scalar_or_array(values)
+    # The station's coordinates, as results.csv's rows carry them.
+    for name, value in zip(("station_latitude_deg", "station_longitude_deg", "station_altitude_km"), station_values):
+        record[name] = _scalar_or_array(np.full(shape, float(np.float32(value))))
     if path:
         record["path"] = paths[0] if shape == () else paths
     return record
