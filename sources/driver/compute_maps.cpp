@@ -103,7 +103,8 @@ MapRunEnd run_map(const Scenario& scenario, const MapComputation& computation, s
                                    &computation.geophysical_data->corrected_geomagnetic,
                                    fixed_text(computation.project_folder, folder_text_width),
                                    scenario.screen_realisations,
-                                   scenario.day_of_month};
+                                   scenario.day_of_month,
+                                   scenario.map_integration};
     // Each point is computed on a computing thread, and the leader gives its
     // own share (the first points) to the sinks in point order while the
     // later points are computed; the other processes of the group keep the
