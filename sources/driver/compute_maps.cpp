@@ -186,8 +186,9 @@ MapRunEnd compute_maps(const Scenario& scenario, const MapRunContext& context, c
     MapFilesSink map_files(scenario, collector.grids(), context.project_folder,
                            coastline_file_path(context.program_folder), context.threads, console);
     MapNetcdfSink netcdf(scenario, collector.grids(), *context.geophysical_data, context.project_folder);
+    MapIonexSink ionex(scenario, collector.grids(), context.project_folder, console);
     MapRecordSink* const sinks[] = {&cpu_instant, &collector, &console_blocks, &mean_effects, &scintillation,
-                                    &map_files, &netcdf};
+                                    &map_files, &netcdf, &ionex};
     const MapRunEnd end = run_map(scenario,
                                   {context.program_folder, context.geophysical_data, context.threads,
                                    context.recent_profiles, context.group, context.interruption,
