@@ -506,6 +506,13 @@ TEST_F(ScenarioFileTest, MapIntegrationIsTheRayUnlessATecMapAsksForTheQuadrature
         {"#maps_coordinates\n1\n" + grid + "#maps_integration\nquadrature\n",
          "line 6: expected #maps_integration ray in a map with scintillation maps"},
     };
+    // A links run traces its links' rays: the keyword says nothing there.
+    write("data.txt", "#fixed_point\n0 0 20000\n#maps_integration\nquadrature\n");
+    TextOutput console(console_text_), history(history_text_);
+    const ProjectScenario links_run = written(read_project_scenario(project()), console, history);
+    EXPECT_EQ(links_run.notes.warnings(),
+              std::vector<std::string>{project() + "data.txt, line 4: #maps_integration in a links run, which traces "
+                                                   "every link's ray; ignored"});
     for (const Case& c : refused) {
         try {
             read(c.data);
