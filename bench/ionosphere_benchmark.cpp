@@ -9,6 +9,7 @@
 
 #include "ionosphere/electron_density_model.h"
 #include "ionosphere/ray.h"
+#include "ionosphere/vertical_tec.h"
 #include "utilities/constants.h"
 
 namespace {
@@ -86,6 +87,27 @@ void ray_step(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(ray_step);
+
+// A vertical TEC as tavo-query's vtec and the module compute it, at a new
+// place each time, by the adaptive quadrature of the point's profile and,
+// for comparison, by the fixed 1 km / 10 km midpoint steps (about 2900
+// density queries) that computed it before.
+template <bool adaptive>
+void vertical_tec(benchmark::State& state) {
+    tavo::ElectronDensityModel model(program_folder);
+    const std::vector<Position> positions = spread_positions();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const Position& p = positions[next];
+        benchmark::DoNotOptimize(
+            adaptive ? tavo::vertical_tec(model, p.latitude_deg, p.longitude_deg, 3, 150, 12)
+                     : tavo::vertical_tec_by_fixed_steps(model, p.latitude_deg, p.longitude_deg, 3, 150, 12));
+        next = (next + 1) % positions.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(vertical_tec<true>)->Name("vertical_tec_quadrature");
+BENCHMARK(vertical_tec<false>)->Name("vertical_tec_fixed_steps");
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Cost of one map point: the vertical link traced to 20000 km, alone and
-// with the scintillation step of a point inside the night-time layer.
+// with the scintillation step of a point inside the night-time layer, and
+// its TEC by quadrature instead of the ray.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -21,10 +22,12 @@ CorrectedGeomagneticTable corrected_geomagnetic_table() {
 }
 
 // 19 March 2001 at 2 h UT, F10.7 = 180, GPS L1; 22 h local time at 60 W.
-void map_point(benchmark::State& state, bool scintillations) {
+void map_point(benchmark::State& state, bool scintillations,
+               MapIntegration integration = MapIntegration::ray) {
     const CorrectedGeomagneticTable table = corrected_geomagnetic_table();
-    const MapConditions conditions{2001, 3, 180.0f, 2.0f, 1.57542e9f, scintillations, &table,
-                                   fixed_text("", folder_text_width)};
+    MapConditions conditions{2001, 3, 180.0f, 2.0f, 1.57542e9f, scintillations, &table,
+                             fixed_text("", folder_text_width)};
+    conditions.integration = integration;
     MapPointModels models(program_folder);
     const MapPointPlace place{-10.0f, -60.0f, 22.0f};
     for (auto _ : state) benchmark::DoNotOptimize(compute_map_point(place, conditions, models));
@@ -32,9 +35,12 @@ void map_point(benchmark::State& state, bool scintillations) {
 
 void map_point_tec(benchmark::State& state) { map_point(state, false); }
 void map_point_scintillating(benchmark::State& state) { map_point(state, true); }
+// The same TEC point by quadrature along the straight vertical (#maps_integration quadrature).
+void map_point_tec_quadrature(benchmark::State& state) { map_point(state, false, MapIntegration::quadrature); }
 
 BENCHMARK(map_point_tec)->Unit(benchmark::kMillisecond);
 BENCHMARK(map_point_scintillating)->Unit(benchmark::kMillisecond);
+BENCHMARK(map_point_tec_quadrature)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -101,7 +101,8 @@ MapRunEnd run_map(const Scenario& scenario, const MapComputation& computation, s
                                    &computation.geophysical_data->corrected_geomagnetic,
                                    fixed_text(computation.project_folder, folder_text_width),
                                    scenario.screen_realisations,
-                                   scenario.day_of_month};
+                                   scenario.day_of_month,
+                                   scenario.map_integration};
     // Each point is computed on a computing thread, and the leader gives its
     // own share (the first points) to the sinks in point order while the
     // later points are computed; the other processes of the group keep the
@@ -187,8 +188,9 @@ MapRunEnd compute_maps(const Scenario& scenario, const MapRunContext& context, c
                            coastline_file_path(context.program_folder), context.threads, console,
                            context.program_folder);
     MapNetcdfSink netcdf(scenario, collector.grids(), *context.geophysical_data, context.project_folder);
+    MapIonexSink ionex(scenario, collector.grids(), context.project_folder, console);
     MapRecordSink* const sinks[] = {&scintillation_cpu, &collector, &console_blocks, &mean_effects, &scintillation,
-                                    &map_files, &netcdf};
+                                    &map_files, &netcdf, &ionex};
     const MapRunEnd end = run_map(scenario,
                                   {context.program_folder, context.geophysical_data, context.threads,
                                    context.recent_profiles, context.group, context.interruption,

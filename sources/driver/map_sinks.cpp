@@ -1,6 +1,9 @@
 #include "driver/map_sinks.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <exception>
 #include <limits>
 #include <optional>
@@ -22,6 +25,7 @@
 #include "pictures/map_frame.h"
 #include "pictures/map_image.h"
 #include "platform/free_format.h"
+#include "utilities/constants.h"
 #include "utilities/text_and_statistics.h"
 
 namespace tavo {
@@ -321,6 +325,54 @@ void MapNetcdfSink::complete() {
     if (grids_.point_count() == 0) return;
     write_map_netcdf(std::string(trimmed(project_folder_)) + "maps.nc",
                      map_dataset(scenario_, geophysical_data_, grids_));
+}
+
+std::optional<IonexFile> map_ionex(const Scenario& scenario, const MapGrids& grids, std::string* why_not) {
+    const std::optional<IonexGridAxes> axes = ionex_axes(scenario.map_grid, why_not);
+    if (!axes) return std::nullopt;
+    IonexFile file;
+    file.program = "tavo";
+    file.run_by = "tavo map run";
+    const long long seconds = std::llround(static_cast<double>(scenario.map_ut_hours) * 3600);
+    const IonexEpoch epoch{scenario.year, scenario.month, scenario.day_of_month, static_cast<int>(seconds / 3600),
+                           static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60)};
+    // The file's date is the map's own, so that a run writes the same bytes again.
+    static constexpr std::array<const char*, 12> months{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    char date[32];
+    std::snprintf(date, sizeof date, "%02d-%s-%02d %02d:%02d", epoch.day,
+                  months[static_cast<std::size_t>(std::clamp(epoch.month, 1, 12) - 1)], epoch.year % 100, epoch.hour,
+                  epoch.minute);
+    file.date = date;
+    file.descriptions = {"Vertical TEC of the NeQuick electron density model, from",
+                         "the ground to 20000 km above each grid point, " +
+                             std::string(scenario.map_integration == MapIntegration::quadrature
+                                             ? "by quadrature"
+                                             : "along the ray")};
+    file.first_epoch = file.last_epoch = epoch;
+    file.map_count = 1;
+    // Vertical links: no mapping, the zenith only; the columns start at the ground.
+    file.elevation_cutoff_deg = 90;
+    file.base_radius_km = earth_radius_km;
+    file.latitude_deg = axes->latitude_deg;
+    file.longitude_deg = axes->longitude_deg;
+    const std::span<const float> tec = grids.values("tec");
+    file.maps.push_back({epoch, std::vector<double>(tec.begin(), tec.end())});
+    return file;
+}
+
+void MapIonexSink::complete() {
+    if (!has_tec_map(scenario_.map_kind) || grids_.point_count() == 0) return;
+    std::string why_not;
+    const std::optional<IonexFile> file = map_ionex(scenario_, grids_, &why_not);
+    if (!file) {
+        console_.write_line(free_format_line({"maps.ionex is not written: IONEX cannot hold this map's grid (" +
+                                              why_not + ")"}));
+        return;
+    }
+    TextOutput out = TextOutput::create(std::string(trimmed(project_folder_)) + "maps.ionex");
+    write_ionex(*file, out);
+    out.flush();
 }
 
 }  // namespace tavo

@@ -3,6 +3,7 @@
 // and pictures, maps.nc, and a collector of the grids in memory.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "driver/result_quantities.h"
 #include "link/geophysical_data.h"
+#include "maps/ionex.h"
 #include "maps/map_netcdf.h"
 #include "maps/map_point.h"
 #include "platform/text_file.h"
@@ -169,5 +171,29 @@ private:
     const GeophysicalData& geophysical_data_;
     std::string project_folder_;  // ends with a separator
 };
+
+// At the end of a run with a TEC map, from the collected grids: maps.ionex
+// in the project folder, the TEC map in IONEX 1.1 (0.1 TECU, the map's
+// date as its epoch and the file's date). A grid whose start or step is not
+// a whole number of tenths of a degree, which IONEX's header cannot say, is
+// not written: the console says why. Nothing for a map without a TEC map or
+// a grid without points.
+class MapIonexSink : public MapRecordSink {
+public:
+    MapIonexSink(const Scenario& scenario, const MapGrids& grids, std::string project_folder, TextOutput& console)
+        : scenario_(scenario), grids_(grids), project_folder_(std::move(project_folder)), console_(console) {}
+    void point(const MapPointRecord&) override {}
+    void complete() override;
+
+private:
+    const Scenario& scenario_;
+    const MapGrids& grids_;
+    std::string project_folder_;  // ends with a separator
+    TextOutput& console_;
+};
+
+// The IONEX file of a map run's TEC map, or none when IONEX cannot hold its
+// grid (`why_not` then says why).
+std::optional<IonexFile> map_ionex(const Scenario& scenario, const MapGrids& grids, std::string* why_not = nullptr);
 
 }  // namespace tavo

@@ -53,11 +53,12 @@ constexpr std::string_view kept_folder_name = "tavo.old";
 // The earlier files once the run's own are on the disk, until removed.
 constexpr std::string_view discarded_folder_name = "tavo.discarded";
 
-constexpr std::array<std::string_view, 15> fixed_result_names{
+constexpr std::array<std::string_view, 16> fixed_result_names{
     "history.txt",   "Summary.txt",   "scintillations_synthesis.txt", "mean_effects_link_budget_synthesis.txt",
     "results.csv",   "TEC map.txt",   "phase_scint map.txt",          "s4 map.txt",
     "TEC_map.wrl",   "phase_map.wrl", "S4_map.wrl",                   "TEC_map.png",
-    "phase_map.png", "S4_map.png",    "maps.nc"};
+    "phase_map.png", "S4_map.png",    "maps.nc",
+    "maps.ionex"};
 
 // STATION_D_M_Y_prn_N_freq_F_mean_effects.txt and _scintillations.txt, and
 // the plots STATION_D_M_Y_tec.png and _scintillation.png.

@@ -11,7 +11,7 @@
 namespace tavo {
 
 PiercePoint pierce_point(const Vector3d& station_m, const Vector3d& transmitter_m, double shell_height_km,
-                         const RayConditions& conditions, ElectronDensitySource& ionosphere) {
+                         const RayConditions& conditions, ElectronDensityModel& ionosphere) {
     PiercePoint point;
     point.shell_height_km = shell_height_km;
     const double none = std::numeric_limits<double>::quiet_NaN();

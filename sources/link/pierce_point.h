@@ -22,6 +22,6 @@ inline constexpr float default_shell_height_km = 350.0f;
 // that does not cross the shell outwards (a station above it, a transmitter
 // below it) has no pierce point: every member but the height is NaN.
 PiercePoint pierce_point(const Vector3d& station_m, const Vector3d& transmitter_m, double shell_height_km,
-                         const RayConditions& conditions, ElectronDensitySource& ionosphere);
+                         const RayConditions& conditions, ElectronDensityModel& ionosphere);
 
 }  // namespace tavo

@@ -15,4 +15,10 @@ struct MapGrid {
     bool operator==(const MapGrid&) const = default;
 };
 
+// How a TEC map point's vertical TEC and Faraday rotation are integrated:
+// along the ray traced up from the point, or by quadrature along the
+// straight vertical, which at carriers above 1 GHz differs from the ray by
+// less than 0.05 % and costs a small part of its work.
+enum class MapIntegration { ray, quadrature };
+
 }  // namespace tavo

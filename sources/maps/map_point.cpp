@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ionosphere/vertical_tec.h"
 #include "link/scintillation_effects.h"
 #include "link/screen_seed.h"
 #include "platform/process.h"
@@ -58,6 +59,27 @@ VerticalRay trace_vertical_ray(float latitude_deg, float longitude_deg, const Ma
     return result;
 }
 
+VerticalRay integrate_vertical_link(float latitude_deg, float longitude_deg, const MapConditions& conditions,
+                                    ElectronDensityModel& ionosphere, GeomagneticField& field) {
+    const PeakedProfile profile(
+        ionosphere.point_ionosphere(latitude_deg, longitude_deg, conditions.month, conditions.flux, conditions.ut_hours)
+            .profile);
+    // The rotation per electron and metre along the upward vertical (rad m^2):
+    // faraday_constant / f^2 times the radial field (T), as the ray's chords add it.
+    const double f = conditions.frequency_hz;
+    const float year = static_cast<float>(conditions.year);
+    const auto rotation_weight = [&](double height_km) {
+        const SphericalFieldComponents at = field.spherical_field(
+            earth_radius_km + static_cast<float>(height_km), latitude_deg, longitude_deg, year);
+        return faraday_constant / (f * f) * at.radial_nt * 1e-9;
+    };
+    const VerticalIntegrals integrals = integrate_vertical(profile, map_end_altitude_km, rotation_weight);
+    VerticalRay result;
+    result.tec_integral = static_cast<float>(integrals.electrons_per_m2);
+    result.faraday_rad = static_cast<float>(integrals.weighted);
+    return result;
+}
+
 std::uint32_t map_screen_identity(const MapPointPlace& place, const MapConditions& conditions) {
     ScreenIdentity identity;
     identity.add(place.latitude_deg)
@@ -73,8 +95,12 @@ std::uint32_t map_screen_identity(const MapPointPlace& place, const MapCondition
 MapPointResult compute_map_point(const MapPointPlace& place, const MapConditions& conditions,
                                  MapPointModels& models) {
     models.field.init_geomagnetic_field(models.field_coefficients, static_cast<float>(conditions.year));
-    const VerticalRay ray = trace_vertical_ray(place.latitude_deg, place.longitude_deg, conditions, models.ionosphere,
-                                               models.field, models.path);
+    const bool by_quadrature = conditions.integration == MapIntegration::quadrature && !conditions.scintillations;
+    const VerticalRay ray =
+        by_quadrature ? integrate_vertical_link(place.latitude_deg, place.longitude_deg, conditions, models.ionosphere,
+                                                models.field)
+                      : trace_vertical_ray(place.latitude_deg, place.longitude_deg, conditions, models.ionosphere,
+                                           models.field, models.path);
     MapPointResult result;
     result.tec_units = ray.tec_integral / 1e16f;
     result.faraday_rotation_deg = ray.faraday_rad * 180.0f / pi;

@@ -12,6 +12,7 @@
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"
 #include "magnetic_field/util_mag.h"
+#include "map_values/map_grid.h"
 
 namespace tavo {
 
@@ -30,6 +31,9 @@ struct MapConditions {
     std::string project_folder;    // handed to the phase screen, blank padded to 256 characters
     int screen_realisations = 1;   // realisations of each point's phase screen averaged
     int day_of_month = 0;          // of the map's date, for the points' screens
+    // Of the TEC and Faraday rotation; a point with scintillations traces
+    // its ray whatever this says, since the scintillation step needs it.
+    MapIntegration integration = MapIntegration::ray;
 };
 
 // Where a point is.
@@ -91,6 +95,14 @@ struct VerticalRay {
 // map.
 VerticalRay trace_vertical_ray(float latitude_deg, float longitude_deg, const MapConditions& conditions,
                                ElectronDensitySource& ionosphere, GeomagneticField& field, RayPath& path);
+
+// The same integrals along the straight vertical from the ground to
+// map_end_altitude_km by the adaptive quadrature of integrate_vertical (the
+// point's profile of `ionosphere`, the field's radial component at the
+// quadrature's heights, the constant and sign of the ray's rotation); `path`
+// is left as it was.
+VerticalRay integrate_vertical_link(float latitude_deg, float longitude_deg, const MapConditions& conditions,
+                                    ElectronDensityModel& ionosphere, GeomagneticField& field);
 
 // What identifies a map point's screen (a ScreenIdentity's value): its
 // grid point, the map's date (year, month, day) and universal time, and the

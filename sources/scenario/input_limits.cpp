@@ -52,6 +52,12 @@ std::optional<std::string> limit_warning(const InputLimit& limit, double value) 
            limit_number(used);
 }
 
+std::optional<MapIntegration> map_integration_of(std::string_view name) {
+    for (std::size_t k = 0; k < map_integration_names.size(); ++k)
+        if (map_integration_names[k] == name) return static_cast<MapIntegration>(k);
+    return std::nullopt;
+}
+
 const InputLimit* input_limit(std::string_view key) {
     for (const InputLimit* limit : input_limits)
         if (limit->key == key) return limit;

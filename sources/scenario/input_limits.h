@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "map_values/map_grid.h"
+
 namespace tavo {
 
 // A value outside [low, high] (or not finite, or not whole when it must be)
@@ -121,6 +123,13 @@ inline constexpr std::array<const InputLimit*, 37> input_limits{
     &velocity_limit,          &threads_limit,            &screen_realisations_limit,
     &shell_height_limit,
 };
+
+// The names of the map integrations in data.txt (after #maps_integration)
+// and scenario.toml ([map] integration), in the order of MapIntegration.
+inline constexpr std::array<std::string_view, 2> map_integration_names{"ray", "quadrature"};
+
+// The integration a name gives, or none for another word.
+std::optional<MapIntegration> map_integration_of(std::string_view name);
 
 // The row of `key`, or none.
 const InputLimit* input_limit(std::string_view key);

@@ -116,6 +116,7 @@ struct Scenario {
     Receiver receiver;
 
     MapGrid map_grid;
+    MapIntegration map_integration = MapIntegration::ray;  // of a TEC map's points
 
     // Field by field: the two scenario files of a project give the same record.
     bool operator==(const Scenario&) const = default;

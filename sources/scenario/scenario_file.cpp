@@ -316,6 +316,7 @@ struct ScenarioReading {
     bool after_frequency_values = false;  // no line but blank ones since the values of #frequency
     std::vector<std::string> warnings{};
     GivenKeywords given{};
+    std::string integration_line{};  // where #maps_integration was read, if it was
 };
 
 // What the pre-scan learns from the keywords that size the per-link lists.
@@ -639,6 +640,14 @@ void read_map_date(ScenarioReading& r) {
     r.s.map_ut_hours = dated.clock_hours();
 }
 
+void read_maps_integration(ScenarioReading& r) {
+    const std::string word = read_words(r.file, 1, "the map integration (ray or quadrature)").front();
+    const std::optional<MapIntegration> integration = map_integration_of(word);
+    if (!integration) r.file.fail("a map integration of ray or quadrature, found \"" + word + "\"");
+    r.s.map_integration = *integration;
+    r.integration_line = r.file.where();
+}
+
 void size_for_constellation(ScenarioSizing& z) { z.prescan.link_capacity = constellation_slots; }
 void size_for_fixed_point(ScenarioSizing& z) { z.prescan.link_capacity = 1; }
 // The satellites of orbit files are known once the files are read, at the run.
@@ -669,7 +678,7 @@ struct KeywordReader {
 };
 
 // The keywords of data.txt (keyword_matches).
-const std::array<KeywordReader, 26> keyword_readers{{
+const std::array<KeywordReader, 27> keyword_readers{{
     {"#project_name", read_project_name},
     {"#gps", read_gps, size_for_constellation, TransmitterKind::gps},
     {"#glonass", read_glonass, size_for_constellation, TransmitterKind::glonass},
@@ -696,6 +705,7 @@ const std::array<KeywordReader, 26> keyword_readers{{
     {"#maps_flux_number", read_maps_flux_number},
     {"#date", read_map_date},
     {"#map_palette", read_map_palette},
+    {"#maps_integration", read_maps_integration},
 }};
 
 // The reader of the keyword of a line of `file`; none for a line that is no
@@ -904,6 +914,7 @@ void read_records(std::string_view project_folder, const ScenarioText* text, Sce
     s.screen_realisations = 1;
     s.map_palette = MapPalette::perceptual;
     s.shell_height_km = 350.0f;
+    s.map_integration = MapIntegration::ray;
     s.start_week_seconds = 0;
     s.transmitter_gain_pattern = true;
     s.orbit_files.clear();
@@ -939,6 +950,17 @@ void read_records(std::string_view project_folder, const ScenarioText* text, Sce
     if (s.run_kind == RunKind::maps && map_points > static_cast<long long>(links.size()))
         file.fail("no transmitter keyword after #maps_coordinates (the map grid has " + std::to_string(map_points) +
                   " points, the lists were sized for " + std::to_string(links.size()) + ")");
+    // The scintillation step needs the ray's path: a map with scintillation
+    // maps traces every point's ray, and a quadrature would add nothing.
+    if (s.map_integration == MapIntegration::quadrature && !reading.integration_line.empty()) {
+        if (s.run_kind != RunKind::maps)
+            reading.warnings.push_back(reading.integration_line +
+                                       ": #maps_integration in a links run, which traces every link's ray; ignored");
+        else if (has_scintillation_maps(s.map_kind))
+            throw InputError(reading.integration_line +
+                             ": expected #maps_integration ray in a map with scintillation maps (map kind 1 or 3), whose "
+                             "points need their traced rays; found quadrature");
+    }
     apply_time_reference(reading.reference, reading.span, s);
     notes.add(NoteKind::input_echo, input_echo(s, reading.reference, reading.span, reading.kept_frequency_hz,
                                                s.run_kind == RunKind::links));

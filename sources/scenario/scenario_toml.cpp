@@ -560,13 +560,18 @@ void read_map(Section& top, Section& ionosphere, Records& out) {
              << "#maps_flux_number\n" << number_text(ionosphere.required_number("flux", &flux_limit)) << "\n"
              << "#date\n" << dated_line(instant);
     if (palette) out.text << "#map_palette\n" << *palette << "\n";
+    if (const std::optional<std::string> integration = map.text("integration")) {
+        if (!map_integration_of(*integration))
+            map.fail("integration", "expected \"ray\" or \"quadrature\", found " + toml_string(*integration));
+        out.text << "#maps_integration\n" << *integration << "\n";
+    }
     out.exact.map_grid_deg = grid;
     map.refuse_unknown_keys("kind, latitude_start_deg, latitude_step_deg, latitude_count, longitude_start_deg, "
-                            "longitude_step_deg, longitude_count, frequency_mhz, time and palette");
+                            "longitude_step_deg, longitude_count, frequency_mhz, time, palette and integration");
 }
 
 // The key of scenario.toml that gives each keyword of its records.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 26> toml_key_of_keyword{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 27> toml_key_of_keyword{{
     {"#project_name", "project.name"},
     {"#gps", "satellites.almanac"},
     {"#glonass", "satellites.almanac"},
@@ -593,6 +598,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 26> toml_key
     {"#maps_flux_number", "ionosphere.flux"},
     {"#date", "map.time"},
     {"#map_palette", "map.palette"},
+    {"#maps_integration", "map.integration"},
 }};
 
 // The line toml++ reports for a key of `root` ("satellites.file": the key
@@ -722,6 +728,7 @@ struct DataValues {
     std::optional<std::string> shell_height_km;
     std::string map;
     std::optional<std::string> map_palette;
+    std::optional<std::string> map_integration;  // the word after #maps_integration
 };
 
 std::string toml_real(double value) { return toml_float(number_text(value)); }
@@ -891,6 +898,8 @@ std::string toml_of_records(TextInput& file, const std::string& path) {
             d.map_palette = palette.erase(0, palette.find_first_not_of(' '));
         } else if (is("#maps_frequency")) {
             d.map += "frequency_mhz = " + toml_real(real_of(file, "the map frequency")) + "\n";
+        } else if (is("#maps_integration")) {
+            d.map_integration = read_words(file, 1, "the map integration").front();
         } else if (is("#date")) {
             TextInput one = TextInput::from_text(file.name() + ", line " + std::to_string(file.line_number() + 1),
                                                  read_text_line(file, 80, "the map date line"));
@@ -911,6 +920,7 @@ std::string toml_of_records(TextInput& file, const std::string& path) {
     if (!d.map.empty()) {
         toml << "\n[map]\n" << d.map << map_line;
         if (d.map_palette) toml << "palette = " << toml_string(*d.map_palette) << "\n";
+        if (d.map_integration) toml << "integration = " << toml_string(*d.map_integration) << "\n";
         return toml.str();
     }
     if (d.map_palette)

@@ -44,7 +44,7 @@ foreach(result results.csv mean_effects_link_budget_synthesis.txt scintillations
 endforeach()
 
 step("tavo-query through PATH" COMMAND ${user_environment} tavo-query vtec 0 0 3 150 12 FOLDER ${WORK}/home
-     EXPECT_OUTPUT "# vertical_tec\n68\\.72885\n")
+     EXPECT_OUTPUT "# vertical_tec\n68\\.72897\n")
 string(REGEX MATCH "\n([0-9.]+)\n" query_tec "${step_output}")
 set(query_tec ${CMAKE_MATCH_1})
 

@@ -214,7 +214,7 @@ TEST(PiercePoint, LiesOnTheStraightLineAtTheShellHeight) {
                           {"low towards the east", -5.8f, 324.8f, 0.0f, 10.0f, 90.0f, 350.0f},
                           {"a mountain station, low shell", 30.0f, 80.0f, 4.5f, 25.0f, 200.0f, 250.0f},
                           {"polar, high shell", 78.0f, 15.0f, 0.0f, 5.0f, 330.0f, 450.0f}};
-    UniformIonosphere ionosphere;
+    ElectronDensityModel ionosphere(folder());
     for (const Case& c : cases) {
         const StationFrame station = station_frame(c.latitude_deg, c.longitude_deg, c.altitude_km);
         const LinkGeometry geometry = link_towards(station, c.elevation_deg, c.azimuth_deg, l1_hz);
@@ -240,10 +240,10 @@ TEST(PiercePoint, LiesOnTheStraightLineAtTheShellHeight) {
         const double cos_z = dot(normalised(s), u);
         const double sin_shell = length(s) * std::sqrt(1 - cos_z * cos_z) / shell_m;
         EXPECT_NEAR(point.mapping_factor, 1 / std::sqrt(1 - sin_shell * sin_shell), 1e-6) << c.what;
-        // The uniform plasma's vertical TEC, above the point's spherical latitude.
-        EXPECT_DOUBLE_EQ(point.vertical_tec_units,
-                         vertical_tec(ionosphere, std::asin(p[2] / length(p)) * 180 / pi, geodetic.longitude_deg, 3,
-                                      150.0, 12.0)) << c.what;
+        // The model's vertical TEC, above the point's spherical latitude.
+        const double expected_tec =
+            vertical_tec(ionosphere, std::asin(p[2] / length(p)) * 180 / pi, geodetic.longitude_deg, 3, 150.0, 12.0);
+        EXPECT_NEAR(point.vertical_tec_units, expected_tec, 1e-9 * expected_tec) << c.what;
     }
     // A station above the shell sees no pierce point.
     const StationFrame high = station_frame(0.0f, 0.0f, 400.0f);

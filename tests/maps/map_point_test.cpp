@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -298,6 +299,89 @@ TEST_F(MapPointTest, ResultDoesNotDependOnThePointsComputedBefore) {
     expect_same(alone, again);
     EXPECT_GT(alone.s4, 0.0f);
     EXPECT_NE(alone.faraday_rotation_deg, 0.0f);
+}
+
+// The quadrature of a TEC map point against its traced ray, on a coarse
+// world grid under a few months, fluxes and times, at L-band (GPS L1) and at
+// 1.2 GHz (Galileo E5b). The ray bends too little to leave the vertical, so
+// the two integrate the same column; what separates them is the ray's own
+// sum over its 15 km steps (the density at each step's end), which the
+// quadrature, good to 1e-6 of the column, does not share (a double sum at
+// the ray's steps along the exact vertical gives the ray's TEC to 1e-5).
+// That sum is off by medians of 0.004 % (high flux) to 0.017 % (low flux)
+// of the column on these points, and by up to 0.07 % in the thin polar
+// ionosphere of a low-flux month: the bound is 0.1 % at every point and
+// 0.03 % for the median.
+TEST(MapIntegration, TheQuadratureGivesTheRaysTecWithinATenthOfAPercentAtEveryPoint) {
+    MapPointModels models(program_folder);
+    struct Case {
+        int month;
+        float flux, ut_hours, frequency_hz;
+    };
+    const Case cases[] = {{3, 180.0f, 2.0f, l1_hz}, {6, 70.0f, 14.0f, l1_hz}, {12, 120.0f, 20.0f, 1.207e9f}};
+    for (const Case& c : cases) {
+        MapConditions conditions{2014, c.month, c.flux, c.ut_hours, c.frequency_hz, false, nullptr,
+                                 fixed_text("", folder_text_width)};
+        const std::string conditions_text = "month " + std::to_string(c.month) + " flux " + std::to_string(c.flux) +
+                                            " UT " + std::to_string(c.ut_hours);
+        std::vector<double> differences;
+        for (float latitude = -80; latitude <= 80; latitude += 32)
+            for (float longitude = -180; longitude < 180; longitude += 45) {
+                const MapPointPlace place{latitude, longitude, local_time_hours(c.ut_hours, longitude)};
+                conditions.integration = MapIntegration::ray;
+                const MapPointResult ray = compute_map_point(place, conditions, models);
+                conditions.integration = MapIntegration::quadrature;
+                const MapPointResult quadrature = compute_map_point(place, conditions, models);
+                const std::string where =
+                    conditions_text + " at " + std::to_string(latitude) + " " + std::to_string(longitude);
+                EXPECT_NEAR(quadrature.tec_units, ray.tec_units, 1e-3 * ray.tec_units) << where;
+                // The ray's rotation is the same sum of N B.ds at its steps' ends.
+                EXPECT_NEAR(quadrature.faraday_rotation_deg, ray.faraday_rotation_deg,
+                            2e-3 * std::abs(ray.faraday_rotation_deg) + 1e-4)
+                    << where;
+                differences.push_back(std::abs(double(quadrature.tec_units) / ray.tec_units - 1));
+            }
+        std::nth_element(differences.begin(), differences.begin() + differences.size() / 2, differences.end());
+        EXPECT_LT(differences[differences.size() / 2], 3e-4) << conditions_text << ": the median difference";
+    }
+}
+
+TEST(MapIntegration, TheQuadraturesRotationIsTheFineSumOfNTimesTheRadialField) {
+    // As the ray's rotation is checked above, but without its 15 km steps:
+    // the quadrature gives the fine sum to its tolerance.
+    MapPointModels models(program_folder, default_recent_profiles, dip_latitude_files(table_epochs_around(2014.2)));
+    MapConditions conditions{2014, 3, 180.0f, 2.0f, l1_hz, false, nullptr, fixed_text("", folder_text_width)};
+    conditions.integration = MapIntegration::quadrature;
+    for (const auto& [latitude, longitude] : {std::pair{30.0f, -90.0f}, {0.0f, 0.0f}, {-30.0f, 0.0f}, {15.0f, -30.0f}}) {
+        models.field.init_geomagnetic_field(models.field_coefficients, 2014.0f);
+        double integral = 0, tec = 0;
+        const auto sum = [&](double from_km, double to_km, double dh_km) {
+            for (double h = from_km + dh_km / 2; h < to_km; h += dh_km) {
+                const SphericalFieldComponents b = models.field.spherical_field(
+                    static_cast<float>(earth_radius_km + h), latitude, longitude, 2014.0f);
+                const double density = models.ionosphere.electron_density(h, latitude, longitude, 3, 180.0, 2.0);
+                integral += density * b.radial_nt * 1e-9 * dh_km * 1e3;
+                tec += density * dh_km * 1e3 / 1e16;
+            }
+        };
+        sum(0, 1000, 0.25);
+        sum(1000, map_end_altitude_km, 2.0);
+        const double expected_deg = 2.3648e4 / (double(l1_hz) * l1_hz) * integral * 180 / M_PI;
+        const MapPointPlace place{latitude, longitude, local_time_hours(2.0f, longitude)};
+        const MapPointResult result = compute_map_point(place, conditions, models);
+        EXPECT_NEAR(result.faraday_rotation_deg, expected_deg, 2e-4 * std::abs(expected_deg)) << latitude << " " << longitude;
+        EXPECT_NEAR(result.tec_units, tec, 2e-5 * tec) << latitude << " " << longitude;
+    }
+}
+
+TEST_F(MapPointTest, APointWithScintillationsTracesItsRayWhateverTheIntegration) {
+    MapConditions conditions = march_2001(2.0f, true, table_.get());
+    const MapPointPlace place{0, -30, 0.0f};
+    MapPointModels models(program_folder);
+    const MapPointResult ray = compute_map_point(place, conditions, models);
+    conditions.integration = MapIntegration::quadrature;
+    const MapPointResult asked = compute_map_point(place, conditions, models);
+    expect_same(ray, asked);
 }
 
 }  // namespace

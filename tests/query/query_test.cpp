@@ -358,7 +358,9 @@ TEST(TavoQuery, FindsItsDataByTheOptionTheEnvironmentOrItsFolder) {
         EXPECT_EQ(run.exit_status, c.exit_status) << label << ": " << run.standard_error;
         EXPECT_EQ(run.standard_error, c.standard_error) << label;
         if (c.standard_error.empty()) {
-            EXPECT_EQ(run.standard_output, "# vertical_tec\n68.72885\n") << label;
+            // The column's integral, which a 0.1 km midpoint sum of the same
+            // model gives to 1e-7 (a 1 km one gave 68.72885).
+            EXPECT_EQ(run.standard_output, "# vertical_tec\n68.72897\n") << label;
         }
     }
 }

@@ -524,6 +524,43 @@ TEST_F(ScenarioFileTest, MapPaletteIsPerceptualUnlessTheRainbowIsAsked) {
     }
 }
 
+TEST_F(ScenarioFileTest, MapIntegrationIsTheRayUnlessATecMapAsksForTheQuadrature) {
+    const std::string grid = "0 0 0 10 0 0 3\n0 0 0 10 0 0 4\n";
+    EXPECT_EQ(read("#maps_coordinates\n2\n" + grid).map_integration, MapIntegration::ray);
+    // The keyword may come before or after the grid.
+    EXPECT_EQ(read("#maps_coordinates\n2\n" + grid + "#maps_integration\nquadrature\n").map_integration,
+              MapIntegration::quadrature);
+    EXPECT_EQ(read("#maps_integration\nquadrature\n#maps_coordinates\n2\n" + grid).map_integration,
+              MapIntegration::quadrature);
+    EXPECT_EQ(read("#maps_integration\nray\n#maps_coordinates\n3\n" + grid).map_integration, MapIntegration::ray);
+    struct Case {
+        std::string data, message_part;
+    };
+    const Case refused[] = {
+        {"#maps_integration\nsimpson\n", "line 2: expected a map integration of ray or quadrature, found \"simpson\""},
+        {"#maps_integration\n", "end of file, expected the map integration"},
+        {"#maps_integration\nquadrature\n#maps_coordinates\n3\n" + grid,
+         "line 2: expected #maps_integration ray in a map with scintillation maps (map kind 1 or 3)"},
+        {"#maps_coordinates\n1\n" + grid + "#maps_integration\nquadrature\n",
+         "line 6: expected #maps_integration ray in a map with scintillation maps"},
+    };
+    // A links run traces its links' rays: the keyword says nothing there.
+    write("data.txt", "#fixed_point\n0 0 20000\n#maps_integration\nquadrature\n");
+    TextOutput console(console_text_), history(history_text_);
+    const ProjectScenario links_run = written(read_project_scenario(project()), console, history);
+    EXPECT_EQ(links_run.notes.warnings(),
+              std::vector<std::string>{project() + "data.txt, line 4: #maps_integration in a links run, which traces "
+                                                   "every link's ray; ignored"});
+    for (const Case& c : refused) {
+        try {
+            read(c.data);
+            ADD_FAILURE() << c.data << ": was read";
+        } catch (const InputError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message_part), std::string::npos) << c.data << ": " << error.what();
+        }
+    }
+}
+
 TEST_F(ScenarioFileTest, TrajectoryForms) {
     write("form1.txt", "6871200 0 0 0.5\n0 0 6871200 1.0\n");
     write("form2.txt", "10 20 500 0.0\n11, 21, 510, 0.1 trailing words\n\n12 22 520 0.2\n");

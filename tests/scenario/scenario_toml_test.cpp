@@ -170,6 +170,9 @@ TEST_F(ScenarioTomlTest, OtherFormsOfDataTxtConvertToTheSameScenario) {
         {"a map in the rainbow palette", "#maps_coordinates\n2\n-10 0 0 5 0 0 3\n100 0 0 2 0 0 4\n"
                                          "#maps_frequency\n1227.6\n#maps_flux_number\n90\n"
                                          "#date\nsunday 1 1 2017 12 30 0\n#map_palette\nrainbow\n"},
+        {"a TEC map by quadrature", "#maps_integration\nquadrature\n#maps_coordinates\n2\n-10 0 0 10 0 0 3\n"
+                                    "0 0 0 30 0 0 4\n#maps_frequency\n1575.42\n#maps_flux_number\n90\n"
+                                    "#date\nsunday 1 1 2017 12 30 0\n"},
     };
     for (const Case& c : cases) {
         fs::remove_all("../scenarios/other");
@@ -299,6 +302,12 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text.replace(at, from.size(), to);
 }
 
+// A TEC map; its lines counted by hand ([map] on line 4, time on line 14).
+const std::string tec_map =
+    "[ionosphere]\nflux = 180.0\n\n[map]\nkind = \"tec\"\nlatitude_start_deg = -40.0\nlatitude_step_deg = 10.0\n"
+    "latitude_count = 9\nlongitude_start_deg = -60.0\nlongitude_step_deg = 60.0\nlongitude_count = 6\n"
+    "frequency_mhz = 1575.42\n\ntime = 2001-03-19T04:00:00Z\n";
+
 TEST_F(ScenarioTomlTest, BadFilesAreRefusedNamingTheKey) {
     struct Case {
         const char* what;
@@ -352,6 +361,12 @@ TEST_F(ScenarioTomlTest, BadFilesAreRefusedNamingTheKey) {
                   "", ""),
          {"scenario.toml, line 8: satellites.file: expected a trajectory file that can be read"}},
         {"TOML syntax", replaced(good_links, "flux = 150.0", "flux = = 150.0"), {", line 3, column", "expected TOML"}},
+        {"unknown map integration", tec_map + "integration = \"simpson\"\n",
+         {"scenario.toml, line 15: map.integration: expected \"ray\" or \"quadrature\", found \"simpson\""}},
+        {"quadrature in a scintillation map",
+         replaced(tec_map, "kind = \"tec\"", "kind = \"tec_and_scintillation\"") + "integration = \"quadrature\"\n",
+         {"#maps_integration ray in a map with scintillation maps (map kind 1 or 3), whose points need their traced "
+          "rays; found quadrature"}},
     };
     for (const Case& c : cases) {
         const std::string folder = "../scenarios/bad/";

@@ -508,7 +508,9 @@ def vertical_tec(lat, lon, month, flux, ut, year=None, *, data_folder=None, thre
     """Vertical TEC (TEC units) from the ground to 20000 km above each point.
 
     Arguments as for electron_density (without the height); without a year,
-    the dip latitudes of the latest epoch (2025).
+    the dip latitudes of the latest epoch (2025). The column is integrated by
+    adaptive Gauss-Kronrod quadrature of each point's profile, as tavo-query
+    vtec and a map of #maps_integration quadrature do (good to 1e-6).
     """
     model = _ionosphere_model(_checked_year(year), data_folder)
     return _scalar_or_array(model.vertical_tec(*_model_conditions(lat, lon, month, flux, ut), _threads(threads)))
