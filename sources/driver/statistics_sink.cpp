@@ -1,6 +1,7 @@
 #include "driver/statistics_sink.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "pictures/link_plots.h"
@@ -25,9 +26,13 @@ public:
     StatisticsSink(const Scenario& scenario, std::string_view project_folder, TextOutput& summary)
         : scenario_(scenario), project_folder_(trimmed(project_folder)), summary_(summary) {}
 
+    // A link traced at several carriers counts once, at the first carrier
+    // its satellite was seen at (a Glonass satellite's own).
     void link_done(const LinkDone& link) override {
-        if (std::optional<ScintillationSample> sample = scintillation_sample(link, scenario_.transmitter_kind))
-            samples_.push_back(std::move(*sample));
+        std::optional<ScintillationSample> sample = scintillation_sample(link, scenario_.transmitter_kind);
+        if (!sample) return;
+        const auto [carrier, first] = carriers_.try_emplace(sample->track, link.frequency_hz);
+        if (carrier->second == link.frequency_hz) samples_.push_back(std::move(*sample));
     }
 
     void run_ended(const RunEnded&) override {
@@ -51,6 +56,7 @@ private:
     std::string project_folder_;
     TextOutput& summary_;
     std::vector<ScintillationSample> samples_;
+    std::map<int, float> carriers_;  // by track
 };
 
 }  // namespace
