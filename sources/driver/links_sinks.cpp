@@ -8,9 +8,12 @@
 #include "driver/geometry_records.h"
 #include "driver/link_records.h"
 #include "driver/result_quantities.h"
+#include "driver/statistics_sink.h"
 #include "driver/summary.h"
 #include "pictures/images.h"
+#include "maps/map_scene.h"
 #include "pictures/link_plots.h"
+#include "pictures/sky_plot.h"
 #include "platform/free_format.h"
 #include "utilities/text_and_statistics.h"
 
@@ -211,20 +214,25 @@ private:
 class PlotsSink : public LinksRecordSink {
 public:
     PlotsSink(const Scenario& scenario, std::string_view project_folder, TextOutput& console)
-        : scenario_(scenario), project_folder_(project_folder), console_(console), plots_(plot_gap_hours(scenario)) {}
+        : scenario_(scenario),
+          project_folder_(project_folder),
+          console_(console),
+          plots_(plot_gap_hours(scenario)),
+          local_time_plots_(plot_gap_hours(scenario)) {}
 
     void link_done(const LinkDone& link) override {
         if (!link.traced()) return;
         const LinkEffects& effects = *link.effects;
         std::optional<ScintillationIndices> indices;
-        if (effects.scintillations) indices = {effects.scintillations->s4, effects.scintillations->sigma_phi_rad};
+        if (effects.scintillations)
+            indices = {effects.scintillations->s4, effects.scintillations->sigma_phi_rad};
         const bool constellation = has_satellites(scenario_.transmitter_kind);
-        const std::string label = !link.satellite.empty() ? link.satellite
-                                  : constellation         ? "PRN " + std::to_string(link.prn)
-                                  : trajectory()  ? "trajectory"
-                                                  : "transmitter";
-        plots_.add(constellation ? link.prn : 0, label, link.location.universal_time_hours,
-                   effects.mean_effects.tec_units, indices);
+        const std::string label = link_label(link, scenario_.transmitter_kind);
+        const int key = constellation ? link.prn : 0;
+        const SkyDirection direction{link.sighting.azimuth_deg, link.sighting.elevation_deg};
+        plots_.add(key, label, link.location.universal_time_hours, effects.mean_effects.tec_units, indices, direction);
+        local_time_plots_.add(key, label, link.sighting.local_time_hours, effects.mean_effects.tec_units, indices,
+                              direction);
     }
 
     void run_ended(const RunEnded&) override {
@@ -241,11 +249,16 @@ public:
         };
         write_tec_plot(plots_, title, path("_tec.png"));
         if (s.scintillations) write_scintillation_plot(plots_, title, path("_scintillation.png"));
+        LinkPlotTitle local_time_title = title;
+        local_time_title.local_time = true;
+        write_tec_plot(local_time_plots_, local_time_title, path("_tec_local_time.png"));
+        if (s.scintillations)
+            write_scintillation_plot(local_time_plots_, local_time_title, path("_scintillation_local_time.png"));
+        if (images_enabled() && !plots_.empty())
+            write_sky_plot(plots_, title, s.receiver.mask_angle, build_colour_palette(), path("_sky.png"));
     }
 
 private:
-    bool trajectory() const { return scenario_.transmitter_kind == TransmitterKind::trajectory; }
-
     // A satellite's curve breaks where it was not seen for a time step; a
     // trajectory's points are always joined.
     static double plot_gap_hours(const Scenario& s) {
@@ -256,6 +269,7 @@ private:
     std::string project_folder_;
     TextOutput& console_;
     LinkPlotSeries plots_;
+    LinkPlotSeries local_time_plots_;  // the same links against the station's local time
 };
 
 }  // namespace
@@ -288,6 +302,8 @@ LinksFileSinks::LinksFileSinks(const Scenario& scenario, std::string_view projec
     owned_.push_back(std::make_unique<HistorySink>(files.history));
     owned_.push_back(std::make_unique<SummarySink>(scenario, files.summary));
     owned_.push_back(std::make_unique<PlotsSink>(scenario, project_folder, console));
+    // After the summary's sink: its section follows the summary's tables.
+    if (scenario.scintillations) owned_.push_back(make_statistics_sink(scenario, project_folder, files.summary));
     for (const auto& sink : owned_) sinks_.push_back(sink.get());
 }
 

@@ -3,6 +3,8 @@
 #include "pictures/images.h"
 #include "pictures/link_plots.h"
 #include "pictures/map_image.h"
+#include "pictures/sky_plot.h"
+#include "pictures/statistics_plot.h"
 #include "platform/free_format.h"
 #include "platform/text_file.h"
 
@@ -23,5 +25,12 @@ std::vector<std::string> write_tec_plot(const LinkPlotSeries&, const LinkPlotTit
 std::vector<std::string> write_scintillation_plot(const LinkPlotSeries&, const LinkPlotTitle&, const std::string&) {
     return {};
 }
+
+std::vector<std::string> write_sky_plot(const LinkPlotSeries&, const LinkPlotTitle&, float, const ColourPalette&,
+                                        const std::string&) {
+    return {};
+}
+
+void write_statistics_plot(std::span<const StatisticsRow>, float, const LinkPlotTitle&, const std::string&) {}
 
 }  // namespace tavo

@@ -25,10 +25,10 @@ constexpr std::array<std::array<int, 3>, distinct_curve_colours> curve_colours{{
 }  // namespace
 
 void LinkPlotSeries::add(int key, std::string_view label, float ut_hours, float tec_units,
-                         const std::optional<ScintillationIndices>& scintillation) {
+                         const std::optional<ScintillationIndices>& scintillation, const SkyDirection& direction) {
     if (last_ut_hours_ && ut_hours < *last_ut_hours_ - 12.0f) ++days_on_;
     last_ut_hours_ = ut_hours;
-    const CurveSample sample{static_cast<double>(ut_hours) + 24.0 * days_on_, tec_units, scintillation};
+    const CurveSample sample{static_cast<double>(ut_hours) + 24.0 * days_on_, tec_units, scintillation, direction};
     has_scintillations_ = has_scintillations_ || scintillation.has_value();
 
     auto curve = std::lower_bound(curves_.begin(), curves_.end(), key,

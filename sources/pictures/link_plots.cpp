@@ -202,8 +202,10 @@ struct PanelContent {
     SampleValue value_of;
 };
 
-std::vector<std::string> write_plot(const LinkPlotSeries& series, const std::string& title,
-                                    const std::vector<PanelContent>& contents, const std::string& path) {
+std::vector<std::string> write_plot(const LinkPlotSeries& series, const LinkPlotTitle& plot_title,
+                                    const std::string& title, const std::vector<PanelContent>& contents,
+                                    const std::string& path) {
+    const char* time_axis_title = plot_title.local_time ? "local time at the station (h)" : "universal time (h)";
     std::vector<std::vector<PanelCurve>> panels;
     for (const PanelContent& content : contents) panels.push_back(panel_curves(series, content.value_of));
     // A run whose every record is quiet still gets its plot, with empty panels.
@@ -221,7 +223,7 @@ std::vector<std::string> write_plot(const LinkPlotSeries& series, const std::str
         }
         const PixelBox& last = layout.panels.back();
         canvas.set_colour(ink);
-        canvas.text(last.left + last.width / 2, last.bottom() + 48, "universal time (h)", label_text_size, TextAlign::centre);
+        canvas.text(last.left + last.width / 2, last.bottom() + 48, time_axis_title, label_text_size, TextAlign::centre);
         canvas.text(last.left + last.width / 2, layout.panels.front().top / 2, title, title_text_size, TextAlign::centre, true);
         labels = draw_legend(canvas, layout, series, panels.front());
     }, path);
@@ -230,10 +232,12 @@ std::vector<std::string> write_plot(const LinkPlotSeries& series, const std::str
 
 }  // namespace
 
+std::string link_plot_title(std::string_view quantity, const LinkPlotTitle& title) { return plot_title(quantity, title); }
+
 std::vector<std::string> write_tec_plot(const LinkPlotSeries& series, const LinkPlotTitle& title,
                                         const std::string& path) {
     if (series.empty()) return {};
-    return write_plot(series, plot_title("Slant TEC", title),
+    return write_plot(series, title, plot_title("Slant TEC", title),
                       {{"slant TEC (10¹⁶ electrons/m²)", [](const CurveSample& s) { return std::optional(s.tec_units); }}},
                       path);
 }
@@ -248,7 +252,7 @@ std::vector<std::string> write_scintillation_plot(const LinkPlotSeries& series, 
     const auto sigma_phi = [measured](const CurveSample& s) {
         return measured(s) ? std::optional(s.scintillation->sigma_phi_rad) : std::nullopt;
     };
-    return write_plot(series, plot_title("Scintillation", title), {{"S4", s4}, {"σφ (rad)", sigma_phi}}, path);
+    return write_plot(series, title, plot_title("Scintillation", title), {{"S4", s4}, {"σφ (rad)", sigma_phi}}, path);
 }
 
 }  // namespace tavo

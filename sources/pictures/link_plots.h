@@ -18,6 +18,12 @@ struct ScintillationIndices {
     float sigma_phi_rad = 0;  // (rad)
 };
 
+// Where the station sees a link (degrees; azimuth clockwise from north).
+struct SkyDirection {
+    float azimuth_deg = 0;
+    float elevation_deg = 90;
+};
+
 // A link that crossed no irregularities has both indices exactly 0: such a
 // quiet record is no measurement, and the plots leave a gap there.
 inline bool is_quiet(const ScintillationIndices& indices) {
@@ -29,6 +35,7 @@ struct CurveSample {
     double hours = 0;  // UT from 0 h of the run's first day (hours; the next day goes on past 24)
     float tec_units = 0;  // slant TEC (1e16 electrons/m^2)
     std::optional<ScintillationIndices> scintillation;
+    SkyDirection direction;
 };
 
 // The samples of one satellite or transmitter, as runs of samples drawn as
@@ -48,9 +55,10 @@ public:
 
     // A link seen at `ut_hours` (0 to 24; a time more than 12 hours before
     // the previous sample's is taken as the next day) on the curve `key`,
-    // labelled `label` in the legend.
+    // labelled `label` in the legend. The hours may as well be another clock
+    // of 0 to 24 hours (the station's local time).
     void add(int key, std::string_view label, float ut_hours, float tec_units,
-             const std::optional<ScintillationIndices>& scintillation);
+             const std::optional<ScintillationIndices>& scintillation, const SkyDirection& direction = {});
 
     bool empty() const { return curves_.empty(); }
     bool has_scintillations() const { return has_scintillations_; }
@@ -72,6 +80,7 @@ struct LinkPlotTitle {
     int month = 0;
     int year = 0;
     float frequency_hz = 0;  // carrier (Hz); 0 when each satellite has its own
+    bool local_time = false;  // the time axis is the station's local time, not UT
 };
 
 // project folder + station + "_" + day + "_" + month + "_" + year + suffix,
@@ -95,6 +104,10 @@ struct LinkPlotLayout {
     int legend_rows = 0;  // entries per legend column
 };
 LinkPlotLayout link_plot_layout(int panel_count, int legend_entries);
+
+// The title line of a station's pictures: the quantity, the station, the
+// date and the carrier when the run has one.
+std::string link_plot_title(std::string_view quantity, const LinkPlotTitle& title);
 
 // Each draws its plot into the PNG file `path` and the PDF and SVG files
 // beside it (created or overwritten; see picture_path) and

@@ -9,6 +9,7 @@
 
 #include "pictures/axis_ticks.h"
 #include "pictures/canvas.h"
+#include "pictures/colour_bar.h"
 #include "map_values/map_colours.h"
 #include "pictures/map_frame.h"
 
@@ -176,6 +177,8 @@ void draw_graticule(const Canvas& canvas, const MapFrame& frame) {
                     TextAlign::right);
 }
 
+}  // namespace
+
 void draw_colour_bar(const Canvas& canvas, const PixelBox& bar, const ValueScale& scale, const ColourPalette& palette,
                      const char* unit) {
     cairo_save(canvas.context());
@@ -210,8 +213,6 @@ void draw_colour_bar(const Canvas& canvas, const PixelBox& bar, const ValueScale
     }
     canvas.upright_text(bar.right() + 110, bar.top + bar.height / 2, unit, label_text_size);
 }
-
-}  // namespace
 
 void write_map_picture(const MapPicture& map, const CoastlinePicture& coastline, const ColourPalette& palette,
                        const std::string& path) {

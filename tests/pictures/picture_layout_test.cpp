@@ -9,6 +9,8 @@
 #include "pictures/link_plots.h"
 #include "map_values/map_colours.h"
 #include "pictures/map_frame.h"
+#include "pictures/sky_plot.h"
+#include "pictures/statistics_plot.h"
 
 namespace tavo {
 namespace {
@@ -257,6 +259,38 @@ TEST(LinkPlots, LegendTakesMoreColumnsForManyCurves) {
     EXPECT_GE(many.legend.width, 3 * few.legend.width - 1);  // 50 entries in three columns
     EXPECT_LE(many.legend.right(), many.width);
     EXPECT_GT(few.legend.left, few.panels[0].right());
+}
+
+TEST(SkyPixel, NorthIsUpEastIsRightTheZenithIsTheCentreAndTheHorizonTheRim) {
+    const SkyPlotLayout layout = sky_plot_layout();
+    const double r = layout.radius, cx = layout.centre_x, cy = layout.centre_y;
+    struct Case {
+        const char* name;
+        SkyDirection direction;
+        double x, y;
+    };
+    const std::vector<Case> cases{
+        {"zenith", {123, 90}, cx, cy},
+        {"north horizon", {0, 0}, cx, cy - r},
+        {"east horizon", {90, 0}, cx + r, cy},
+        {"south at 45 degrees", {180, 45}, cx, cy + r / 2},
+        {"west at 60 degrees", {270, 60}, cx - r / 3, cy},
+        {"north-east at 30 degrees", {45, 30}, cx + 2 * r / 3 / std::sqrt(2.0), cy - 2 * r / 3 / std::sqrt(2.0)},
+        {"below the horizon stays on the rim", {90, -5}, cx + r, cy},
+    };
+    for (const Case& c : cases) {
+        const SkyPixel at = sky_pixel(layout, c.direction);
+        EXPECT_NEAR(at.x, c.x, 1e-6) << c.name;
+        EXPECT_NEAR(at.y, c.y, 1e-6) << c.name;
+    }
+}
+
+TEST(StatisticsPicture, LocalTimeBinsFollowTheRunAcrossMidnight) {
+    EXPECT_EQ(local_time_position(18, 18.4f), 18.0);
+    EXPECT_EQ(local_time_position(23, 18.4f), 23.0);
+    EXPECT_EQ(local_time_position(0, 18.4f), 24.0);
+    EXPECT_EQ(local_time_position(3, 18.4f), 27.0);
+    EXPECT_EQ(local_time_position(3, 0.5f), 3.0);
 }
 
 }  // namespace

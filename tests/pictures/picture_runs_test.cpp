@@ -13,6 +13,8 @@
 #include "map_values/map_colours.h"
 #include "pictures/map_frame.h"
 #include "pictures/png_pixels.h"
+#include "pictures/sky_plot.h"
+#include "pictures/statistics_plot.h"
 #include "support/staged_program.h"
 
 namespace tavo {
@@ -75,6 +77,9 @@ TEST(LinksRunPictures, GpsProjectPlotsTecWithOneCurvePerSatellite) {
     ASSERT_GT(prns.size(), 3u);
     expect_one_curve_per_satellite(project / "Toulouse_3_1_2020_tec.png", 1, static_cast<int>(prns.size()));
     EXPECT_FALSE(fs::exists(project / "Toulouse_3_1_2020_scintillation.png")) << "no scintillations asked for";
+    expect_one_curve_per_satellite(project / "Toulouse_3_1_2020_tec_local_time.png", 1, static_cast<int>(prns.size()));
+    EXPECT_EQ(read_png(project / "Toulouse_3_1_2020_sky.png").width, sky_plot_layout().width) << "coloured by slant TEC";
+    EXPECT_FALSE(fs::exists(project / "statistics.csv")) << "no scintillations asked for";
 }
 
 TEST(LinksRunPictures, DemoPlotsScintillationsOfEverySatellite) {
@@ -89,6 +94,56 @@ TEST(LinksRunPictures, DemoPlotsScintillationsOfEverySatellite) {
     expect_one_curve_per_satellite(project / "Sao_Luis_1_1_2020_tec.png", 1, satellites);
     // Satellites that set before the evening onset have S4 and sigma-phi 0 throughout.
     expect_one_curve_per_satellite(project / "Sao_Luis_1_1_2020_scintillation.png", 2, satellites, false);
+    // The same plots against the station's local time.
+    expect_one_curve_per_satellite(project / "Sao_Luis_1_1_2020_tec_local_time.png", 1, satellites);
+    expect_one_curve_per_satellite(project / "Sao_Luis_1_1_2020_scintillation_local_time.png", 2, satellites, false);
+
+    // The sky plot: each link that crossed irregularities is a dot of its S4's
+    // colour where results.csv's azimuth and elevation put it. Later dots and
+    // the labels may cover a few.
+    const testing::PngPicture sky = read_png(project / "Sao_Luis_1_1_2020_sky.png");
+    const SkyPlotLayout layout = sky_plot_layout();
+    ASSERT_EQ(sky.width, layout.width);
+    ASSERT_EQ(sky.height, layout.height);
+    struct SkyLink {
+        float azimuth, elevation, s4;
+    };
+    std::vector<SkyLink> active;
+    const std::vector<std::string> rows = read_lines(project / "results.csv");
+    ASSERT_GT(rows.size(), 1u);
+    const auto fields_of = [](const std::string& line) {
+        std::vector<std::string> fields;
+        std::istringstream stream(line);
+        for (std::string field; std::getline(stream, field, ',');) fields.push_back(field);
+        return fields;
+    };
+    const std::vector<std::string> header = fields_of(rows.front());
+    const auto column = [&](const char* name) {
+        return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+    };
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        const std::vector<std::string> fields = fields_of(rows[k]);
+        if (fields[column("layer_active")] == "1")
+            active.push_back({std::stof(fields[column("azimuth_deg")]), std::stof(fields[column("elevation_deg")]),
+                              std::stof(fields[column("s4")])});
+    }
+    ASSERT_GT(active.size(), 50u);
+    float largest = 0;
+    for (const SkyLink& link : active) largest = std::max(largest, link.s4);
+    const ColourPalette palette = build_colour_palette();
+    std::size_t in_place = 0;
+    std::string misplaced;
+    for (const SkyLink& link : active) {
+        const SkyPixel at = sky_pixel(layout, {link.azimuth, link.elevation});
+        const Rgb colour = palette[static_cast<std::size_t>(palette_index(link.s4, {0, largest}))];
+        if (sky.at(static_cast<int>(at.x), static_cast<int>(at.y)) == pixel_of(colour)) ++in_place;
+        else misplaced += " (" + std::to_string(link.azimuth) + ", " + std::to_string(link.elevation) + ")";
+    }
+    EXPECT_GE(in_place, active.size() * 9 / 10) << "links not in their colour at azimuth, elevation:" << misplaced;
+
+    const testing::PngPicture statistics = read_png(project / "statistics.png");
+    EXPECT_EQ(statistics.width, statistics_plot_layout().width);
+    EXPECT_EQ(statistics.height, statistics_plot_layout().height);
 }
 
 TEST(LinksRunPictures, TrajectoryIsOneCurve) {

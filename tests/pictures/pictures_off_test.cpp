@@ -8,6 +8,8 @@
 #include "pictures/images.h"
 #include "pictures/link_plots.h"
 #include "pictures/map_image.h"
+#include "pictures/sky_plot.h"
+#include "pictures/statistics_plot.h"
 #include "platform/text_file.h"
 
 namespace tavo {
@@ -34,6 +36,9 @@ TEST(ImagesOff, NothingIsDrawnAndTheRunSaysSoInOneLine) {
     series.add(5, "PRN 5", 18.0f, 12.0f, ScintillationIndices{0.3f, 0.2f});
     EXPECT_TRUE(write_tec_plot(series, {}, (folder / "tec.png").string()).empty());
     EXPECT_TRUE(write_scintillation_plot(series, {}, (folder / "scintillation.png").string()).empty());
+    EXPECT_TRUE(write_sky_plot(series, {}, 10, ColourPalette{}, (folder / "sky.png").string()).empty());
+    const std::vector<ScintillationSample> samples{{1, "PRN 5", 1, 30, 20, 0.3f, 0.2f, 0}};
+    write_statistics_plot(scintillation_statistics(samples), 20, {}, (folder / "statistics.png").string());
     EXPECT_TRUE(fs::is_empty(folder));
 }
 
