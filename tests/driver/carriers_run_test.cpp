@@ -1,0 +1,149 @@
+// A links run of several carriers: every link traced at each, one row of
+// results.csv per link and carrier, the first carrier's fixed-layout files
+// as a run of it alone writes them, and the combinations of each pair.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/run_results.h"
+#include "support/staged_program.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The shipped demo (GPS from Sao Luis, flux 180, 21 h to 23 h 45 UT) under
+// `name`, its carriers replaced by `carriers` (a later #frequency replaces the
+// earlier), run on `threads` threads; its result files by name.
+std::map<std::string, std::string> demo_run(const std::string& name, const std::string& carriers, int threads) {
+    const fs::path shipped = fs::path(TAVO_SOURCE_DIR) / "scenarios" / "demo";
+    const fs::path folder = testing::make_project(name, testing::read_file(shipped / "data.txt") + "#frequency\n" +
+                                                            carriers + "\n",
+                                                  {"scenarios/demo/almanac_week0038_2020.txt"});
+    const std::string arguments = "-d " + name + " --quiet --threads " + std::to_string(threads);
+    const testing::ProgramRun run = testing::run_program(name, arguments);
+    EXPECT_EQ(run.exit_status, 0) << arguments << "\n" << run.standard_error;
+    return testing::results_without_timing(folder);
+}
+
+struct Table {
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;
+
+    std::size_t column(const std::string& name) const {
+        for (std::size_t k = 0; k < header.size(); ++k)
+            if (header[k] == name) return k;
+        ADD_FAILURE() << "results.csv has no column " << name;
+        return 0;
+    }
+};
+
+Table csv_table(const std::string& text) {
+    Table table;
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line);
+    table.header = testing::csv_fields(line);
+    while (std::getline(lines, line)) table.rows.push_back(testing::csv_fields(line));
+    return table;
+}
+
+class CarriersRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        one_ = new std::map<std::string, std::string>(demo_run("carriers_L1", "L1", 1));
+        two_ = new std::map<std::string, std::string>(demo_run("carriers_L1_L2", "L1 L2", 1));
+    }
+    static void TearDownTestSuite() {
+        delete one_;
+        delete two_;
+    }
+    static std::map<std::string, std::string>* one_;
+    static std::map<std::string, std::string>* two_;
+};
+std::map<std::string, std::string>* CarriersRun::one_ = nullptr;
+std::map<std::string, std::string>* CarriersRun::two_ = nullptr;
+
+TEST_F(CarriersRun, TheFirstCarriersFixedLayoutFilesAreThoseOfARunOfItAlone) {
+    ASSERT_GT(one_->size(), 5u);
+    for (const auto& [name, text] : *one_) {
+        // results.csv has the rows of every carrier; the summary the pairs after the averages.
+        if (name == "results.csv" || name == "data.txt") continue;
+        ASSERT_TRUE(two_->contains(name)) << name << " missing from the run of two carriers";
+        if (name == "Summary.txt") {
+            EXPECT_TRUE(two_->at(name).starts_with(text)) << name << ": the averages differ";
+            continue;
+        }
+        EXPECT_TRUE(two_->at(name) == text) << name << " differs from the run of L1 alone";
+    }
+    // The second carrier's own files: its synthesis files and its track files (1227 MHz).
+    EXPECT_TRUE(two_->contains("mean_effects_link_budget_synthesis_carrier2.txt"));
+    EXPECT_TRUE(two_->contains("scintillations_synthesis_carrier2.txt"));
+    EXPECT_NE(two_->at("mean_effects_link_budget_synthesis_carrier2.txt").find("operating frequency = 1227.600 MHz"),
+              std::string::npos);
+    std::size_t l2_tracks = 0;
+    for (const auto& [name, text] : *two_) l2_tracks += name.find("_freq_1227_mean_effects.txt") != std::string::npos;
+    EXPECT_GT(l2_tracks, 0u);
+    const std::string& summary = two_->at("Summary.txt");
+    EXPECT_NE(summary.find("carrier pairs"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("L1_L2"), std::string::npos) << summary;
+}
+
+TEST_F(CarriersRun, ResultsHaveARowPerLinkAndCarrierAndTheCombinationsOfThePair) {
+    const Table one = csv_table(one_->at("results.csv"));
+    const Table two = csv_table(two_->at("results.csv"));
+    ASSERT_GT(one.rows.size(), 10u);
+    ASSERT_EQ(two.rows.size(), 2 * one.rows.size());
+    // A run of one carrier keeps its columns; the run of two adds the carrier's name and the pair's columns.
+    for (const char* name : {"carrier", "geometry_free_tec_tecu_L1_L2", "ionosphere_free_residual_m_L1_L2"})
+        EXPECT_EQ(std::count(one.header.begin(), one.header.end(), name), 0) << name;
+    const std::size_t carrier = two.column("carrier"), frequency = two.column("frequency_hz"),
+                      tec = two.column("tec_tecu"), delay = two.column("range_delay_m"),
+                      free_tec = two.column("geometry_free_tec_tecu_L1_L2"),
+                      residual = two.column("ionosphere_free_residual_m_L1_L2"), prn = two.column("prn"),
+                      time = two.column("time_utc");
+    double largest_residual = 0;
+    for (std::size_t k = 0; k < one.rows.size(); ++k) {
+        const std::vector<std::string>& l1 = two.rows[2 * k];
+        const std::vector<std::string>& l2 = two.rows[2 * k + 1];
+        const std::string where = "row " + std::to_string(k) + " (" + l1[time] + ", PRN " + l1[prn] + ")";
+        EXPECT_EQ(l1[carrier], "L1") << where;
+        EXPECT_EQ(l2[carrier], "L2") << where;
+        EXPECT_EQ(l1[frequency], "1575420000") << where;
+        EXPECT_EQ(l2[frequency], "1227600000") << where;
+        EXPECT_EQ(l2[prn], l1[prn]) << where;
+        EXPECT_EQ(l2[time], l1[time]) << where;
+        // The L1 row holds the values of the run of L1 alone, column by column.
+        for (std::size_t c = 0; c < one.header.size(); ++c)
+            EXPECT_EQ(l1[two.column(one.header[c])], one.rows[k][c]) << where << ": " << one.header[c];
+        // Both rows of a link carry its pair's combinations.
+        EXPECT_EQ(l1[free_tec], l2[free_tec]) << where;
+        EXPECT_EQ(l1[residual], l2[residual]) << where;
+        // The group delays scale as 1/f^2: L2's is (1575.42/1227.6)^2 = 1.647 times L1's.
+        EXPECT_NEAR(std::stod(l2[delay]) / std::stod(l1[delay]), 1.64694, 2e-3) << where;
+        // The geometry-free TEC is the slant TEC (of either ray) within 0.1 %.
+        EXPECT_NEAR(std::stod(l1[free_tec]) / std::stod(l1[tec]), 1.0, 1e-3) << where;
+        largest_residual = std::max(largest_residual, std::abs(std::stod(l1[residual])));
+    }
+    // What the ionosphere-free combination of first-order delays keeps is
+    // the bending's: millimetres, never the metres of the delays.
+    EXPECT_LT(largest_residual, 0.05);
+}
+
+TEST(CarriersRunThreads, SameFilesOnOneAndFourThreads) {
+    const std::map<std::string, std::string> one = demo_run("carriers_threads_1", "L1 L2 L5", 1);
+    const std::map<std::string, std::string> four = demo_run("carriers_threads_4", "L1 L2 L5", 4);
+    ASSERT_EQ(one.size(), four.size());
+    for (const auto& [name, text] : one) EXPECT_TRUE(four.contains(name) && four.at(name) == text) << name << " differs";
+    EXPECT_TRUE(one.contains("mean_effects_link_budget_synthesis_carrier3.txt"));
+    const Table table = csv_table(one.at("results.csv"));
+    for (const char* pair : {"L1_L2", "L1_L5", "L2_L5"}) table.column(std::string("geometry_free_tec_tecu_") + pair);
+}
+
+}  // namespace
+}  // namespace tavo
