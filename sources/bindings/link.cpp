@@ -188,6 +188,10 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
     if (receiver)
         for (const std::string& name : names_of(scintillation_effect_columns(ScintillationEffects{})))
             names.push_back(name);
+    for (const std::string& name : names_of(higher_order_columns(HigherOrderEffects{}))) names.push_back(name);
+    for (const std::string& name : names_of(pierce_point_columns(PiercePoint{}))) names.push_back(name);
+    // The delay the combinations of several carriers take.
+    names.push_back("total_group_delay_m");
     std::vector<py::array_t<double>> arrays;
     for (std::size_t c = 0; c < names.size(); ++c) arrays.emplace_back(count);
     py::list paths;
@@ -196,12 +200,14 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
         const TracedLink& link = links[static_cast<std::size_t>(k)];
         std::vector<double> values{link.geometry.visible ? 1.0 : 0.0, link.geometry.elevation_deg,
                                    link.geometry.azimuth_deg, link.geometry.distance_m, link.local_time_hours};
-        const std::size_t effect_count = names.size() - values.size();
         if (link.effects) {
             add_values(mean_effect_columns(link.effects->mean_effects), values);
             if (link.effects->scintillations) add_values(scintillation_effect_columns(*link.effects->scintillations), values);
+            add_values(higher_order_columns(link.effects->higher_order), values);
+            add_values(pierce_point_columns(link.effects->pierce_point), values);
+            values.push_back(total_group_delay_m(link.effects->mean_effects, link.effects->higher_order));
         } else {
-            values.insert(values.end(), effect_count, not_traced);
+            values.insert(values.end(), names.size() - values.size(), not_traced);
         }
         for (std::size_t c = 0; c < names.size(); ++c) arrays[c].mutable_data()[k] = values[c];
         if (keep_path) {

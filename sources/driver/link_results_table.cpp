@@ -32,6 +32,18 @@ std::vector<NamedColumnValue> scintillation_effect_columns(const ScintillationEf
     return record_columns(LinkRecord::scintillations, row);
 }
 
+std::vector<NamedColumnValue> higher_order_columns(const HigherOrderEffects& effects) {
+    LinkRow row;
+    row.higher_order = &effects;
+    return record_columns(LinkRecord::higher_order, row);
+}
+
+std::vector<NamedColumnValue> pierce_point_columns(const PiercePoint& pierce_point) {
+    LinkRow row;
+    row.pierce_point = &pierce_point;
+    return record_columns(LinkRecord::pierce_point, row);
+}
+
 std::vector<std::string> link_table_columns(const LinkTableKind& kind) {
     std::vector<std::string> names;
     for (LinkTableColumn& column : link_table_layout(kind)) names.push_back(std::move(column.name));

@@ -46,6 +46,8 @@ struct LinkRow {
     LinkSighting sighting;
     const MeanEffects* mean_effects = nullptr;
     const ScintillationEffects* scintillations = nullptr;  // required when the run has the columns
+    const HigherOrderEffects* higher_order = nullptr;      // columns of 0 without them
+    const PiercePoint* pierce_point = nullptr;             // likewise
 };
 
 struct LinkColumn;
@@ -71,6 +73,9 @@ struct NamedColumnValue {
 std::vector<NamedColumnValue> mean_effect_columns(const MeanEffects& effects);
 // The scintillation columns likewise, layer_active (1 or 0) first.
 std::vector<NamedColumnValue> scintillation_effect_columns(const ScintillationEffects& effects);
+// The higher-order and bending columns, and those of the pierce point, likewise.
+std::vector<NamedColumnValue> higher_order_columns(const HigherOrderEffects& effects);
+std::vector<NamedColumnValue> pierce_point_columns(const PiercePoint& pierce_point);
 
 class LinkResultsTable {
 public:

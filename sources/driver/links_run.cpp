@@ -634,10 +634,12 @@ private:
             for (std::size_t j = i + 1; j < carriers.size(); ++j) {
                 const LinkDone& first = carriers[i];
                 const LinkDone& second = carriers[j];
-                pairs.push_back({first.carrier_name + "_" + second.carrier_name,
-                                 carrier_combination({first.frequency_hz, total_group_delay_m(first.effects->mean_effects)},
-                                                     {second.frequency_hz,
-                                                      total_group_delay_m(second.effects->mean_effects)})});
+                const auto delay = [](const LinkDone& done) {
+                    return CarrierDelay{done.frequency_hz,
+                                        total_group_delay_m(done.effects->mean_effects, done.effects->higher_order)};
+                };
+                pairs.push_back(
+                    {first.carrier_name + "_" + second.carrier_name, carrier_combination(delay(first), delay(second))});
             }
         for (LinkDone& done : carriers) done.carrier_pairs = pairs;
     }
@@ -661,7 +663,10 @@ private:
                          link.geometry.azimuth_deg,
                          link.geometry.elevation_deg,
                          link.location.latitude_deg,
-                         link.location.longitude_deg};
+                         link.location.longitude_deg,
+                         station_.latitude_deg,
+                         station_.longitude_deg,
+                         station_.altitude_km};
         done.visible = link.geometry.visible;
         if (orbit_files_run()) {
             const OrbitSatellite& satellite = orbit_satellites_of_link(task);

@@ -306,6 +306,8 @@ LinkRow link_row(const LinkDone& link, std::string_view station, std::string_vie
     row.transmitter_altitude_km = link.location.altitude_km;
     row.sighting = link.sighting;
     row.mean_effects = &link.effects->mean_effects;
+    row.higher_order = &link.effects->higher_order;
+    row.pierce_point = &link.effects->pierce_point;
     if (link.effects->scintillations) row.scintillations = &*link.effects->scintillations;
     return row;
 }

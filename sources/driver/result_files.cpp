@@ -214,7 +214,7 @@ RunFiles RunFiles::create(std::string_view project_folder, bool written) {
         return written ? TextOutput::create(path) : TextOutput::discarding(path);
     };
     RunFiles files{file("scintillations_synthesis.txt"), file("mean_effects_link_budget_synthesis.txt"),
-                   file("history.txt"), file("Summary.txt"), std::nullopt};
+                   file("history.txt"), file("Summary.txt"), std::nullopt, {}};
     files.scintillation_synthesis.write(scintillation_synthesis_title, {});
     files.mean_effects_synthesis.write(mean_effects_synthesis_title, {});
     files.summary.write(summary_title, {});

@@ -20,6 +20,15 @@ template <float ScintillationEffects::*member>
 float read_scintillation(const LinkRow& row) {
     return row.scintillations->*member;
 }
+// A row without the record reads 0, as the record's own zeros.
+template <double HigherOrderEffects::*member>
+float read_higher_order(const LinkRow& row) {
+    return row.higher_order ? static_cast<float>(row.higher_order->*member) : 0.0f;
+}
+template <double PiercePoint::*member>
+float read_pierce_point(const LinkRow& row) {
+    return row.pierce_point ? static_cast<float>(row.pierce_point->*member) : 0.0f;
+}
 template <float MapPointResult::*member>
 float read_map_point(const MapPointResult& result) {
     return result.*member;
@@ -142,6 +151,39 @@ const ResultQuantity quantities[] = {
     {"sigma-phi spread", "standard deviation of sigma-phi over the screen's realisations (rad)", "",
      {"sigma_phi_spread_rad", "rad", scintillations, LinkRuns::every,
       read_scintillation<&ScintillationEffects::sigma_phi_spread_rad>}},
+    {"station latitude", "geodetic latitude of the station (degrees)", "",
+     {"station_latitude_deg", "degree", sighting, LinkRuns::every,
+      read_sighting<&LinkSighting::station_latitude_deg>}},
+    {"station longitude", "east longitude of the station (degrees)", "",
+     {"station_longitude_deg", "degree", sighting, LinkRuns::every,
+      read_sighting<&LinkSighting::station_longitude_deg>}},
+    {"station altitude", "altitude of the station above the ellipsoid (km)", "",
+     {"station_altitude_km", "km", sighting, LinkRuns::every, read_sighting<&LinkSighting::station_altitude_km>}},
+    {"second-order delay", "group delay of the field term of the refractive index, along the ray (m)", "",
+     {"second_order_delay_m", "m", higher_order, LinkRuns::every,
+      read_higher_order<&HigherOrderEffects::second_order_delay_m>}},
+    {"third-order delay", "group delay of the 1/f^4 terms of the refractive index, along the ray (m)", "",
+     {"third_order_delay_m", "m", higher_order, LinkRuns::every,
+      read_higher_order<&HigherOrderEffects::third_order_delay_m>}},
+    {"bending excess", "length of the ray minus the straight distance to its end (m)", "",
+     {"bending_excess_m", "m", higher_order, LinkRuns::every,
+      read_higher_order<&HigherOrderEffects::bending_excess_m>}},
+    {"bending delay change", "first-order group delay along the ray minus along the straight line (m)", "",
+     {"bending_delay_change_m", "m", higher_order, LinkRuns::every,
+      read_higher_order<&HigherOrderEffects::bending_delay_change_m>}},
+    {"pierce point latitude", "geodetic latitude where the straight line crosses the shell (degrees)", "",
+     {"pierce_latitude_deg", "degree", pierce_point, LinkRuns::every,
+      read_pierce_point<&PiercePoint::latitude_deg>}},
+    {"pierce point longitude", "east longitude where the straight line crosses the shell (degrees)", "",
+     {"pierce_longitude_deg", "degree", pierce_point, LinkRuns::every,
+      read_pierce_point<&PiercePoint::longitude_deg>}},
+    {"shell height", "height of the thin shell of the pierce point (km)", "",
+     {"shell_height_km", "km", pierce_point, LinkRuns::every, read_pierce_point<&PiercePoint::shell_height_km>}},
+    {"pierce point vertical TEC", "vertical TEC of the model at the pierce point (TECU)", "",
+     {"pierce_vertical_tec_tecu", "TECU (1e16 m⁻²)", pierce_point, LinkRuns::every,
+      read_pierce_point<&PiercePoint::vertical_tec_units>}},
+    {"mapping factor", "slant over vertical of the shell: 1 / cos of the zenith angle at the pierce point", "",
+     {"mapping_factor", "1", pierce_point, LinkRuns::every, read_pierce_point<&PiercePoint::mapping_factor>}},
     {"geometry-free TEC", "TEC from the group delays of a pair of carriers of the link (TECU)", "summary: carrier pairs",
      {"geometry_free_tec_tecu", "TECU (1e16 m⁻²)", carrier_pair, LinkRuns::every, nullptr, nullptr,
       [](const CarrierCombination& c) { return static_cast<float>(c.geometry_free_tec_units); }}},

@@ -18,8 +18,9 @@ namespace tavo {
 
 // The record of a link that a column reads; the scintillation columns exist
 // only in runs with scintillations, and the module's tables of links hold
-// the mean effects and scintillation columns.
-enum class LinkRecord { row, sighting, mean_effects, scintillations,
+// the mean effects and scintillation columns, and the higher-order and
+// pierce point columns.
+enum class LinkRecord { row, sighting, mean_effects, scintillations, higher_order, pierce_point,
                         carrier,        // a row's column only in runs of several carriers
                         carrier_pair }; // a column per pair of carriers ("_L1_L2" after its name), likewise
 

@@ -4,7 +4,14 @@
 
 namespace tavo {
 
-double total_group_delay_m(const MeanEffects& effects) { return static_cast<double>(effects.range_delay_m); }
+double total_group_delay_m(const MeanEffects& effects, const HigherOrderEffects& higher_order) {
+    // The double sum of the first-order term where the ray was summed again
+    // (every ray through plasma), else the range delay (0 in vacuum).
+    const double first_order = higher_order.first_order_delay_m != 0 ? higher_order.first_order_delay_m
+                                                                      : static_cast<double>(effects.range_delay_m);
+    return first_order + higher_order.second_order_delay_m + higher_order.third_order_delay_m +
+           higher_order.bending_excess_m;
+}
 
 CarrierCombination carrier_combination(const CarrierDelay& first, const CarrierDelay& second) {
     const double f1_squared = first.frequency_hz * first.frequency_hz;

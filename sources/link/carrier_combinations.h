@@ -7,9 +7,11 @@
 
 namespace tavo {
 
-// The total ionospheric group delay (m) of a link at its carrier: the
-// first-order term along the carrier's own ray.
-double total_group_delay_m(const MeanEffects& effects);
+// The total ionospheric group delay (m) of a link at its carrier, as a
+// receiver's code sees it: the first-order term along the carrier's own ray
+// (which holds the bending's change of that term; summed in double), the
+// second- and third-order terms, and the bending's excess of path length.
+double total_group_delay_m(const MeanEffects& effects, const HigherOrderEffects& higher_order);
 
 // A link's group delay at one carrier.
 struct CarrierDelay {

@@ -17,11 +17,15 @@ LinkEffects link_effects(const LinkGeometry& geometry, const LinkSetup& setup, L
                                     static_cast<float>(setup.year)};
     try {
         effects.mean_effects = trace_mean_effects(geometry, conditions, worker.ionosphere, worker.field,
-                                                  worker.ray_path);
+                                                  worker.ray_path, &effects.higher_order);
     } catch (const RayPathOverflow&) {
         effects.ray_overflow = true;
         return effects;
     }
+    const RayState& start = geometry.ray_state;
+    const Vector3& end = geometry.transmitter_position_m;
+    effects.pierce_point = pierce_point({start[0], start[1], start[2]}, {end[0], end[1], end[2]},
+                                        setup.shell_height_km, conditions.ray, worker.ionosphere);
     effects.mean_effects.doppler_hz =
         setup.velocity_m_s ? doppler_shift(geometry.line_of_sight, *setup.velocity_m_s, k) : 0.0f;
     effects.mean_effects.received_power_db = received_power(geometry, setup.frequency_hz, setup.budget);

@@ -11,6 +11,7 @@
 #include "link/geometry.h"
 #include "link/link_result.h"
 #include "link/mean_effects.h"
+#include "link/pierce_point.h"
 #include "link/receiver.h"
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"
@@ -43,6 +44,7 @@ struct LinkSetup {
     float local_time_hours = 0;    // at the station (hours)
     float frequency_hz = 0;        // carrier (Hz)
     float transmitter_altitude_km = 0;
+    float shell_height_km = default_shell_height_km;  // of the pierce point
     std::optional<Vector3> velocity_m_s;  // transmitter velocity (m/s, Earth-fixed); no Doppler shift without it
     LinkBudget budget;
     // The scintillation step runs when a receiver is given; it needs the
@@ -59,6 +61,8 @@ struct LinkSetup {
 // What a visible link gives.
 struct LinkEffects {
     MeanEffects mean_effects;
+    HigherOrderEffects higher_order;
+    PiercePoint pierce_point;
     std::optional<ScintillationEffects> scintillations;
     bool ray_overflow = false;  // the ray used every point of its path; nothing else is computed
 };

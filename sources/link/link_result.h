@@ -16,6 +16,31 @@ struct MeanEffects {
     float received_power_db = 0;    // received power (dB)
 };
 
+// Delay terms beyond the first order along the traced ray, for one carrier
+// (m; positive lengthens the group path). Double precision: they are
+// millimetres on paths of 20000 km. Zero where not computed.
+struct HigherOrderEffects {
+    double second_order_delay_m = 0;     // the field term: integral of N B cos(theta) ds / f^3
+    double third_order_delay_m = 0;      // integral of N^2 ds / f^4 and the field's B^2 term
+    double bending_excess_m = 0;         // ray length minus the straight distance to the ray's end
+    double bending_delay_change_m = 0;   // first-order delay along the ray minus along the straight line
+    // The first-order delay along the ray, summed in double at the same
+    // chords: the 32-bit range delay's sum is off by 1e-5 of itself, a
+    // millimetre in the difference of two carriers.
+    double first_order_delay_m = 0;
+};
+
+// Where the straight line from the station to the transmitter crosses the
+// thin shell, the vertical TEC there and the shell's mapping factor; the same
+// for every carrier. Zero where not computed.
+struct PiercePoint {
+    double latitude_deg = 0;        // geodetic (WGS-84)
+    double longitude_deg = 0;       // east, 0 to 360
+    double shell_height_km = 0;
+    double vertical_tec_units = 0;  // TECU
+    double mapping_factor = 0;      // slant over vertical: 1 / cos of the zenith angle at the pierce point
+};
+
 // Scintillation effects; all zero where the link crosses no irregularities.
 struct ScintillationEffects {
     bool layer_active = false;          // the equivalent layer has a positive phase variance
@@ -44,6 +69,9 @@ struct LinkSighting {
     float elevation_deg = 0;
     float latitude_deg = 0;      // transmitter latitude (degrees)
     float longitude_deg = 0;     // transmitter longitude (degrees)
+    float station_latitude_deg = 0;   // geodetic (degrees)
+    float station_longitude_deg = 0;  // east (degrees)
+    float station_altitude_km = 0;    // above the WGS-84 ellipsoid (km)
 };
 
 }  // namespace tavo

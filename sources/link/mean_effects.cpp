@@ -61,8 +61,18 @@ void ray_end_test(int i, float step_s, RayAccumulators& accumulators, RayState& 
     accumulators.angular_deviation_rad = std::acos(std::min(cosine, 1.0));
 }
 
-float faraday_increment(const SphericalFieldComponents& field_at_point, int i, float frequency_hz,
-                        const RayPath& path) {
+namespace {
+
+// The field at point i of the path against the chord from point i - 1: its
+// component along the chord times the chord's length (nT m), its square
+// (nT^2) and the chord's length (m).
+struct ChordField {
+    double along_chord_nt_m = 0;
+    double squared_nt2 = 0;
+    double chord_m = 0;
+};
+
+ChordField chord_field(const SphericalFieldComponents& field_at_point, int i, const RayPath& path) {
     const Point position = position_of(path.column(i));
     const Point chord = difference(position, position_of(path.column(i - 1)));
     // Unit vectors of the point's spherical frame in Earth-centred coordinates.
@@ -77,6 +87,26 @@ float faraday_increment(const SphericalFieldComponents& field_at_point, int i, f
     const double field_along_chord_nt_m = field_at_point.radial_nt * dot(outward, chord) +
                                           field_at_point.theta_nt * dot(southward, chord) +
                                           field_at_point.phi_nt * dot(eastward, chord);
+    const double radial = field_at_point.radial_nt, theta = field_at_point.theta_nt, phi = field_at_point.phi_nt;
+    return {field_along_chord_nt_m, radial * radial + theta * theta + phi * phi, length(chord)};
+}
+
+// Electron density of the model (electrons/m^3) at the Earth-fixed `point` (m).
+double density_at(const Point& point, const RayConditions& conditions, ElectronDensitySource& ionosphere) {
+    const double radius = length(point);
+    const double height_km = radius / 1000.0 - static_cast<double>(earth_radius_km);
+    const double latitude_deg = std::asin(std::clamp(point[2] / radius, -1.0, 1.0)) * 180.0 / codata::pi;
+    double longitude_deg = std::atan2(point[1], point[0]) * 180.0 / codata::pi;
+    if (longitude_deg < 0) longitude_deg += 360.0;
+    return ionosphere.electron_density(height_km, latitude_deg, longitude_deg, conditions.month, conditions.flux,
+                                       conditions.universal_time_hours);
+}
+
+}  // namespace
+
+float faraday_increment(const SphericalFieldComponents& field_at_point, int i, float frequency_hz,
+                        const RayPath& path) {
+    const double field_along_chord_nt_m = chord_field(field_at_point, i, path).along_chord_nt_m;
     const double f = frequency_hz;
     return static_cast<float>(faraday_constant / (f * f) * path.density[static_cast<std::size_t>(i)] *
                               field_along_chord_nt_m * 1e-9);
@@ -112,6 +142,15 @@ TracedRay trace_ray(const RayState& start, const Vector3& end_m, const RayCondit
             const SphericalFieldComponents field_at_point = field.spherical_field(
                 earth_radius_km + point.height_km, point.latitude_deg, point.longitude_deg, field_time_years);
             ray.faraday_rad += faraday_increment(field_at_point, i, frequency_hz, path);
+            // B^2 (1 + cos^2 theta) |chord| is B^2 |chord| + (B.chord)^2 / |chord|.
+            const ChordField chord = chord_field(field_at_point, i, path);
+            const double n = path.density[static_cast<std::size_t>(i)];
+            ray.field_along_ray += n * chord.along_chord_nt_m * 1e-9;
+            if (chord.chord_m > 0)
+                ray.field_squared_along_ray +=
+                    n * 1e-18 *
+                    (chord.squared_nt2 * chord.chord_m +
+                     chord.along_chord_nt_m * chord.along_chord_nt_m / chord.chord_m);
         }
     }
     path.point_count = i + 1;
@@ -119,7 +158,8 @@ TracedRay trace_ray(const RayState& start, const Vector3& end_m, const RayCondit
 }
 
 MeanEffects trace_mean_effects(const LinkGeometry& geometry, const LinkConditions& conditions,
-                               ElectronDensitySource& ionosphere, GeomagneticField& field, RayPath& path) {
+                               ElectronDensitySource& ionosphere, GeomagneticField& field, RayPath& path,
+                               HigherOrderEffects* higher_order) {
     const TracedRay ray = trace_ray(geometry.ray_state, geometry.transmitter_position_m, conditions.ray,
                                     conditions.frequency_hz, conditions.field_time_years, ionosphere, field, path);
     const RayAccumulators& accumulators = ray.accumulators;
@@ -134,6 +174,68 @@ MeanEffects trace_mean_effects(const LinkGeometry& geometry, const LinkCondition
     effects.faraday_rotation_deg = degrees_of(faraday_rad);
     effects.angular_deviation_mrad = static_cast<float>(accumulators.angular_deviation_rad * 1000.0);
     effects.pseudo_range_m = accumulators.pseudo_range_m;
+    if (higher_order) *higher_order = higher_order_effects(ray, path, f, conditions.ray, ionosphere);
+    return effects;
+}
+
+HigherOrderEffects higher_order_effects(const TracedRay& ray, const RayPath& path, double frequency_hz,
+                                        const RayConditions& conditions, ElectronDensitySource& ionosphere) {
+    const double f = frequency_hz;
+    const double f3 = f * f * f, f4 = f3 * f;
+    HigherOrderEffects effects;
+    // The group index's 1/f^3 term is X Y cos(theta), theta between the field
+    // and the direction the wave travels: from the transmitter to the station,
+    // against the chords.
+    effects.second_order_delay_m = -plasma_term_constant * gyro_term_constant * ray.field_along_ray / f3;
+
+    // The ray's direction at each chord, from the wave vectors at its ends:
+    // the positions carry the 32-bit state's metre of rounding, which summed
+    // over a thousand chords would swamp a bending of millimetres.
+    const int count = path.point_count;
+    std::vector<double> chord_m(static_cast<std::size_t>(count), 0.0);
+    std::vector<Point> direction(static_cast<std::size_t>(count), Point{0, 0, 0});
+    Point sum{0, 0, 0};
+    double ray_length_m = 0, density_squared = 0;
+    for (int i = 1; i < count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        chord_m[k] = length(difference(position_of(path.column(i)), position_of(path.column(i - 1))));
+        const Point a = normalised(wave_vector_of(path.column(i - 1))), b = normalised(wave_vector_of(path.column(i)));
+        direction[k] = normalised(Point{a[0] + b[0], a[1] + b[1], a[2] + b[2]});
+        for (std::size_t c = 0; c < 3; ++c) sum[c] += chord_m[k] * direction[k][c];
+        ray_length_m += chord_m[k];
+        const double n = path.density[k];
+        density_squared += n * n * chord_m[k];
+    }
+    effects.third_order_delay_m = (3.0 / 8.0 * plasma_term_constant * plasma_term_constant * density_squared +
+                                   3.0 / 4.0 * plasma_term_constant * gyro_term_constant * gyro_term_constant *
+                                       ray.field_squared_along_ray) /
+                                  f4;
+    if (ray_length_m <= 0) return effects;
+
+    // The straight line from the station along the ray's mean direction;
+    // 1 - t.u is |t - u|^2 / 2 for unit vectors, without cancellation.
+    const Point straight = normalised(sum);
+    const Point station = position_of(path.column(0));
+    double excess_m = 0, along_m = 0, ray_tec = 0, straight_tec = 0;
+    for (int i = 1; i < count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const Point gap = difference(direction[k], straight);
+        const double shortfall = dot(gap, gap) / 2.0;
+        excess_m += chord_m[k] * shortfall;
+        const double straight_chord_m = chord_m[k] * (1.0 - shortfall);
+        along_m += straight_chord_m;
+        // Both integrals sample the model at the same chords, so that their
+        // quadrature errors cancel in the difference. A point of the ray
+        // without plasma has none on the line either (metres away).
+        if (path.density[k] == 0.0f) continue;
+        const Point on_line{station[0] + along_m * straight[0], station[1] + along_m * straight[1],
+                            station[2] + along_m * straight[2]};
+        ray_tec += density_at(position_of(path.column(i)), conditions, ionosphere) * chord_m[k];
+        straight_tec += density_at(on_line, conditions, ionosphere) * straight_chord_m;
+    }
+    effects.bending_excess_m = excess_m;
+    effects.bending_delay_change_m = group_delay_constant * (ray_tec - straight_tec) / (f * f);
+    effects.first_order_delay_m = group_delay_constant * ray_tec / (f * f);
     return effects;
 }
 

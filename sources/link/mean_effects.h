@@ -48,6 +48,13 @@ inline constexpr double faraday_constant =
     (8.0 * codata::pi * codata::pi * codata::permittivity_f_m * codata::electron_mass_kg * codata::electron_mass_kg *
      codata::light_speed_m_s);
 
+// The refractive index of the magnetised plasma expanded to 1/f^4 has
+// X = plasma_term_constant N / f^2 and Y = gyro_term_constant B / f (N in
+// electrons/m^3, B in tesla): e^2 / (4 pi^2 eps0 m_e), about 80.62 m^3 s^-2,
+// twice the group delay constant; and e / (2 pi m_e), about 2.799e10 Hz/T.
+inline constexpr double plasma_term_constant = 2.0 * group_delay_constant;
+inline constexpr double gyro_term_constant = codata::charge_c / (2.0 * codata::pi * codata::electron_mass_kg);
+
 // The traced ray: npray columns of the 6 values of the ray state (64-bit)
 // and the electron density at each point (electrons/m^3; 0 at the station).
 // Allocated once and reused for every link.
@@ -97,6 +104,11 @@ float faraday_increment(const SphericalFieldComponents& field_at_point, int i, f
 struct TracedRay {
     RayAccumulators accumulators;  // done is false when the path filled up first
     float faraday_rad = 0;         // Faraday rotation along the whole ray
+    // Sums over the chords for the higher-order terms, in double: of
+    // N B.chord (electrons/m^3 T m, the chord oriented from the station towards
+    // the transmitter), and of N B^2 (1 + cos^2 theta) |chord| (electrons/m^3 T^2 m).
+    double field_along_ray = 0;
+    double field_squared_along_ray = 0;
 };
 TracedRay trace_ray(const RayState& start, const Vector3& end_m, const RayConditions& conditions, float frequency_hz,
                     float field_time_years, ElectronDensitySource& ionosphere, GeomagneticField& field, RayPath& path,
@@ -111,9 +123,19 @@ struct LinkConditions {
 
 // Traces the ray of a visible link from the station state of `geometry` and
 // fills TEC, range delay, phase, Faraday rotation, angular deviation and
-// pseudo range. Raises RayPathOverflow when the path is too short.
+// pseudo range, and when `higher_order` is given the terms beyond the first
+// order and the bending. Raises RayPathOverflow when the path is too short.
 MeanEffects trace_mean_effects(const LinkGeometry& geometry, const LinkConditions& conditions,
-                               ElectronDensitySource& ionosphere, GeomagneticField& field, RayPath& path);
+                               ElectronDensitySource& ionosphere, GeomagneticField& field, RayPath& path,
+                               HigherOrderEffects* higher_order = nullptr);
+
+// The group delay terms beyond the first order of the traced `ray` (its
+// points in `path`) at `frequency_hz`, and its bending: the excess length
+// over the straight line from the station along the chord to the ray's end,
+// and the first-order delay along the ray minus along that line (the model's
+// density on the line queried from `ionosphere`).
+HigherOrderEffects higher_order_effects(const TracedRay& ray, const RayPath& path, double frequency_hz,
+                                        const RayConditions& conditions, ElectronDensitySource& ionosphere);
 
 // Doppler shift (Hz) of a transmitter moving with `velocity_m_s` (m/s) along
 // the unit line of sight, for the wave number `wave_number_rad_m` (rad/m).

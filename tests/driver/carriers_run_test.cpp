@@ -108,6 +108,7 @@ TEST_F(CarriersRun, ResultsHaveARowPerLinkAndCarrierAndTheCombinationsOfThePair)
                       residual = two.column("ionosphere_free_residual_m_L1_L2"), prn = two.column("prn"),
                       time = two.column("time_utc");
     double largest_residual = 0;
+    const double f1 = 1575.42e6, f2 = 1227.6e6, delay_constant = 40.308193;  // e^2 / (8 pi^2 eps0 m_e)
     for (std::size_t k = 0; k < one.rows.size(); ++k) {
         const std::vector<std::string>& l1 = two.rows[2 * k];
         const std::vector<std::string>& l2 = two.rows[2 * k + 1];
@@ -126,12 +127,33 @@ TEST_F(CarriersRun, ResultsHaveARowPerLinkAndCarrierAndTheCombinationsOfThePair)
         EXPECT_EQ(l1[residual], l2[residual]) << where;
         // The group delays scale as 1/f^2: L2's is (1575.42/1227.6)^2 = 1.647 times L1's.
         EXPECT_NEAR(std::stod(l2[delay]) / std::stod(l1[delay]), 1.64694, 2e-3) << where;
-        // The geometry-free TEC is the slant TEC (of either ray) within 0.1 %.
-        EXPECT_NEAR(std::stod(l1[free_tec]) / std::stod(l1[tec]), 1.0, 1e-3) << where;
+        // The geometry-free TEC is the slant TEC within 0.1 %; less what the
+        // higher-order terms and the bending's length add to it (0.1 TECU at
+        // 124 TECU and 16 degrees), within 0.05 %.
+        const double gf = std::stod(l1[free_tec]), slant = std::stod(l1[tec]);
+        EXPECT_NEAR(gf / slant, 1.0, 1e-3) << where;
+        double beyond_first_order = 0;
+        for (const char* term : {"second_order_delay_m", "third_order_delay_m", "bending_excess_m"})
+            beyond_first_order += (std::stod(l2[two.column(term)]) - std::stod(l1[two.column(term)])) * f1 * f1 * f2 * f2 /
+                                  (delay_constant * (f1 * f1 - f2 * f2)) / 1e16;
+        EXPECT_NEAR((gf - beyond_first_order) / slant, 1.0, 5e-4) << where;
+        // The ionosphere-free residual is what the combination makes of the
+        // higher-order and bending terms, each combined as the delays are.
+        double terms = 0, size = 0;
+        for (const char* term : {"second_order_delay_m", "third_order_delay_m", "bending_excess_m", "bending_delay_change_m"}) {
+            const double part = (f1 * f1 * std::stod(l1[two.column(term)]) - f2 * f2 * std::stod(l2[two.column(term)])) /
+                                (f1 * f1 - f2 * f2);
+            terms += part;
+            size += std::abs(part);
+        }
+        // Within 5 % of the terms' size at 30 degrees and above; lower, the
+        // straight line of each carrier's bending term (along its own ray's
+        // mean direction) parts from the other's, and 12 % on these links.
+        const double tolerance = std::stod(l1[two.column("elevation_deg")]) >= 30 ? 0.05 : 0.15;
+        EXPECT_NEAR(std::stod(l1[residual]), terms, tolerance * size) << where;
         largest_residual = std::max(largest_residual, std::abs(std::stod(l1[residual])));
     }
-    // What the ionosphere-free combination of first-order delays keeps is
-    // the bending's: millimetres, never the metres of the delays.
+    // What the ionosphere-free combination keeps: millimetres, never the metres of the delays.
     EXPECT_LT(largest_residual, 0.05);
 }
 

@@ -237,7 +237,7 @@ TEST_F(GpsResults, OneUtf8HeaderLineOfNamedColumnsThenOneRowPerVisibleLink) {
                                                   "transmitter", "prn",  "frequency_hz"};
     ASSERT_GE(csv_.header.size(), expected_start.size());
     EXPECT_EQ(std::vector<std::string>(csv_.header.begin(), csv_.header.begin() + 7), expected_start);
-    EXPECT_EQ(csv_.header.back(), "sigma_phi_spread_rad");
+    EXPECT_EQ(csv_.header.back(), "mapping_factor");
     const std::regex column_name("[a-z0-9_]+");
     for (const std::string& name : csv_.header) EXPECT_TRUE(std::regex_match(name, column_name)) << name;
 

@@ -199,7 +199,7 @@ def test_a_link_names_its_values_as_the_columns_of_results_csv(demo_run, traced)
     # What a row says of the run or the transmitter rather than of the link's effects.
     row_only = {"time_utc", "ut_h", "station", "transmitter", "prn", "frequency_hz", "transmitter_latitude_deg",
                 "transmitter_longitude_deg", "transmitter_altitude_km"}
-    link_only = {"visible", "distance_m"}
+    link_only = {"visible", "distance_m", "total_group_delay_m"}  # the last: what the carriers' combinations take
     assert set(header) - row_only == set(links) - link_only, (set(header) ^ set(links))
 
 

@@ -748,12 +748,6 @@ def _carrier_of(carrier):
     return f"{frequency / 1e6:.3f}".rstrip("0").rstrip("."), frequency
 
 
-# The total group delay of a carrier, as the combinations of a run take it
-# (link/carrier_combinations.h): the first-order term along its own ray.
-def _total_group_delay_m(record):
-    return np.asarray(record["range_delay_m"], dtype=float)
-
-
 def _trace_carriers(carriers, arguments):
     """trace_link at each carrier of a list, and the combinations of each pair."""
     named = [_carrier_of(carrier) for carrier in carriers]
@@ -765,8 +759,8 @@ def _trace_carriers(carriers, arguments):
         record[name] = trace_link(frequency_hz=frequency, **arguments)
     for i, (first, first_hz) in enumerate(named):
         for second, second_hz in named[i + 1:]:
-            d1 = _total_group_delay_m(record[first])
-            d2 = _total_group_delay_m(record[second])
+            d1 = np.asarray(record[first].total_group_delay_m, dtype=float)
+            d2 = np.asarray(record[second].total_group_delay_m, dtype=float)
             shape = np.broadcast(d1, d2).shape
             tec, residual = _tavo.carrier_combinations(np.full(shape, first_hz).ravel(), np.broadcast_to(d1, shape).ravel(),
                                                        np.full(shape, second_hz).ravel(), np.broadcast_to(d2, shape).ravel())
@@ -818,6 +812,9 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
       and time (the field never decorrelates below 0.5) and for a coherence
       bandwidth of the carrier or more; s4_spread and sigma_phi_spread_rad
       (standard deviation over the realisations; 0 for one).
+      total_group_delay_m: the delay the combinations of several carriers
+      take (the first-order term along the ray, the second- and third-order
+      terms and the bending's excess of length).
     Effects are NaN for a link below the station's mask angle. With path=True,
     ``path`` is the ray as an (n, 3) array of Earth-fixed positions (m), or a
     list of them.
@@ -911,6 +908,9 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
         if name in ("visible", "layer_active"):
             values = np.where(np.isnan(values), False, values).astype(bool)
         record[name] = _scalar_or_array(values)
+    # The station's coordinates, as results.csv's rows carry them.
+    for name, value in zip(("station_latitude_deg", "station_longitude_deg", "station_altitude_km"), station_values):
+        record[name] = _scalar_or_array(np.full(shape, float(np.float32(value))))
     if path:
         record["path"] = paths[0] if shape == () else paths
     return record
