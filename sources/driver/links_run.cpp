@@ -173,8 +173,12 @@ private:
         if (orbit_files_run() && !orbits_) {
             orbits_ = scenario_orbits(s);
             const std::vector<SatelliteId> listed = orbits_->satellites();
-            for (std::size_t k = 0; k < listed.size(); ++k)
+            std::string systems;
+            for (std::size_t k = 0; k < listed.size(); ++k) {
                 orbit_keys_[{listed[k].system, listed[k].number}] = static_cast<int>(k) + 1;
+                if (systems.find(listed[k].system) == std::string::npos) systems += listed[k].system;
+            }
+            refuse_carriers_of_one_name(s, systems);
         }
         for (LinksRecordSink* sink : sinks_) sink->station_opened(opened);
         if (opened.almanac && opened.almanac->age_warning && context_.warnings && group_.leader())

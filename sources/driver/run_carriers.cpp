@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "link/geometry.h"
+#include "platform/text_file.h"
 #include "scenario/scenario_texts.h"
 
 namespace tavo {
@@ -70,6 +71,20 @@ std::vector<Carrier> link_carriers(const Scenario& scenario, char system) {
         for (Carrier& carrier : own)
             carrier.glonass_band = carrier.name == "L1" ? GlonassBand::l1 : GlonassBand::l2;
     return own;
+}
+
+void refuse_carriers_of_one_name(const Scenario& scenario, std::string_view systems) {
+    if (scenario.transmitter_kind != TransmitterKind::orbit_files) return;
+    for (const char system : systems) {
+        const std::vector<Carrier> carriers = link_carriers(scenario, system);
+        for (std::size_t j = 1; j < carriers.size(); ++j)
+            for (std::size_t i = 0; i < j; ++i)
+                if (carriers[j].glonass_band == GlonassBand::none &&
+                    static_cast<int>(carriers[i].frequency_hz / 1e6f) == static_cast<int>(carriers[j].frequency_hz / 1e6f))
+                    throw InputError(std::string("#frequency: the satellites of system ") + system + " would take " +
+                                     carriers[i].name + " and " + carriers[j].name + " of the same whole MHz, which "
+                                     "their track files are named by: give one of them");
+    }
 }
 
 float link_carrier_hz(const Carrier& carrier, TransmitterKind kind, char system, float glonass_channel) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scenario/scenario.h"
@@ -19,6 +20,12 @@ namespace tavo {
 // plan (Galileo E1, BeiDou B1I, Glonass L2 when the first carrier is L2 and
 // L1 otherwise, the others on the first carrier).
 std::vector<Carrier> link_carriers(const Scenario& scenario, char system);
+
+// Refuses a run of orbit files in which one of its `systems` (RINEX letters,
+// 'T' for TLE satellites) would take two carriers of one whole MHz, which its
+// track files are named by (a TLE satellite, which takes every carrier, with
+// L1 and E1).
+void refuse_carriers_of_one_name(const Scenario& scenario, std::string_view systems);
 
 // The frequency (Hz) of a link's carrier: a Glonass band's from the
 // satellite's channel.

@@ -324,6 +324,7 @@ struct ScenarioReading {
     TimeReference reference{};
     TimeSpan span{};
     float kept_frequency_hz = 0;
+    std::string carriers_line{};  // where the last #frequency's values end, for the messages
     bool after_frequency_values = false;  // no line but blank ones since the values of #frequency
     std::vector<std::string> warnings{};
     GivenKeywords given{};
@@ -459,10 +460,7 @@ void read_frequency(ScenarioReading& r) {
             carrier.frequency_hz = named.frequency_hz;
         }
         for (const Carrier& earlier : carriers)
-            // The track files of a carrier are named by its whole MHz.
-            if (earlier.name == carrier.name ||
-                (carrier.frequency_hz > 0 && static_cast<int>(earlier.frequency_hz / 1e6f) ==
-                                                 static_cast<int>(carrier.frequency_hz / 1e6f)))
+            if (earlier.name == carrier.name)
                 r.file.fail("each carrier once, found " + carrier.name + " (" + megahertz_text(carrier.frequency_hz) +
                             " MHz) after " + earlier.name);
         carriers.push_back(std::move(carrier));
@@ -473,7 +471,24 @@ void read_frequency(ScenarioReading& r) {
     s.frequency_hz = r.kept_frequency_hz;
     s.frequency_step_hz = 0;
     s.carriers = std::move(carriers);
+    r.carriers_line = r.file.where();
     r.after_frequency_values = true;
+}
+
+// The track files of a carrier are named by its whole MHz: two carriers of
+// one transmitter may not share it. Satellites of orbit files take the
+// carriers of their own systems (L1 and E1 may go together), which the run
+// checks.
+void refuse_carriers_of_one_name(const ScenarioReading& r) {
+    if (r.s.transmitter_kind == TransmitterKind::orbit_files) return;
+    const std::vector<Carrier>& carriers = r.s.carriers;
+    for (std::size_t j = 1; j < carriers.size(); ++j)
+        for (std::size_t i = 0; i < j; ++i)
+            if (carriers[j].frequency_hz > 0 && static_cast<int>(carriers[i].frequency_hz / 1e6f) ==
+                                                    static_cast<int>(carriers[j].frequency_hz / 1e6f))
+                throw InputError(r.carriers_line + ": expected each carrier once, found " + carriers[j].name + " (" +
+                                 megahertz_text(carriers[j].frequency_hz) + " MHz) after " + carriers[i].name +
+                                 " (the track files are named by the whole MHz)");
 }
 
 // The first line after the values of #frequency is read as a comment, unless
@@ -960,6 +975,7 @@ void read_records(std::string_view project_folder, const ScenarioText* text, Sce
     if (s.run_kind == RunKind::maps && map_points > static_cast<long long>(links.size()))
         file.fail("no transmitter keyword after #maps_coordinates (the map grid has " + std::to_string(map_points) +
                   " points, the lists were sized for " + std::to_string(links.size()) + ")");
+    refuse_carriers_of_one_name(reading);
     apply_time_reference(reading.reference, reading.span, s);
     notes.add(NoteKind::input_echo, input_echo(s, reading.reference, reading.span, reading.kept_frequency_hz,
                                                s.run_kind == RunKind::links));

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,67 @@ TEST(CarriersRunThreads, SameFilesOnOneAndFourThreads) {
     EXPECT_TRUE(one.contains("mean_effects_link_budget_synthesis_carrier3.txt"));
     const Table table = csv_table(one.at("results.csv"));
     for (const char* pair : {"L1_L2", "L1_L5", "L2_L5"}) table.column(std::string("geometry_free_tec_tecu_") + pair);
+}
+
+// Satellites of orbit files: each system takes the carriers of the list that
+// are its own (GPS L1 L2, Galileo E1 E5a), BeiDou none of whose is listed
+// its one B1I, and each row fills the pair of its own system.
+TEST(CarriersRunOrbitFiles, EachSystemOnItsOwnCarriersOfTheList) {
+    const std::string data =
+        "#navigation_file\nVILL00ESP_R_20181700000_01D_MN.rnx.gz\nG E C\n\n#frequency\nL1 L2 E1 E5a\n\n#receiver\n1\n1\n"
+        "Villafranca\nstatic\n40 26 35 -3 -57 -7 647.0\nStandard Isotropic Pattern assumed\n10.0\n"
+        "20.0 0.122 0.0 1.91 2.5\n293.052 10.0 0.1\n0.01 10.0 3.0\n\n#flux_number\n80.0\n\n#time\n"
+        "tuesday 19 06 2018 10 0 0\ntuesday 19 06 2018 11 0 0\n0 30 0\n\n#tgps\n";
+    const fs::path folder = testing::make_project("carriers_vill", data,
+                                                  {"tests/orbits/data/VILL00ESP_R_20181700000_01D_MN.rnx.gz"});
+    const testing::ProgramRun run = testing::run_program("carriers_vill", "-d carriers_vill --quiet");
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+    const Table table = csv_table(testing::read_file(folder / "results.csv"));
+    ASSERT_FALSE(table.rows.empty());
+    const std::size_t system = table.column("transmitter"), carrier = table.column("carrier"),
+                      frequency = table.column("frequency_hz"), prn = table.column("prn"),
+                      gps_pair = table.column("geometry_free_tec_tecu_L1_L2"),
+                      galileo_pair = table.column("geometry_free_tec_tecu_E1_E5a"), tec = table.column("tec_tecu");
+    const std::map<std::string, std::vector<std::pair<std::string, std::string>>> expected{
+        {"gps", {{"L1", "1575420000"}, {"L2", "1227600000"}}},
+        {"galileo", {{"E1", "1575420000"}, {"E5a", "1176450000"}}},
+        {"beidou", {{"B1I", "1561098000"}}}};
+    std::set<std::string> seen;
+    for (std::size_t k = 0; k < table.rows.size();) {
+        const std::string& name = table.rows[k][system];
+        ASSERT_TRUE(expected.contains(name)) << name;
+        seen.insert(name);
+        const auto& carriers = expected.at(name);
+        for (std::size_t c = 0; c < carriers.size(); ++c) {
+            const std::vector<std::string>& row = table.rows[k + c];
+            const std::string where = row[prn] + " row " + std::to_string(k + c);
+            EXPECT_EQ(row[carrier], carriers[c].first) << where;
+            EXPECT_EQ(row[frequency], carriers[c].second) << where;
+            EXPECT_EQ(row[prn], table.rows[k][prn]) << where;
+            // The pair of the row's own system is filled, the other's empty.
+            const std::string& own = name == "gps" ? row[gps_pair] : name == "galileo" ? row[galileo_pair] : "";
+            const std::string& other = name == "gps" ? row[galileo_pair] : row[gps_pair];
+            if (name == "beidou") {
+                EXPECT_TRUE(row[galileo_pair].empty()) << where;
+            }
+            // The pair's TEC, less what the terms beyond the first order add
+            // (over Spain the field's term makes 0.2 % of it), is the slant TEC.
+            if (name != "beidou" && c == 0) {
+                const std::vector<std::string>& second = table.rows[k + 1];
+                const double f1 = std::stod(row[frequency]), f2 = std::stod(second[frequency]);
+                double beyond = 0;
+                for (const char* term : {"second_order_delay_m", "third_order_delay_m", "bending_excess_m"})
+                    beyond += (std::stod(second[table.column(term)]) - std::stod(row[table.column(term)])) * f1 * f1 *
+                              f2 * f2 / (40.308193 * (f1 * f1 - f2 * f2)) / 1e16;
+                EXPECT_NEAR((std::stod(own) - beyond) / std::stod(row[tec]), 1.0, 5e-4) << where;
+                EXPECT_NEAR(std::stod(own) / std::stod(row[tec]), 1.0, 5e-3) << where;
+            }
+            EXPECT_TRUE(other.empty()) << where;
+        }
+        k += carriers.size();
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"gps", "galileo", "beidou"}));
+    EXPECT_TRUE(fs::exists(folder / "mean_effects_link_budget_synthesis_carrier2.txt"));
 }
 
 }  // namespace
