@@ -3,6 +3,8 @@
 // as a run of it alone writes them, and the combinations of each pair.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -21,15 +23,16 @@ namespace fs = std::filesystem;
 
 // The shipped demo (GPS from Sao Luis, flux 180, 21 h to 23 h 45 UT) under
 // `name`, its carriers replaced by `carriers` (a later #frequency replaces the
-// earlier), run on `threads` threads; its result files by name.
-std::map<std::string, std::string> demo_run(const std::string& name, const std::string& carriers, int threads) {
+// earlier), run on `threads` threads by `program`; its result files by name.
+std::map<std::string, std::string> demo_run(const std::string& name, const std::string& carriers, int threads,
+                                            const std::string& program = "./tavo") {
     const fs::path shipped = fs::path(TAVO_SOURCE_DIR) / "scenarios" / "demo";
     const fs::path folder = testing::make_project(name, testing::read_file(shipped / "data.txt") + "#frequency\n" +
                                                             carriers + "\n",
                                                   {"scenarios/demo/almanac_week0038_2020.txt"});
     const std::string arguments = "-d " + name + " --quiet --threads " + std::to_string(threads);
-    const testing::ProgramRun run = testing::run_program(name, arguments);
-    EXPECT_EQ(run.exit_status, 0) << arguments << "\n" << run.standard_error;
+    const testing::ProgramRun run = testing::run_program(name, arguments, "", TAVO_TEST_STAGE_BIN, program);
+    EXPECT_EQ(run.exit_status, 0) << program << " " << arguments << "\n" << run.standard_error;
     return testing::results_without_timing(folder);
 }
 
@@ -159,11 +162,21 @@ TEST_F(CarriersRun, ResultsHaveARowPerLinkAndCarrierAndTheCombinationsOfThePair)
     EXPECT_LT(largest_residual, 0.05);
 }
 
-TEST(CarriersRunThreads, SameFilesOnOneAndFourThreads) {
+TEST(CarriersRunThreads, SameFilesOnOneAndFourThreadsAndUnderMpirun) {
     const std::map<std::string, std::string> one = demo_run("carriers_threads_1", "L1 L2 L5", 1);
-    const std::map<std::string, std::string> four = demo_run("carriers_threads_4", "L1 L2 L5", 4);
-    ASSERT_EQ(one.size(), four.size());
-    for (const auto& [name, text] : one) EXPECT_TRUE(four.contains(name) && four.at(name) == text) << name << " differs";
+    std::vector<std::pair<std::string, std::map<std::string, std::string>>> others{
+        {"four threads", demo_run("carriers_threads_4", "L1 L2 L5", 4)}};
+#ifdef TAVO_MPIEXEC
+    std::string mpirun = std::string("'") + TAVO_MPIEXEC + "' --oversubscribe";
+    if (geteuid() == 0) mpirun += " --allow-run-as-root";
+    others.push_back({"mpirun -n 3", demo_run("carriers_mpirun", "L1 L2 L5", 2,
+                                              mpirun + " -x ASAN_OPTIONS=detect_leaks=0 -n 3 ./tavo")});
+#endif
+    for (const auto& [what, files] : others) {
+        ASSERT_EQ(one.size(), files.size()) << what;
+        for (const auto& [name, text] : one)
+            EXPECT_TRUE(files.contains(name) && files.at(name) == text) << what << ": " << name << " differs";
+    }
     EXPECT_TRUE(one.contains("mean_effects_link_budget_synthesis_carrier3.txt"));
     const Table table = csv_table(one.at("results.csv"));
     for (const char* pair : {"L1_L2", "L1_L5", "L2_L5"}) table.column(std::string("geometry_free_tec_tecu_") + pair);
