@@ -31,14 +31,6 @@ std::string megahertz_text(float frequency_hz) {
     return text;
 }
 
-// An Other carrier is named by its frequency in MHz, trailing zeros cut: "1600", "1234.5".
-std::string other_carrier_name(float frequency_hz) {
-    std::string text = megahertz_text(frequency_hz);
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-    return text;
-}
-
 // The band line of #frequency, read whole: it may list several carriers.
 constexpr std::size_t carrier_line_width = 200;
 
