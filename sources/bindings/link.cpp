@@ -105,10 +105,13 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
                      ContiguousArray frequency_hz, ContiguousArray flux, const LinkBudget& budget,
                      std::optional<py::dict> receiver_fields, bool keep_path, const std::array<int, 3>& table_date,
                      const std::string& data_folder, std::optional<int> threads,
-                     std::optional<ContiguousUnsignedArray> screen_identity, int screen_realisations) {
+                     std::optional<ContiguousUnsignedArray> screen_identity, int screen_realisations,
+                     float shell_height_km) {
     const py::ssize_t count = ut_hours.size();
     if (const auto fault = limit_fault(screen_realisations_limit, static_cast<double>(screen_realisations)))
         throw std::invalid_argument("screen_realisations: " + *fault);
+    if (const auto fault = limit_fault(shell_height_limit, static_cast<double>(shell_height_km)))
+        throw std::invalid_argument("shell_height_km: " + *fault);
     if (velocity_m_s && velocity_m_s->size() != 3 * count)
         throw std::invalid_argument("the transmitter velocity must hold 3 components (m/s) per link");
     const std::string folder = folder_text(data_folder);
@@ -158,6 +161,7 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
                 setup.local_time_hours = link.local_time_hours;
                 setup.frequency_hz = frequency;
                 setup.transmitter_altitude_km = placement.altitude_km;
+                setup.shell_height_km = shell_height_km;
                 if (velocity_m_s) {
                     const double* v = velocity_m_s->data() + 3 * k;
                     setup.velocity_m_s = Vector3{static_cast<float>(v[0]), static_cast<float>(v[1]),
@@ -271,7 +275,7 @@ void add_link(py::module_& module) {
                "longitude_deg"_a, "altitude_km"_a, "elevation_deg"_a, "azimuth_deg"_a, "velocity_m_s"_a, "year"_a,
                "month"_a, "ut_hours"_a, "frequency_hz"_a, "flux"_a, "budget"_a, "receiver"_a, "keep_path"_a,
                "table_date"_a, "data_folder"_a, "threads"_a, "screen_identity"_a = py::none(),
-               "screen_realisations"_a = 1);
+               "screen_realisations"_a = 1, "shell_height_km"_a = default_shell_height_km);
     module.def(
         "link_screen_identity",
         [](const std::string& station, const std::string& transmitter, int number, float frequency_hz,

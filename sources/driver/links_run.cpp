@@ -553,6 +553,7 @@ private:
         setup.frequency_hz = task.frequency_hz;
         setup.transmitter_altitude_km = link.location.altitude_km;
         setup.velocity_m_s = link.velocity_m_s;
+        setup.shell_height_km = s.shell_height_km;
         setup.budget = {s.transmitted_power_db, s.atmospheric_losses_db, s.transmitter_gain_pattern,
                         s.transmitter_kind == TransmitterKind::galileo || task.system == 'E'};
         if (s.scintillations) {

@@ -188,23 +188,27 @@ HigherOrderEffects higher_order_effects(const TracedRay& ray, const RayPath& pat
     // against the chords.
     effects.second_order_delay_m = -plasma_term_constant * gyro_term_constant * ray.field_along_ray / f3;
 
-    // The ray's direction at each chord, from the wave vectors at its ends:
-    // the positions carry the 32-bit state's metre of rounding, which summed
-    // over a thousand chords would swamp a bending of millimetres.
+    // The ray's direction along each chord, from the wave vectors at its
+    // ends: the positions carry the 32-bit state's metre of rounding, which
+    // summed over a thousand chords would swamp a bending of millimetres.
+    struct Chord {
+        double length_m;
+        Point direction;
+    };
+    const auto chord = [&path](int i) {
+        const Point a = normalised(wave_vector_of(path.column(i - 1))), b = normalised(wave_vector_of(path.column(i)));
+        return Chord{length(difference(position_of(path.column(i)), position_of(path.column(i - 1)))),
+                     normalised(Point{a[0] + b[0], a[1] + b[1], a[2] + b[2]})};
+    };
     const int count = path.point_count;
-    std::vector<double> chord_m(static_cast<std::size_t>(count), 0.0);
-    std::vector<Point> direction(static_cast<std::size_t>(count), Point{0, 0, 0});
     Point sum{0, 0, 0};
     double ray_length_m = 0, density_squared = 0;
     for (int i = 1; i < count; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        chord_m[k] = length(difference(position_of(path.column(i)), position_of(path.column(i - 1))));
-        const Point a = normalised(wave_vector_of(path.column(i - 1))), b = normalised(wave_vector_of(path.column(i)));
-        direction[k] = normalised(Point{a[0] + b[0], a[1] + b[1], a[2] + b[2]});
-        for (std::size_t c = 0; c < 3; ++c) sum[c] += chord_m[k] * direction[k][c];
-        ray_length_m += chord_m[k];
-        const double n = path.density[k];
-        density_squared += n * n * chord_m[k];
+        const Chord c = chord(i);
+        for (std::size_t k = 0; k < 3; ++k) sum[k] += c.length_m * c.direction[k];
+        ray_length_m += c.length_m;
+        const double n = path.density[static_cast<std::size_t>(i)];
+        density_squared += n * n * c.length_m;
     }
     effects.third_order_delay_m = (3.0 / 8.0 * plasma_term_constant * plasma_term_constant * density_squared +
                                    3.0 / 4.0 * plasma_term_constant * gyro_term_constant * gyro_term_constant *
@@ -218,19 +222,20 @@ HigherOrderEffects higher_order_effects(const TracedRay& ray, const RayPath& pat
     const Point station = position_of(path.column(0));
     double excess_m = 0, along_m = 0, ray_tec = 0, straight_tec = 0;
     for (int i = 1; i < count; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        const Point gap = difference(direction[k], straight);
+        const Chord c = chord(i);
+        const Point gap = difference(c.direction, straight);
         const double shortfall = dot(gap, gap) / 2.0;
-        excess_m += chord_m[k] * shortfall;
-        const double straight_chord_m = chord_m[k] * (1.0 - shortfall);
+        excess_m += c.length_m * shortfall;
+        const double straight_chord_m = c.length_m * (1.0 - shortfall);
         along_m += straight_chord_m;
         // Both integrals sample the model at the same chords, so that their
-        // quadrature errors cancel in the difference. A point of the ray
-        // without plasma has none on the line either (metres away).
-        if (path.density[k] == 0.0f) continue;
+        // quadrature errors cancel in the difference. Where the ray's point
+        // has no plasma (below the ionosphere) the line's, a few metres away,
+        // has none either.
+        if (path.density[static_cast<std::size_t>(i)] == 0.0f) continue;
         const Point on_line{station[0] + along_m * straight[0], station[1] + along_m * straight[1],
                             station[2] + along_m * straight[2]};
-        ray_tec += density_at(position_of(path.column(i)), conditions, ionosphere) * chord_m[k];
+        ray_tec += density_at(position_of(path.column(i)), conditions, ionosphere) * c.length_m;
         straight_tec += density_at(on_line, conditions, ionosphere) * straight_chord_m;
     }
     effects.bending_excess_m = excess_m;

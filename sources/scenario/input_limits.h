@@ -103,8 +103,10 @@ inline constexpr InputLimit map_points_limit{"map_points", "map grid", "points",
 // Each thread holds its own models.
 inline constexpr InputLimit threads_limit{"threads", "thread count", "whole number", 1, 4096, "threads of one machine", true};
 inline constexpr InputLimit velocity_limit{"velocity_m_s", "transmitter velocity component", "m/s", -1e6, 1e6, "well beyond the speed of any orbit"};
+// The thin shell of the pierce point lies within the ionosphere's heights.
+inline constexpr InputLimit shell_height_limit{"shell_height_km", "shell height", "km", 50, 2000, "the E layer's bottom to the topside"};
 
-inline constexpr std::array<const InputLimit*, 36> input_limits{
+inline constexpr std::array<const InputLimit*, 37> input_limits{
     &latitude_limit,          &longitude_limit,          &height_limit,
     &altitude_limit,          &transmitter_altitude_limit, &station_altitude_limit,
     &month_limit,             &universal_time_limit,     &flux_limit,
@@ -117,6 +119,7 @@ inline constexpr std::array<const InputLimit*, 36> input_limits{
     &pll_bandwidth_limit,     &loop_order_limit,         &elevation_limit,
     &azimuth_limit,           &trajectory_time_limit,    &map_points_limit,
     &velocity_limit,          &threads_limit,            &screen_realisations_limit,
+    &shell_height_limit,
 };
 
 // The row of `key`, or none.

@@ -76,6 +76,7 @@ struct Scenario {
     MapKind map_kind = MapKind::tec;  // of a map run
     bool scintillations = false;
     int screen_realisations = 1;  // realisations of each link's phase screen averaged
+    float shell_height_km = 350.0f;  // of the links' pierce points (km)
 
     // Transmitters and links.
     TransmitterKind transmitter_kind = TransmitterKind::none;

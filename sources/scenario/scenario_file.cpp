@@ -610,6 +610,10 @@ void read_screen_realisations(ScenarioReading& r) {
     r.s.screen_realisations = count;
 }
 
+void read_shell_height(ScenarioReading& r) {
+    r.s.shell_height_km = within_limit(read_single(r.file, "the shell height (km)"), shell_height_limit, r.file);
+}
+
 void read_maps_coordinates(ScenarioReading& r) {
     Scenario& s = r.s;
     TextInput& file = r.file;
@@ -700,7 +704,7 @@ struct KeywordReader {
 };
 
 // The keywords of data.txt (keyword_matches).
-const std::array<KeywordReader, 24> keyword_readers{{
+const std::array<KeywordReader, 25> keyword_readers{{
     {"#project_name", read_project_name},
     {"#gps", read_gps, size_for_constellation, TransmitterKind::gps},
     {"#glonass", read_glonass, size_for_constellation, TransmitterKind::glonass},
@@ -721,6 +725,7 @@ const std::array<KeywordReader, 24> keyword_readers{{
     {"#SLT", read_solar_local_time},
     {"#scintillations", read_scintillations},
     {"#screen_realisations", read_screen_realisations},
+    {"#shell_height", read_shell_height},
     {"#maps_coordinates", read_maps_coordinates, size_for_map_grid},
     {"#maps_frequency", read_maps_frequency},
     {"#maps_flux_number", read_maps_flux_number},
@@ -931,6 +936,7 @@ void read_records(std::string_view project_folder, const ScenarioText* text, Sce
     s.run_kind = RunKind::links;
     s.scintillations = false;
     s.screen_realisations = 1;
+    s.shell_height_km = 350.0f;
     s.start_week_seconds = 0;
     s.transmitter_gain_pattern = true;
     s.orbit_files.clear();

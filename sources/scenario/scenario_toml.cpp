@@ -568,7 +568,7 @@ void read_map(Section& top, Section& ionosphere, Records& out) {
 }
 
 // The key of scenario.toml that gives each keyword of its records.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 24> toml_key_of_keyword{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 25> toml_key_of_keyword{{
     {"#project_name", "project.name"},
     {"#gps", "satellites.almanac"},
     {"#glonass", "satellites.almanac"},
@@ -589,6 +589,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 24> toml_key
     {"#SLT", "time.reference"},
     {"#scintillations", "ionosphere.scintillations"},
     {"#screen_realisations", "ionosphere.screen_realisations"},
+    {"#shell_height", "ionosphere.shell_height_km"},
     {"#maps_coordinates", "map"},
     {"#maps_frequency", "map.frequency_mhz"},
     {"#maps_flux_number", "ionosphere.flux"},
@@ -664,7 +665,9 @@ ScenarioText records_of_toml(const toml::table& root, const std::string& file) {
             ionosphere.fail("screen_realisations", *fault);
         out.text << "#screen_realisations\n" << *count << "\n";
     }
-    ionosphere.refuse_unknown_keys("flux, scintillations and screen_realisations");
+    if (const std::optional<double> height = ionosphere.number("shell_height_km", &shell_height_limit))
+        out.text << "#shell_height\n" << number_text(*height) << "\n";
+    ionosphere.refuse_unknown_keys("flux, scintillations, screen_realisations and shell_height_km");
     top.refuse_unknown_keys("the tables project, satellites, carriers, link_budget, station, receiver, ionosphere, "
                             "time and map");
     out.exact.file = file;
@@ -717,6 +720,7 @@ struct DataValues {
     std::vector<std::string> references;
     bool scintillations = false;
     std::optional<int> realisations;
+    std::optional<std::string> shell_height_km;
     std::string map;
 };
 
@@ -878,6 +882,8 @@ std::string toml_of_records(TextInput& file, const std::string& path) {
             d.scintillations = true;
         } else if (is("#screen_realisations")) {
             d.realisations = read_integer(file, "the number of screen realisations");
+        } else if (is("#shell_height")) {
+            d.shell_height_km = toml_real(real_of(file, "the shell height"));
         } else if (is("#maps_coordinates")) {
             const int kind = read_integer(file, "the map kind");
             const std::vector<int> lat = read_integers(file, 7, "the latitude line");
@@ -907,6 +913,7 @@ std::string toml_of_records(TextInput& file, const std::string& path) {
     if (d.scintillations && !d.map.empty())
         throw InputError(path + ": #scintillations in a map run: scenario.toml takes the maps it holds from the map's kind");
     if (d.realisations) toml << "screen_realisations = " << *d.realisations << "\n";
+    if (d.shell_height_km) toml << "shell_height_km = " << *d.shell_height_km << "\n";
     if (!d.map.empty()) {
         toml << "\n[map]\n" << d.map << map_line;
         return toml.str();

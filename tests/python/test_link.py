@@ -227,3 +227,34 @@ def test_a_list_of_carriers_traces_each_and_gives_the_pairs_combinations():
         tavo.trace_link(carriers=["L9"], **common)
     with pytest.raises(ValueError, match="frequency_hz or carriers"):
         tavo.trace_link(carriers=["L1"], frequency_hz=1575.42e6, **common)
+
+
+NEW_COLUMNS = ["station_latitude_deg", "station_longitude_deg", "station_altitude_km", "second_order_delay_m",
+               "third_order_delay_m", "bending_excess_m", "bending_delay_change_m", "pierce_latitude_deg",
+               "pierce_longitude_deg", "shell_height_km", "pierce_vertical_tec_tecu", "mapping_factor"]
+
+
+def test_higher_order_terms_and_pierce_points_as_the_demo_rows(demo_run, traced):
+    import csv
+    satellites, links = traced
+    with open(demo_run / "results.csv", encoding="utf-8", newline="") as file:
+        rows = list(csv.DictReader(file))
+    order = visible_links(satellites, links)
+    assert len(rows) == len(order)
+    for row, (prn, t, s) in zip(rows, order):
+        assert int(row["prn"]) == prn
+        for name in NEW_COLUMNS:
+            assert float(row[name]) == pytest.approx(float(links[name][t, s]), rel=1e-6, abs=1e-9), (prn, t, name)
+
+
+def test_the_pierce_point_follows_the_shell_height():
+    link = dict(station=STATION, transmitter=tavo.Transmitter(elevation_deg=20.0, azimuth_deg=0.0, altitude_km=20200.0),
+                time="2020-01-01T21:00", frequency_hz=1.57542e9, flux=180.0)
+    low, high = tavo.trace_link(**link, shell_height_km=250.0), tavo.trace_link(**link)
+    assert (low.shell_height_km, high.shell_height_km) == (250.0, 350.0)
+    # Northward and lower in the sky: a higher shell is crossed farther north, less obliquely.
+    assert high.pierce_latitude_deg > low.pierce_latitude_deg > STATION.latitude_deg
+    assert 1.0 < high.mapping_factor < low.mapping_factor
+    assert high.second_order_delay_m == low.second_order_delay_m
+    with pytest.raises(ValueError, match="shell_height_km"):
+        tavo.trace_link(**link, shell_height_km=10.0)

@@ -417,6 +417,17 @@ TEST_F(ScenarioFileTest, ScreenRealisationsAreOneUnlessGiven) {
     EXPECT_FALSE(read("#screen_realisations\n4\n").scintillations);
 }
 
+TEST_F(ScenarioFileTest, TheShellHeightIs350KmUnlessGiven) {
+    EXPECT_EQ(read("").shell_height_km, 350.0f);
+    struct Case {
+        std::string data;
+        float height_km;
+    };
+    for (const Case& c : {Case{"#shell_height\n450\n", 450.0f}, Case{"#shell_height\n  275.5  \n#galileo\n", 275.5f},
+                          Case{"#shell_height\n50\n", 50.0f}, Case{"#shell_height\n2000\n", 2000.0f}})
+        EXPECT_EQ(read(c.data).shell_height_km, c.height_km) << c.data;
+}
+
 TEST_F(ScenarioFileTest, StationBlock) {
     struct Case {
         std::string position;
@@ -717,6 +728,10 @@ TEST_F(ScenarioFileTest, BadInputNamesFileAndLine) {
         {"#screen_realisations\n-4\n", "line 2: number of screen realisations -4 is outside 1 to 1000 (whole number)"},
         {"#screen_realisations\n2.5\n", "line 2: expected the number of screen realisations"},
         {"#screen_realisations\n", "end of file, expected the number of screen realisations"},
+        // The pierce point's shell lies within the ionosphere.
+        {"#shell_height\n30\n", "line 2: shell height 30 is outside 50 to 2000 (km)"},
+        {"#shell_height\n2500\n", "line 2: shell height 2500 is outside 50 to 2000 (km)"},
+        {"#shell_height\n", "end of file, expected the shell height (km)"},
     };
     write("track.txt", "10 20 400 0\n");
     for (const Case& c : cases) {

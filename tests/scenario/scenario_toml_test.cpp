@@ -129,6 +129,20 @@ TEST_F(ScenarioTomlTest, RoundTripThroughScenarioTomlGivesTheSameScenario) {
     }
 }
 
+TEST_F(ScenarioTomlTest, TheShellHeightConvertsBothWays) {
+    const std::string folder = copy_shipped("fixed_point", "shell");
+    write(folder + "data.txt", text_of(folder + "data.txt") + "#shell_height\n275\n");
+    EXPECT_EQ(read_data(folder).project.scenario.shell_height_km, 275.0f);
+    convert_scenario_file(folder + "data.txt");
+    EXPECT_NE(text_of(folder + "scenario.toml").find("\nshell_height_km = 275"), std::string::npos);
+    fs::remove(folder + "data.txt");
+    EXPECT_EQ(read_either(folder).project.scenario.shell_height_km, 275.0f);
+    convert_scenario_file(folder + "scenario.toml");
+    EXPECT_NE(text_of(folder + "data.txt").find("#shell_height\n275\n"), std::string::npos);
+    fs::remove(folder + "scenario.toml");
+    EXPECT_EQ(read_data(folder).project.scenario.shell_height_km, 275.0f);
+}
+
 // data.txt's forms the shipped projects do not use, each converted and read
 // back from scenario.toml alone.
 TEST_F(ScenarioTomlTest, OtherFormsOfDataTxtConvertToTheSameScenario) {
@@ -149,6 +163,7 @@ TEST_F(ScenarioTomlTest, OtherFormsOfDataTxtConvertToTheSameScenario) {
          fixed + "#frequency\nB1C\n" + station + span + "#UT\n#scintillations\n#screen_realisations\n4\n"},
         {"several carriers, of them two Other", fixed + "#frequency\nL1 L2 Other L5 Other\n1600 1234.5\n" + station +
                                                      span + "#UT\n"},
+        {"a shell height", fixed + "#frequency\nL1\n" + station + span + "#UT\n#shell_height\n420.5\n"},
         {"flux below the maps' span", "#fixed_point\n0 0 36000\n#flux_number\n40.0\n#frequency\nL1\n" + station +
                                           span + "#UT\n"},
         {"a map with fractional angles", "#maps_coordinates\n3\n-10 -30 0 0 30 15 5\n100 0 0 2 0 0 4\n"
@@ -271,6 +286,8 @@ TEST_F(ScenarioTomlTest, BadFilesAreRefusedNamingTheKey) {
         {"two altitudes", replaced(good_links, "altitude_m = 150.0", "altitude_m = 150.0\naltitude_km = 0.15"),
          {"station.altitude_km: expected one of altitude_m and altitude_km"}},
         {"flux out of range", replaced(good_links, "flux = 150.0", "flux = 0.0"), {"ionosphere.flux: solar flux F10.7 0"}},
+        {"shell below the ionosphere", replaced(good_links, "flux = 150.0", "flux = 150.0\nshell_height_km = 10.0"),
+         {"ionosphere.shell_height_km: shell height 10"}},
         {"time without a date", replaced(good_links, "start = 2004-03-15T10:00:00Z", "start = 10:00:00"),
          {"time.start: expected an ISO 8601 date and time", "found a time"}},
         {"fractional seconds", replaced(good_links, "start = 2004-03-15T10:00:00Z", "start = 2004-03-15T10:00:00.5Z"),

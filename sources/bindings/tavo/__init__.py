@@ -772,7 +772,8 @@ def _trace_carriers(carriers, arguments):
 def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz=None, flux, scintillation=False,
                receiver: Receiver | None = None, transmitted_power_w=100.0, atmospheric_losses_db=0.5,
                transmitter_gain_pattern=True, galileo=False, path=False,
-               data_folder=None, threads=None, screen_identity=None, screen_realisations=1, carriers=None) -> Record:
+               data_folder=None, threads=None, screen_identity=None, screen_realisations=1,
+               shell_height_km=350.0, carriers=None) -> Record:
     """The ray of a link traced from a station to a transmitter through the
     model ionosphere, as a run traces it.
 
@@ -811,7 +812,15 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
       arrival_angle_mrad; 0 means no finite value for the coherence length
       and time (the field never decorrelates below 0.5) and for a coherence
       bandwidth of the carrier or more; s4_spread and sigma_phi_spread_rad
-      (standard deviation over the realisations; 0 for one).
+      (standard deviation over the realisations; 0 for one);
+      beyond the first order (docs/results.md): second_order_delay_m,
+      third_order_delay_m (group delays, m), bending_excess_m,
+      bending_delay_change_m; the pierce point of the straight line on the
+      shell at shell_height_km (50 to 2000, default 350, as #shell_height):
+      pierce_latitude_deg (geodetic), pierce_longitude_deg, shell_height_km,
+      pierce_vertical_tec_tecu, mapping_factor (NaN where the line does not
+      cross the shell upwards); station_latitude_deg,
+      station_longitude_deg, station_altitude_km;
       total_group_delay_m: the delay the combinations of several carriers
       take (the first-order term along the ray, the second- and third-order
       terms and the bending's excess of length).
@@ -839,7 +848,8 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
             station=station, transmitter=transmitter, time=time, flux=flux, scintillation=scintillation,
             receiver=receiver, transmitted_power_w=transmitted_power_w, atmospheric_losses_db=atmospheric_losses_db,
             transmitter_gain_pattern=transmitter_gain_pattern, galileo=galileo, path=path, data_folder=data_folder,
-            threads=threads, screen_identity=screen_identity, screen_realisations=screen_realisations))
+            threads=threads, screen_identity=screen_identity, screen_realisations=screen_realisations,
+            shell_height_km=shell_height_km))
     if frequency_hz is None:
         raise ValueError("frequency_hz: the carrier (Hz), or carriers: a list of them")
     if not isinstance(station, Station):
@@ -898,7 +908,8 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
         flat[5], flat[6], flat[7], flat[8], flat[9], velocity, flat[0].astype(np.int32), flat[1].astype(np.int32),
         flat[2], flat[3], flat[4], budget, receiver_fields, bool(path), table_date, _folder(data_folder), threads,
         None if screen_identity is None else _checked_screen_identity(screen_identity, shape),
-        _checked_realisations(screen_realisations))
+        _checked_realisations(screen_realisations),
+        _checked_scalar("shell_height_km", shell_height_km, "shell_height_km"))
     paths = result.pop("path", None)
     record = Record()
     for name, values in result.items():
