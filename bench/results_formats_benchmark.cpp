@@ -51,7 +51,7 @@ void gps_day_results_csv(benchmark::State& state) {
     auto links = gps_links(static_cast<int>(state.range(0)));
     const std::string path = scratch_path("tavo_bench_results.csv");
     for (auto _ : state) {
-        LinkResultsTable table = LinkResultsTable::create(path, {true, scintillations});
+        LinkResultsTable table = LinkResultsTable::create(path, {true, scintillations, false, {}});
         for (auto& [row, effects] : links) {
             row.mean_effects = &effects.first;
             row.scintillations = &effects.second;

@@ -8,12 +8,14 @@
 #include "bindings/bindings.h"
 #include "bindings/vectorised.h"
 #include "driver/link_results_table.h"
+#include "link/carrier_combinations.h"
 #include "link/geophysical_data.h"
 #include "link/link_effects.h"
 #include "link/screen_seed.h"
 #include "platform/text_file.h"
 #include "scenario/input_limits.h"
 #include "scenario/scenario.h"
+#include "scenario/scenario_texts.h"
 #include "utilities/text_and_statistics.h"
 
 namespace tavo::bindings {
@@ -192,6 +194,8 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
             names.push_back(name);
     for (const std::string& name : names_of(higher_order_columns(HigherOrderEffects{}))) names.push_back(name);
     for (const std::string& name : names_of(pierce_point_columns(PiercePoint{}))) names.push_back(name);
+    // The delay the combinations of several carriers take.
+    names.push_back("total_group_delay_m");
     std::vector<py::array_t<double>> arrays;
     for (std::size_t c = 0; c < names.size(); ++c) arrays.emplace_back(count);
     py::list paths;
@@ -205,6 +209,7 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
             if (link.effects->scintillations) add_values(scintillation_effect_columns(*link.effects->scintillations), values);
             add_values(higher_order_columns(link.effects->higher_order), values);
             add_values(pierce_point_columns(link.effects->pierce_point), values);
+            values.push_back(total_group_delay_m(link.effects->mean_effects, link.effects->higher_order));
         } else {
             values.insert(values.end(), names.size() - values.size(), not_traced);
         }
@@ -233,6 +238,29 @@ void add_link(py::module_& module) {
                                    transmitter_gain_pattern, galileo};
              }),
              "transmitted_power_w"_a, "atmospheric_losses_db"_a, "transmitter_gain_pattern"_a, "galileo"_a);
+    // The combinations of two carriers' group delays, element by element.
+    module.def(
+        "carrier_combinations",
+        [](ContiguousArray first_hz, ContiguousArray first_delay_m, ContiguousArray second_hz,
+           ContiguousArray second_delay_m) {
+            const py::ssize_t n = first_hz.size();
+            if (first_delay_m.size() != n || second_hz.size() != n || second_delay_m.size() != n)
+                throw std::invalid_argument("carrier_combinations: arrays of one size");
+            py::array_t<double> tec(n), residual(n);
+            for (py::ssize_t k = 0; k < n; ++k) {
+                const CarrierCombination c = carrier_combination({first_hz.data()[k], first_delay_m.data()[k]},
+                                                                 {second_hz.data()[k], second_delay_m.data()[k]});
+                tec.mutable_data()[k] = c.geometry_free_tec_units;
+                residual.mutable_data()[k] = c.ionosphere_free_residual_m;
+            }
+            return py::make_tuple(tec, residual);
+        },
+        "first_hz"_a, "first_delay_m"_a, "second_hz"_a, "second_delay_m"_a);
+    module.def("band_frequencies", [] {
+        py::dict bands;
+        for (const std::string_view name : band_names()) bands[py::str(std::string(name))] = named_band(name)->frequency_hz;
+        return bands;
+    });
     module.def("receiver_defaults", [] {
         const Receiver receiver;
         py::dict defaults;

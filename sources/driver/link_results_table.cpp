@@ -46,10 +46,12 @@ std::vector<NamedColumnValue> pierce_point_columns(const PiercePoint& pierce_poi
 
 std::vector<std::string> link_table_columns(const LinkTableKind& kind) {
     std::vector<std::string> names;
-    for (const ResultQuantity& quantity : result_quantities())
-        if (has_link_column(quantity.link, kind)) names.emplace_back(quantity.link.name);
+    for (LinkTableColumn& column : link_table_layout(kind)) names.push_back(std::move(column.name));
     return names;
 }
+
+LinkResultsTable::LinkResultsTable(TextOutput file, const LinkTableKind& kind)
+    : file_(std::move(file)), kind_(kind), layout_(link_table_layout(kind)) {}
 
 LinkResultsTable LinkResultsTable::create(std::string_view path, const LinkTableKind& kind) {
     LinkResultsTable table(TextOutput::create(path), kind);
@@ -61,8 +63,7 @@ void LinkResultsTable::write(const LinkRow& row) {
     if (!row.mean_effects || (kind_.scintillations && !row.scintillations))
         throw std::invalid_argument("LinkResultsTable::write: a row without the effects of its columns");
     std::vector<std::string> fields;
-    for (const ResultQuantity& quantity : result_quantities())
-        if (has_link_column(quantity.link, kind_)) fields.push_back(link_column_text(quantity.link, row));
+    for (const LinkTableColumn& column : layout_) fields.push_back(link_table_text(column, row));
     file_.write_text(csv_record(fields));
 }
 

@@ -4,10 +4,12 @@
 // (driver/result_quantities.h; names and units: docs/results.md).
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "link/carrier_combinations.h"
 #include "link/link_result.h"
 #include "platform/text_file.h"
 
@@ -17,6 +19,16 @@ namespace tavo {
 struct LinkTableKind {
     bool constellation = false;   // rows name a PRN; otherwise the number of the link
     bool scintillations = false;  // rows carry the scintillation columns
+    // A run of several carriers: the rows name their carrier, and the pairs
+    // of carriers ("L1_L2") have their combinations' columns, in this order.
+    bool carriers = false;
+    std::vector<std::string> carrier_pairs;
+};
+
+// The combinations of one pair of a link's carriers.
+struct CarrierPairResult {
+    std::string pair;  // "L1_L2": the first carrier's name, then the second's
+    CarrierCombination combination;
 };
 
 // One visible link at one time step, as the record writers receive it.
@@ -28,12 +40,23 @@ struct LinkRow {
     std::string_view satellite;    // a satellite of orbit files as RINEX names it ("G05"); empty otherwise
     int link_number = 0;           // 1, 2, ... for a link that is not a constellation satellite
     float frequency_hz = 0;        // carrier (Hz)
+    std::string_view carrier;      // its name in a run of several carriers ("L1", "1600" for Other 1600 MHz)
+    std::span<const CarrierPairResult> carrier_pairs;  // the link's pairs of carriers, each row of the link the same
     float transmitter_altitude_km = 0;
     LinkSighting sighting;
     const MeanEffects* mean_effects = nullptr;
     const ScintillationEffects* scintillations = nullptr;  // required when the run has the columns
     const HigherOrderEffects* higher_order = nullptr;      // columns of 0 without them
     const PiercePoint* pierce_point = nullptr;             // likewise
+};
+
+struct LinkColumn;
+// A column of the table of one run: a column of the registry of result
+// quantities, and for a column of a pair of carriers, the pair.
+struct LinkTableColumn {
+    const LinkColumn* column = nullptr;
+    std::string name;  // as the header writes it ("geometry_free_tec_tecu_L1_L2")
+    std::string pair;  // "L1_L2"; empty for the other columns
 };
 
 // The column names, in order, of the runs of `kind`.
@@ -63,10 +86,11 @@ public:
     void flush() { file_.flush(); }
 
 private:
-    LinkResultsTable(TextOutput file, const LinkTableKind& kind) : file_(std::move(file)), kind_(kind) {}
+    LinkResultsTable(TextOutput file, const LinkTableKind& kind);
 
     TextOutput file_;
     LinkTableKind kind_;
+    std::vector<LinkTableColumn> layout_;
 };
 
 }  // namespace tavo

@@ -10,6 +10,8 @@
 #include <optional>
 #include <set>
 
+#include "driver/run_carriers.h"
+#include "link/carrier_combinations.h"
 #include "link/geometry.h"
 #include "link/link_effects.h"
 #include "link/mean_effects.h"
@@ -38,7 +40,10 @@ struct LinkTask {
     int list_index = 0;  // index into the satellite list or the per-link lists
     int prn = 0;         // constellation satellites only (of orbit files: the place in the sources' list)
     char system = 0;     // a satellite of orbit files: its RINEX system letter ('T' for a TLE)
+    float glonass_channel = 0;  // a Glonass satellite's frequency channel
     float frequency_hz = 0;
+    int carrier = 0;            // the place of the carrier in the link's list
+    std::string carrier_name;
     int day_offset = 0;  // whole days from the first step's UT date to the day of ut_hours
     float ut_hours = 0;
     float local_time_hours = 0;
@@ -73,24 +78,6 @@ using Block = std::vector<StepPiece>;
 // at a time (one handed on while the next is traced): memory stays the same
 // however long the run, and the files grow block by block.
 constexpr std::size_t block_links = 4096;
-
-// The carriers of the satellites of orbit files, on today's signal plan:
-// Galileo on E1, BeiDou on B1I, Glonass on its channel's carrier in L2 when
-// the scenario's carrier is L2 and in L1 otherwise; GPS, QZSS and TLE
-// satellites on the scenario's carrier.
-constexpr float galileo_e1_hz = 1.57542e9f;
-constexpr float beidou_b1i_hz = 1.561098e9f;
-constexpr float gps_l2_hz = 1.2276e9f;
-float orbit_carrier_hz(char system, int glonass_channel, float scenario_hz) {
-    switch (system) {
-    case 'E': return galileo_e1_hz;
-    case 'C': return beidou_b1i_hz;
-    case 'R':
-        return carrier_frequency_hz(TransmitterKind::glonass, scenario_hz == gps_l2_hz ? GlonassBand::l2 : GlonassBand::l1,
-                                    scenario_hz, static_cast<float>(glonass_channel));
-    default: return scenario_hz;
-    }
-}
 
 // The system of a satellite of orbit files as results.csv's transmitter column names it.
 std::string_view system_name(char system) {
@@ -187,8 +174,12 @@ private:
         if (orbit_files_run() && !orbits_) {
             orbits_ = scenario_orbits(s);
             const std::vector<SatelliteId> listed = orbits_->satellites();
-            for (std::size_t k = 0; k < listed.size(); ++k)
+            std::string systems;
+            for (std::size_t k = 0; k < listed.size(); ++k) {
                 orbit_keys_[{listed[k].system, listed[k].number}] = static_cast<int>(k) + 1;
+                if (systems.find(listed[k].system) == std::string::npos) systems += listed[k].system;
+            }
+            refuse_carriers_of_one_name(s, systems);
         }
         for (LinksRecordSink* sink : sinks_) sink->station_opened(opened);
         if (opened.almanac && opened.almanac->age_warning && context_.warnings && group_.leader())
@@ -253,9 +244,12 @@ private:
         while (planned < block_links && next_step_.step <= end_.step_count) {
             StepPiece piece{next_step_.step, next_step_.next_link == 0, false, {}};
             if (piece.opens_step) begin_step();
+            // The carriers of a link stay in one piece, for their combinations.
             while (next_step_.next_link < next_step_.link_count && planned < block_links) {
-                piece.links.push_back(plan_link(next_step_.next_link++));
-                ++planned;
+                for (PlannedLink& link : plan_link(next_step_.next_link++)) {
+                    piece.links.push_back(std::move(link));
+                    ++planned;
+                }
             }
             if (next_step_.next_link == next_step_.link_count) {
                 piece.closes_step = true;
@@ -407,7 +401,7 @@ private:
         task.list_index = index;
         task.prn = satellite.key;
         task.system = satellite.fix.satellite.system;
-        task.frequency_hz = orbit_carrier_hz(task.system, satellite.fix.glonass_channel, scenario_.frequency_hz);
+        task.glonass_channel = static_cast<float>(satellite.fix.glonass_channel);
         place_satellite(task, time, satellite.geographic, satellite.velocity_m_s);
         return task;
     }
@@ -428,18 +422,27 @@ private:
         task.velocity_m_s = velocity_m_s;
     }
 
-    PlannedLink plan_link(int index) {
+    // The link `index` of the step at each of its carriers, in their order.
+    std::vector<PlannedLink> plan_link(int index) {
         const Scenario& s = scenario_;
         // The ionosphere and the written times take UTC; the orbits took the step's own time.
         const StepTime& time = next_step_.universal_time;
-        PlannedLink link;
-        link.task = constellation_run() ? satellite_task(index, time)
-                    : orbit_files_run() ? orbit_task(index, time)
-                                        : link_task(index, time);
-        link.task.month = date_after(s.first_step_date, time.days_after_start).month;
-        place_link(link);
-        if (link.geometry.visible && constellation_run()) satellites_.mark_visible(index);
-        return link;
+        LinkTask task = constellation_run() ? satellite_task(index, time)
+                        : orbit_files_run() ? orbit_task(index, time)
+                                            : link_task(index, time);
+        task.month = date_after(s.first_step_date, time.days_after_start).month;
+        const std::vector<Carrier> carriers = link_carriers(s, task.system);
+        std::vector<PlannedLink> planned(carriers.size());
+        for (std::size_t k = 0; k < carriers.size(); ++k) {
+            PlannedLink& link = planned[k];
+            link.task = task;
+            link.task.carrier = static_cast<int>(k);
+            link.task.carrier_name = carriers[k].name;
+            link.task.frequency_hz = link_carrier_hz(carriers[k], s.transmitter_kind, task.system, task.glonass_channel);
+            place_link(link);
+        }
+        if (planned.front().geometry.visible && constellation_run()) satellites_.mark_visible(index);
+        return planned;
     }
 
     LinkTask satellite_task(int index, const StepTime& time) {
@@ -447,9 +450,7 @@ private:
         LinkTask task;
         task.list_index = index;
         task.prn = satellite.prn;
-        task.frequency_hz =
-            carrier_frequency_hz(scenario_.transmitter_kind, scenario_.glonass_band, scenario_.frequency_hz,
-                                 constellation_.glonass_channels[static_cast<std::size_t>(satellite.slot)]);
+        task.glonass_channel = constellation_.glonass_channels[static_cast<std::size_t>(satellite.slot)];
         place_satellite(task, time, satellite.geographic, satellite.velocity_m_s);
         return task;
     }
@@ -460,7 +461,6 @@ private:
         const std::size_t i = static_cast<std::size_t>(index);
         LinkTask task;
         task.list_index = index;
-        task.frequency_hz = scenario_.frequency_hz;
         task.ut_hours = trajectory_run()
                             ? link_universal_time_hours(scenario_.start_clock_hours, links_.time_hours[i])
                             : time.ut_hours;
@@ -618,21 +618,54 @@ private:
                 for (LinksRecordSink* sink : sinks_) sink->step_opened(opened);
                 in_view_ = 0;
             }
-            for (const PlannedLink& link : piece.links) {
-                LinkDone done = link_done(station, piece.step, link);
-                if (link.geometry.visible) done.effects = std::move(*next_effects++);
-                for (LinksRecordSink* sink : sinks_) sink->link_done(done);
-                if (!link.geometry.visible) continue;
-                if (done.effects->ray_overflow) throw RayPathOverflow();
-                ++in_view_;
-                // A link out of view writes no record: the count is that of the records.
-                ++end_.links_done;
+            // The carriers of one link come together: their combinations go with each.
+            for (std::size_t first = 0; first < piece.links.size();) {
+                std::size_t end = first + 1;
+                while (end < piece.links.size() && piece.links[end].task.carrier > 0) ++end;
+                std::vector<LinkDone> carriers;
+                for (std::size_t k = first; k < end; ++k) {
+                    const PlannedLink& link = piece.links[k];
+                    carriers.push_back(link_done(station, piece.step, link));
+                    if (link.geometry.visible) carriers.back().effects = std::move(*next_effects++);
+                }
+                add_carrier_pairs(carriers);
+                for (LinkDone& done : carriers) {
+                    for (LinksRecordSink* sink : sinks_) sink->link_done(done);
+                    if (!done.visible) continue;
+                    if (done.effects->ray_overflow) throw RayPathOverflow();
+                    // The satellites in view count each transmitter once.
+                    if (done.carrier == 0) ++in_view_;
+                    // A link out of view writes no record: the count is that of the records.
+                    ++end_.links_done;
+                }
+                first = end;
             }
             if (!piece.closes_step) continue;
             ++end_.steps_done;
             const StepClosed closed{piece.step, in_view_};
             for (LinksRecordSink* sink : sinks_) sink->step_closed(closed);
         }
+    }
+
+    // The combinations of each pair of a traced link's carriers, to each of
+    // its carriers' links (none in a run of one carrier).
+    void add_carrier_pairs(std::vector<LinkDone>& carriers) const {
+        if (!several_carriers(scenario_) || carriers.size() < 2) return;
+        for (const LinkDone& done : carriers)
+            if (!done.traced()) return;
+        std::vector<CarrierPairResult> pairs;
+        for (std::size_t i = 0; i < carriers.size(); ++i)
+            for (std::size_t j = i + 1; j < carriers.size(); ++j) {
+                const LinkDone& first = carriers[i];
+                const LinkDone& second = carriers[j];
+                const auto delay = [](const LinkDone& done) {
+                    return CarrierDelay{done.frequency_hz,
+                                        total_group_delay_m(done.effects->mean_effects, done.effects->higher_order)};
+                };
+                pairs.push_back(
+                    {first.carrier_name + "_" + second.carrier_name, carrier_combination(delay(first), delay(second))});
+            }
+        for (LinkDone& done : carriers) done.carrier_pairs = pairs;
     }
 
     // What the sinks take of a planned link, before its effects.
@@ -644,6 +677,8 @@ private:
         done.prn = task.prn;
         done.link_number = task.list_index + 1;
         done.frequency_hz = task.frequency_hz;
+        done.carrier = task.carrier;
+        if (several_carriers(scenario_)) done.carrier_name = task.carrier_name;
         done.utc_instant = utc_instant(task);
         done.location = link.location;
         done.sighting = {task.prn,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/geometry_records.h"
+#include "driver/link_results_table.h"
 #include "link/link_effects.h"
 #include "link/link_result.h"
 #include "scenario/almanac.h"
@@ -58,6 +59,14 @@ struct LinkDone {
     std::string_view system;
     int link_number = 0;  // 1, 2, ... in the satellite list or the link lists
     float frequency_hz = 0;
+    // The place of the link's carrier in its list (0, 1, ...), and its name
+    // in a run of several carriers; the links of one transmitter and step
+    // come one after the other, in the order of their carriers.
+    int carrier = 0;
+    std::string carrier_name;
+    // The combinations of every pair of the link's carriers (runs of several
+    // carriers), the same on each carrier's link.
+    std::vector<CarrierPairResult> carrier_pairs;
     std::string utc_instant;     // ISO 8601 UTC instant of the link
     SatelliteLocation location;  // where and when the transmitter is
     LinkSighting sighting;       // where the station sees it

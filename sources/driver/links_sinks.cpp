@@ -1,6 +1,8 @@
 #include "driver/links_sinks.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -9,6 +11,7 @@
 #include "driver/link_records.h"
 #include "driver/result_quantities.h"
 #include "driver/statistics_sink.h"
+#include "driver/run_carriers.h"
 #include "driver/summary.h"
 #include "pictures/images.h"
 #include "maps/map_scene.h"
@@ -25,8 +28,14 @@ namespace {
 // run, and the records of each.
 class SynthesisFilesSink : public LinksRecordSink {
 public:
-    SynthesisFilesSink(const Scenario& scenario, std::string_view project_folder, RunFiles& files)
-        : scenario_(scenario), project_folder_(project_folder), files_(files) {}
+    // The files of the links at the carrier of place `carrier` in their lists.
+    SynthesisFilesSink(const Scenario& scenario, std::string_view project_folder, int carrier,
+                       TextOutput& scintillation_synthesis, TextOutput& mean_effects_synthesis)
+        : scenario_(scenario),
+          project_folder_(project_folder),
+          carrier_(carrier),
+          scintillation_synthesis_(scintillation_synthesis),
+          mean_effects_synthesis_(mean_effects_synthesis) {}
 
     void station_opened(const StationOpened& station) override {
         for (TextOutput* synthesis : synthesis_files())
@@ -38,16 +47,20 @@ public:
     void step_opened(const StepOpened& step) override {
         const Scenario& s = scenario_;
         // Glonass satellites, and the systems of orbit files, each have their own carrier.
-        if (s.transmitter_kind != TransmitterKind::glonass && s.transmitter_kind != TransmitterKind::orbit_files)
-            for (TextOutput* synthesis : synthesis_files()) write_operating_frequency(step.frequency_hz, *synthesis);
+        if (s.transmitter_kind != TransmitterKind::glonass && s.transmitter_kind != TransmitterKind::orbit_files) {
+            const float frequency_hz =
+                carrier_ == 0 ? step.frequency_hz
+                              : link_carriers(s, 0)[static_cast<std::size_t>(carrier_)].frequency_hz;
+            for (TextOutput* synthesis : synthesis_files()) write_operating_frequency(frequency_hz, *synthesis);
+        }
         if (s.station_defined) {
-            if (s.scintillations) write_scintillation_header(step.constellation, files_.scintillation_synthesis);
-            write_mean_effects_header(step.constellation, files_.mean_effects_synthesis);
+            if (s.scintillations) write_scintillation_header(step.constellation, scintillation_synthesis_);
+            write_mean_effects_header(step.constellation, mean_effects_synthesis_);
         }
     }
 
     void link_done(const LinkDone& link) override {
-        if (!link.traced()) return;
+        if (!link.traced() || link.carrier != carrier_) return;
         const Scenario& s = scenario_;
         const bool constellation = has_satellites(s.transmitter_kind);
         TrackPair* track = nullptr;
@@ -57,12 +70,11 @@ public:
                                        link.satellite);
             write_mean_effects_record(true, link.sighting, link.effects->mean_effects, track->mean_effects);
         }
-        write_mean_effects_record(constellation, link.sighting, link.effects->mean_effects,
-                                  files_.mean_effects_synthesis);
+        write_mean_effects_record(constellation, link.sighting, link.effects->mean_effects, mean_effects_synthesis_);
         if (!link.effects->scintillations) return;
         const ScintillationEffects& scintillations = *link.effects->scintillations;
         if (track) write_scintillation_record(true, link.sighting, scintillations, *track->scintillations);
-        write_scintillation_record(constellation, link.sighting, scintillations, files_.scintillation_synthesis);
+        write_scintillation_record(constellation, link.sighting, scintillations, scintillation_synthesis_);
     }
 
     void step_closed(const StepClosed& step) override {
@@ -76,13 +88,13 @@ public:
     }
 
 private:
-    std::array<TextOutput*, 2> synthesis_files() {
-        return {&files_.scintillation_synthesis, &files_.mean_effects_synthesis};
-    }
+    std::array<TextOutput*, 2> synthesis_files() { return {&scintillation_synthesis_, &mean_effects_synthesis_}; }
 
     const Scenario& scenario_;
     std::string project_folder_;
-    RunFiles& files_;
+    int carrier_;
+    TextOutput& scintillation_synthesis_;
+    TextOutput& mean_effects_synthesis_;
     TrackFiles tracks_;
 };
 
@@ -170,8 +182,12 @@ class SummarySink : public LinksRecordSink {
 public:
     SummarySink(const Scenario& scenario, TextOutput& summary) : scenario_(scenario), summary_(summary) {}
 
+    // The averages are those of the first carrier's records; the pairs of
+    // carriers have their own lines.
     void link_done(const LinkDone& link) override {
         if (!link.traced()) return;
+        if (link.carrier == 0) add_carrier_pairs(link);
+        if (link.carrier != 0) return;
         const bool constellation = has_satellites(scenario_.transmitter_kind);
         // A constellation's track records have the PRN column, as its synthesis records.
         const MeanEffects& mean_effects = link.effects->mean_effects;
@@ -200,13 +216,24 @@ public:
             }
         }
         write_results_summary(run, track_sums_, synthesis_sums_, summary_);
+        if (several_carriers(scenario_)) write_carrier_pairs_summary(pair_sums_, summary_);
     }
 
 private:
+    void add_carrier_pairs(const LinkDone& link) {
+        for (const CarrierPairResult& pair : link.carrier_pairs) {
+            auto found = std::find_if(pair_sums_.begin(), pair_sums_.end(),
+                                      [&](const auto& entry) { return entry.first == pair.pair; });
+            if (found == pair_sums_.end()) found = pair_sums_.insert(pair_sums_.end(), {pair.pair, {}});
+            found->second.add(pair.combination, link.effects->mean_effects.tec_units);
+        }
+    }
+
     const Scenario& scenario_;
     TextOutput& summary_;
     TrackSums track_sums_;
     RecordSums synthesis_sums_;
+    CarrierPairTable pair_sums_;
 };
 
 // The station's plots, beside the synthesis files: a curve per satellite or
@@ -220,8 +247,9 @@ public:
           plots_(plot_gap_hours(scenario)),
           local_time_plots_(plot_gap_hours(scenario)) {}
 
+    // The curves are those of the first carrier.
     void link_done(const LinkDone& link) override {
-        if (!link.traced()) return;
+        if (!link.traced() || link.carrier != 0) return;
         const LinkEffects& effects = *link.effects;
         std::optional<ScintillationIndices> indices;
         if (effects.scintillations)
@@ -274,6 +302,11 @@ private:
 
 }  // namespace
 
+LinkTableKind link_table_kind(const Scenario& scenario) {
+    return {has_satellites(scenario.transmitter_kind), scenario.scintillations, several_carriers(scenario),
+            carrier_pair_names(scenario)};
+}
+
 LinkRow link_row(const LinkDone& link, std::string_view station, std::string_view transmitter) {
     LinkRow row;
     row.utc_instant = link.utc_instant;
@@ -282,6 +315,8 @@ LinkRow link_row(const LinkDone& link, std::string_view station, std::string_vie
     row.satellite = link.satellite;
     row.link_number = link.link_number;
     row.frequency_hz = link.frequency_hz;
+    row.carrier = link.carrier_name;
+    row.carrier_pairs = link.carrier_pairs;
     row.transmitter_altitude_km = link.location.altitude_km;
     row.sighting = link.sighting;
     row.mean_effects = &link.effects->mean_effects;
@@ -293,10 +328,17 @@ LinkRow link_row(const LinkDone& link, std::string_view station, std::string_vie
 
 LinksFileSinks::LinksFileSinks(const Scenario& scenario, std::string_view project_folder, bool quiet,
                                RunFiles& files, TextOutput& console) {
-    files.link_results.emplace(LinkResultsTable::create(
-        std::string(trimmed(project_folder)) + "results.csv",
-        {has_satellites(scenario.transmitter_kind), scenario.scintillations}));
-    owned_.push_back(std::make_unique<SynthesisFilesSink>(scenario, project_folder, files));
+    files.link_results.emplace(LinkResultsTable::create(std::string(trimmed(project_folder)) + "results.csv",
+                                                        link_table_kind(scenario)));
+    owned_.push_back(std::make_unique<SynthesisFilesSink>(scenario, project_folder, 0, files.scintillation_synthesis,
+                                                          files.mean_effects_synthesis));
+    if (several_carriers(scenario)) {
+        files.create_later_carriers(project_folder, carrier_slots(scenario));
+        for (std::size_t k = 0; k < files.later_carriers.size(); ++k)
+            owned_.push_back(std::make_unique<SynthesisFilesSink>(scenario, project_folder, static_cast<int>(k) + 1,
+                                                                  files.later_carriers[k].scintillation_synthesis,
+                                                                  files.later_carriers[k].mean_effects_synthesis));
+    }
     owned_.push_back(std::make_unique<ResultsTableSink>(scenario, *files.link_results));
     owned_.push_back(std::make_unique<ConsoleSink>(scenario, quiet, console));
     owned_.push_back(std::make_unique<HistorySink>(files.history));
@@ -312,7 +354,7 @@ LinksFileSinks::~LinksFileSinks() = default;
 LinkResultsCollector::LinkResultsCollector(const Scenario& scenario)
     : station_(scenario.station_name),
       transmitter_(transmitter_kind_name(scenario.transmitter_kind)),
-      kind_{has_satellites(scenario.transmitter_kind), scenario.scintillations} {}
+      kind_(link_table_kind(scenario)) {}
 
 void LinkResultsCollector::link_done(const LinkDone& link) {
     if (link.traced()) rows_.push_back(link);
@@ -320,14 +362,17 @@ void LinkResultsCollector::link_done(const LinkDone& link) {
 
 std::vector<LinkResultColumn> LinkResultsCollector::columns() const {
     std::vector<LinkResultColumn> columns;
-    for (const ResultQuantity& quantity : result_quantities()) {
-        const LinkColumn& column = quantity.link;
-        if (!has_link_column(column, kind_)) continue;
-        LinkResultColumn values{std::string(column.name), std::string(column.unit), column.text != nullptr, {}, {}};
+    for (const LinkTableColumn& column : link_table_layout(kind_)) {
+        LinkResultColumn values{column.name, std::string(column.column->unit), column.column->text != nullptr, {}, {}};
         for (const LinkDone& link : rows_) {
             const LinkRow row = link_row(link, station_, transmitter_);
-            if (values.text) values.texts.push_back(column.text(row));
-            else values.numbers.push_back(static_cast<double>(column.number(row)));
+            if (values.text) {
+                values.texts.push_back(column.column->text(row));
+            } else {
+                // A pair the link's carriers do not make is not a number.
+                const std::optional<float> number = link_table_number(column, row);
+                values.numbers.push_back(number ? static_cast<double>(*number) : std::nan(""));
+            }
         }
         columns.push_back(std::move(values));
     }

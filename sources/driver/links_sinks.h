@@ -18,6 +18,9 @@
 
 namespace tavo {
 
+// Which columns results.csv of the scenario's run has.
+LinkTableKind link_table_kind(const Scenario& scenario);
+
 // The row of results.csv of a traced link; it points into `link`, and into
 // the names it is given.
 LinkRow link_row(const LinkDone& link, std::string_view station, std::string_view transmitter);

@@ -63,6 +63,8 @@ constexpr std::array<std::string_view, 16> fixed_result_names{
 // STATION_D_M_Y_prn_N_freq_F_mean_effects.txt and _scintillations.txt, and
 // the plots STATION_D_M_Y_tec.png and _scintillation.png.
 const std::regex track_file_pattern{R"(.*_-?\d+_-?\d+_-?\d+_prn_-?\d+_freq_-?\d+_(mean_effects|scintillations)\.txt)"};
+// The synthesis files of the second and later carriers of a run.
+const std::regex carrier_synthesis_pattern{R"((scintillations|mean_effects_link_budget)_synthesis_carrier\d+\.txt)"};
 const std::regex plot_file_pattern{R"(.*_-?\d+_-?\d+_-?\d+_(tec|scintillation)\.png)"};
 
 std::string folder_path(std::string_view folder) {
@@ -140,7 +142,8 @@ bool is_folder(const std::string& folder) {
 bool is_result_file_name(std::string_view name) {
     if (std::find(fixed_result_names.begin(), fixed_result_names.end(), name) != fixed_result_names.end()) return true;
     const std::string text(name);
-    return std::regex_match(text, track_file_pattern) || std::regex_match(text, plot_file_pattern);
+    return std::regex_match(text, track_file_pattern) || std::regex_match(text, plot_file_pattern) ||
+           std::regex_match(text, carrier_synthesis_pattern);
 }
 
 EarlierResults EarlierResults::set_aside(std::string_view project_folder) {
@@ -212,15 +215,29 @@ RunFiles RunFiles::create(std::string_view project_folder, bool written) {
         return written ? TextOutput::create(path) : TextOutput::discarding(path);
     };
     RunFiles files{file("scintillations_synthesis.txt"), file("mean_effects_link_budget_synthesis.txt"),
-                   file("history.txt"), file("Summary.txt"), std::nullopt};
+                   file("history.txt"), file("Summary.txt"), std::nullopt, {}};
     files.scintillation_synthesis.write(scintillation_synthesis_title, {});
     files.mean_effects_synthesis.write(mean_effects_synthesis_title, {});
     files.summary.write(summary_title, {});
     return files;
 }
 
+void RunFiles::create_later_carriers(std::string_view project_folder, int carrier_count) {
+    for (int carrier = 2; carrier <= carrier_count; ++carrier) {
+        const std::string suffix = "_synthesis_carrier" + std::to_string(carrier) + ".txt";
+        later_carriers.push_back({TextOutput::create(in_folder(project_folder, "scintillations" + suffix)),
+                                  TextOutput::create(in_folder(project_folder, "mean_effects_link_budget" + suffix))});
+        later_carriers.back().scintillation_synthesis.write(scintillation_synthesis_title, {});
+        later_carriers.back().mean_effects_synthesis.write(mean_effects_synthesis_title, {});
+    }
+}
+
 void RunFiles::flush_all() {
     for (TextOutput* file : {&scintillation_synthesis, &mean_effects_synthesis, &history, &summary}) file->flush();
+    for (CarrierSynthesis& carrier : later_carriers) {
+        carrier.scintillation_synthesis.flush();
+        carrier.mean_effects_synthesis.flush();
+    }
     if (link_results) link_results->flush();
 }
 

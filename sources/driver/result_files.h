@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/link_results_table.h"
 #include "link/geophysical_data.h"
@@ -57,11 +58,22 @@ struct RunFiles {
     TextOutput summary;
     // results.csv, opened by a links run (a map run writes maps.nc instead).
     std::optional<LinkResultsTable> link_results;
+    // The synthesis files of the second and later carriers of a run of
+    // several, "scintillations_synthesis_carrier2.txt" and
+    // "mean_effects_link_budget_synthesis_carrier2.txt" and so on; the first
+    // carrier's are the two above.
+    struct CarrierSynthesis {
+        TextOutput scintillation_synthesis;
+        TextOutput mean_effects_synthesis;
+    };
+    std::vector<CarrierSynthesis> later_carriers;
 
     // Creates the four files and writes the titles of the two synthesis files
     // and of the summary; unless `written`, the outputs keep nothing (a
     // process that shares the run's work without writing its files).
     static RunFiles create(std::string_view project_folder, bool written = true);
+    // Creates the synthesis files of the carriers after the first, with their titles.
+    void create_later_carriers(std::string_view project_folder, int carrier_count);
     void flush_all();
 };
 

@@ -60,6 +60,10 @@ const ResultQuantity quantities[] = {
      {"link", "", row, LinkRuns::other, nullptr, [](const LinkRow& r) { return std::to_string(r.link_number); }}},
     {"carrier", "carrier of the link (Hz)", "",
      {"frequency_hz", "Hz", row, LinkRuns::every, [](const LinkRow& r) { return r.frequency_hz; }}},
+    {"carrier name", "the carrier of the row in a run of several carriers: its band, or an Other carrier's frequency "
+                     "in MHz",
+     "",
+     {"carrier", "", carrier, LinkRuns::every, nullptr, [](const LinkRow& r) { return std::string(r.carrier); }}},
     {"azimuth", "direction of the transmitter from the station (degrees from north through east)",
      "mean effects synthesis: azimuth",
      {"azimuth_deg", "degree", sighting, LinkRuns::every, read_sighting<&LinkSighting::azimuth_deg>}},
@@ -180,11 +184,46 @@ const ResultQuantity quantities[] = {
       read_pierce_point<&PiercePoint::vertical_tec_units>}},
     {"mapping factor", "slant over vertical of the shell: 1 / cos of the zenith angle at the pierce point", "",
      {"mapping_factor", "1", pierce_point, LinkRuns::every, read_pierce_point<&PiercePoint::mapping_factor>}},
+    {"geometry-free TEC", "TEC from the group delays of a pair of carriers of the link (TECU)", "summary: carrier pairs",
+     {"geometry_free_tec_tecu", "TECU (1e16 m⁻²)", carrier_pair, LinkRuns::every, nullptr, nullptr,
+      [](const CarrierCombination& c) { return static_cast<float>(c.geometry_free_tec_units); }}},
+    {"ionosphere-free residual", "range error that the ionosphere-free combination of a pair of carriers keeps (m)",
+     "summary: carrier pairs",
+     {"ionosphere_free_residual_m", "m", carrier_pair, LinkRuns::every, nullptr, nullptr,
+      [](const CarrierCombination& c) { return static_cast<float>(c.ionosphere_free_residual_m); }}},
 };
 
 }  // namespace
 
 std::span<const ResultQuantity> result_quantities() { return quantities; }
+
+std::vector<LinkTableColumn> link_table_layout(const LinkTableKind& kind) {
+    std::vector<LinkTableColumn> layout;
+    for (const ResultQuantity& quantity : quantities) {
+        const LinkColumn& column = quantity.link;
+        if (!has_link_column(column, kind)) continue;
+        if (column.record != LinkRecord::carrier_pair) {
+            layout.push_back({&column, std::string(column.name), {}});
+            continue;
+        }
+        for (const std::string& pair : kind.carrier_pairs)
+            layout.push_back({&column, std::string(column.name) + "_" + pair, pair});
+    }
+    return layout;
+}
+
+std::optional<float> link_table_number(const LinkTableColumn& column, const LinkRow& row) {
+    if (column.column->record != LinkRecord::carrier_pair) return column.column->number(row);
+    for (const CarrierPairResult& pair : row.carrier_pairs)
+        if (pair.pair == column.pair) return column.column->pair_number(pair.combination);
+    return std::nullopt;
+}
+
+std::string link_table_text(const LinkTableColumn& column, const LinkRow& row) {
+    if (column.column->text) return column.column->text(row);
+    const std::optional<float> number = link_table_number(column, row);
+    return number ? shortest_text(*number) : std::string();
+}
 
 std::string link_column_text(const LinkColumn& column, const LinkRow& row) {
     return column.text ? column.text(row) : shortest_text(column.number(row));
@@ -193,6 +232,8 @@ std::string link_column_text(const LinkColumn& column, const LinkRow& row) {
 bool has_link_column(const LinkColumn& column, const LinkTableKind& kind) {
     if (column.name.empty()) return false;
     if (column.record == LinkRecord::scintillations && !kind.scintillations) return false;
+    if ((column.record == LinkRecord::carrier || column.record == LinkRecord::carrier_pair) && !kind.carriers)
+        return false;
     switch (column.runs) {
         case LinkRuns::constellation: return kind.constellation;
         case LinkRuns::other: return !kind.constellation;

@@ -5,7 +5,9 @@
 // and its computation; docs/results.md's tables are checked against it.
 #pragma once
 
+#include <optional>
 #include <span>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -18,7 +20,9 @@ namespace tavo {
 // only in runs with scintillations, and the module's tables of links hold
 // the mean effects and scintillation columns, and the higher-order and
 // pierce point columns.
-enum class LinkRecord { row, sighting, mean_effects, scintillations, higher_order, pierce_point };
+enum class LinkRecord { row, sighting, mean_effects, scintillations, higher_order, pierce_point,
+                        carrier,        // a row's column only in runs of several carriers
+                        carrier_pair }; // a column per pair of carriers ("_L1_L2" after its name), likewise
 
 // Runs whose tables have the column.
 enum class LinkRuns { every, constellation, other };
@@ -32,6 +36,7 @@ struct LinkColumn {
     LinkRuns runs = LinkRuns::every;
     float (*number)(const LinkRow&) = nullptr;
     std::string (*text)(const LinkRow&) = nullptr;
+    float (*pair_number)(const CarrierCombination&) = nullptr;  // a carrier_pair column's reading
 };
 
 // A grid of maps.nc (and of the module's maps), from a map point's result.
@@ -60,5 +65,15 @@ std::string link_column_text(const LinkColumn& column, const LinkRow& row);
 
 // Whether the table of `kind` has the column.
 bool has_link_column(const LinkColumn& column, const LinkTableKind& kind);
+
+// The columns of the table of `kind`, in order.
+std::vector<LinkTableColumn> link_table_layout(const LinkTableKind& kind);
+
+// The number of a column in one row; nothing for a pair the row's link has not
+// (a satellite of orbit files on other carriers), whose field is empty.
+std::optional<float> link_table_number(const LinkTableColumn& column, const LinkRow& row);
+
+// The CSV field of a column of the layout in one row.
+std::string link_table_text(const LinkTableColumn& column, const LinkRow& row);
 
 }  // namespace tavo

@@ -1,7 +1,6 @@
 #include "driver/statistics_sink.h"
 
 #include <algorithm>
-#include <map>
 #include <vector>
 
 #include "pictures/link_plots.h"
@@ -26,13 +25,11 @@ public:
     StatisticsSink(const Scenario& scenario, std::string_view project_folder, TextOutput& summary)
         : scenario_(scenario), project_folder_(trimmed(project_folder)), summary_(summary) {}
 
-    // A link traced at several carriers counts once, at the first carrier
-    // its satellite was seen at (a Glonass satellite's own).
+    // A link traced at several carriers counts once, at its first carrier.
     void link_done(const LinkDone& link) override {
+        if (link.carrier != 0) return;
         std::optional<ScintillationSample> sample = scintillation_sample(link, scenario_.transmitter_kind);
-        if (!sample) return;
-        const auto [carrier, first] = carriers_.try_emplace(sample->track, link.frequency_hz);
-        if (carrier->second == link.frequency_hz) samples_.push_back(std::move(*sample));
+        if (sample) samples_.push_back(std::move(*sample));
     }
 
     void run_ended(const RunEnded&) override {
@@ -56,7 +53,6 @@ private:
     std::string project_folder_;
     TextOutput& summary_;
     std::vector<ScintillationSample> samples_;
-    std::map<int, float> carriers_;  // by track
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "driver/summary.h"
 
 #include <array>
+#include <cmath>
 
 #include "platform/layout.h"
 
@@ -152,6 +153,38 @@ void write_results_summary(const SummaryRun& run, const TrackSums& tracks, const
         if (synthesis.scintillation_records > 0)
             summary.write(scintillation_line_trajectory,
                           line_values(0, false, means(synthesis.scintillations, synthesis.scintillation_records)));
+    }
+}
+
+namespace {
+
+const Layout carrier_pairs_title{R"~(/,/,35X,"carrier pairs: means over the links traced at both carriers",/,/)~"};
+const Layout carrier_pairs_header{
+    R"~(3X,"pair",12X,"geometry-free TEC",5X,"slant TEC",5X,"iono-free residual",5X,"largest residual",5X,)~"
+    R"~("links",/,23X,"(TECU)",11X,"(TECU)",13X,"(m.)",18X,"(m.)",/)~"};
+const Layout carrier_pairs_line{R"~(2X,A12,7X,F10.3,5X,F10.3,7X,F12.4,9X,F12.4,3X,I8)~"};
+
+}  // namespace
+
+void CarrierPairSums::add(const CarrierCombination& combination, float slant_tec) {
+    ++count;
+    geometry_free_tec_units += combination.geometry_free_tec_units;
+    slant_tec_units += static_cast<double>(slant_tec);
+    ionosphere_free_residual_m += combination.ionosphere_free_residual_m;
+    if (std::abs(combination.ionosphere_free_residual_m) > std::abs(largest_residual_m))
+        largest_residual_m = combination.ionosphere_free_residual_m;
+}
+
+void write_carrier_pairs_summary(const CarrierPairTable& pairs, TextOutput& summary) {
+    summary.write(carrier_pairs_title, {});
+    summary.write(carrier_pairs_header, {});
+    for (const auto& [name, sums] : pairs) {
+        if (sums.count == 0) continue;
+        const double n = sums.count;
+        summary.write(carrier_pairs_line,
+                      {name, static_cast<float>(sums.geometry_free_tec_units / n),
+                       static_cast<float>(sums.slant_tec_units / n), static_cast<float>(sums.ionosphere_free_residual_m / n),
+                       static_cast<float>(sums.largest_residual_m), sums.count});
     }
 }
 

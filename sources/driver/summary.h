@@ -6,9 +6,11 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "driver/link_records.h"
+#include "link/carrier_combinations.h"
 #include "platform/text_file.h"
 #include "scenario/scenario.h"
 
@@ -37,5 +39,23 @@ struct SummaryRun {
 // files, or, for a trajectory, over the sums of the synthesis files.
 void write_results_summary(const SummaryRun& run, const TrackSums& tracks, const RecordSums& synthesis,
                            TextOutput& summary);
+
+// The combinations of a pair of carriers over the links in view, and the
+// slant TEC of the pair's first carrier on the same links.
+struct CarrierPairSums {
+    int count = 0;
+    double geometry_free_tec_units = 0;
+    double slant_tec_units = 0;
+    double ionosphere_free_residual_m = 0;
+    double largest_residual_m = 0;  // the residual of the largest size, with its sign
+
+    void add(const CarrierCombination& combination, float slant_tec_units);
+};
+// Each pair ("L1_L2") in the order of their first link.
+using CarrierPairTable = std::vector<std::pair<std::string, CarrierPairSums>>;
+
+// The lines of the pairs of carriers, after the averages of a run of several
+// carriers: the means of each pair's combinations over its links.
+void write_carrier_pairs_summary(const CarrierPairTable& pairs, TextOutput& summary);
 
 }  // namespace tavo

@@ -24,6 +24,10 @@ struct HigherOrderEffects {
     double third_order_delay_m = 0;      // integral of N^2 ds / f^4 and the field's B^2 term
     double bending_excess_m = 0;         // ray length minus the straight distance to the ray's end
     double bending_delay_change_m = 0;   // first-order delay along the ray minus along the straight line
+    // The first-order delay along the ray, summed in double at the same
+    // chords: the 32-bit range delay's sum is off by 1e-5 of itself, a
+    // millimetre in the difference of two carriers.
+    double first_order_delay_m = 0;
 };
 
 // Where the straight line from the station to the transmitter crosses the

@@ -240,6 +240,7 @@ HigherOrderEffects higher_order_effects(const TracedRay& ray, const RayPath& pat
     }
     effects.bending_excess_m = excess_m;
     effects.bending_delay_change_m = group_delay_constant * (ray_tec - straight_tec) / (f * f);
+    effects.first_order_delay_m = group_delay_constant * ray_tec / (f * f);
     return effects;
 }
 

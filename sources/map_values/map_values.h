@@ -11,6 +11,7 @@ struct Rgb {
     float red = 0;
     float green = 0;
     float blue = 0;
+    bool operator==(const Rgb&) const = default;
 };
 
 // The 256 colours of the map scenes, from dark blue through blue, cyan,

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "pictures/canvas.h"
 #include "pictures/colour_bar.h"
@@ -67,8 +68,14 @@ void draw_mask(const Canvas& canvas, const SkyPlotLayout& layout, float mask_ang
     canvas.text(label.x + 8, label.y + 10, text, label_text_size - 2, TextAlign::left);
 }
 
+// Whether two points of the frame are under half a pixel apart.
+bool same_place(const SkyPixel& a, const SkyPixel& b) { return std::hypot(a.x - b.x, a.y - b.y) < 0.5; }
+
 // The grey line of each run of a track, then its samples over it, then the
-// track's label beside its last sample.
+// track's label beside its last sample. A day at one-second steps gives a
+// track tens of thousands of samples on a few hundred pixels: a line point
+// or a dot that repeats the one before it (the same place, the same colour)
+// is left out, so that the vector files stay small.
 std::vector<std::string> draw_tracks(const Canvas& canvas, const SkyPlotLayout& layout, const LinkPlotSeries& series,
                                      const SkyColouring& colouring, const ColourPalette& palette) {
     cairo_t* context = canvas.context();
@@ -76,25 +83,35 @@ std::vector<std::string> draw_tracks(const Canvas& canvas, const SkyPlotLayout& 
     cairo_set_line_width(context, 1.2);
     for (const LinkCurve& curve : series.curves())
         for (const auto& run : curve.runs) {
-            for (const CurveSample& sample : run) {
-                const SkyPixel at = sky_pixel(layout, sample.direction);
+            std::optional<SkyPixel> last;
+            for (std::size_t i = 0; i < run.size(); ++i) {
+                const SkyPixel at = sky_pixel(layout, run[i].direction);
+                if (last && same_place(at, *last) && i + 1 < run.size()) continue;
                 cairo_line_to(context, at.x, at.y);
+                last = at;
             }
             cairo_stroke(context);
         }
+    struct Dot {
+        SkyPixel at;
+        Rgb colour;
+        double radius;
+    };
     for (const LinkCurve& curve : series.curves())
-        for (const auto& run : curve.runs)
+        for (const auto& run : curve.runs) {
+            std::optional<Dot> last;
             for (const CurveSample& sample : run) {
-                const SkyPixel at = sky_pixel(layout, sample.direction);
-                if (sky_sample_coloured(colouring, sample)) {
-                    canvas.set_colour(sky_colour(colouring, sample, palette));
-                    circle(canvas, at.x, at.y, 5);
-                } else {
-                    canvas.set_colour(sky_track_grey);
-                    circle(canvas, at.x, at.y, 2.5);
-                }
+                const bool coloured = sky_sample_coloured(colouring, sample);
+                const Dot dot{sky_pixel(layout, sample.direction),
+                              coloured ? sky_colour(colouring, sample, palette) : sky_track_grey, coloured ? 5.0 : 2.5};
+                if (last && same_place(dot.at, last->at) && dot.colour == last->colour && dot.radius == last->radius)
+                    continue;
+                canvas.set_colour(dot.colour);
+                circle(canvas, dot.at.x, dot.at.y, dot.radius);
                 cairo_fill(context);
+                last = dot;
             }
+        }
     std::vector<std::string> labels;
     canvas.set_colour(ink);
     for (const LinkCurve& curve : series.curves()) {

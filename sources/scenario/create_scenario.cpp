@@ -517,6 +517,11 @@ void apply_transmitter(const TransmitterSection& section, CreatedScenario& creat
                          ? as_recorded_single(recorded_real, section.frequency_hz / 1e6f) * 1e6f
                          : section.frequency_hz;
     s.frequency_step_hz = 0;
+    // The one carrier of the dialogue, as the reader of its data.txt lists it.
+    s.carriers.clear();
+    if (!section.band_name.empty())
+        s.carriers.push_back({section.band_name == "Other" ? other_carrier_name(s.frequency_hz) : section.band_name,
+                              section.glonass_band == GlonassBand::none ? s.frequency_hz : 0.0f, section.glonass_band});
     s.transmitted_power_db = 10.0f * std::log10(as_recorded_single(recorded_power, section.power_w));
     s.atmospheric_losses_db = as_recorded_single(recorded_power, section.atmospheric_losses_db);
 }

@@ -64,6 +64,17 @@ constexpr std::string_view orbit_file_keyword(OrbitFileKind kind) {
                                              : "#tle_file";
 }
 
+// A carrier of the links as #frequency names it: a band, or Other with its
+// frequency. A Glonass L1 or L2 band has no frequency of its own (each
+// satellite's follows from its channel).
+struct Carrier {
+    std::string name;  // the band ("L1", "E5a"), or for Other its frequency in MHz ("1600")
+    float frequency_hz = 0;
+    GlonassBand glonass_band = GlonassBand::none;
+
+    bool operator==(const Carrier&) const = default;
+};
+
 struct Scenario {
     // Kind of run.
     RunKind run_kind = RunKind::links;
@@ -103,6 +114,10 @@ struct Scenario {
     float transmitted_power_db = 20.0f; // 10 log10 of the transmitted power in watts
     float frequency_hz = 0;             // carrier (Hz); 0 in a Glonass run (per-satellite carriers)
     float frequency_step_hz = 0;
+    // Every carrier of a links run, in the order #frequency gives them; the
+    // first is the one of frequency_hz and glonass_band. Empty when no
+    // #frequency was read.
+    std::vector<Carrier> carriers;
     float atmospheric_losses_db = 0.5f;
     bool transmitter_gain_pattern = true;
 

@@ -31,6 +31,9 @@ std::string megahertz_text(float frequency_hz) {
     return text;
 }
 
+// The band line of #frequency, read whole: it may list several carriers.
+constexpr std::size_t carrier_line_width = 200;
+
 // Text lines of dates are read as their first 80 characters, as keyword
 // lines are (keyword_of).
 constexpr std::size_t keyword_line_width = 80;
@@ -313,6 +316,7 @@ struct ScenarioReading {
     TimeReference reference{};
     TimeSpan span{};
     float kept_frequency_hz = 0;
+    std::string carriers_line{};  // where the last #frequency's values end, for the messages
     bool after_frequency_values = false;  // no line but blank ones since the values of #frequency
     std::vector<std::string> warnings{};
     GivenKeywords given{};
@@ -408,49 +412,88 @@ void read_power_transmitted(ScenarioReading& r) {
         10.0f * std::log10(within_limit(power_w, transmitted_power_limit, r.file));
 }
 
-// The band is the first word of its line: a word that only starts with a
-// band's name ("L1XYZ") is no band.
+// The bands are the leading words of their line, each a band name or Other;
+// the first other word starts a comment. A word that only starts with a
+// band's name ("L1XYZ") is no band. Each Other takes its frequency (MHz) from
+// the value group that follows, in order.
 void read_frequency(ScenarioReading& r) {
     Scenario& s = r.s;
-    const std::string line =
-        read_text_line(r.file, 5, "the frequency band (" + std::string(band_names_listed()) + ")");
-    const std::vector<std::string> words = split_words(line);
-    const std::string band = words.empty() ? std::string() : words.front();
-    const std::optional<NamedBand> named = named_band(band);
-    if (band != "Other" && !named)
+    const std::string line = read_text_line(r.file, carrier_line_width,
+                                            "the frequency band (" + std::string(band_names_listed()) + ")");
+    std::vector<std::string> bands;
+    for (const std::string& word : split_words(line)) {
+        if (word != "Other" && !named_band(word)) break;
+        bands.push_back(word);
+    }
+    if (bands.empty())
         r.file.fail("a frequency band " + std::string(band_names_listed()) + ", found \"" +
                     std::string(trimmed(line)) + "\"");
-    if (named)
-        if (const std::optional<std::string_view> current = current_name_of_old_band(named->name))
-            r.warnings.push_back(r.file.where() + ": " + std::string(named->name) + " is an old name of " +
-                                       std::string(*current) + ", read as " + std::string(*current) + " (" +
-                                       megahertz_text(named->frequency_hz) + " MHz)");
+    const auto others = static_cast<std::size_t>(std::count(bands.begin(), bands.end(), "Other"));
+    std::vector<float> megahertz;
+    if (others == 1) megahertz.push_back(read_single(r.file, "the frequency (MHz)"));
+    else if (others > 1) megahertz = read_singles(r.file, others, "the frequencies (MHz) of the Other carriers");
     // A later #frequency replaces an earlier one, a Glonass band too.
-    s.glonass_band = GlonassBand::none;
-    if (band == "Other") {
-        r.kept_frequency_hz = crossing_carrier_hz(read_single(r.file, "the frequency (MHz)"), r.file);
-    } else if (s.transmitter_kind == TransmitterKind::glonass && band == "L1") {
-        s.glonass_band = GlonassBand::l1;
-    } else if (s.transmitter_kind == TransmitterKind::glonass && band == "L2") {
-        s.glonass_band = GlonassBand::l2;
-    } else {
-        r.kept_frequency_hz = named->frequency_hz;
+    std::vector<Carrier> carriers;
+    std::size_t next_other = 0;
+    for (const std::string& band : bands) {
+        Carrier carrier{band, 0, GlonassBand::none};
+        if (band == "Other") {
+            carrier.frequency_hz = crossing_carrier_hz(megahertz[next_other++], r.file);
+            carrier.name = other_carrier_name(carrier.frequency_hz);
+        } else if (s.transmitter_kind == TransmitterKind::glonass && band == "L1") {
+            carrier.glonass_band = GlonassBand::l1;
+        } else if (s.transmitter_kind == TransmitterKind::glonass && band == "L2") {
+            carrier.glonass_band = GlonassBand::l2;
+        } else {
+            const NamedBand named = *named_band(band);
+            if (const std::optional<std::string_view> current = current_name_of_old_band(named.name))
+                r.warnings.push_back(r.file.where() + ": " + std::string(named.name) + " is an old name of " +
+                                     std::string(*current) + ", read as " + std::string(*current) + " (" +
+                                     megahertz_text(named.frequency_hz) + " MHz)");
+            carrier.frequency_hz = named.frequency_hz;
+        }
+        for (const Carrier& earlier : carriers)
+            if (earlier.name == carrier.name)
+                r.file.fail("each carrier once, found " + carrier.name + " (" + megahertz_text(carrier.frequency_hz) +
+                            " MHz) after " + earlier.name);
+        carriers.push_back(std::move(carrier));
     }
+    s.glonass_band = carriers.front().glonass_band;
+    // A Glonass band keeps the frequency of the reader, as one carrier always did.
+    if (carriers.front().glonass_band == GlonassBand::none) r.kept_frequency_hz = carriers.front().frequency_hz;
     s.frequency_hz = r.kept_frequency_hz;
     s.frequency_step_hz = 0;
+    s.carriers = std::move(carriers);
+    r.carriers_line = r.file.where();
     r.after_frequency_values = true;
 }
 
+// The track files of a carrier are named by its whole MHz: two carriers of
+// one transmitter may not share it. Satellites of orbit files take the
+// carriers of their own systems (L1 and E1 may go together), which the run
+// checks.
+void refuse_carriers_of_one_name(const ScenarioReading& r) {
+    if (r.s.transmitter_kind == TransmitterKind::orbit_files) return;
+    const std::vector<Carrier>& carriers = r.s.carriers;
+    for (std::size_t j = 1; j < carriers.size(); ++j)
+        for (std::size_t i = 0; i < j; ++i)
+            if (carriers[j].frequency_hz > 0 && static_cast<int>(carriers[i].frequency_hz / 1e6f) ==
+                                                    static_cast<int>(carriers[j].frequency_hz / 1e6f))
+                throw InputError(r.carriers_line + ": expected each carrier once, found " + carriers[j].name + " (" +
+                                 megahertz_text(carriers[j].frequency_hz) + " MHz) after " + carriers[i].name +
+                                 " (the track files are named by the whole MHz)");
+}
+
 // The first line after the values of #frequency is read as a comment, unless
-// it reads as a second carrier: one #frequency gives one carrier, and a
-// second one there would be dropped without a word.
+// it reads as a further carrier: the carriers of a #frequency are on its one
+// band line, and one on the next line would be dropped without a word.
 void refuse_a_second_frequency(const std::string& line, const TextInput& file) {
     const std::vector<std::string> words = split_words(line);
     if (words.empty()) return;
     double number = 0;
     if (words.front() == "Other" || named_band(words.front()) || parse_real(words.front(), number))
-        file.fail("one carrier per #frequency (a second #frequency replaces the first), found a second value line \"" +
-                  std::string(trimmed(line)) + "\"");
+        file.fail("the carriers of a #frequency on its one band line (a second #frequency replaces the first), "
+                  "found a second value line \"" + std::string(trimmed(line)) + "\"");
 }
 
 void read_atmospheric_losses(ScenarioReading& r) {
@@ -918,6 +961,7 @@ void read_records(std::string_view project_folder, const ScenarioText* text, Sce
     s.start_week_seconds = 0;
     s.transmitter_gain_pattern = true;
     s.orbit_files.clear();
+    s.carriers.clear();
     s.transmitted_power_db = 20.0f;
     s.atmospheric_losses_db = 0.5f;
     const float temperature_c = s.receiver.temperature_c;
@@ -961,6 +1005,7 @@ void read_records(std::string_view project_folder, const ScenarioText* text, Sce
                              ": expected #maps_integration ray in a map with scintillation maps (map kind 1 or 3), whose "
                              "points need their traced rays; found quadrature");
     }
+    refuse_carriers_of_one_name(reading);
     apply_time_reference(reading.reference, reading.span, s);
     notes.add(NoteKind::input_echo, input_echo(s, reading.reference, reading.span, reading.kept_frequency_hz,
                                                s.run_kind == RunKind::links));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 
 #include "platform/layout.h"
 #include "utilities/calendar.h"
@@ -119,6 +120,15 @@ std::vector<std::string_view> band_names() {
 
 std::string_view band_names_listed() {
     return "L1, L2, L5, L3, E1, E5a, E5b, E5, E6, B1I, B1C, B2a, B2b, B3I, E2 or Other";
+}
+
+std::string other_carrier_name(float frequency_hz) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", frequency_hz / 1e6);
+    std::string name = text;
+    while (name.back() == '0') name.pop_back();
+    if (name.back() == '.') name.pop_back();
+    return name;
 }
 
 std::optional<std::string_view> current_name_of_old_band(std::string_view name) {

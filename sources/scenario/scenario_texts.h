@@ -51,6 +51,8 @@ struct NamedBand {
 };
 // The band spelt exactly `band`, trailing blanks aside ("L1XYZ", "E5A" are no band).
 std::optional<NamedBand> named_band(std::string_view band);
+// The name of an Other carrier: its frequency in MHz, trailing zeros cut ("1600", "1234.5").
+std::string other_carrier_name(float frequency_hz);
 // The names of every band.
 std::vector<std::string_view> band_names();
 // The band names a "#frequency" line takes, listed for a message.

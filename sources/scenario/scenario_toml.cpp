@@ -433,22 +433,28 @@ void read_satellite_entry(Section& satellite, const std::string& kind, Records& 
     satellite.refuse_unknown_keys("the keys of a " + kind + " entry");
 }
 
+// The entries of [[carriers]], in order, as one #frequency: the bands on its
+// band line, then the frequencies of the Other ones.
 void read_carriers(Section& top, Records& out) {
-    const toml::table* entry = top.single_entry("carriers", "a run computes one carrier");
-    if (!entry) top.required("carriers", "the carrier of the links ([[carriers]] with band or frequency_mhz)");
-    Section carrier(top.reader(), *entry, "carriers");
-    const std::optional<std::string> band = carrier.text("band");
-    const std::optional<double> megahertz = carrier.number("frequency_mhz", &carrier_limit);
-    if (band.has_value() == megahertz.has_value())
-        carrier.fail(band ? "band" : "frequency_mhz", "expected one of band and frequency_mhz");
-    if (band && !named_band(*band))
-        carrier.fail("band", "expected a band " + std::string(band_names_listed()) + ", found " + toml_string(*band));
-    out.text << "#frequency\n";
-    if (band)
-        out.text << *band << "\n";
-    else
-        out.text << "Other\n" << number_text(*megahertz) << "\n";
-    carrier.refuse_unknown_keys("band or frequency_mhz");
+    const toml::array* entries = top.entries("carriers");
+    if (!entries) top.required("carriers", "the carriers of the links ([[carriers]] with band or frequency_mhz)");
+    if (entries->empty()) top.refuse_entries("carriers", *entries, "the carriers of the links");
+    std::string bands;
+    std::string others;
+    for (const toml::node& node : *entries) {
+        Section carrier(top.reader(), *node.as_table(), "carriers");
+        const std::optional<std::string> band = carrier.text("band");
+        const std::optional<double> megahertz = carrier.number("frequency_mhz", &carrier_limit);
+        if (band.has_value() == megahertz.has_value())
+            carrier.fail(band ? "band" : "frequency_mhz", "expected one of band and frequency_mhz");
+        if (band && !named_band(*band))
+            carrier.fail("band", "expected a band " + std::string(band_names_listed()) + ", found " + toml_string(*band));
+        bands += (bands.empty() ? "" : " ") + (band ? *band : std::string("Other"));
+        if (megahertz) others += (others.empty() ? "" : " ") + number_text(*megahertz);
+        carrier.refuse_unknown_keys("band or frequency_mhz");
+    }
+    out.text << "#frequency\n" << bands << "\n";
+    if (!others.empty()) out.text << others << "\n";
 }
 
 void read_station(Section& top, Records& out) {
@@ -718,7 +724,7 @@ struct DataValues {
     std::optional<std::string> project_name;
     std::string satellite;  // the [[satellites]] entry
     std::vector<std::string> orbit_files;  // or the entries of the orbit files, which add up
-    std::string carrier;
+    std::vector<std::string> carriers;  // the [[carriers]] entries
     std::optional<std::string> power_w, losses_db, flux;
     std::string station, receiver;
     std::vector<std::string> time_lines;  // start, end, step
@@ -830,11 +836,20 @@ std::string toml_of_records(TextInput& file, const std::string& path) {
         } else if (is("#power_transmitted")) {
             d.power_w = toml_real(real_of(file, "the transmitted power"));
         } else if (is("#frequency")) {
-            const std::vector<std::string> words = split_words(read_text_line(file, 5, "the frequency band"));
-            if (words.front() == "Other")
-                d.carrier = "frequency_mhz = " + toml_real(real_of(file, "the frequency (MHz)")) + "\n";
-            else
-                d.carrier = "band = " + toml_string(words.front()) + "\n";
+            // The leading band words of the line, as the reader takes them.
+            std::vector<std::string> bands;
+            for (const std::string& word : split_words(read_text_line(file, 200, "the frequency band"))) {
+                if (word != "Other" && !named_band(word)) break;
+                bands.push_back(word);
+            }
+            const auto others = static_cast<std::size_t>(std::count(bands.begin(), bands.end(), "Other"));
+            const std::vector<double> megahertz =
+                others == 0 ? std::vector<double>() : read_reals(file, others, "the frequencies (MHz)");
+            d.carriers.clear();
+            std::size_t next_other = 0;
+            for (const std::string& band : bands)
+                d.carriers.push_back(band == "Other" ? "frequency_mhz = " + toml_real(megahertz[next_other++]) + "\n"
+                                                     : "band = " + toml_string(band) + "\n");
         } else if (is("#atmospheric_losses")) {
             d.losses_db = toml_real(real_of(file, "the atmospheric losses"));
         } else if (is("#receiver")) {
@@ -927,7 +942,9 @@ std::string toml_of_records(TextInput& file, const std::string& path) {
         throw InputError(path + ": #map_palette in a links run: scenario.toml takes the palette in [map], for a map run");
     if (d.orbit_files.empty()) toml << "\n[[satellites]]\n" << d.satellite;
     for (const std::string& entry : d.orbit_files) toml << "\n[[satellites]]\n" << entry;
-    toml << "\n[[carriers]]\n" << d.carrier;
+    // Without #frequency an empty entry, which the reader of scenario.toml refuses by name.
+    if (d.carriers.empty()) toml << "\n[[carriers]]\n";
+    for (const std::string& carrier : d.carriers) toml << "\n[[carriers]]\n" << carrier;
     if (d.power_w || d.losses_db) {
         toml << "\n[link_budget]\n";
         if (d.power_w) toml << "transmitted_power_w = " << *d.power_w << "\n";

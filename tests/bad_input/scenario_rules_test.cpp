@@ -178,12 +178,12 @@ std::vector<RefusedScenario> refused_scenarios() {
         {"utc_offset_hours", with([](Sections& s) { s.extra = "#UTC_offset_hours\n2\n"; }),
          "data.txt, line 23: expected a keyword alone on its line (blanks or a comment after a blank may follow it), "
          "found \"#UTC_offset_hours\", which goes on after #UT"},
-        // A band is a whole word, and one #frequency one carrier.
+        // A band is a whole word, and the carriers of a #frequency are on its band line.
         {"band_l1xyz", with([](Sections& s) { s.frequency = "#frequency\nL1XYZ\n"; }),
          "data.txt, line 4: expected a frequency band L1, L2, L5, L3, E1, E5a, E5b, E5, E6, B1I, B1C, B2a, B2b, B3I, E2 or Other, found \"L1XYZ\""},
         {"second_frequency_line", with([](Sections& s) { s.frequency = "#frequency\nOther\n1575.42\n1227.60\n"; }),
-         "data.txt, line 6: expected one carrier per #frequency (a second #frequency replaces the first), found a "
-         "second value line \"1227.60\""},
+         "data.txt, line 6: expected the carriers of a #frequency on its one band line (a second #frequency replaces "
+         "the first), found a second value line \"1227.60\""},
         // A trajectory time sizes the plots' time axis: 1e10 h took all memory.
         {"trajectory_time_1e10_hours", with([&](Sections& s) { s.transmitter = trajectory + "2\n"; }),
          "leo.txt, line 2: trajectory point time 1e+10 is outside -8784 to 8784 (hours)",

@@ -123,7 +123,9 @@ TEST(ResultQuantities, EveryColumnAndGridHasAReadingAndItsOwnName) {
     std::set<std::string_view> columns, grids;
     for (const ResultQuantity& quantity : result_quantities()) {
         if (!quantity.link.name.empty()) {
-            EXPECT_TRUE(quantity.link.number || quantity.link.text) << quantity.link.name << ": no reading";
+            const bool pair = quantity.link.record == LinkRecord::carrier_pair;
+            EXPECT_TRUE(pair ? quantity.link.pair_number != nullptr : quantity.link.number || quantity.link.text)
+                << quantity.link.name << ": no reading";
             EXPECT_TRUE(columns.insert(quantity.link.name).second) << quantity.link.name << ": a second column";
         }
         if (!quantity.map.name.empty()) {

@@ -199,8 +199,34 @@ def test_a_link_names_its_values_as_the_columns_of_results_csv(demo_run, traced)
     # What a row says of the run or the transmitter rather than of the link's effects.
     row_only = {"time_utc", "ut_h", "station", "transmitter", "prn", "frequency_hz", "transmitter_latitude_deg",
                 "transmitter_longitude_deg", "transmitter_altitude_km"}
-    link_only = {"visible", "distance_m"}
+    link_only = {"visible", "distance_m", "total_group_delay_m"}  # the last: what the carriers' combinations take
     assert set(header) - row_only == set(links) - link_only, (set(header) ^ set(links))
+
+
+def test_a_list_of_carriers_traces_each_and_gives_the_pairs_combinations():
+    # Low over the equatorial anomaly at high flux, and a transmitter near the zenith: arrays of links.
+    common = dict(station=STATION, transmitter=tavo.Transmitter(elevation_deg=np.array([15.0, 85.0]),
+                                                                azimuth_deg=np.array([300.0, 10.0])),
+                  time="2020-01-01T23:00", flux=180.0)
+    link = tavo.trace_link(carriers=["L1", "L2", 1600e6], **common)
+    assert link.carriers == ["L1", "L2", "1600"]
+    alone = tavo.trace_link(frequency_hz=1575.42e6, **common)
+    # Each carrier's Record is the trace at that carrier alone.
+    np.testing.assert_array_equal(link.L1.range_delay_m, alone.range_delay_m)
+    np.testing.assert_array_equal(link.L1.tec_tecu, alone.tec_tecu)
+    for pair, f1, f2 in (("L1_L2", 1575.42e6, 1227.6e6), ("L1_1600", 1575.42e6, 1600e6), ("L2_1600", 1227.6e6, 1600e6)):
+        first, second = pair.split("_")
+        # The group delays go as 1/f^2, and the geometry-free TEC is the slant TEC within 0.1 %.
+        np.testing.assert_allclose(link[second].range_delay_m / link[first].range_delay_m, (f1 / f2) ** 2, rtol=2e-3,
+                                   err_msg=pair)
+        np.testing.assert_allclose(link[f"geometry_free_tec_tecu_{pair}"], link[first].tec_tecu, rtol=1e-3, err_msg=pair)
+        assert np.all(np.abs(link[f"ionosphere_free_residual_m_{pair}"]) < 0.05), pair
+    # One carrier in a list is a list of one; a band the reader does not know is refused by name.
+    assert tavo.trace_link(carriers="L5", **common).carriers == ["L5"]
+    with pytest.raises(ValueError, match="carriers"):
+        tavo.trace_link(carriers=["L9"], **common)
+    with pytest.raises(ValueError, match="frequency_hz or carriers"):
+        tavo.trace_link(carriers=["L1"], frequency_hz=1575.42e6, **common)
 
 
 NEW_COLUMNS = ["station_latitude_deg", "station_longitude_deg", "station_altitude_km", "second_order_delay_m",

@@ -101,7 +101,7 @@ REFUSALS = [
     (dict(time=dict(start="2020-01-01T21:00:00.5Z", end="2020-01-01T22:00:00Z", step="PT15M", reference="UT")),
      ValueError, "time.start"),
     (dict(satellites=[dict(kind="gps", almanac="no such almanac.txt")]), ValueError, "satellites.almanac"),
-    (dict(carriers=[dict(band="L1"), dict(band="L2")]), ValueError, "carriers"),
+    (dict(carriers=[dict(band="L1"), dict(band="L1")]), ValueError, "carriers"),
     (dict(station=dict(name="X", latitude_deg=object(), longitude_deg=0.0, altitude_m=0.0)), TypeError,
      "station.latitude_deg: a number"),
     (dict(receiver=[1, 2]), TypeError, "receiver: a dict"),

@@ -183,6 +183,36 @@ TEST_F(ScenarioFileTest, FrequencyBands) {
     }
 }
 
+TEST_F(ScenarioFileTest, SeveralCarriersOnTheBandLine) {
+    struct Case {
+        std::string lines;
+        std::vector<Carrier> carriers;
+        float frequency_hz;  // of the first, as a run of one carrier has it
+    };
+    const std::vector<Case> cases{
+        {"#frequency\nL1\n", {{"L1", 1.57542e9f, GlonassBand::none}}, 1.57542e9f},
+        {"#frequency\nL1 L2 L5\n",
+         {{"L1", 1.57542e9f, GlonassBand::none}, {"L2", 1.2276e9f, GlonassBand::none}, {"L5", 1.17645e9f, GlonassBand::none}},
+         1.57542e9f},
+        {"#frequency\nE1, E5a\n", {{"E1", 1.57542e9f, GlonassBand::none}, {"E5a", 1.17645e9f, GlonassBand::none}},
+         1.57542e9f},
+        // The Other carriers take the values that follow, in order; a comment ends the list.
+        {"#frequency\nOther L2 Other the carriers of the test\n1600 1234.5\n",
+         {{"1600", 1.6e9f, GlonassBand::none}, {"L2", 1.2276e9f, GlonassBand::none}, {"1234.5", 1.2345e9f, GlonassBand::none}},
+         1.6e9f},
+        // A Glonass L1 and L2 take their carriers from the channels.
+        {"#glonass\nalmanac.txt\n#frequency\nL2 L1\n", {{"L2", 0, GlonassBand::l2}, {"L1", 0, GlonassBand::l1}}, 0.0f},
+        // A later #frequency replaces the whole list.
+        {"#frequency\nL1 L2\n#frequency\nE6\n", {{"E6", 1.27875e9f, GlonassBand::none}}, 1.27875e9f},
+    };
+    for (const Case& c : cases) {
+        const Scenario s = read(c.lines);
+        EXPECT_TRUE(s.carriers == c.carriers) << c.lines;
+        EXPECT_EQ(s.frequency_hz, c.frequency_hz) << c.lines;
+        EXPECT_EQ(s.glonass_band, c.carriers.front().glonass_band) << c.lines;
+    }
+}
+
 TEST_F(ScenarioFileTest, TimeSpanWithUniversalTime) {
     const Scenario s = read(
         "#time\n"
@@ -720,9 +750,14 @@ TEST_F(ScenarioFileTest, BadInputNamesFileAndLine) {
         {"#frequency\nE5ab\n", "line 2: expected a frequency band L1, L2, L5, L3, E1, E5a, E5b, E5, E6, B1I, B1C, B2a, B2b, B3I, E2 or Other, found \"E5ab\""},
         {"#frequency\n\n", "line 2: expected a frequency band L1, L2, L5, L3, E1, E5a, E5b, E5, E6, B1I, B1C, B2a, B2b, B3I, E2 or Other, found \"\""},
         // A second carrier after the values of #frequency would be dropped without a word.
-        {"#frequency\nL1\nL2\n", "line 3: expected one carrier per #frequency (a second #frequency replaces the first), "
-                                "found a second value line \"L2\""},
-        {"#frequency\nOther\n1575.42\n\n1227.6\n", "line 5: expected one carrier per #frequency"},
+        {"#frequency\nL1\nL2\n", "line 3: expected the carriers of a #frequency on its one band line (a second "
+                                "#frequency replaces the first), found a second value line \"L2\""},
+        {"#frequency\nOther\n1575.42\n\n1227.6\n", "line 5: expected the carriers of a #frequency on its one band line"},
+        // Several carriers: each once (by name, and by the whole MHz that names its track files).
+        {"#frequency\nL1 L2 L1\n", "line 2: expected each carrier once, found L1 (1575.420 MHz) after L1"},
+        {"#frequency\nL5 E5a\n", "line 2: expected each carrier once, found E5a (1176.450 MHz) after L5"},
+        {"#frequency\nOther Other\n1600.1 1600.7\n", "line 3: expected each carrier once, found 1600.7"},
+        {"#frequency\nOther L2 Other\n1600\n", "expected the frequencies (MHz) of the Other carriers"},
         {"#orbit_trajectory\n.\n2\n", "line 2: expected a trajectory file that can be read (" + project() +
                                           ".: cannot open the file for reading (it is a folder))"},
         // The lists are sized for one kind of transmitter: a second kind names both lines, in either order.

@@ -161,6 +161,8 @@ TEST_F(ScenarioTomlTest, OtherFormsOfDataTxtConvertToTheSameScenario) {
         {"GPS and universal time", fixed + "#frequency\nE5a\n" + station + span + "#tgps\n#UT\n"},
         {"screen realisations and no link budget",
          fixed + "#frequency\nB1C\n" + station + span + "#UT\n#scintillations\n#screen_realisations\n4\n"},
+        {"several carriers, of them two Other", fixed + "#frequency\nL1 L2 Other L5 Other\n1600 1234.5\n" + station +
+                                                     span + "#UT\n"},
         {"a shell height", fixed + "#frequency\nL1\n" + station + span + "#UT\n#shell_height\n420.5\n"},
         {"flux below the maps' span", "#fixed_point\n0 0 36000\n#flux_number\n40.0\n#frequency\nL1\n" + station +
                                           span + "#UT\n"},
@@ -343,8 +345,8 @@ TEST_F(ScenarioTomlTest, BadFilesAreRefusedNamingTheKey) {
         {"bad reference", replaced(good_links, "\"UT\"", "\"UTC\""), {"time.reference: expected \"UT\", \"GPS\" or \"SLT\""}},
         {"missing section", replaced(good_links, "[station]", "[nothing]"), {"station: missing: expected the ground station"}},
         {"missing key", replaced(good_links, "reference = \"UT\"\n", ""), {"time.reference: missing"}},
-        {"two carriers", replaced(good_links, "band = \"L1\"", "band = \"L1\"\n[[carriers]]\nband = \"L2\""),
-         {"carriers: expected one entry (a run computes one carrier), found 2"}},
+        {"a carrier twice", replaced(good_links, "band = \"L1\"", "band = \"L1\"\n[[carriers]]\nband = \"L1\""),
+         {"each carrier once, found L1 (1575.420 MHz) after L1"}},
         {"unknown band", replaced(good_links, "band = \"L1\"", "band = \"L9\""), {"carriers.band: expected a band"}},
         {"unknown satellite kind", replaced(good_links, "kind = \"fixed_point\"", "kind = \"beidou\""),
          {"satellites.kind: expected \"gps\""}},

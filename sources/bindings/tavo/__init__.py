@@ -762,11 +762,44 @@ def _day_of_month(time):
     return (t.astype("datetime64[D]") - t.astype("datetime64[M]")).astype(np.int64) + 1
 
 
-def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz, flux, scintillation=False,
+def _carrier_of(carrier):
+    """A carrier of trace_link's list as (name, frequency in Hz): a band name
+    of #frequency ("L1", "E5a"), or a frequency in Hz named by its MHz."""
+    if isinstance(carrier, str):
+        bands = _tavo.band_frequencies()
+        if carrier not in bands:
+            raise ValueError(f"carriers: a band {', '.join(bands)} or a frequency (Hz), found {carrier!r}")
+        return carrier, float(bands[carrier])
+    frequency = float(_checked_scalar("carriers", carrier, "frequency_mhz", 1e-6))
+    return f"{frequency / 1e6:.3f}".rstrip("0").rstrip("."), frequency
+
+
+def _trace_carriers(carriers, arguments):
+    """trace_link at each carrier of a list, and the combinations of each pair."""
+    named = [_carrier_of(carrier) for carrier in carriers]
+    names = [name for name, _ in named]
+    if len(set(names)) != len(names):
+        raise ValueError(f"carriers: each carrier once, found {names}")
+    record = Record(carriers=names)
+    for name, frequency in named:
+        record[name] = trace_link(frequency_hz=frequency, **arguments)
+    for i, (first, first_hz) in enumerate(named):
+        for second, second_hz in named[i + 1:]:
+            d1 = np.asarray(record[first].total_group_delay_m, dtype=float)
+            d2 = np.asarray(record[second].total_group_delay_m, dtype=float)
+            shape = np.broadcast(d1, d2).shape
+            tec, residual = _tavo.carrier_combinations(np.full(shape, first_hz).ravel(), np.broadcast_to(d1, shape).ravel(),
+                                                       np.full(shape, second_hz).ravel(), np.broadcast_to(d2, shape).ravel())
+            record[f"geometry_free_tec_tecu_{first}_{second}"] = _scalar_or_array(tec.reshape(shape))
+            record[f"ionosphere_free_residual_m_{first}_{second}"] = _scalar_or_array(residual.reshape(shape))
+    return record
+
+
+def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz=None, flux, scintillation=False,
                receiver: Receiver | None = None, transmitted_power_w=100.0, atmospheric_losses_db=0.5,
                transmitter_gain_pattern=True, galileo=False, path=False,
                data_folder=None, threads=None, screen_identity=None, screen_realisations=1,
-               shell_height_km=350.0) -> Record:
+               shell_height_km=350.0, carriers=None) -> Record:
     """The ray of a link traced from a station to a transmitter through the
     model ionosphere, as a run traces it.
 
@@ -813,11 +846,38 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
       pierce_latitude_deg (geodetic), pierce_longitude_deg, shell_height_km,
       pierce_vertical_tec_tecu, mapping_factor (NaN where the line does not
       cross the shell upwards); station_latitude_deg,
-      station_longitude_deg, station_altitude_km.
+      station_longitude_deg, station_altitude_km;
+      total_group_delay_m: the delay the combinations of several carriers
+      take (the first-order term along the ray, the second- and third-order
+      terms and the bending's excess of length).
     Effects are NaN for a link below the station's mask angle. With path=True,
     ``path`` is the ray as an (n, 3) array of Earth-fixed positions (m), or a
     list of them.
+
+    carriers: instead of frequency_hz, a list of carriers, each a band name of
+    #frequency ("L1", "L2", "E5a") or a frequency (Hz); every link is traced
+    at each. The Record then holds ``carriers`` (their names: the band, or an
+    Other frequency's MHz, "1600"), under each name the Record of that
+    carrier as above, and for each pair of carriers in the list's order
+    geometry_free_tec_tecu_<first>_<second> (TECU) and
+    ionosphere_free_residual_m_<first>_<second> (m), as results.csv's columns.
+    A list of one carrier is one link per carrier as well.
     """
+    if carriers is not None:
+        if frequency_hz is not None:
+            raise ValueError("frequency_hz or carriers, not both")
+        if isinstance(carriers, (str, int, float)):
+            carriers = [carriers]
+        if len(carriers) == 0:
+            raise ValueError("carriers: at least one carrier")
+        return _trace_carriers(list(carriers), dict(
+            station=station, transmitter=transmitter, time=time, flux=flux, scintillation=scintillation,
+            receiver=receiver, transmitted_power_w=transmitted_power_w, atmospheric_losses_db=atmospheric_losses_db,
+            transmitter_gain_pattern=transmitter_gain_pattern, galileo=galileo, path=path, data_folder=data_folder,
+            threads=threads, screen_identity=screen_identity, screen_realisations=screen_realisations,
+            shell_height_km=shell_height_km))
+    if frequency_hz is None:
+        raise ValueError("frequency_hz: the carrier (Hz), or carriers: a list of them")
     if not isinstance(station, Station):
         raise TypeError(f"station: a tavo.Station, not {type(station).__name__}")
     if not isinstance(transmitter, Transmitter):
