@@ -67,4 +67,10 @@ struct LinkEffects {
 // worker.ray_path.
 LinkEffects link_effects(const LinkGeometry& geometry, const LinkSetup& setup, LinkWorker& worker);
 
+struct ScintillationInputs;
+// What the scintillation step of the link `geometry` receives, once
+// link_effects has traced its ray into worker.ray_path.
+ScintillationInputs scintillation_inputs(const LinkGeometry& geometry, const LinkSetup& setup, LinkWorker& worker,
+                                         float received_power_db);
+
 }  // namespace tavo

@@ -68,7 +68,7 @@ __all__ = [
     "InputError", "RayPathOverflow", "Record", "Station", "Transmitter", "Receiver",
     "Ionosphere", "MagneticField", "CorrectedGeomagnetic",
     "electron_density", "profile", "vertical_tec", "field", "corrected_geomagnetic", "dip_latitude",
-    "satellite_positions", "trace_link", "link_screen_identity", "tec_map", "Scenario", "run", "read_results",
+    "satellite_positions", "trace_link", "scintillation_series", "link_screen_identity", "tec_map", "Scenario", "run", "read_results",
     "default_data_folder", "input_limits",
 ]
 
@@ -736,53 +736,11 @@ def _day_of_month(time):
     return (t.astype("datetime64[D]") - t.astype("datetime64[M]")).astype(np.int64) + 1
 
 
-def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz, flux, scintillation=False,
-               receiver: Receiver | None = None, transmitted_power_w=100.0, atmospheric_losses_db=0.5,
-               transmitter_gain_pattern=True, galileo=False, path=False,
-               data_folder=None, threads=None, screen_identity=None, screen_realisations=1) -> Record:
-    """The ray of a link traced from a station to a transmitter through the
-    model ionosphere, as a run traces it.
-
-    station: a Station; transmitter: a Transmitter; time: a UTC instant
-    (datetime, numpy.datetime64, pandas Timestamp or ISO text; a naive one is
-    UTC), or an array of them; frequency_hz: the carrier (Hz); flux: solar
-    flux F10.7. The year, month and universal time of `time` are those of the
-    model and of the geomagnetic field (of the whole year, as in a run); the
-    corrected geomagnetic coordinates and dip latitudes are those of the day of
-    the first time, interpolated between the five-year epochs around it, as a
-    run takes those of its date.
-    Arrays of times, transmitter coordinates, frequencies and fluxes
-    broadcast together: one link per element, traced on `threads` threads.
-
-    scintillation: also compute the scintillation effects, for `receiver`
-    (default Receiver()). The link budget: transmitted_power_w (W),
-    atmospheric_losses_db (dB), the antenna gain pattern of the transmitter
-    (the Galileo table when galileo, the GPS one otherwise); the station's
-    antenna is isotropic (0 dBi). screen_realisations (1 to 1000): the
-    realisations of each link's random phase screen averaged, as
-    #screen_realisations of a run. Each link's screens follow from its
-    screen_identity (integers broadcast with the links; link_screen_identity
-    gives those of a run's links), by default from the station's and the
-    transmitter's coordinates, the carrier and the time.
-
-    Returns a Record of numbers (arrays for arrays of arguments):
-      visible, elevation_deg, azimuth_deg, distance_m (station to transmitter),
-      local_time_h (at the station, hours);
-      mean effects: tec_tecu (slant TEC), range_delay_m, phase_rad,
-      faraday_rotation_deg, angular_deviation_mrad, pseudo_range_m,
-      doppler_hz (NaN without a transmitter velocity), received_power_dbw;
-      with scintillation: layer_active, s4, sigma_phi_rad,
-      angular_spread_mrad, coherence_length_m, pll_jitter_deg, dll_jitter_m,
-      carrier_to_noise_db, loss_of_lock_probability, range_fluctuation_m,
-      coherence_time_s, coherence_bandwidth (fraction of the carrier),
-      arrival_angle_mrad; 0 means no finite value for the coherence length
-      and time (the field never decorrelates below 0.5) and for a coherence
-      bandwidth of the carrier or more; s4_spread and sigma_phi_spread_rad
-      (standard deviation over the realisations; 0 for one).
-    Effects are NaN for a link below the station's mask angle. With path=True,
-    ``path`` is the ray as an (n, 3) array of Earth-fixed positions (m), or a
-    list of them.
-    """
+def _trace_links(station, transmitter, time, frequency_hz, flux, scintillation, receiver, transmitted_power_w,
+                 atmospheric_losses_db, transmitter_gain_pattern, galileo, path, data_folder, threads, screen_identity,
+                 screen_realisations, series=None):
+    """The arguments of trace_link checked and the links traced: the
+    extension's dictionary, the shape of the links and the velocity array."""
     if not isinstance(station, Station):
         raise TypeError(f"station: a tavo.Station, not {type(station).__name__}")
     if not isinstance(transmitter, Transmitter):
@@ -839,7 +797,61 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
         flat[5], flat[6], flat[7], flat[8], flat[9], velocity, flat[0].astype(np.int32), flat[1].astype(np.int32),
         flat[2], flat[3], flat[4], budget, receiver_fields, bool(path), table_date, _folder(data_folder), threads,
         None if screen_identity is None else _checked_screen_identity(screen_identity, shape),
-        _checked_realisations(screen_realisations))
+        _checked_realisations(screen_realisations), series)
+    return result, shape, velocity
+
+
+def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz, flux, scintillation=False,
+               receiver: Receiver | None = None, transmitted_power_w=100.0, atmospheric_losses_db=0.5,
+               transmitter_gain_pattern=True, galileo=False, path=False,
+               data_folder=None, threads=None, screen_identity=None, screen_realisations=1) -> Record:
+    """The ray of a link traced from a station to a transmitter through the
+    model ionosphere, as a run traces it.
+
+    station: a Station; transmitter: a Transmitter; time: a UTC instant
+    (datetime, numpy.datetime64, pandas Timestamp or ISO text; a naive one is
+    UTC), or an array of them; frequency_hz: the carrier (Hz); flux: solar
+    flux F10.7. The year, month and universal time of `time` are those of the
+    model and of the geomagnetic field (of the whole year, as in a run); the
+    corrected geomagnetic coordinates and dip latitudes are those of the day of
+    the first time, interpolated between the five-year epochs around it, as a
+    run takes those of its date.
+    Arrays of times, transmitter coordinates, frequencies and fluxes
+    broadcast together: one link per element, traced on `threads` threads.
+
+    scintillation: also compute the scintillation effects, for `receiver`
+    (default Receiver()). The link budget: transmitted_power_w (W),
+    atmospheric_losses_db (dB), the antenna gain pattern of the transmitter
+    (the Galileo table when galileo, the GPS one otherwise); the station's
+    antenna is isotropic (0 dBi). screen_realisations (1 to 1000): the
+    realisations of each link's random phase screen averaged, as
+    #screen_realisations of a run. Each link's screens follow from its
+    screen_identity (integers broadcast with the links; link_screen_identity
+    gives those of a run's links), by default from the station's and the
+    transmitter's coordinates, the carrier and the time.
+
+    Returns a Record of numbers (arrays for arrays of arguments):
+      visible, elevation_deg, azimuth_deg, distance_m (station to transmitter),
+      local_time_h (at the station, hours);
+      mean effects: tec_tecu (slant TEC), range_delay_m, phase_rad,
+      faraday_rotation_deg, angular_deviation_mrad, pseudo_range_m,
+      doppler_hz (NaN without a transmitter velocity), received_power_dbw;
+      with scintillation: layer_active, s4, sigma_phi_rad,
+      angular_spread_mrad, coherence_length_m, pll_jitter_deg, dll_jitter_m,
+      carrier_to_noise_db, loss_of_lock_probability, range_fluctuation_m,
+      coherence_time_s, coherence_bandwidth (fraction of the carrier),
+      arrival_angle_mrad; 0 means no finite value for the coherence length
+      and time (the field never decorrelates below 0.5) and for a coherence
+      bandwidth of the carrier or more; s4_spread and sigma_phi_spread_rad
+      (standard deviation over the realisations; 0 for one).
+    Effects are NaN for a link below the station's mask angle. With path=True,
+    ``path`` is the ray as an (n, 3) array of Earth-fixed positions (m), or a
+    list of them.
+    """
+    result, shape, velocity = _trace_links(
+        station, transmitter, time, frequency_hz, flux, scintillation, receiver, transmitted_power_w,
+        atmospheric_losses_db, transmitter_gain_pattern, galileo, path, data_folder, threads, screen_identity,
+        screen_realisations)
     paths = result.pop("path", None)
     record = Record()
     for name, values in result.items():
@@ -852,6 +864,67 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
     if path:
         record["path"] = paths[0] if shape == () else paths
     return record
+
+
+def scintillation_series(*, station: Station, transmitter: Transmitter, time, frequency_hz, flux, duration_s,
+                         sample_rate_hz, receiver: Receiver | None = None, transmitted_power_w=100.0,
+                         atmospheric_losses_db=0.5, transmitter_gain_pattern=True, galileo=False, data_folder=None,
+                         screen_identity=None, screen_realisations=1):
+    """The received field of one link as a time series: the field behind the
+    link's phase screen read along the screen's drift (frozen flow), joined
+    from independent screens when longer than one (docs/scintillation_series.md).
+
+    The link is described as for trace_link (one link: scalar time,
+    transmitter, frequency and flux). duration_s: length of the series (s);
+    sample_rate_hz: samples per second; samples from 0 to duration_s, both
+    ends included. The screens are the link's own: screen r has the seed of
+    realisation r of its screen_identity, so the first screen_realisations
+    are those whose statistics s4, sigma_phi_rad and coherence_time_s (in the
+    attributes) average.
+
+    Returns an xarray Dataset (xarray is required) on the coordinate time
+    (s from the first sample) with intensity_db (10 log10 |a|^2), phase_rad
+    (unwrapped), real and imag of the complex amplitude a relative to the
+    undisturbed carrier (a = real + 1j imag, 32-bit parts); its attributes
+    hold the link's scintillation statistics, the screen's drift speed and
+    distance, the layer's phase variance, the number of screens joined, the
+    screen identity and the sample rate. Without irregularities on the path a
+    is 1 throughout. ValueError for a link below the station's mask angle.
+    """
+    xarray = _require("xarray", "python3-xarray", "scintillation_series")
+    duration_s = _checked_scalar("duration_s", duration_s, "series_duration_s")
+    sample_rate_hz = _checked_scalar("sample_rate_hz", sample_rate_hz, "series_sample_rate_hz")
+    _checked_scalar("duration_s * sample_rate_hz", math.floor(duration_s * sample_rate_hz + 1e-9) + 1.0,
+                    "series_samples")
+    if np.ndim(time) or np.ndim(frequency_hz) or np.ndim(flux):
+        raise ValueError("time, frequency_hz and flux: one link's, not arrays")
+    result, shape, _ = _trace_links(
+        station, transmitter, time, frequency_hz, flux, True, receiver, transmitted_power_w, atmospheric_losses_db,
+        transmitter_gain_pattern, galileo, False, data_folder, 1, screen_identity, screen_realisations,
+        (float(duration_s), float(sample_rate_hz)))
+    if shape != ():
+        raise ValueError("transmitter: one link's coordinates, not arrays")
+    amplitude = result["series"][0]
+    if amplitude is None:
+        raise ValueError("the transmitter is below the station's mask angle: the link has no series")
+    times = np.arange(amplitude.size, dtype=float) / float(sample_rate_hz)
+    intensity_db, phase_rad = result["series_intensity_db"][0], result["series_phase_rad"][0]
+    attrs = {"sample_rate_hz": float(sample_rate_hz), "frequency_hz": float(frequency_hz),
+             "s4": float(result["s4"][0]), "sigma_phi_rad": float(result["sigma_phi_rad"][0]),
+             "coherence_time_s": float(result["coherence_time_s"][0]),
+             "drift_speed_m_s": float(result["drift_speed_m_s"][0]),
+             "screen_distance_m": float(result["screen_distance_m"][0]),
+             "phase_variance_rad2": float(result["layer_phase_variance"][0]),
+             "screens": int(result["series_screens"][0]), "screen_realisations": int(screen_realisations)}
+    if screen_identity is not None:
+        attrs["screen_identity"] = int(screen_identity)
+    units = {"intensity_db": "dB", "phase_rad": "rad", "real": "1", "imag": "1"}
+    values = {"intensity_db": intensity_db, "phase_rad": phase_rad, "real": amplitude.real.astype(np.float32),
+              "imag": amplitude.imag.astype(np.float32)}
+    return xarray.Dataset(
+        {name: ("time", data, {"units": units[name]}) for name, data in values.items()},
+        coords={"time": ("time", times, {"units": "s", "long_name": "time from the first sample"})},
+        attrs=attrs)
 
 
 # The constellations and the others, then the systems of a run of orbit files.
