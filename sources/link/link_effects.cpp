@@ -1,6 +1,5 @@
 #include "link/link_effects.h"
 
-#include "link/scintillation_effects.h"
 
 namespace tavo {
 
@@ -26,8 +25,10 @@ LinkEffects link_effects(const LinkGeometry& geometry, const LinkSetup& setup, L
         setup.velocity_m_s ? doppler_shift(geometry.line_of_sight, *setup.velocity_m_s, k) : 0.0f;
     effects.mean_effects.received_power_db = received_power(geometry, setup.frequency_hz, setup.budget);
     if (setup.receiver == nullptr) return effects;
-    effects.scintillations =
-        scintillation_effects(scintillation_inputs(geometry, setup, worker, effects.mean_effects.received_power_db));
+    const ScintillationInputs inputs =
+        scintillation_inputs(geometry, setup, worker, effects.mean_effects.received_power_db);
+    effects.scintillations = scintillation_effects(inputs);
+    if (setup.series_layer) effects.series_layer = screen_layer(inputs);
     return effects;
 }
 

@@ -12,6 +12,7 @@
 #include "link/link_result.h"
 #include "link/mean_effects.h"
 #include "link/receiver.h"
+#include "link/scintillation_series.h"
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"
 #include "magnetic_field/util_mag.h"
@@ -54,12 +55,15 @@ struct LinkSetup {
     // realisations (ScreenIdentity), and how many are averaged.
     std::uint32_t screen_identity = 0;
     int screen_realisations = 1;
+    // With scintillations, also the layer a time series of the link is made from.
+    bool series_layer = false;
 };
 
 // What a visible link gives.
 struct LinkEffects {
     MeanEffects mean_effects;
     std::optional<ScintillationEffects> scintillations;
+    std::optional<ScreenLayer> series_layer;  // when the setup asks for it
     bool ray_overflow = false;  // the ray used every point of its path; nothing else is computed
 };
 
@@ -67,7 +71,6 @@ struct LinkEffects {
 // worker.ray_path.
 LinkEffects link_effects(const LinkGeometry& geometry, const LinkSetup& setup, LinkWorker& worker);
 
-struct ScintillationInputs;
 // What the scintillation step of the link `geometry` receives, once
 // link_effects has traced its ray into worker.ray_path.
 ScintillationInputs scintillation_inputs(const LinkGeometry& geometry, const LinkSetup& setup, LinkWorker& worker,

@@ -66,6 +66,7 @@ ScintillationSeries scintillation_series(const ScreenLayer& layer, const SeriesR
     ScintillationSeries series;
     series.sample_rate_hz = request.sample_rate_hz;
     series.drift_speed_m_s = layer.drift_speed_m_s;
+    series.screen_identity = screen_identity;
     // Every sample from 0 up to the duration, the end included when on the grid.
     const auto count = static_cast<std::size_t>(std::floor(request.duration_s * request.sample_rate_hz + 1e-9)) + 1;
     series.amplitude.assign(count, {1.0f, 0.0f});

@@ -46,6 +46,7 @@ struct ScintillationSeries {
     double sample_rate_hz = 0;
     float drift_speed_m_s = 0;
     int screens = 0;  // screens joined (0 without irregularities)
+    std::uint32_t screen_identity = 0;
     std::vector<std::complex<float>> amplitude;
 };
 

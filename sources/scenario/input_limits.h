@@ -108,8 +108,9 @@ inline constexpr InputLimit velocity_limit{"velocity_m_s", "transmitter velocity
 inline constexpr InputLimit series_duration_limit{"series_duration_s", "scintillation series duration", "s", 0.01, 3600, "an hour of drift, a few thousand screens at most"};
 inline constexpr InputLimit series_sample_rate_limit{"series_sample_rate_hz", "scintillation series sample rate", "Hz", 1, 100000, "receiver loop and correlator rates"};
 inline constexpr InputLimit series_samples_limit{"series_samples", "scintillation series length", "samples", 1, 20000000, "160 MB of complex samples held per series", true};
+inline constexpr InputLimit series_times_limit{"series_times", "number of scintillation series times", "whole number", 1, 1000, "series written per link", true};
 
-inline constexpr std::array<const InputLimit*, 39> input_limits{
+inline constexpr std::array<const InputLimit*, 40> input_limits{
     &latitude_limit,          &longitude_limit,          &height_limit,
     &altitude_limit,          &transmitter_altitude_limit, &station_altitude_limit,
     &month_limit,             &universal_time_limit,     &flux_limit,
@@ -123,6 +124,7 @@ inline constexpr std::array<const InputLimit*, 39> input_limits{
     &azimuth_limit,           &trajectory_time_limit,    &map_points_limit,
     &velocity_limit,          &threads_limit,            &screen_realisations_limit,
     &series_duration_limit,   &series_sample_rate_limit, &series_samples_limit,
+    &series_times_limit,
 };
 
 // The row of `key`, or none.

@@ -65,6 +65,15 @@ struct Scenario {
     MapKind map_kind = MapKind::tec;  // of a map run
     bool scintillations = false;
     int screen_realisations = 1;  // realisations of each link's phase screen averaged
+    // #scintillation_series: the links of the steps at these UT hours get a
+    // time series of their received field.
+    struct SeriesPlan {
+        double duration_s = 0;
+        double sample_rate_hz = 0;
+        std::vector<float> ut_hours;
+        bool operator==(const SeriesPlan&) const = default;
+    };
+    std::optional<SeriesPlan> scintillation_series;
 
     // Transmitters and links.
     TransmitterKind transmitter_kind = TransmitterKind::none;
