@@ -70,3 +70,18 @@ def test_a_link_below_the_mask_has_no_series():
     below = tavo.Transmitter(latitude_deg=2.5, longitude_deg=135.7, altitude_km=20200.0)  # over the antipode
     with pytest.raises(ValueError, match="mask angle"):
         tavo.scintillation_series(**dict(LINK, transmitter=below), duration_s=1.0, sample_rate_hz=100.0)
+
+
+def test_a_scenario_takes_the_series_table_and_writes_it_as_data_txt(tmp_path):
+    scenario = tavo.Scenario(
+        ionosphere=dict(flux=180.0, scintillations=True),
+        satellites=[dict(kind="fixed_point", latitude_deg=0.0, longitude_deg=-44.0, altitude_km=20200.0)],
+        carriers=[dict(band="L1")],
+        station=dict(name="Sao_Luis", latitude_deg=-2.5, longitude_deg=-44.3, altitude_m=50.0),
+        time=dict(start="2020-01-01T21:00:00Z", end="2020-01-01T23:45:00Z", step="PT15M", reference="UT"),
+        scintillation_series=dict(duration_s=10.0, sample_rate_hz=100.0, ut_hours=[23.5, 21.25]))
+    assert scenario.to_dict()["scintillation_series"]["ut_hours"] == [23.5, 21.25]
+    scenario.write(tmp_path / "data.txt")
+    assert "#scintillation_series\n10 100 2\n23.5 21.25\n" in (tmp_path / "data.txt").read_text()
+    with pytest.raises(ValueError, match="scintillation_series.sample_rate_hz"):
+        scenario.replace(scintillation_series=dict(duration_s=10.0, sample_rate_hz=0.0, ut_hours=[23.5]))

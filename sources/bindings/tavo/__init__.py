@@ -1047,7 +1047,7 @@ def tec_map(lat, lon, date, ut, flux, frequency_hz, scintillation=False, *, data
 # The tables of scenario.toml in the order the program writes them; the
 # two arrays of tables hold one entry each in a run.
 _SCENARIO_TABLES = ("project", "ionosphere", "satellites", "carriers", "link_budget", "station", "receiver", "time",
-                    "map")
+                    "scintillation_series", "map")
 _TABLE_ARRAYS = ("satellites", "carriers")
 # Keys whose value is a date-time, and the satellites' keys that name a file.
 _INSTANT_KEYS = {("time", "start"), ("time", "end"), ("map", "time")}
@@ -1228,9 +1228,10 @@ class Scenario:
     """
 
     def __init__(self, *, project=None, ionosphere=None, satellites=None, carriers=None, link_budget=None,
-                 station=None, receiver=None, time=None, map=None):
+                 station=None, receiver=None, time=None, map=None, scintillation_series=None):
         given = dict(project=project, ionosphere=ionosphere, satellites=satellites, carriers=carriers,
-                     link_budget=link_budget, station=station, receiver=receiver, time=time, map=map)
+                     link_budget=link_budget, station=station, receiver=receiver, time=time, map=map,
+                     scintillation_series=scintillation_series)
         tables = {}
         for name in _SCENARIO_TABLES:
             table = given[name]
