@@ -104,8 +104,9 @@ SeriesStatistics series_statistics(const ScintillationSeries& series) {
     }
     out.sigma_phi = std::sqrt(variance_sum / windows);
 
-    // First lag where the field's autocorrelation magnitude falls below half its power.
-    for (std::size_t lag = 1; lag < n / 2; ++lag) {
+    // First lag where the field's autocorrelation magnitude falls below half
+    // its power, within one screen's length as the link's step looks.
+    for (std::size_t lag = 1; lag < std::min(n / 2, window); ++lag) {
         std::complex<double> c = 0;
         for (std::size_t j = 0; j + lag < n; ++j)
             c += std::complex<double>(a[j]) * std::conj(std::complex<double>(a[j + lag]));
