@@ -4,6 +4,7 @@
 
 #include "link/mean_effects.h"
 #include "link/scintillation_effects.h"
+#include "link/scintillation_series.h"
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"
 #include "platform/text_file.h"
@@ -76,29 +77,52 @@ void density_queries_of_the_ray(benchmark::State& state) {
 }
 BENCHMARK(density_queries_of_the_ray)->Unit(benchmark::kMillisecond);
 
-// The scintillation step of the same link at 20 h local time.
-void scintillation_of_a_link(benchmark::State& state) {
+// The scintillation step's inputs for the same link at 20 h local time.
+struct ScintillatingLink {
     GpsLink link;
-    TextInput table_file = TextInput::open(program_folder + "geophysical data/cglalo.dat");
-    const CorrectedGeomagneticTable table = RDCGDB(table_file);
-    const Receiver receiver;
+    CorrectedGeomagneticTable table = [] {
+        TextInput table_file = TextInput::open(program_folder + "geophysical data/cglalo.dat");
+        return RDCGDB(table_file);
+    }();
+    Receiver receiver;
+    FieldAutocorrelation autocorrelation{screen_points};
     ScintillationInputs inputs;
-    inputs.path = &link.path;
-    inputs.local_time_hours = 20.0f;
-    inputs.wave_number_rad_m = wave_number(l1_hz);
-    inputs.link_distance_m = link.geometry.distance_m;
-    inputs.transmitter_altitude_km = 20200.0f;
-    inputs.received_power_db = -150.0f;  // a usual GPS link budget
-    inputs.receiver = &receiver;
-    inputs.corrected_geomagnetic = &table;
-    inputs.project_folder = fixed_text("../scenarios/bench/", 256);
-    const FieldAutocorrelation autocorrelation(screen_points);
-    inputs.field_autocorrelation = &autocorrelation;
+
+    ScintillatingLink() {
+        inputs.path = &link.path;
+        inputs.local_time_hours = 20.0f;
+        inputs.wave_number_rad_m = wave_number(l1_hz);
+        inputs.link_distance_m = link.geometry.distance_m;
+        inputs.transmitter_altitude_km = 20200.0f;
+        inputs.received_power_db = -150.0f;  // a usual GPS link budget
+        inputs.receiver = &receiver;
+        inputs.corrected_geomagnetic = &table;
+        inputs.project_folder = fixed_text("../scenarios/bench/", 256);
+        inputs.field_autocorrelation = &autocorrelation;
+    }
+};
+
+// The scintillation step of that link.
+void scintillation_of_a_link(benchmark::State& state) {
+    const ScintillatingLink link;
     ScintillationEffects effects;
-    for (auto _ : state) benchmark::DoNotOptimize(effects = scintillation_effects(inputs));
+    for (auto _ : state) benchmark::DoNotOptimize(effects = scintillation_effects(link.inputs));
     state.counters["s4"] = effects.s4;
 }
 BENCHMARK(scintillation_of_a_link)->Unit(benchmark::kMillisecond);
+
+// Ten minutes of that link's field at 100 Hz: it should cost less than the
+// step above times the screens the series joins (the counter "screens").
+void ten_minute_series_of_a_link(benchmark::State& state) {
+    const ScintillatingLink link;
+    const ScreenLayer layer = screen_layer(link.inputs);
+    ScintillationSeries series;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(series = scintillation_series(layer, {600.0, 100.0}, 1u, link.inputs.project_folder));
+    state.counters["screens"] = series.screens;
+    state.counters["drift_m_s"] = layer.drift_speed_m_s;
+}
+BENCHMARK(ten_minute_series_of_a_link)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Links from one station: geometry, mean effects and, with a receiver, the
 // scintillation effects, one link per element of the argument arrays.
+#include <pybind11/complex.h>
 #include <pybind11/stl.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "link/carrier_combinations.h"
 #include "link/geophysical_data.h"
 #include "link/link_effects.h"
+#include "link/scintillation_series.h"
 #include "link/screen_seed.h"
 #include "platform/text_file.h"
 #include "scenario/input_limits.h"
@@ -90,6 +92,8 @@ struct TracedLink {
     float local_time_hours = 0;
     std::optional<LinkEffects> effects;  // visible links only
     std::vector<double> path_m;          // x, y, z of each ray point, when asked for
+    ScreenLayer layer;                   // with a series asked for
+    std::optional<ScintillationSeries> series;
 };
 
 // The models of one thread, with the field of the year of its last link.
@@ -106,7 +110,7 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
                      std::optional<py::dict> receiver_fields, bool keep_path, const std::array<int, 3>& table_date,
                      const std::string& data_folder, std::optional<int> threads,
                      std::optional<ContiguousUnsignedArray> screen_identity, int screen_realisations,
-                     float shell_height_km) {
+                     float shell_height_km, std::optional<std::array<double, 2>> series) {
     const py::ssize_t count = ut_hours.size();
     if (const auto fault = limit_fault(screen_realisations_limit, static_cast<double>(screen_realisations)))
         throw std::invalid_argument("screen_realisations: " + *fault);
@@ -181,6 +185,12 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
                 }
                 link.effects = link_effects(link.geometry, setup, worker);
                 if (link.effects->ray_overflow) throw RayPathOverflow();
+                if (series && receiver) {
+                    link.layer = screen_layer(scintillation_inputs(link.geometry, setup, worker,
+                                                                   link.effects->mean_effects.received_power_db));
+                    link.series = scintillation_series(link.layer, {(*series)[0], (*series)[1]}, setup.screen_identity,
+                                                       setup.project_folder);
+                }
                 if (keep_path)
                     for (int p = 0; p < worker.ray_path.point_count; ++p)
                         link.path_m.insert(link.path_m.end(), worker.ray_path.column(p),
@@ -223,6 +233,36 @@ py::dict trace_links(float station_latitude_deg, float station_longitude_deg, fl
     py::dict result;
     for (std::size_t c = 0; c < names.size(); ++c) result[py::str(names[c])] = arrays[c];
     if (keep_path) result["path"] = paths;
+    if (series) {
+        // Per link its series (complex64, None below the mask angle) and what it was made from.
+        py::list amplitudes, intensities, phases;
+        std::vector<py::array_t<double>> layer_arrays;
+        const std::array<const char*, 4> layer_names{"series_screens", "drift_speed_m_s", "screen_distance_m",
+                                                     "layer_phase_variance"};
+        for (std::size_t c = 0; c < layer_names.size(); ++c) layer_arrays.emplace_back(count);
+        for (py::ssize_t k = 0; k < count; ++k) {
+            const TracedLink& link = links[static_cast<std::size_t>(k)];
+            const std::array<double, 4> values{
+                link.series ? static_cast<double>(link.series->screens) : not_traced, link.layer.drift_speed_m_s,
+                link.layer.screen_distance_m, link.layer.phase_variance};
+            for (std::size_t c = 0; c < layer_names.size(); ++c)
+                layer_arrays[c].mutable_data()[k] = link.series ? values[c] : not_traced;
+            if (!link.series) {
+                for (py::list* list : {&amplitudes, &intensities, &phases}) list->append(py::none());
+                continue;
+            }
+            py::array_t<std::complex<float>> amplitude(static_cast<py::ssize_t>(link.series->amplitude.size()));
+            std::copy(link.series->amplitude.begin(), link.series->amplitude.end(), amplitude.mutable_data());
+            amplitudes.append(amplitude);
+            for (const auto& [list, values] : {std::pair{&intensities, series_intensity_db(link.series->amplitude)},
+                                               std::pair{&phases, series_phase_rad(link.series->amplitude)}})
+                list->append(py::array_t<float>(static_cast<py::ssize_t>(values.size()), values.data()));
+        }
+        result["series"] = amplitudes;
+        result["series_intensity_db"] = intensities;
+        result["series_phase_rad"] = phases;
+        for (std::size_t c = 0; c < layer_names.size(); ++c) result[layer_names[c]] = layer_arrays[c];
+    }
     return result;
 }
 
@@ -275,7 +315,8 @@ void add_link(py::module_& module) {
                "longitude_deg"_a, "altitude_km"_a, "elevation_deg"_a, "azimuth_deg"_a, "velocity_m_s"_a, "year"_a,
                "month"_a, "ut_hours"_a, "frequency_hz"_a, "flux"_a, "budget"_a, "receiver"_a, "keep_path"_a,
                "table_date"_a, "data_folder"_a, "threads"_a, "screen_identity"_a = py::none(),
-               "screen_realisations"_a = 1, "shell_height_km"_a = default_shell_height_km);
+               "screen_realisations"_a = 1, "shell_height_km"_a = default_shell_height_km,
+               "series"_a = py::none());
     module.def(
         "link_screen_identity",
         [](const std::string& station, const std::string& transmitter, int number, float frequency_hz,

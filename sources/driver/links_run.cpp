@@ -581,8 +581,27 @@ private:
             setup.project_folder = fixed_text(context_.project_folder, folder_text_width);
             setup.screen_identity = screen_identity(task);
             setup.screen_realisations = s.screen_realisations;
+            setup.series_layer = series_step(task);
         }
         return link_effects(link.geometry, setup, worker);
+    }
+
+    // A step at one of the times of #scintillation_series (within a second).
+    bool series_step(const LinkTask& task) const {
+        if (!scenario_.scintillation_series) return false;
+        const std::vector<float>& times = scenario_.scintillation_series->ut_hours;
+        return std::any_of(times.begin(), times.end(),
+                           [&](float hours) { return std::fabs(hours - task.ut_hours) * 3600.0f < 1.0f; });
+    }
+
+    // The series of a link whose layer was kept, made on the process that
+    // feeds the sinks, from the link's own screens.
+    std::shared_ptr<const ScintillationSeries> series_of(const LinkTask& task, const LinkEffects& effects) const {
+        if (!effects.series_layer) return nullptr;
+        const Scenario::SeriesPlan& plan = *scenario_.scintillation_series;
+        return std::make_shared<const ScintillationSeries>(
+            scintillation_series(*effects.series_layer, {plan.duration_s, plan.sample_rate_hz}, screen_identity(task),
+                                 fixed_text(context_.project_folder, folder_text_width)));
     }
 
     // The ISO 8601 UTC instant of a link's step, as results.csv names it.
@@ -626,7 +645,10 @@ private:
                 for (std::size_t k = first; k < end; ++k) {
                     const PlannedLink& link = piece.links[k];
                     carriers.push_back(link_done(station, piece.step, link));
-                    if (link.geometry.visible) carriers.back().effects = std::move(*next_effects++);
+                    if (link.geometry.visible) {
+                        carriers.back().effects = std::move(*next_effects++);
+                        carriers.back().series = series_of(link.task, *carriers.back().effects);
+                    }
                 }
                 add_carrier_pairs(carriers);
                 for (LinkDone& done : carriers) {

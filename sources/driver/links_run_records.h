@@ -5,6 +5,7 @@
 // it computes nothing of the run.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <string>
@@ -74,6 +75,8 @@ struct LinkDone {
     // The effects of a link in view. A ray that overflowed its path carries
     // nothing else: the run fails once the sinks have had the link.
     std::optional<LinkEffects> effects;
+    // The link's scintillation time series, when the scenario asks for one at this step.
+    std::shared_ptr<const ScintillationSeries> series;
 
     bool traced() const { return visible && effects && !effects->ray_overflow; }
 };

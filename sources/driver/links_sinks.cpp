@@ -10,9 +10,11 @@
 #include "driver/geometry_records.h"
 #include "driver/link_records.h"
 #include "driver/result_quantities.h"
-#include "driver/statistics_sink.h"
+#include "driver/run.h"
 #include "driver/run_carriers.h"
+#include "driver/statistics_sink.h"
 #include "driver/summary.h"
+#include "maps/series_files.h"
 #include "pictures/images.h"
 #include "maps/map_scene.h"
 #include "pictures/link_plots.h"
@@ -326,6 +328,58 @@ LinkRow link_row(const LinkDone& link, std::string_view station, std::string_vie
     return row;
 }
 
+namespace {
+
+// The scintillation time series of the links at the steps of
+// #scintillation_series, each as NetCDF and CSV in the project folder.
+class SeriesFilesSink : public LinksRecordSink {
+public:
+    SeriesFilesSink(const Scenario& scenario, std::string_view project_folder)
+        : scenario_(scenario), project_folder_(trimmed(project_folder)) {}
+
+    void link_done(const LinkDone& link) override {
+        if (!link.traced() || !link.series || !link.effects->series_layer) return;
+        const ScintillationSeries& series = *link.series;
+        const ScreenLayer& layer = *link.effects->series_layer;
+        const ScintillationEffects effects = link.effects->scintillations.value_or(ScintillationEffects{});
+        const std::string station(trimmed(scenario_.station_name));
+        const std::string transmitter =
+            !link.satellite.empty()
+                ? link.satellite
+                : std::string(transmitter_kind_name(scenario_.transmitter_kind)) +
+                      std::to_string(link.prn > 0 ? link.prn : link.link_number);
+        SeriesDescription description;
+        description.start_utc = link.utc_instant;
+        description.link = station + " " + transmitter;
+        description.program = std::string(trimmed(version_text()));
+        description.sample_rate_hz = series.sample_rate_hz;
+        description.frequency_hz = link.frequency_hz;
+        description.s4 = effects.s4;
+        description.sigma_phi_rad = effects.sigma_phi_rad;
+        description.coherence_time_s = effects.coherence_time_s;
+        description.drift_speed_m_s = series.drift_speed_m_s;
+        description.phase_variance = layer.phase_variance;
+        description.screen_distance_m = layer.screen_distance_m;
+        description.screens = series.screens;
+        description.screen_identity = series.screen_identity;
+        description.amplitude = series.amplitude;
+        // "series_ASC_gps5_2020-01-01T210000Z": the instant without colons, which some file systems refuse.
+        std::string instant = link.utc_instant;
+        std::erase(instant, ':');
+        const std::string stem = project_folder_ + "series_" + station + "_" + transmitter + "_" + instant;
+        write_series_netcdf(stem + ".nc", description);
+        TextOutput csv = TextOutput::create(stem + ".csv");
+        csv.write_text(series_csv_text(description));
+        csv.flush();
+    }
+
+private:
+    const Scenario& scenario_;
+    std::string project_folder_;
+};
+
+}  // namespace
+
 LinksFileSinks::LinksFileSinks(const Scenario& scenario, std::string_view project_folder, bool quiet,
                                RunFiles& files, TextOutput& console) {
     files.link_results.emplace(LinkResultsTable::create(std::string(trimmed(project_folder)) + "results.csv",
@@ -346,6 +400,7 @@ LinksFileSinks::LinksFileSinks(const Scenario& scenario, std::string_view projec
     owned_.push_back(std::make_unique<PlotsSink>(scenario, project_folder, console));
     // After the summary's sink: its section follows the summary's tables.
     if (scenario.scintillations) owned_.push_back(make_statistics_sink(scenario, project_folder, files.summary));
+    if (scenario.scintillation_series) owned_.push_back(std::make_unique<SeriesFilesSink>(scenario, project_folder));
     for (const auto& sink : owned_) sinks_.push_back(sink.get());
 }
 

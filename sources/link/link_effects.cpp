@@ -31,23 +31,31 @@ LinkEffects link_effects(const LinkGeometry& geometry, const LinkSetup& setup, L
         setup.velocity_m_s ? doppler_shift(geometry.line_of_sight, *setup.velocity_m_s, k) : 0.0f;
     effects.mean_effects.received_power_db = received_power(geometry, setup.frequency_hz, setup.budget);
     if (setup.receiver == nullptr) return effects;
+    const ScintillationInputs inputs =
+        scintillation_inputs(geometry, setup, worker, effects.mean_effects.received_power_db);
+    const float started = thread_cpu_seconds();
+    effects.scintillations = scintillation_effects(inputs);
+    effects.scintillation_cpu_seconds = thread_cpu_seconds() - started;
+    if (setup.series_layer) effects.series_layer = screen_layer(inputs);
+    return effects;
+}
+
+ScintillationInputs scintillation_inputs(const LinkGeometry& geometry, const LinkSetup& setup, LinkWorker& worker,
+                                         float received_power_db) {
     ScintillationInputs inputs;
     inputs.path = &worker.ray_path;
     inputs.local_time_hours = setup.local_time_hours;
-    inputs.wave_number_rad_m = k;
+    inputs.wave_number_rad_m = wave_number(setup.frequency_hz);
     inputs.link_distance_m = geometry.distance_m;
     inputs.transmitter_altitude_km = setup.transmitter_altitude_km;
-    inputs.received_power_db = effects.mean_effects.received_power_db;
+    inputs.received_power_db = received_power_db;
     inputs.receiver = setup.receiver;
     inputs.corrected_geomagnetic = setup.corrected_geomagnetic;
     inputs.project_folder = setup.project_folder;
     inputs.field_autocorrelation = &worker.field_autocorrelation;
     inputs.screen_identity = setup.screen_identity;
     inputs.screen_realisations = setup.screen_realisations;
-    const float started = thread_cpu_seconds();
-    effects.scintillations = scintillation_effects(inputs);
-    effects.scintillation_cpu_seconds = thread_cpu_seconds() - started;
-    return effects;
+    return inputs;
 }
 
 }  // namespace tavo

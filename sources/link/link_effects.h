@@ -13,6 +13,7 @@
 #include "link/mean_effects.h"
 #include "link/pierce_point.h"
 #include "link/receiver.h"
+#include "link/scintillation_series.h"
 #include "ionosphere/electron_density_model.h"
 #include "magnetic_field/magnetic_field.h"
 #include "magnetic_field/util_mag.h"
@@ -56,6 +57,8 @@ struct LinkSetup {
     // realisations (ScreenIdentity), and how many are averaged.
     std::uint32_t screen_identity = 0;
     int screen_realisations = 1;
+    // With scintillations, also the layer a time series of the link is made from.
+    bool series_layer = false;
 };
 
 // What a visible link gives.
@@ -64,6 +67,7 @@ struct LinkEffects {
     HigherOrderEffects higher_order;
     PiercePoint pierce_point;
     std::optional<ScintillationEffects> scintillations;
+    std::optional<ScreenLayer> series_layer;  // when the setup asks for it
     bool ray_overflow = false;  // the ray used every point of its path; nothing else is computed
     float scintillation_cpu_seconds = 0;  // spent by the thread in the scintillation step, for the run log
 };
@@ -71,5 +75,10 @@ struct LinkEffects {
 // The effects of the visible link `geometry`; the traced ray stays in
 // worker.ray_path.
 LinkEffects link_effects(const LinkGeometry& geometry, const LinkSetup& setup, LinkWorker& worker);
+
+// What the scintillation step of the link `geometry` receives, once
+// link_effects has traced its ray into worker.ray_path.
+ScintillationInputs scintillation_inputs(const LinkGeometry& geometry, const LinkSetup& setup, LinkWorker& worker,
+                                         float received_power_db);
 
 }  // namespace tavo

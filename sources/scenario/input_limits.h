@@ -107,8 +107,14 @@ inline constexpr InputLimit threads_limit{"threads", "thread count", "whole numb
 inline constexpr InputLimit velocity_limit{"velocity_m_s", "transmitter velocity component", "m/s", -1e6, 1e6, "well beyond the speed of any orbit"};
 // The thin shell of the pierce point lies within the ionosphere's heights.
 inline constexpr InputLimit shell_height_limit{"shell_height_km", "shell height", "km", 50, 2000, "the E layer's bottom to the topside"};
+// A scintillation series: minutes of samples at receiver rates, each screen
+// of the drift one more screen drawn and propagated.
+inline constexpr InputLimit series_duration_limit{"series_duration_s", "scintillation series duration", "s", 0.01, 3600, "an hour of drift, a few thousand screens at most"};
+inline constexpr InputLimit series_sample_rate_limit{"series_sample_rate_hz", "scintillation series sample rate", "Hz", 1, 100000, "receiver loop and correlator rates"};
+inline constexpr InputLimit series_samples_limit{"series_samples", "scintillation series length", "samples", 1, 20000000, "160 MB of complex samples held per series", true};
+inline constexpr InputLimit series_times_limit{"series_times", "number of scintillation series times", "whole number", 1, 1000, "series written per link", true};
 
-inline constexpr std::array<const InputLimit*, 37> input_limits{
+inline constexpr std::array<const InputLimit*, 41> input_limits{
     &latitude_limit,          &longitude_limit,          &height_limit,
     &altitude_limit,          &transmitter_altitude_limit, &station_altitude_limit,
     &month_limit,             &universal_time_limit,     &flux_limit,
@@ -121,7 +127,8 @@ inline constexpr std::array<const InputLimit*, 37> input_limits{
     &pll_bandwidth_limit,     &loop_order_limit,         &elevation_limit,
     &azimuth_limit,           &trajectory_time_limit,    &map_points_limit,
     &velocity_limit,          &threads_limit,            &screen_realisations_limit,
-    &shell_height_limit,
+    &shell_height_limit,      &series_duration_limit,    &series_sample_rate_limit,
+    &series_samples_limit,    &series_times_limit,
 };
 
 // The names of the map integrations in data.txt (after #maps_integration)

@@ -83,6 +83,15 @@ struct Scenario {
     bool scintillations = false;
     int screen_realisations = 1;  // realisations of each link's phase screen averaged
     float shell_height_km = 350.0f;  // of the links' pierce points (km)
+    // #scintillation_series: the links of the steps at these UT hours get a
+    // time series of their received field.
+    struct SeriesPlan {
+        double duration_s = 0;
+        double sample_rate_hz = 0;
+        std::vector<float> ut_hours;
+        bool operator==(const SeriesPlan&) const = default;
+    };
+    std::optional<SeriesPlan> scintillation_series;
 
     // Transmitters and links.
     TransmitterKind transmitter_kind = TransmitterKind::none;

@@ -623,6 +623,21 @@ void read_shell_height(ScenarioReading& r) {
     r.s.shell_height_km = within_limit(read_single(r.file, "the shell height (km)"), shell_height_limit, r.file);
 }
 
+// The duration (s), the sample rate (Hz) and the number of times, then the
+// UT hours of the steps whose links get a series.
+void read_scintillation_series(ScenarioReading& r) {
+    TextInput& file = r.file;
+    const std::vector<double> line = read_reals(file, 3, "the duration (s), sample rate (Hz) and number of times");
+    Scenario::SeriesPlan plan;
+    plan.duration_s = within_limit(line[0], series_duration_limit, file);
+    plan.sample_rate_hz = within_limit(line[1], series_sample_rate_limit, file);
+    within_limit(std::floor(plan.duration_s * plan.sample_rate_hz + 1e-9) + 1, series_samples_limit, file);
+    const auto count = static_cast<std::size_t>(within_limit(line[2], series_times_limit, file));
+    for (const float hours : read_singles(file, count, "the UT hours of the series"))
+        plan.ut_hours.push_back(within_limit(hours, universal_time_limit, file));
+    r.s.scintillation_series = std::move(plan);
+}
+
 void read_maps_coordinates(ScenarioReading& r) {
     Scenario& s = r.s;
     TextInput& file = r.file;
@@ -721,7 +736,7 @@ struct KeywordReader {
 };
 
 // The keywords of data.txt (keyword_matches).
-const std::array<KeywordReader, 27> keyword_readers{{
+const std::array<KeywordReader, 28> keyword_readers{{
     {"#project_name", read_project_name},
     {"#gps", read_gps, size_for_constellation, TransmitterKind::gps},
     {"#glonass", read_glonass, size_for_constellation, TransmitterKind::glonass},
@@ -743,6 +758,7 @@ const std::array<KeywordReader, 27> keyword_readers{{
     {"#scintillations", read_scintillations},
     {"#screen_realisations", read_screen_realisations},
     {"#shell_height", read_shell_height},
+    {"#scintillation_series", read_scintillation_series},
     {"#maps_coordinates", read_maps_coordinates, size_for_map_grid},
     {"#maps_frequency", read_maps_frequency},
     {"#maps_flux_number", read_maps_flux_number},
@@ -958,6 +974,7 @@ void read_records(std::string_view project_folder, const ScenarioText* text, Sce
     s.map_palette = MapPalette::perceptual;
     s.shell_height_km = 350.0f;
     s.map_integration = MapIntegration::ray;
+    s.scintillation_series.reset();
     s.start_week_seconds = 0;
     s.transmitter_gain_pattern = true;
     s.orbit_files.clear();
@@ -1006,6 +1023,8 @@ void read_records(std::string_view project_folder, const ScenarioText* text, Sce
                              "points need their traced rays; found quadrature");
     }
     refuse_carriers_of_one_name(reading);
+    if (s.scintillation_series && (s.run_kind != RunKind::links || !s.scintillations))
+        throw InputError(file.name() + ": #scintillation_series needs a links run with #scintillations");
     apply_time_reference(reading.reference, reading.span, s);
     notes.add(NoteKind::input_echo, input_echo(s, reading.reference, reading.span, reading.kept_frequency_hz,
                                                s.run_kind == RunKind::links));

@@ -314,6 +314,36 @@ struct Records {
     ScenarioText exact;
 };
 
+// [scintillation_series]: the duration, the sample rate and the UT hours of
+// the steps whose links get a series, as #scintillation_series.
+void read_scintillation_series(Section& top, Records& out) {
+    const toml::table* table = top.subtable("scintillation_series");
+    if (!table) return;
+    Section series(top.reader(), *table, "scintillation_series");
+    const double duration = series.required_number("duration_s", &series_duration_limit);
+    const double rate = series.required_number("sample_rate_hz", &series_sample_rate_limit);
+    if (const auto fault = limit_fault(series_samples_limit, std::floor(duration * rate + 1e-9) + 1))
+        series.fail("sample_rate_hz", *fault);
+    const toml::node& times = series.required("ut_hours", "an array of UT hours ([21.0, 22.5])");
+    if (!times.is_array()) series.wrong_type("ut_hours", times, "an array of UT hours ([21.0, 22.5])");
+    std::vector<std::string> hours;
+    for (const toml::node& item : *times.as_array()) {
+        const std::optional<double> value = item.value<double>();
+        if (!value)
+            series.reader().fail(&item, series.key("ut_hours"),
+                                 "expected a number in hours, found " + std::string(type_name(item)));
+        if (const auto fault = limit_fault(universal_time_limit, static_cast<float>(*value)))
+            series.reader().fail(&item, series.key("ut_hours"), *fault);
+        hours.push_back(number_text(*value));
+    }
+    if (const auto fault = limit_fault(series_times_limit, static_cast<double>(hours.size())))
+        series.fail("ut_hours", *fault);
+    out.text << "#scintillation_series\n" << number_text(duration) << " " << number_text(rate) << " " << hours.size()
+             << "\n";
+    for (const std::string& hour : hours) out.text << hour << (&hour == &hours.back() ? "\n" : " ");
+    series.refuse_unknown_keys("duration_s, sample_rate_hz and ut_hours");
+}
+
 std::vector<TimeScale> time_references(Section& time) {
     const toml::node& node = time.required("reference", "\"UT\", \"GPS\" or \"SLT\" (or a list of them)");
     std::vector<const toml::node*> items;
@@ -577,7 +607,7 @@ void read_map(Section& top, Section& ionosphere, Records& out) {
 }
 
 // The key of scenario.toml that gives each keyword of its records.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 27> toml_key_of_keyword{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 28> toml_key_of_keyword{{
     {"#project_name", "project.name"},
     {"#gps", "satellites.almanac"},
     {"#glonass", "satellites.almanac"},
@@ -599,6 +629,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 27> toml_key
     {"#scintillations", "ionosphere.scintillations"},
     {"#screen_realisations", "ionosphere.screen_realisations"},
     {"#shell_height", "ionosphere.shell_height_km"},
+    {"#scintillation_series", "scintillation_series"},
     {"#maps_coordinates", "map"},
     {"#maps_frequency", "map.frequency_mhz"},
     {"#maps_flux_number", "ionosphere.flux"},
@@ -650,7 +681,8 @@ ScenarioText records_of_toml(const toml::table& root, const std::string& file) {
     const bool map_run = top.has("map");
     if (map_run) {
         top.subtable("map");
-        for (const std::string_view links_only : {"satellites", "carriers", "station", "receiver", "time", "link_budget"})
+        for (const std::string_view links_only :
+             {"satellites", "carriers", "station", "receiver", "time", "link_budget", "scintillation_series"})
             if (top.table().contains(links_only))
                 top.fail(links_only, "expected no [" + std::string(links_only) + "] in a map run (a [map] is given)");
         if (ionosphere.has("scintillations"))
@@ -670,6 +702,7 @@ ScenarioText records_of_toml(const toml::table& root, const std::string& file) {
         out.text << "#flux_number\n" << number_text(ionosphere.required_number("flux", &flux_limit)) << "\n";
         read_time_span(top, out);
         if (ionosphere.boolean("scintillations").value_or(false)) out.text << "#scintillations\n";
+        read_scintillation_series(top, out);
     }
     if (const std::optional<long long> count = ionosphere.integer("screen_realisations")) {
         if (const std::optional<std::string> fault = limit_fault(screen_realisations_limit, static_cast<double>(*count)))
@@ -680,7 +713,7 @@ ScenarioText records_of_toml(const toml::table& root, const std::string& file) {
         out.text << "#shell_height\n" << number_text(*height) << "\n";
     ionosphere.refuse_unknown_keys("flux, scintillations, screen_realisations and shell_height_km");
     top.refuse_unknown_keys("the tables project, satellites, carriers, link_budget, station, receiver, ionosphere, "
-                            "time and map");
+                            "time, scintillation_series and map");
     out.exact.file = file;
     out.exact.key_lines = key_lines_of(root);
     out.exact.name = file + " (as data.txt's records)";
@@ -735,6 +768,7 @@ struct DataValues {
     std::string map;
     std::optional<std::string> map_palette;
     std::optional<std::string> map_integration;  // the word after #maps_integration
+    std::string series;  // the [scintillation_series] table's lines
 };
 
 std::string toml_real(double value) { return toml_float(number_text(value)); }
@@ -897,6 +931,15 @@ std::string toml_of_records(TextInput& file, const std::string& path) {
             d.realisations = read_integer(file, "the number of screen realisations");
         } else if (is("#shell_height")) {
             d.shell_height_km = toml_real(real_of(file, "the shell height"));
+        } else if (is("#scintillation_series")) {
+            const std::vector<double> line = read_reals(file, 3, "the duration, sample rate and number of times");
+            const int count = static_cast<int>(line[2]);
+            if (count != line[2] || count < 1) throw InputError(file.where() + ": a whole number of times, at least 1");
+            std::string hours;
+            for (const double hour : read_reals(file, static_cast<std::size_t>(count), "the UT hours of the series"))
+                hours += (hours.empty() ? "" : ", ") + toml_real(hour);
+            d.series = "duration_s = " + toml_real(line[0]) + "\nsample_rate_hz = " + toml_real(line[1]) +
+                       "\nut_hours = [" + hours + "]\n";
         } else if (is("#maps_coordinates")) {
             const int kind = read_integer(file, "the map kind");
             const std::vector<int> lat = read_integers(file, 7, "the latitude line");
@@ -969,6 +1012,7 @@ std::string toml_of_records(TextInput& file, const std::string& path) {
             toml << "]\n";
         }
     }
+    if (!d.series.empty()) toml << "\n[scintillation_series]\n" << d.series;
     return toml.str();
 }
 

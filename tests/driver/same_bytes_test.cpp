@@ -3,6 +3,7 @@
 // that keep one profile on one thread are the reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -80,6 +81,33 @@ TEST(ShippedProjects, EveryLinkKeepsItsScreensOnOneOrFourThreads) {
         ASSERT_EQ(files.size(), reference_files.size()) << arguments;
         for (const auto& [name, text] : files)
             EXPECT_TRUE(text == reference_files[name]) << arguments << ": " << name << " differs";
+    }
+}
+
+TEST(ShippedProjects, ScintillationSeriesKeepTheirBytesOnOneOrFourThreads) {
+    // A series is made from its link's own screens: the same bytes, NetCDF
+    // and CSV, whichever thread traced the link.
+    std::map<std::string, std::string> reference_files;
+    for (const char* threads : {"1", "4"}) {
+        const fs::path folder = shipped_project("demo", "#scintillation_series\n20. 100. 1\n23.5\n");
+        const std::string arguments = std::string("-d demo --quiet --threads ") + threads;
+        const testing::ProgramRun run = testing::run_program("demo_series_same_bytes", arguments);
+        ASSERT_EQ(run.exit_status, 0) << arguments << "\n" << run.standard_error;
+        std::map<std::string, std::string> series;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with("series_"))
+                series[entry.path().filename().string()] = testing::read_file(entry.path());
+        // The demo sees 12 satellites at 23:30 UT, each with its NetCDF and CSV files.
+        ASSERT_EQ(series.size(), 24u) << arguments;
+        const auto csv = series.find("series_Sao_Luis_gps11_2020-01-01T233000Z.csv");
+        ASSERT_NE(csv, series.end()) << arguments;
+        EXPECT_EQ(std::count(csv->second.begin(), csv->second.end(), '\n'), 2002) << "header and 0 to 20 s at 100 Hz";
+        if (reference_files.empty()) {
+            reference_files = series;
+            continue;
+        }
+        for (const auto& [name, bytes] : series)
+            EXPECT_TRUE(bytes == reference_files[name]) << arguments << ": " << name << " differs";
     }
 }
 

@@ -249,6 +249,18 @@ def child(log_path, examples):
             {"frequency_hz", "flux", "receiver", "transmitter"},
             lambda result: {**not_visible(result), "doppler_hz": True})
 
+    # Short series only: each screen of the drift is one more screen propagated.
+    @prop
+    @given(st.sampled_from([0.0, -1.0, nan, inf, 0.01, 0.5, 1e9, "2", None]),
+           st.sampled_from([0.0, -5.0, nan, inf, 100.0, 250.5, 1e6, "2", None]), argument("elevation_deg"))
+    def scintillation_series(duration, rate, elevation):
+        log.write(f"  scintillation_series(duration_s={duration!r}, sample_rate_hz={rate!r}, "
+                  f"elevation_deg={elevation!r})\n")
+        settle("scintillation_series", lambda: tavo.scintillation_series(
+            station=tavo.Station(-2.52, -44.3), transmitter=tavo.Transmitter(elevation_deg=elevation, azimuth_deg=120.0),
+            time="2020-01-01T23:00", frequency_hz=1575.42e6, flux=180.0, duration_s=duration, sample_rate_hz=rate),
+            {"duration_s", "sample_rate_hz", "transmitter"})
+
     @prop
     @given(st.one_of(st.text(max_size=8), wrong), st.sampled_from(["gps", "glonass", "trajectory", "GPS", "", 5]),
            st.one_of(st.integers(-5, 40), st.sampled_from([2 ** 31, 2.5, nan]), wrong),
@@ -313,7 +325,8 @@ def child(log_path, examples):
         sys.exit(1)
     public = {name for name in tavo.__all__ if callable(getattr(tavo, name)) and name[0].islower()}
     covered = {"electron_density", "profile", "vertical_tec", "field", "corrected_geomagnetic", "dip_latitude",
-               "satellite_positions", "trace_link", "link_screen_identity", "tec_map", "run", "read_results"}
+               "satellite_positions", "trace_link", "link_screen_identity", "tec_map", "run", "read_results",
+               "scintillation_series"}
     missing = public - covered - {"default_data_folder", "input_limits"}  # no arguments
     if missing:
         print(f"public functions no property covers: {sorted(missing)}", file=sys.stderr)

@@ -11,7 +11,8 @@ from conftest import SOURCE_DIR, WORK_DIR
 pytest.importorskip("matplotlib")
 
 
-@pytest.mark.parametrize("script, says", [("night_links.py", "links; highest S4"), ("tec_map.py", "TECU; written")])
+@pytest.mark.parametrize("script, says", [("night_links.py", "links; highest S4"), ("tec_map.py", "TECU; written"),
+                                           ("scintillation_tracking.py", "cycle slips")])
 def test_example_runs_and_draws(script, says):
     WORK_DIR.mkdir(parents=True, exist_ok=True)
     picture = WORK_DIR / (script.removesuffix(".py") + ".png")

@@ -428,6 +428,16 @@ TEST_F(ScenarioFileTest, TheShellHeightIs350KmUnlessGiven) {
         EXPECT_EQ(read(c.data).shell_height_km, c.height_km) << c.data;
 }
 
+TEST_F(ScenarioFileTest, ScintillationSeriesOfTheStepsGiven) {
+    EXPECT_FALSE(read("#scintillations\n").scintillation_series);
+    // The times may run on over lines, as any value group.
+    const Scenario s = read("#galileo\n#scintillations\n#scintillation_series\n600. 100. 3\n21.0 22.5\n23.75\n");
+    ASSERT_TRUE(s.scintillation_series);
+    EXPECT_EQ(s.scintillation_series->duration_s, 600.0);
+    EXPECT_EQ(s.scintillation_series->sample_rate_hz, 100.0);
+    EXPECT_EQ(s.scintillation_series->ut_hours, (std::vector<float>{21.0f, 22.5f, 23.75f}));
+}
+
 TEST_F(ScenarioFileTest, StationBlock) {
     struct Case {
         std::string position;
@@ -796,6 +806,14 @@ TEST_F(ScenarioFileTest, BadInputNamesFileAndLine) {
         {"#shell_height\n30\n", "line 2: shell height 30 is outside 50 to 2000 (km)"},
         {"#shell_height\n2500\n", "line 2: shell height 2500 is outside 50 to 2000 (km)"},
         {"#shell_height\n", "end of file, expected the shell height (km)"},
+        // A series is made from a link's screens: a run without them has none to give.
+        {"#galileo\n#scintillation_series\n60 100 1\n22.5\n", "#scintillation_series needs a links run with #scintillations"},
+        {"#scintillations\n#scintillation_series\n0 100 1\n22.5\n",
+         "line 3: scintillation series duration 0 is outside 0.01 to 3600 (s)"},
+        {"#scintillations\n#scintillation_series\n3600 100000 1\n22.5\n",
+         "line 3: scintillation series length 3.6e+08 is outside 1 to 2e+07 (samples)"},
+        {"#scintillations\n#scintillation_series\n60 100 2\n22.5 24.5\n", "line 4: universal time 24.5 is outside"},
+        {"#scintillations\n#scintillation_series\n60 100 2\n22.5\n", "end of file, expected the UT hours of the series"},
     };
     write("track.txt", "10 20 400 0\n");
     for (const Case& c : cases) {

@@ -164,6 +164,9 @@ TEST_F(ScenarioTomlTest, OtherFormsOfDataTxtConvertToTheSameScenario) {
         {"several carriers, of them two Other", fixed + "#frequency\nL1 L2 Other L5 Other\n1600 1234.5\n" + station +
                                                      span + "#UT\n"},
         {"a shell height", fixed + "#frequency\nL1\n" + station + span + "#UT\n#shell_height\n420.5\n"},
+        {"scintillation series at two steps",
+         fixed + "#frequency\nL1\n" + station + span + "#UT\n#scintillations\n#scintillation_series\n600. 100. 2\n"
+                 "23.0 1.5\n"},
         {"flux below the maps' span", "#fixed_point\n0 0 36000\n#flux_number\n40.0\n#frequency\nL1\n" + station +
                                           span + "#UT\n"},
         {"a map with fractional angles", "#maps_coordinates\n3\n-10 -30 0 0 30 15 5\n100 0 0 2 0 0 4\n"
@@ -322,6 +325,14 @@ TEST_F(ScenarioTomlTest, BadFilesAreRefusedNamingTheKey) {
         {"unknown key", replaced(good_links, "mask_angle_deg", "mask_angel_deg"),
          {"receiver.mask_angel_deg: unknown key (expected mask_angle_deg"}},
         {"unknown table", good_links + "[stations]\nname = \"x\"\n", {"stations: unknown key"}},
+        {"series without times", good_links + "[scintillation_series]\nduration_s = 60.0\nsample_rate_hz = 100.0\n",
+         {"scintillation_series.ut_hours: missing: expected an array of UT hours"}},
+        {"series too long", good_links + "[scintillation_series]\nduration_s = 3600.0\nsample_rate_hz = 100000.0\n"
+                                         "ut_hours = [10.5]\n",
+         {"scintillation_series.sample_rate_hz: scintillation series length 3.6e+08 is outside"}},
+        {"series time out of range",
+         good_links + "[scintillation_series]\nduration_s = 60.0\nsample_rate_hz = 100.0\nut_hours = [25.0]\n",
+         {"scintillation_series.ut_hours: universal time 25 is outside"}},
         {"latitude out of range", replaced(good_links, "latitude_deg = 43.6", "latitude_deg = 95.0"),
          {"station.latitude_deg: latitude 95 is outside"}},
         {"loop order out of range", replaced(good_links, "loop_order = 3", "loop_order = 1"),

@@ -68,7 +68,7 @@ __all__ = [
     "InputError", "RayPathOverflow", "Record", "Station", "Transmitter", "Receiver",
     "Ionosphere", "MagneticField", "CorrectedGeomagnetic",
     "electron_density", "profile", "vertical_tec", "field", "corrected_geomagnetic", "dip_latitude",
-    "satellite_positions", "trace_link", "link_screen_identity", "tec_map", "Scenario", "run", "read_results",
+    "satellite_positions", "trace_link", "scintillation_series", "link_screen_identity", "tec_map", "Scenario", "run", "read_results",
     "default_data_folder", "input_limits",
 ]
 
@@ -795,6 +795,73 @@ def _trace_carriers(carriers, arguments):
     return record
 
 
+def _trace_links(station, transmitter, time, frequency_hz, flux, scintillation, receiver, transmitted_power_w,
+                 atmospheric_losses_db, transmitter_gain_pattern, galileo, path, data_folder, threads, screen_identity,
+                 screen_realisations, shell_height_km=350.0, series=None):
+    """The arguments of trace_link checked and the links traced: the
+    extension's dictionary, the shape of the links, the velocity array and
+    the station's checked coordinates."""
+    if not isinstance(station, Station):
+        raise TypeError(f"station: a tavo.Station, not {type(station).__name__}")
+    if not isinstance(transmitter, Transmitter):
+        raise TypeError(f"transmitter: a tavo.Transmitter, not {type(transmitter).__name__}")
+    if receiver is not None and not isinstance(receiver, Receiver):
+        raise TypeError(f"receiver: a tavo.Receiver, not {type(receiver).__name__}")
+    placement, latitude, longitude, elevation, azimuth = transmitter._placement()
+    time = _instants("time", time)
+    station_values = (
+        _checked_scalar("station.latitude_deg", station.latitude_deg, "latitude"),
+        _checked_scalar("station.longitude_deg", station.longitude_deg, "longitude"),
+        _checked_scalar("station.altitude_km", station.altitude_km, "station_altitude_m", 1000.0),
+        _checked_scalar("station.mask_angle_deg", station.mask_angle_deg, "mask_angle_deg"))
+    if placement == _tavo.Placement.position:
+        latitude = _checked("transmitter.latitude_deg", latitude, "latitude")
+        longitude = _checked("transmitter.longitude_deg", longitude, "longitude")
+    else:
+        elevation = _checked("transmitter.elevation_deg", elevation, "elevation_deg")
+        azimuth = _checked("transmitter.azimuth_deg", azimuth, "azimuth_deg")
+    altitude = _checked("transmitter.altitude_km", transmitter.altitude_km, "transmitter_altitude_km")
+    frequency_hz = _checked("frequency_hz", frequency_hz, "frequency_mhz", 1e-6)
+    flux = _checked("flux", flux, "flux")
+    transmitted_power_w = _checked_scalar("transmitted_power_w", transmitted_power_w, "transmitted_power_w")
+    atmospheric_losses_db = _checked_scalar("atmospheric_losses_db", atmospheric_losses_db, "atmospheric_losses_db")
+    receiver_fields = None
+    if scintillation:
+        receiver_fields = {name: _checked_scalar(f"receiver.{name}", value, name)
+                           for name, value in dataclasses.asdict(receiver or Receiver()).items()}
+    threads = _threads(threads)
+    year, month, ut_hours = _calendar(time)
+    _check_field_years("time", year, data_folder)
+    velocity = None
+    if transmitter.velocity_m_s is not None:
+        velocity = np.asarray(_checked("transmitter.velocity_m_s", transmitter.velocity_m_s, "velocity_m_s"))
+        if velocity.ndim == 0 or velocity.shape[-1] != 3:
+            raise ValueError(f"transmitter.velocity_m_s: 3 components (m/s) per link, got shape {velocity.shape}")
+    try:
+        arrays = np.broadcast_arrays(year, month, ut_hours, frequency_hz, flux, np.asarray(latitude, dtype=float),
+                                     np.asarray(longitude, dtype=float), altitude,
+                                     np.asarray(elevation, dtype=float), np.asarray(azimuth, dtype=float),
+                                     *([] if velocity is None else [velocity[..., 0]]))
+    except ValueError as error:
+        raise ValueError(f"time, transmitter, frequency_hz and flux: arrays that broadcast together ({error})") from None
+    shape = arrays[0].shape
+    flat = [np.ascontiguousarray(a).ravel() for a in arrays[:10]]
+    if velocity is not None:
+        velocity = np.ascontiguousarray(np.broadcast_to(velocity, shape + (3,))).reshape(-1, 3)
+    budget = _tavo.LinkBudget(transmitted_power_w, atmospheric_losses_db, bool(transmitter_gain_pattern), bool(galileo))
+    first = np.ravel(time)[0]
+    first_year, first_month, _ = _calendar(first)
+    table_date = (int(first_year), int(first_month), int(_day_of_month(first)))
+    result = _tavo.trace_links(
+        *station_values, placement,
+        flat[5], flat[6], flat[7], flat[8], flat[9], velocity, flat[0].astype(np.int32), flat[1].astype(np.int32),
+        flat[2], flat[3], flat[4], budget, receiver_fields, bool(path), table_date, _folder(data_folder), threads,
+        None if screen_identity is None else _checked_screen_identity(screen_identity, shape),
+        _checked_realisations(screen_realisations),
+        _checked_scalar("shell_height_km", shell_height_km, "shell_height_km"), series)
+    return result, shape, velocity, station_values
+
+
 def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz=None, flux, scintillation=False,
                receiver: Receiver | None = None, transmitted_power_w=100.0, atmospheric_losses_db=0.5,
                transmitter_gain_pattern=True, galileo=False, path=False,
@@ -878,64 +945,10 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
             shell_height_km=shell_height_km))
     if frequency_hz is None:
         raise ValueError("frequency_hz: the carrier (Hz), or carriers: a list of them")
-    if not isinstance(station, Station):
-        raise TypeError(f"station: a tavo.Station, not {type(station).__name__}")
-    if not isinstance(transmitter, Transmitter):
-        raise TypeError(f"transmitter: a tavo.Transmitter, not {type(transmitter).__name__}")
-    if receiver is not None and not isinstance(receiver, Receiver):
-        raise TypeError(f"receiver: a tavo.Receiver, not {type(receiver).__name__}")
-    placement, latitude, longitude, elevation, azimuth = transmitter._placement()
-    time = _instants("time", time)
-    station_values = (
-        _checked_scalar("station.latitude_deg", station.latitude_deg, "latitude"),
-        _checked_scalar("station.longitude_deg", station.longitude_deg, "longitude"),
-        _checked_scalar("station.altitude_km", station.altitude_km, "station_altitude_m", 1000.0),
-        _checked_scalar("station.mask_angle_deg", station.mask_angle_deg, "mask_angle_deg"))
-    if placement == _tavo.Placement.position:
-        latitude = _checked("transmitter.latitude_deg", latitude, "latitude")
-        longitude = _checked("transmitter.longitude_deg", longitude, "longitude")
-    else:
-        elevation = _checked("transmitter.elevation_deg", elevation, "elevation_deg")
-        azimuth = _checked("transmitter.azimuth_deg", azimuth, "azimuth_deg")
-    altitude = _checked("transmitter.altitude_km", transmitter.altitude_km, "transmitter_altitude_km")
-    frequency_hz = _checked("frequency_hz", frequency_hz, "frequency_mhz", 1e-6)
-    flux = _checked("flux", flux, "flux")
-    transmitted_power_w = _checked_scalar("transmitted_power_w", transmitted_power_w, "transmitted_power_w")
-    atmospheric_losses_db = _checked_scalar("atmospheric_losses_db", atmospheric_losses_db, "atmospheric_losses_db")
-    receiver_fields = None
-    if scintillation:
-        receiver_fields = {name: _checked_scalar(f"receiver.{name}", value, name)
-                           for name, value in dataclasses.asdict(receiver or Receiver()).items()}
-    threads = _threads(threads)
-    year, month, ut_hours = _calendar(time)
-    _check_field_years("time", year, data_folder)
-    velocity = None
-    if transmitter.velocity_m_s is not None:
-        velocity = np.asarray(_checked("transmitter.velocity_m_s", transmitter.velocity_m_s, "velocity_m_s"))
-        if velocity.ndim == 0 or velocity.shape[-1] != 3:
-            raise ValueError(f"transmitter.velocity_m_s: 3 components (m/s) per link, got shape {velocity.shape}")
-    try:
-        arrays = np.broadcast_arrays(year, month, ut_hours, frequency_hz, flux, np.asarray(latitude, dtype=float),
-                                     np.asarray(longitude, dtype=float), altitude,
-                                     np.asarray(elevation, dtype=float), np.asarray(azimuth, dtype=float),
-                                     *([] if velocity is None else [velocity[..., 0]]))
-    except ValueError as error:
-        raise ValueError(f"time, transmitter, frequency_hz and flux: arrays that broadcast together ({error})") from None
-    shape = arrays[0].shape
-    flat = [np.ascontiguousarray(a).ravel() for a in arrays[:10]]
-    if velocity is not None:
-        velocity = np.ascontiguousarray(np.broadcast_to(velocity, shape + (3,))).reshape(-1, 3)
-    budget = _tavo.LinkBudget(transmitted_power_w, atmospheric_losses_db, bool(transmitter_gain_pattern), bool(galileo))
-    first = np.ravel(time)[0]
-    first_year, first_month, _ = _calendar(first)
-    table_date = (int(first_year), int(first_month), int(_day_of_month(first)))
-    result = _tavo.trace_links(
-        *station_values, placement,
-        flat[5], flat[6], flat[7], flat[8], flat[9], velocity, flat[0].astype(np.int32), flat[1].astype(np.int32),
-        flat[2], flat[3], flat[4], budget, receiver_fields, bool(path), table_date, _folder(data_folder), threads,
-        None if screen_identity is None else _checked_screen_identity(screen_identity, shape),
-        _checked_realisations(screen_realisations),
-        _checked_scalar("shell_height_km", shell_height_km, "shell_height_km"))
+    result, shape, velocity, station_values = _trace_links(
+        station, transmitter, time, frequency_hz, flux, scintillation, receiver, transmitted_power_w,
+        atmospheric_losses_db, transmitter_gain_pattern, galileo, path, data_folder, threads, screen_identity,
+        screen_realisations, shell_height_km)
     paths = result.pop("path", None)
     record = Record()
     for name, values in result.items():
@@ -951,6 +964,67 @@ def trace_link(*, station: Station, transmitter: Transmitter, time, frequency_hz
     if path:
         record["path"] = paths[0] if shape == () else paths
     return record
+
+
+def scintillation_series(*, station: Station, transmitter: Transmitter, time, frequency_hz, flux, duration_s,
+                         sample_rate_hz, receiver: Receiver | None = None, transmitted_power_w=100.0,
+                         atmospheric_losses_db=0.5, transmitter_gain_pattern=True, galileo=False, data_folder=None,
+                         screen_identity=None, screen_realisations=1):
+    """The received field of one link as a time series: the field behind the
+    link's phase screen read along the screen's drift (frozen flow), joined
+    from independent screens when longer than one (docs/scintillation_series.md).
+
+    The link is described as for trace_link (one link: scalar time,
+    transmitter, frequency and flux). duration_s: length of the series (s);
+    sample_rate_hz: samples per second; samples from 0 to duration_s, both
+    ends included. The screens are the link's own: screen r has the seed of
+    realisation r of its screen_identity, so the first screen_realisations
+    are those whose statistics s4, sigma_phi_rad and coherence_time_s (in the
+    attributes) average.
+
+    Returns an xarray Dataset (xarray is required) on the coordinate time
+    (s from the first sample) with intensity_db (10 log10 |a|^2), phase_rad
+    (unwrapped), real and imag of the complex amplitude a relative to the
+    undisturbed carrier (a = real + 1j imag, 32-bit parts); its attributes
+    hold the link's scintillation statistics, the screen's drift speed and
+    distance, the layer's phase variance, the number of screens joined, the
+    screen identity and the sample rate. Without irregularities on the path a
+    is 1 throughout. ValueError for a link below the station's mask angle.
+    """
+    xarray = _require("xarray", "python3-xarray", "scintillation_series")
+    duration_s = _checked_scalar("duration_s", duration_s, "series_duration_s")
+    sample_rate_hz = _checked_scalar("sample_rate_hz", sample_rate_hz, "series_sample_rate_hz")
+    _checked_scalar("duration_s * sample_rate_hz", math.floor(duration_s * sample_rate_hz + 1e-9) + 1.0,
+                    "series_samples")
+    if np.ndim(time) or np.ndim(frequency_hz) or np.ndim(flux):
+        raise ValueError("time, frequency_hz and flux: one link's, not arrays")
+    result, shape, _, _ = _trace_links(
+        station, transmitter, time, frequency_hz, flux, True, receiver, transmitted_power_w, atmospheric_losses_db,
+        transmitter_gain_pattern, galileo, False, data_folder, 1, screen_identity, screen_realisations,
+        series=(float(duration_s), float(sample_rate_hz)))
+    if shape != ():
+        raise ValueError("transmitter: one link's coordinates, not arrays")
+    amplitude = result["series"][0]
+    if amplitude is None:
+        raise ValueError("the transmitter is below the station's mask angle: the link has no series")
+    times = np.arange(amplitude.size, dtype=float) / float(sample_rate_hz)
+    intensity_db, phase_rad = result["series_intensity_db"][0], result["series_phase_rad"][0]
+    attrs = {"sample_rate_hz": float(sample_rate_hz), "frequency_hz": float(frequency_hz),
+             "s4": float(result["s4"][0]), "sigma_phi_rad": float(result["sigma_phi_rad"][0]),
+             "coherence_time_s": float(result["coherence_time_s"][0]),
+             "drift_speed_m_s": float(result["drift_speed_m_s"][0]),
+             "screen_distance_m": float(result["screen_distance_m"][0]),
+             "phase_variance_rad2": float(result["layer_phase_variance"][0]),
+             "screens": int(result["series_screens"][0]), "screen_realisations": int(screen_realisations)}
+    if screen_identity is not None:
+        attrs["screen_identity"] = int(screen_identity)
+    units = {"intensity_db": "dB", "phase_rad": "rad", "real": "1", "imag": "1"}
+    values = {"intensity_db": intensity_db, "phase_rad": phase_rad, "real": amplitude.real.astype(np.float32),
+              "imag": amplitude.imag.astype(np.float32)}
+    return xarray.Dataset(
+        {name: ("time", data, {"units": units[name]}) for name, data in values.items()},
+        coords={"time": ("time", times, {"units": "s", "long_name": "time from the first sample"})},
+        attrs=attrs)
 
 
 # The constellations and the others, then the systems of a run of orbit files.
@@ -1073,7 +1147,7 @@ def tec_map(lat, lon, date, ut, flux, frequency_hz, scintillation=False, *, data
 # The tables of scenario.toml in the order the program writes them; the
 # two arrays of tables hold one entry each in a run.
 _SCENARIO_TABLES = ("project", "ionosphere", "satellites", "carriers", "link_budget", "station", "receiver", "time",
-                    "map")
+                    "scintillation_series", "map")
 _TABLE_ARRAYS = ("satellites", "carriers")
 # Keys whose value is a date-time, and the satellites' keys that name a file.
 _INSTANT_KEYS = {("time", "start"), ("time", "end"), ("map", "time")}
@@ -1254,9 +1328,10 @@ class Scenario:
     """
 
     def __init__(self, *, project=None, ionosphere=None, satellites=None, carriers=None, link_budget=None,
-                 station=None, receiver=None, time=None, map=None):
+                 station=None, receiver=None, time=None, map=None, scintillation_series=None):
         given = dict(project=project, ionosphere=ionosphere, satellites=satellites, carriers=carriers,
-                     link_budget=link_budget, station=station, receiver=receiver, time=time, map=map)
+                     link_budget=link_budget, station=station, receiver=receiver, time=time, map=map,
+                     scintillation_series=scintillation_series)
         tables = {}
         for name in _SCENARIO_TABLES:
             table = given[name]
