@@ -88,13 +88,29 @@ void FieldAutocorrelation::forward_transform(std::vector<std::complex<double>>& 
     }
 }
 
-std::vector<double> FieldAutocorrelation::magnitudes(std::span<const std::complex<float>> field) const {
+std::vector<std::complex<double>> FieldAutocorrelation::spectrum(std::span<const std::complex<float>> field) const {
     check_length(field);
+    std::vector<std::complex<double>> transformed(field.begin(), field.end());
+    forward_transform(transformed);
+    return transformed;
+}
+
+void FieldAutocorrelation::check_spectrum(std::span<const std::complex<double>> field_spectrum) const {
+    if (field_spectrum.size() != samples_)
+        throw std::invalid_argument("field autocorrelation: the spectrum's length is not the transform's");
+}
+
+std::vector<double> FieldAutocorrelation::magnitudes(std::span<const std::complex<float>> field) const {
+    return magnitudes_of_spectrum(spectrum(field));
+}
+
+std::vector<double> FieldAutocorrelation::magnitudes_of_spectrum(
+    std::span<const std::complex<double>> field_spectrum) const {
+    check_spectrum(field_spectrum);
     // c(lag) = (1/n^2) sum_f |U(f)|^2 exp(-2 pi i f lag / n), U the transform of the field.
-    const std::size_t n = field.size();
-    std::vector<std::complex<double>> spectrum(field.begin(), field.end());
-    forward_transform(spectrum);
-    for (std::complex<double>& value : spectrum) value = std::norm(value);
+    const std::size_t n = field_spectrum.size();
+    std::vector<std::complex<double>> spectrum(n);
+    for (std::size_t f = 0; f < n; ++f) spectrum[f] = std::norm(field_spectrum[f]);
     forward_transform(spectrum);
     const double scale = 1.0 / (static_cast<double>(n) * static_cast<double>(n));
     std::vector<double> magnitudes(n);
@@ -104,10 +120,13 @@ std::vector<double> FieldAutocorrelation::magnitudes(std::span<const std::comple
 
 double FieldAutocorrelation::angular_spread(std::span<const std::complex<float>> field, double sample_spacing_m,
                                            double wave_number_rad_m) const {
-    check_length(field);
-    const std::size_t n = field.size();
-    std::vector<std::complex<double>> spectrum(field.begin(), field.end());
-    forward_transform(spectrum);
+    return angular_spread_of_spectrum(spectrum(field), sample_spacing_m, wave_number_rad_m);
+}
+
+double FieldAutocorrelation::angular_spread_of_spectrum(std::span<const std::complex<double>> spectrum,
+                                                       double sample_spacing_m, double wave_number_rad_m) const {
+    check_spectrum(spectrum);
+    const std::size_t n = spectrum.size();
     // Bin f holds the wave number 2 pi f / (n dx), the upper half the
     // negative ones (the Nyquist bin taken as negative).
     const double bin_width = 2.0 * std::numbers::pi / (static_cast<double>(n) * sample_spacing_m);
@@ -129,6 +148,11 @@ double FieldAutocorrelation::angular_spread(std::span<const std::complex<float>>
 }
 
 int FieldAutocorrelation::first_lag_below(std::span<const std::complex<float>> field, float threshold) const {
+    return first_lag_below(field, threshold, {});
+}
+
+int FieldAutocorrelation::first_lag_below(std::span<const std::complex<float>> field, float threshold,
+                                          std::span<const std::complex<double>> field_spectrum) const {
     check_length(field);
     const std::size_t n = field.size();
     const std::size_t direct = std::min(n, directly_summed_lags);
@@ -142,7 +166,7 @@ int FieldAutocorrelation::first_lag_below(std::span<const std::complex<float>> f
             if (std::abs(values[b]) < threshold) return static_cast<int>(first + b) + 1;
     }
     if (direct == n) return 0;
-    const std::vector<double> all = magnitudes(field);
+    const std::vector<double> all = field_spectrum.empty() ? magnitudes(field) : magnitudes_of_spectrum(field_spectrum);
     for (std::size_t lag = direct; lag < n; ++lag)
         if (all[lag] < threshold) return static_cast<int>(lag) + 1;
     return 0;

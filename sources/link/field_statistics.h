@@ -23,10 +23,19 @@ public:
     // summed directly, each as XCOR sums it; the rest come from the
     // transform. The field has the length of the object.
     int first_lag_below(std::span<const std::complex<float>> field, float threshold) const;
+    // The same with the field's spectrum already at hand (empty: none), which
+    // saves the first of the transform's two passes.
+    int first_lag_below(std::span<const std::complex<float>> field, float threshold,
+                        std::span<const std::complex<double>> field_spectrum) const;
+
+    // The field's discrete transform U(f) = sum_j u(j) exp(-2 pi i f j / n), in
+    // double precision: what the magnitudes and the angular spread start from.
+    std::vector<std::complex<double>> spectrum(std::span<const std::complex<float>> field) const;
 
     // Magnitudes of that autocorrelation at every lag (lag 0 first), from the
     // double-precision transform.
     std::vector<double> magnitudes(std::span<const std::complex<float>> field) const;
+    std::vector<double> magnitudes_of_spectrum(std::span<const std::complex<double>> field_spectrum) const;
 
     // Angular spread (rad): the r.m.s. width about its centroid of the
     // field's angular spectrum |U(kappa)|^2, U the transform of the field
@@ -36,9 +45,12 @@ public:
     //   wave_number_rad_m: the carrier's wave number (rad/m).
     double angular_spread(std::span<const std::complex<float>> field, double sample_spacing_m,
                           double wave_number_rad_m) const;
+    double angular_spread_of_spectrum(std::span<const std::complex<double>> field_spectrum, double sample_spacing_m,
+                                      double wave_number_rad_m) const;
 
 private:
     void check_length(std::span<const std::complex<float>> field) const;
+    void check_spectrum(std::span<const std::complex<double>> field_spectrum) const;
     // In place, exp(-2 pi i f j / n).
     void forward_transform(std::vector<std::complex<double>>& data) const;
 

@@ -199,7 +199,9 @@ ScintillationEffects realisation_field_effects(const ScintillationInputs& in, fl
     effects.s4 = received.s4;
     const float k = in.wave_number_rad_m;
     const float sample_spacing = received.x_axis[1] - received.x_axis[0];
-    const int decorrelation = in.field_autocorrelation->first_lag_below(received.field, 0.5f);
+    // One transform of the field serves the coherence length and the angular spread.
+    const std::vector<std::complex<double>> spectrum = in.field_autocorrelation->spectrum(received.field);
+    const int decorrelation = in.field_autocorrelation->first_lag_below(received.field, 0.5f, spectrum);
     effects.coherence_length_m =
         decorrelation > 0 ? static_cast<float>(decorrelation - 1) * screen_sample_spacing_m : 0.0f;
 
@@ -210,7 +212,7 @@ ScintillationEffects realisation_field_effects(const ScintillationInputs& in, fl
     // deep fades and a coherence length that does not come out leave them
     // defined.
     effects.angular_spread_mrad =
-        static_cast<float>(in.field_autocorrelation->angular_spread(received.field, sample_spacing, k) * 1000.0);
+        static_cast<float>(in.field_autocorrelation->angular_spread_of_spectrum(spectrum, sample_spacing, k) * 1000.0);
     effects.arrival_angle_mrad = static_cast<float>(arrival_angle_fluctuation(received.field, sample_spacing, k) * 1000.0);
     // A field that never decorrelates has no finite coherence time either.
     effects.coherence_time_s = coherence > 0 ? coherence / drift_speed : 0.0f;

@@ -148,6 +148,12 @@ void GeomagneticField::init_geomagnetic_field(const IgrfCoefficientFile& coeffic
             rates_[n][m - 1] *= schmidt;
         }
     }
+    highest_degree_ = 0;
+    for (int n = 1; n <= n_max; ++n)
+        for (int m = 0; m <= n; ++m)
+            if (coefficients_[m][n] != 0.0f || rates_[m][n] != 0.0f ||
+                (m > 0 && (coefficients_[n][m - 1] != 0.0f || rates_[n][m - 1] != 0.0f)))
+                highest_degree_ = n;
 }
 
 void GeomagneticField::prepare_time(float time) {
@@ -216,20 +222,29 @@ SphericalFieldComponents GeomagneticField::synthesize(const SphericalPosition& p
     float theta = 0.0f;
     float phi = 0.0f;
     float phi_at_pole = 0.0f;
-    for (int n = 1; n <= n_max; ++n) {
-        radius_power = radius_power * ratio;
-        for (int m = 0; m <= n; ++m) {
-            const float g = at_time_[m][n];
-            const float h = m == 0 ? 0.0f : at_time_[n][m - 1];
-            const float cos_term = g * cos_m_longitude_[m] + h * sin_m_longitude_[m];
-            const float sin_term = g * sin_m_longitude_[m] - h * cos_m_longitude_[m];
-            const float scaled = radius_power * legendre_[n][m];
-            theta = theta - radius_power * cos_term * legendre_derivative_[n][m];
-            phi = phi + static_cast<float>(m) * sin_term * scaled;
-            radial = radial + static_cast<float>(n + 1) * cos_term * scaled;
-            if (m == 1) phi_at_pole = phi_at_pole + sin_term * radius_power * pole_legendre_[n];
+    const auto add_degrees = [&](int first, int last) {
+        for (int n = first; n <= last; ++n) {
+            radius_power = radius_power * ratio;
+            for (int m = 0; m <= n; ++m) {
+                const float g = at_time_[m][n];
+                const float h = m == 0 ? 0.0f : at_time_[n][m - 1];
+                const float cos_term = g * cos_m_longitude_[m] + h * sin_m_longitude_[m];
+                const float sin_term = g * sin_m_longitude_[m] - h * cos_m_longitude_[m];
+                const float scaled = radius_power * legendre_[n][m];
+                theta = theta - radius_power * cos_term * legendre_derivative_[n][m];
+                phi = phi + static_cast<float>(m) * sin_term * scaled;
+                radial = radial + static_cast<float>(n + 1) * cos_term * scaled;
+                if (m == 1) phi_at_pole = phi_at_pole + sin_term * radius_power * pole_legendre_[n];
+            }
         }
-    }
+    };
+    add_degrees(1, highest_degree_);
+    // The degrees above hold only zero coefficients: their terms are zeros,
+    // which leave a finite, nonzero sum as it is. A zero sum (whose sign
+    // they may change) or one that is not finite takes them as well.
+    const auto settled = [](float sum) { return sum != 0.0f && std::isfinite(sum); };
+    if (!(settled(radial) && settled(theta) && settled(phi) && settled(phi_at_pole)))
+        add_degrees(highest_degree_ + 1, n_max);
     phi = st == 0.0f ? phi_at_pole : phi / st;
     return {radial, theta, phi};
 }

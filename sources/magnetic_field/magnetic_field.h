@@ -140,6 +140,8 @@ private:
     Table rates_{};
     Table at_time_{};
     float epoch_ = 0.0f;
+    // Highest degree with a nonzero coefficient or variation.
+    int highest_degree_ = field_max_degree;
 
     // Recursion constants of the associated Legendre functions.
     Table recursion_{};

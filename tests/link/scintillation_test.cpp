@@ -7,6 +7,8 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <span>
+#include <stdexcept>
 
 #include "link/field_statistics.h"
 #include "link/scintillation_effects.h"
@@ -65,6 +67,32 @@ TEST(FieldStatistics, FastAutocorrelationAgreesWithTheDirectSums) {
     // A decorrelation beyond the directly summed lags is found by the transform.
     const std::vector<std::complex<float>> slow = random_field(2048, 0.05f, 11);
     EXPECT_GT(FieldAutocorrelation(slow.size()).first_lag_below(slow, 0.5f), 32);
+}
+
+TEST(FieldStatistics, SharedSpectrumGivesTheSameStatisticsAsTheField) {
+    struct Case {
+        float roughness;
+        const char* what;
+    };
+    for (const Case c : {Case{2.0f, "strong scintillation"}, Case{0.05f, "slow decorrelation"},
+                         Case{0.0f, "never decorrelates"}}) {
+        const std::vector<std::complex<float>> field = random_field(2048, c.roughness, 5);
+        const FieldAutocorrelation autocorrelation(field.size());
+        const std::vector<std::complex<double>> spectrum = autocorrelation.spectrum(field);
+        // The same operations in the same order: equal to the last bit.
+        EXPECT_EQ(autocorrelation.first_lag_below(field, 0.5f, spectrum), autocorrelation.first_lag_below(field, 0.5f))
+            << c.what;
+        EXPECT_EQ(autocorrelation.magnitudes_of_spectrum(spectrum), autocorrelation.magnitudes(field)) << c.what;
+        EXPECT_EQ(autocorrelation.angular_spread_of_spectrum(spectrum, 0.5, 30.0),
+                  autocorrelation.angular_spread(field, 0.5, 30.0))
+            << c.what;
+    }
+    const std::vector<std::complex<float>> field = random_field(1024, 0.05f, 5);
+    const std::vector<std::complex<double>> short_spectrum = FieldAutocorrelation(512).spectrum(
+        std::span<const std::complex<float>>(field).first(512));
+    EXPECT_THROW(FieldAutocorrelation(1024).first_lag_below(field, 0.5f, short_spectrum), std::invalid_argument);
+    EXPECT_THROW(FieldAutocorrelation(1024).angular_spread_of_spectrum(short_spectrum, 0.5, 30.0),
+                 std::invalid_argument);
 }
 
 // Coherence length (m) that the statistics of a Gaussian phase screen of

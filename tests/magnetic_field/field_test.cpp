@@ -184,9 +184,12 @@ TEST(GeomagneticFieldModel, AxialDipoleOnTheReferenceSphere) {
 TEST(GeomagneticFieldModel, SingleHarmonicsAgreeWithTheIndependentEvaluation) {
     const std::vector<IgrfCoefficientLine> harmonics = {
         {1, 1, -2000.0f, 5000.0f}, {2, 0, -2500.0f}, {2, 2, 1700.0f, -700.0f},
-        {3, 1, -2300.0f, -100.0f, 5.0f, 3.0f}, {6, 4, 120.0f, -80.0f}, {10, 10, 20.0f, 30.0f}};
+        {3, 1, -2300.0f, -100.0f, 5.0f, 3.0f}, {6, 4, 120.0f, -80.0f}, {10, 10, 20.0f, 30.0f},
+        // Only a yearly variation at the highest degree: the synthesis must still reach it.
+        {8, 5, 0.0f, 0.0f, 60.0f, -40.0f}};
     for (const IgrfCoefficientLine& harmonic : harmonics) {
-        const IgrfBlock block = block_with(2000, {{1, 0, -30000.0f}, harmonic});
+        // With a tilt, so that no component of the dipole alone is exactly 0.
+        const IgrfBlock block = block_with(2000, {{1, 0, -30000.0f}, {1, 1, -2000.0f, 5000.0f}, harmonic});
         GeomagneticField field;
         field.init_geomagnetic_field(file_of({block}), 2003.0f);
         for (const float latitude : {-75.0f, -20.0f, 3.0f, 52.0f, 89.5f}) {
