@@ -14,9 +14,9 @@
 #include "driver/run_carriers.h"
 #include "driver/statistics_sink.h"
 #include "driver/summary.h"
+#include "map_values/map_colours.h"
 #include "maps/series_files.h"
 #include "pictures/images.h"
-#include "maps/map_scene.h"
 #include "pictures/link_plots.h"
 #include "pictures/sky_plot.h"
 #include "platform/free_format.h"
@@ -285,7 +285,7 @@ public:
         if (s.scintillations)
             write_scintillation_plot(local_time_plots_, local_time_title, path("_scintillation_local_time.png"));
         if (images_enabled() && !plots_.empty())
-            write_sky_plot(plots_, title, s.receiver.mask_angle, build_colour_palette(), path("_sky.png"));
+            write_sky_plot(plots_, title, s.receiver.mask_angle, perceptual_palette(), path("_sky.png"));
     }
 
 private:

@@ -130,7 +130,7 @@ TEST(LinksRunPictures, DemoPlotsScintillationsOfEverySatellite) {
     ASSERT_GT(active.size(), 50u);
     float largest = 0;
     for (const SkyLink& link : active) largest = std::max(largest, link.s4);
-    const ColourPalette palette = build_colour_palette();
+    const ColourPalette palette = perceptual_palette();
     std::size_t in_place = 0;
     std::string misplaced;
     for (const SkyLink& link : active) {
