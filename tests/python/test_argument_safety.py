@@ -229,6 +229,13 @@ def child(log_path, examples):
             excused = not_visible(result)
             if transmitter.velocity_m_s is None:
                 excused["doppler_hz"] = True
+            # A line that does not rise through the 350 km shell (a transmitter
+            # below it, a station above it) has no pierce point. The sphere of
+            # the shell and the ellipsoid of the altitudes differ by up to 22 km.
+            no_crossing = ((np.asarray(transmitter.altitude_km, dtype=float) <= 350.0 + 22.0)
+                           | (float(station.altitude_km) >= 350.0 - 22.0))
+            for name in ("pierce_latitude_deg", "pierce_longitude_deg", "pierce_vertical_tec_tecu", "mapping_factor"):
+                excused[name] = excused.get(name, False) | no_crossing
             return excused
         settle("trace_link", lambda: tavo.trace_link(
             station=station, transmitter=transmitter, time=time, frequency_hz=frequency_hz, flux=flux,
