@@ -68,7 +68,7 @@ TEST(ScintillationStatistics, FractionsCountTheRecordsStrictlyAboveEachThreshold
                                                    sample(1, 3, 30, 20, 0.31f), sample(1, 4, 30, 20, 0.5f),
                                                    sample(1, 5, 30, 20, 0.7f), sample(1, 6, 30, 20, 0.95f),
                                                    sample(1, 7, 30, 20, 0.0f), sample(1, 8, 30, 20, 0.0f)};
-    const StatisticsCell& all = scintillation_statistics(samples).front().cell;
+    const StatisticsCell all = scintillation_statistics(samples).front().cell;
     EXPECT_EQ(all.records, 8);
     EXPECT_DOUBLE_EQ(all.s4_fraction_above[0], 4.0 / 8) << "0.31, 0.5, 0.7 and 0.95 above 0.3";
     EXPECT_DOUBLE_EQ(all.s4_fraction_above[1], 2.0 / 8) << "0.7 and 0.95 above 0.5";
