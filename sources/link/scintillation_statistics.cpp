@@ -111,8 +111,10 @@ std::vector<StatisticsRow> scintillation_statistics(std::span<const Scintillatio
     add_rows(samples, intervals, "all", [](const ScintillationSample&) { return true; }, rows);
     std::map<int, std::string> tracks;
     for (const ScintillationSample& sample : samples) tracks.try_emplace(sample.track, sample.satellite);
-    for (const auto& [track, satellite] : tracks)
+    for (const auto& [number, satellite] : tracks) {
+        const int track = number;  // a structured binding, which not every compiler lets a lambda capture
         add_rows(samples, intervals, satellite, [track](const ScintillationSample& s) { return s.track == track; }, rows);
+    }
     return rows;
 }
 
