@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "link/pierce_point.h"
 #include "link/receiver.h"
 #include "link/transmitter.h"
 #include "map_values/map_grid.h"
@@ -82,7 +83,7 @@ struct Scenario {
     MapPalette map_palette = MapPalette::perceptual;  // of a map run's pictures
     bool scintillations = false;
     int screen_realisations = 1;  // realisations of each link's phase screen averaged
-    float shell_height_km = 350.0f;  // of the links' pierce points (km)
+    float shell_height_km = default_shell_height_km;  // of the links' pierce points (km)
     // #scintillation_series: the links of the steps at these UT hours get a
     // time series of their received field.
     struct SeriesPlan {

@@ -972,7 +972,7 @@ void read_records(std::string_view project_folder, const ScenarioText* text, Sce
     s.scintillations = false;
     s.screen_realisations = 1;
     s.map_palette = MapPalette::perceptual;
-    s.shell_height_km = 350.0f;
+    s.shell_height_km = default_shell_height_km;
     s.map_integration = MapIntegration::ray;
     s.scintillation_series.reset();
     s.start_week_seconds = 0;
