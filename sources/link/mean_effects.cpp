@@ -102,14 +102,19 @@ double density_at(const Point& point, const RayConditions& conditions, ElectronD
                                        conditions.universal_time_hours);
 }
 
+// The rotation (rad) a chord adds, from the density at its end and the
+// field's component along it (nT m).
+float rotation_along_chord(double field_along_chord_nt_m, float density, float frequency_hz) {
+    const double f = frequency_hz;
+    return static_cast<float>(faraday_constant / (f * f) * density * field_along_chord_nt_m * 1e-9);
+}
+
 }  // namespace
 
 float faraday_increment(const SphericalFieldComponents& field_at_point, int i, float frequency_hz,
                         const RayPath& path) {
-    const double field_along_chord_nt_m = chord_field(field_at_point, i, path).along_chord_nt_m;
-    const double f = frequency_hz;
-    return static_cast<float>(faraday_constant / (f * f) * path.density[static_cast<std::size_t>(i)] *
-                              field_along_chord_nt_m * 1e-9);
+    return rotation_along_chord(chord_field(field_at_point, i, path).along_chord_nt_m,
+                                path.density[static_cast<std::size_t>(i)], frequency_hz);
 }
 
 TracedRay trace_ray(const RayState& start, const Vector3& end_m, const RayConditions& conditions, float frequency_hz,
@@ -141,9 +146,10 @@ TracedRay trace_ray(const RayState& start, const Vector3& end_m, const RayCondit
             const SphericalPosition point = CONVERT(state.data());
             const SphericalFieldComponents field_at_point = field.spherical_field(
                 earth_radius_km + point.height_km, point.latitude_deg, point.longitude_deg, field_time_years);
-            ray.faraday_rad += faraday_increment(field_at_point, i, frequency_hz, path);
-            // B^2 (1 + cos^2 theta) |chord| is B^2 |chord| + (B.chord)^2 / |chord|.
+            // One chord's field for the rotation and the terms beyond the first order.
             const ChordField chord = chord_field(field_at_point, i, path);
+            ray.faraday_rad += rotation_along_chord(chord.along_chord_nt_m, density, frequency_hz);
+            // B^2 (1 + cos^2 theta) |chord| is B^2 |chord| + (B.chord)^2 / |chord|.
             const double n = path.density[static_cast<std::size_t>(i)];
             ray.field_along_ray += n * chord.along_chord_nt_m * 1e-9;
             if (chord.chord_m > 0)
